@@ -1,0 +1,90 @@
+# Build settings: values fixed when the application is built, never typed by the user and never
+# shown. A release build takes each from -DSKARNELIO_<NAME>=... or from the untracked file named by
+# SKARNELIO_SETTINGS_FILE; a development build without them gets values generated once for its build
+# tree (kept in the cache), so that its database and links stay readable from run to run.
+
+set(SKARNELIO_SETTINGS_FILE "${PROJECT_SOURCE_DIR}/build-settings.cmake" CACHE FILEPATH
+    "Untracked CMake file that sets the SKARNELIO_* build settings of a release")
+if(EXISTS "${SKARNELIO_SETTINGS_FILE}")
+    include("${SKARNELIO_SETTINGS_FILE}")
+endif()
+
+set(_skarnelio_generated_settings)
+set(_letters "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")
+set(_digits "0123456789")
+
+function(_skarnelio_check_value name value)
+    if(value MATCHES "[\"\\\\\n]" OR value MATCHES "\\)skn\"")
+        message(FATAL_ERROR "Build setting SKARNELIO_${name} holds a character it may not hold")
+    endif()
+endfunction()
+
+# A secret text: given, or generated from the alphabet with the given length.
+macro(skarnelio_secret name length alphabet)
+    if(NOT DEFINED SKARNELIO_${name})
+        if(NOT DEFINED CACHE{SKARNELIO_DEV_${name}})
+            string(RANDOM LENGTH ${length} ALPHABET "${alphabet}" _value)
+            set(SKARNELIO_DEV_${name} "${_value}" CACHE INTERNAL "generated development value")
+        endif()
+        set(SKARNELIO_${name} "${SKARNELIO_DEV_${name}}")
+        list(APPEND _skarnelio_generated_settings ${name})
+    endif()
+    _skarnelio_check_value(${name} "${SKARNELIO_${name}}")
+endmacro()
+
+# An address of an outside service: given, or a loopback port where nothing answers, so that a
+# development build never reaches a real host.
+macro(skarnelio_address name)
+    if(NOT DEFINED SKARNELIO_${name})
+        set(SKARNELIO_${name} "http://127.0.0.1:9")
+        list(APPEND _skarnelio_generated_settings ${name})
+    endif()
+    _skarnelio_check_value(${name} "${SKARNELIO_${name}}")
+endmacro()
+
+skarnelio_secret(DATABASE_KEY 38 "${_letters}${_digits}+/")
+skarnelio_secret(LINK_KEY 32 "${_letters}${_digits}")
+skarnelio_secret(DEFAULT_CIPHER_KEY 32 "${_letters}${_digits}")
+skarnelio_secret(SERVER_LIST_KEY 32 "${_letters}${_digits}")
+skarnelio_secret(PUSH_PASSWORD 13 "${_letters}${_digits}")
+skarnelio_address(SERVER_LIST_MIRROR_1)
+skarnelio_address(SERVER_LIST_MIRROR_2)
+skarnelio_address(PUBLIC_IP_HOST)
+skarnelio_address(IP_LOCATION_HOST)
+skarnelio_address(LOG_COLLECTION_HOST)
+skarnelio_address(ACCOUNT_API_BASE)
+skarnelio_address(ANALYTICS_HOST)
+skarnelio_address(UPDATE_INFO_URL_1)
+skarnelio_address(UPDATE_INFO_URL_2)
+if(NOT DEFINED SKARNELIO_CRASH_REPORTER_DSN)
+    # Empty: crash reports are kept locally and not sent.
+    set(SKARNELIO_CRASH_REPORTER_DSN "")
+    list(APPEND _skarnelio_generated_settings CRASH_REPORTER_DSN)
+endif()
+_skarnelio_check_value(CRASH_REPORTER_DSN "${SKARNELIO_CRASH_REPORTER_DSN}")
+if(NOT DEFINED SKARNELIO_DEVELOPER_ACCESS_CODE)
+    if(NOT DEFINED CACHE{SKARNELIO_DEV_DEVELOPER_ACCESS_CODE})
+        string(RANDOM LENGTH 1 ALPHABET "ABCDEFGHIJKLMNOPQRSTUVWXYZ" _capital)
+        string(RANDOM LENGTH 6 ALPHABET "${_digits}" _number)
+        string(RANDOM LENGTH 1 ALPHABET "abcdefghijklmnopqrstuvwxyz" _small)
+        set(SKARNELIO_DEV_DEVELOPER_ACCESS_CODE "${_capital}@${_number}${_small}" CACHE INTERNAL
+            "generated development value")
+    endif()
+    set(SKARNELIO_DEVELOPER_ACCESS_CODE "${SKARNELIO_DEV_DEVELOPER_ACCESS_CODE}")
+    list(APPEND _skarnelio_generated_settings DEVELOPER_ACCESS_CODE)
+endif()
+_skarnelio_check_value(DEVELOPER_ACCESS_CODE "${SKARNELIO_DEVELOPER_ACCESS_CODE}")
+
+if(_skarnelio_generated_settings)
+    set(SKARNELIO_SETTINGS_GENERATED true)
+    list(JOIN _skarnelio_generated_settings ", " _names)
+    message(STATUS "Development build: generated or loopback values for ${_names} "
+                   "(a release sets them in ${SKARNELIO_SETTINGS_FILE} or with -DSKARNELIO_<NAME>)")
+else()
+    set(SKARNELIO_SETTINGS_GENERATED false)
+endif()
+
+configure_file("${PROJECT_SOURCE_DIR}/cmake/build_settings.h.in"
+               "${PROJECT_BINARY_DIR}/generated/build_settings.h" @ONLY)
+configure_file("${PROJECT_SOURCE_DIR}/cmake/app_version.h.in"
+               "${PROJECT_BINARY_DIR}/generated/app_version.h" @ONLY)

@@ -1,0 +1,16 @@
+# One interface target that every target of ours links: language level, warnings and Qt strictness.
+add_library(skarnelio_settings INTERFACE)
+target_compile_features(skarnelio_settings INTERFACE cxx_std_20)
+target_compile_options(skarnelio_settings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+if(SKARNELIO_WERROR)
+    target_compile_options(skarnelio_settings INTERFACE -Werror)
+endif()
+target_compile_definitions(skarnelio_settings INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_KEYWORDS
+    QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_CXX_EXTENSIONS OFF)

@@ -1,0 +1,43 @@
+# skarnelio_add_test(<name> SOURCES <files> [LIBS <targets>] [LABELS <labels>] [GUI]
+#                    [ENVIRONMENT <VAR=value>...] [TIMEOUT <seconds>])
+#
+# One GoogleTest executable; each of its test cases becomes one CTest test carrying the labels.
+# Every case runs in its own process with a fresh temporary HOME and XDG folders (made by the test
+# main), the offscreen Qt platform, TZ=UTC and LANG=C.UTF-8, unless ENVIRONMENT says otherwise.
+# GUI tests get a QApplication, the others a QCoreApplication.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+
+function(skarnelio_add_test name)
+    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    if(ARG_GUI)
+        set(main skarnelio_test_main_gui)
+    else()
+        set(main skarnelio_test_main)
+    endif()
+    target_link_libraries(${name} PRIVATE ${main} ${ARG_LIBS} skarnelio_settings)
+    target_compile_definitions(${name} PRIVATE
+        SKARNELIO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+        SKARNELIO_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    set(environment QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C.UTF-8 ${ARG_ENVIRONMENT})
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}" TIMEOUT ${ARG_TIMEOUT})
+endfunction()
+
+# Adds every direct subdirectory that has a CMakeLists.txt (but "support"), so that a new test
+# folder needs no edit of its parent.
+function(skarnelio_add_test_subdirectories)
+    file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*")
+    foreach(child IN LISTS children)
+        get_filename_component(child_name "${child}" NAME)
+        if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt" AND NOT child_name STREQUAL "support")
+            add_subdirectory("${child}")
+        endif()
+    endforeach()
+endfunction()

@@ -1,0 +1,39 @@
+#include "base/async/clock.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <qcoro/qcorotimer.h>
+
+namespace {
+
+class SystemClock final : public Clock {
+public:
+    TimePoint now() const override { return std::chrono::system_clock::now(); }
+
+    QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration,
+                               QPointer<QObject> context) override {
+        const bool hadContext = !context.isNull();
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(std::max(duration, std::chrono::milliseconds(0)));
+        co_await timer;
+        co_return !hadContext || !context.isNull();
+    }
+};
+
+}  // namespace
+
+Clock& Clock::system() {
+    static SystemClock clock;
+    return clock;
+}
+
+QCoro::Task<bool> Clock::sleepFor(std::chrono::milliseconds duration,
+                                  std::weak_ptr<const void> token) {
+    co_await sleepFor(duration, QPointer<QObject>());
+    co_return !token.expired();
+}
+
+std::int64_t Clock::nowMilliseconds() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch()).count();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include <QObject>
+#include <QPointer>
+#include <qcoro/qcorotask.h>
+
+// The source of the current time and of waiting. Everything that reads the time or waits gets a
+// Clock, so that tests drive timers of seconds to days without waiting (see TestClock in tests).
+class Clock {
+public:
+    using TimePoint = std::chrono::system_clock::time_point;
+
+    virtual ~Clock() = default;
+
+    virtual TimePoint now() const = 0;
+
+    // Waits for the duration. Gives whether `context` still lives afterwards; a caller that gets
+    // false must not touch its context. Without a context it gives true.
+    virtual QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration,
+                                       QPointer<QObject> context) = 0;
+    QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration) { return sleepFor(duration, QPointer<QObject>()); }
+    // The same for plain objects that share a life token (a weak pointer) instead of a QObject.
+    QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration, std::weak_ptr<const void> token);
+
+    // The wall clock and Qt timers.
+    static Clock& system();
+
+    // Milliseconds since the Unix epoch, as the preference store and the database keep dates.
+    std::int64_t nowMilliseconds() const;
+};

@@ -1,0 +1,33 @@
+#include "base/errors/errors.h"
+
+std::string_view toString(HttpError::Kind kind) noexcept {
+    switch (kind) {
+    case HttpError::Kind::ConnectionTimeout: return "connectionTimeout";
+    case HttpError::Kind::ReceiveTimeout: return "receiveTimeout";
+    case HttpError::Kind::ConnectionError: return "connectionError";
+    case HttpError::Kind::BadResponse: return "badResponse";
+    case HttpError::Kind::Cancelled: return "cancelled";
+    case HttpError::Kind::Other: return "other";
+    }
+    return "other";
+}
+
+std::string describeError(const std::exception& error) {
+    if (const auto* app = dynamic_cast<const AppError*>(&error)) {
+        return std::string(app->kindName()) + ": " + app->what();
+    }
+    return error.what();
+}
+
+std::string describeError(const std::exception_ptr& error) {
+    if (!error) {
+        return "no error";
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return describeError(e);
+    } catch (...) {
+        return "unknown error";
+    }
+}

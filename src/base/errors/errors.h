@@ -1,0 +1,88 @@
+#pragma once
+
+// The typed failures of the system. Operations throw one of these; the edges catch them, log them
+// and show a localised message chosen by the kind.
+//
+// A message names keys, fields and operations, never values: values can be passwords, ids and keys,
+// and error texts end up in logs and crash reports.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+class AppError : public std::runtime_error {
+public:
+    explicit AppError(const std::string& message) : std::runtime_error(message) {}
+    // The kind's name as logs show it ("FormatError").
+    virtual std::string_view kindName() const noexcept { return "AppError"; }
+};
+
+#define SKARNELIO_ERROR_KIND(Name, Base)                                   \
+    class Name : public Base {                                             \
+    public:                                                                \
+        using Base::Base;                                                  \
+        std::string_view kindName() const noexcept override { return #Name; } \
+    };
+
+// Text that does not have the expected form (a link, base64, JSON, a date).
+SKARNELIO_ERROR_KIND(FormatError, AppError)
+// A number or index outside its allowed range.
+SKARNELIO_ERROR_KIND(RangeError, AppError)
+// An argument that is not acceptable for the operation (an unknown protocol name, say).
+SKARNELIO_ERROR_KIND(ArgumentError, AppError)
+// A value of another kind than expected (a JSON text where a number belongs).
+SKARNELIO_ERROR_KIND(TypeError, AppError)
+// An operation that is not allowed in the current state.
+SKARNELIO_ERROR_KIND(StateError, AppError)
+// Something that must be supplied before use, such as a provider that only start-up can make.
+SKARNELIO_ERROR_KIND(UnimplementedError, AppError)
+
+#undef SKARNELIO_ERROR_KIND
+
+// A failure reported by the database engine, with its extended result code.
+class DatabaseError : public AppError {
+public:
+    // SQLite's extended code for a violated UNIQUE constraint.
+    static constexpr int uniqueConstraintCode = 2067;
+
+    DatabaseError(const std::string& message, int extendedCode)
+        : AppError(message), m_extendedCode(extendedCode) {}
+    std::string_view kindName() const noexcept override { return "DatabaseError"; }
+    int extendedCode() const noexcept { return m_extendedCode; }
+    bool isUniqueConstraint() const noexcept { return m_extendedCode == uniqueConstraintCode; }
+
+private:
+    int m_extendedCode;
+};
+
+// A failure of an HTTP request. The kind decides what callers do (the import, for one, retries
+// through the local proxy only after a connection time-out or a connection error).
+class HttpError : public AppError {
+public:
+    enum class Kind {
+        ConnectionTimeout,  // no connection within the connect time-out
+        ReceiveTimeout,     // connected, but the reply did not arrive in time
+        ConnectionError,    // refused, reset, unreachable, name not found, TLS failure
+        BadResponse,        // a reply with a status the request does not accept
+        Cancelled,          // cancelled by the caller
+        Other,              // anything else (a reply over its size cap, an unsupported scheme)
+    };
+
+    HttpError(Kind kind, const std::string& message, std::optional<int> status = std::nullopt)
+        : AppError(message), m_kind(kind), m_status(status) {}
+    std::string_view kindName() const noexcept override { return "HttpError"; }
+    Kind kind() const noexcept { return m_kind; }
+    // The HTTP status of a bad response.
+    std::optional<int> status() const noexcept { return m_status; }
+
+private:
+    Kind m_kind;
+    std::optional<int> m_status;
+};
+
+std::string_view toString(HttpError::Kind kind) noexcept;
+
+// "Kind: message" for any exception, as logs show it.
+std::string describeError(const std::exception& error);
+std::string describeError(const std::exception_ptr& error);

@@ -1,0 +1,12 @@
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "base/async/guarded_application.h"
+#include "support/test_environment.h"
+
+int main(int argc, char** argv) {
+    prepareTestEnvironment();
+    ::testing::InitGoogleTest(&argc, argv);
+    GuardedApplication<QApplication> app(argc, argv);
+    return RUN_ALL_TESTS();
+}
