@@ -1,0 +1,195 @@
+#pragma once
+
+// What every record of the core configuration shares. A record is an aggregate whose fields are
+// set by name (designated initialisers) and compared with a defaulted operator==; it lists its
+// JSON members once, in the order the core configuration writes them:
+//
+//     struct Peer {
+//         std::string endpoint;
+//         std::string publicKey;
+//         std::optional<std::string> presharedKey;
+//         bool operator==(const Peer&) const = default;
+//         static constexpr std::string_view recordName = "Peer";
+//         static constexpr auto fields() {
+//             return std::tuple{field("endpoint", &Peer::endpoint), ...};
+//         }
+//     };
+//
+// From that list come toJson, the text form and the hash. The JSON is write-only: an optional
+// member is left out while it is empty, every other member is always written, and a member whose
+// value never varies in this system is a `fixed` entry instead of a field.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "base/json/strict_json.h"
+#include "core/model/value_hash.h"
+#include "core/model/value_text.h"
+
+namespace V2Ray {
+
+// Maps whose key order is part of the written form.
+template <class Value>
+using OrderedMap = nlohmann::ordered_map<std::string, Value>;
+
+template <class R, class M>
+struct Field {
+    std::string_view name;
+    M R::*member;
+};
+
+template <class V>
+struct Fixed {
+    std::string_view name;
+    V value;
+};
+
+template <class R, class M>
+constexpr Field<R, M> field(std::string_view name, M R::*member) {
+    return {name, member};
+}
+
+template <class V>
+constexpr Fixed<V> fixed(std::string_view name, V value) {
+    return {name, value};
+}
+
+constexpr Fixed<std::string_view> fixed(std::string_view name, const char* value) {
+    return {name, value};
+}
+
+template <class R>
+concept Record = requires {
+    { R::recordName } -> std::convertible_to<std::string_view>;
+    R::fields();
+};
+
+// An enumeration of the core configuration, written as its wire text.
+template <class E>
+concept WireEnum = std::is_enum_v<E> && requires(E member) {
+    { wireText(member) } -> std::convertible_to<std::string_view>;
+};
+
+template <class T>
+Json toJsonValue(const T& value);
+
+template <Record R>
+Json toJson(const R& record) {
+    Json out = Json::object();
+    std::apply(
+        [&](const auto&... entries) {
+            (
+                [&](const auto& entry) {
+                    const std::string key(entry.name);
+                    if constexpr (requires { entry.member; }) {
+                        const auto& value = record.*(entry.member);
+                        if constexpr (isOptionalValue<std::decay_t<decltype(value)>>) {
+                            if (value) {
+                                out[key] = toJsonValue(*value);
+                            }
+                        } else {
+                            out[key] = toJsonValue(value);
+                        }
+                    } else {
+                        out[key] = toJsonValue(entry.value);
+                    }
+                }(entries),
+                ...);
+        },
+        R::fields());
+    return out;
+}
+
+template <class T>
+Json toJsonValue(const T& value) {
+    if constexpr (std::is_same_v<T, std::string_view>) {
+        return std::string(value);
+    } else if constexpr (isJsonValue<T>) {
+        return value;
+    } else if constexpr (WireEnum<T>) {
+        return std::string(wireText(value));
+    } else if constexpr (std::is_same_v<T, std::string> || std::is_arithmetic_v<T>) {
+        return value;
+    } else if constexpr (TextKeyedMap<T>) {
+        Json out = Json::object();
+        for (const auto& [key, entry] : value) {
+            out[key] = toJsonValue(entry);
+        }
+        return out;
+    } else if constexpr (ValueList<T>) {
+        Json out = Json::array();
+        for (const auto& element : value) {
+            out.push_back(toJsonValue(element));
+        }
+        return out;
+    } else {
+        return toJson(value);
+    }
+}
+
+// "Peer(endpoint: …, publicKey: …, presharedKey: null)".
+template <Record R>
+std::string toString(const R& record) {
+    std::string out(R::recordName);
+    out += '(';
+    const char* separator = "";
+    std::apply(
+        [&](const auto&... entries) {
+            (
+                [&](const auto& entry) {
+                    out += separator;
+                    out += entry.name;
+                    out += ": ";
+                    if constexpr (requires { entry.member; }) {
+                        appendValueText(out, record.*(entry.member));
+                    } else if constexpr (std::is_same_v<std::decay_t<decltype(entry.value)>,
+                                                        std::string_view>) {
+                        out += entry.value;
+                    } else {
+                        appendValueText(out, entry.value);
+                    }
+                    separator = ", ";
+                }(entries),
+                ...);
+        },
+        R::fields());
+    out += ')';
+    return out;
+}
+
+template <Record R>
+std::ostream& operator<<(std::ostream& stream, const R& record) {
+    return stream << toString(record);
+}
+
+template <Record R>
+std::size_t recordHash(const R& record) {
+    std::size_t seed = recordHashSeed<R>();
+    std::apply(
+        [&](const auto&... entries) {
+            (
+                [&](const auto& entry) {
+                    if constexpr (requires { entry.member; }) {
+                        combineValueHash(seed, record.*(entry.member));
+                    }
+                }(entries),
+                ...);
+        },
+        R::fields());
+    return seed;
+}
+
+}  // namespace V2Ray
+
+template <V2Ray::Record R>
+struct std::hash<R> {
+    std::size_t operator()(const R& record) const { return V2Ray::recordHash(record); }
+};
