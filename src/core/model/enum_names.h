@@ -18,6 +18,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "base/errors/errors.h"
+
 template <std::size_t N>
 struct EnumDescription {
     std::string_view typeName;
@@ -53,6 +55,22 @@ constexpr std::optional<E> enumFromName(std::string_view name) {
         }
     }
     return std::nullopt;
+}
+
+// The same for text read from outside: ArgumentError naming the text and the supported names
+// when no member has it.
+template <DescribedEnum E>
+E requireEnumFromName(std::string_view name) {
+    if (const std::optional<E> member = enumFromName<E>(name)) {
+        return *member;
+    }
+    std::string supported;
+    for (std::string_view known : describeEnum(E{}).names) {
+        supported += supported.empty() ? "" : ", ";
+        supported += known;
+    }
+    throw ArgumentError("\"" + std::string(name) + "\" is not one of the supported values of " +
+                        std::string(describeEnum(E{}).typeName) + ": " + supported);
 }
 
 template <DescribedEnum E>

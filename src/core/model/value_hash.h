@@ -29,6 +29,14 @@ std::size_t recordHashSeed() {
     return typeid(Record).hash_code();
 }
 
+// A record's hash from its fields in order: hashFields<Vpn>(vpn.ip, vpn.port, ...).
+template <class Record, class... Fields>
+std::size_t hashFields(const Fields&... fields) {
+    std::size_t seed = recordHashSeed<Record>();
+    (combineValueHash(seed, fields), ...);
+    return seed;
+}
+
 template <class T>
 std::size_t valueHash(const T& value) {
     if constexpr (isOptionalValue<T>) {

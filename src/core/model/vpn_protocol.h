@@ -1,0 +1,44 @@
+#pragma once
+
+// The protocols of a server, with their share-link prefixes. The wire name (JSON, database) is the
+// member's name (enumName, requireEnumFromName). `warp` shares the prefix of `wireguard`; `none`
+// means no protocol chosen, and its prefix "none" is no link prefix.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/model/enum_names.h"
+
+enum class VPNProtocol {
+    vmess,
+    trojan,
+    vless,
+    shadowsocks,
+    socks,
+    wireguard,
+    warp,
+    ssh,
+    skarnelio,
+    none
+};
+
+constexpr EnumDescription<10> describeEnum(VPNProtocol) {
+    return {"VPNProtocol",
+            {"vmess", "trojan", "vless", "shadowsocks", "socks", "wireguard", "warp", "ssh",
+             "skarnelio", "none"}};
+}
+
+namespace VPNProtocols {
+
+// "vmess://" and so on; "none" for `none`.
+std::string_view prefix(VPNProtocol protocol);
+// The link prefixes of every member but `none`, in member order, joined by "|" as they are (the
+// wireguard prefix stands twice). The line pattern of link extraction is built from it.
+const std::string& regex();
+// True when the text holds none of those prefixes anywhere (case-sensitive).
+bool isNotValidUrl(std::string_view text);
+// The choices of the server form: every member but `skarnelio`, in member order.
+std::span<const VPNProtocol> dropDownOptions();
+
+}  // namespace VPNProtocols

@@ -1,0 +1,95 @@
+#include "core/utils/base64.h"
+
+#include <array>
+#include <cstdint>
+
+#include "base/errors/errors.h"
+
+namespace Base64 {
+namespace {
+
+constexpr std::string_view alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::uint8_t invalid = 0xFF;
+
+constexpr std::array<std::uint8_t, 256> decodeTable = [] {
+    std::array<std::uint8_t, 256> table{};
+    table.fill(invalid);
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
+    }
+    table['-'] = 62;
+    table['_'] = 63;
+    return table;
+}();
+
+}  // namespace
+
+std::string encode(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    auto byteAt = [&bytes](std::size_t pos) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[pos]));
+    };
+    std::size_t i = 0;
+    for (; i + 3 <= bytes.size(); i += 3) {
+        const std::uint32_t n = byteAt(i) << 16 | byteAt(i + 1) << 8 | byteAt(i + 2);
+        out += alphabet[n >> 18];
+        out += alphabet[(n >> 12) & 63];
+        out += alphabet[(n >> 6) & 63];
+        out += alphabet[n & 63];
+    }
+    const std::size_t rest = bytes.size() - i;
+    if (rest > 0) {
+        const std::uint32_t n = byteAt(i) << 16 | (rest == 2 ? byteAt(i + 1) << 8 : 0);
+        out += alphabet[n >> 18];
+        out += alphabet[(n >> 12) & 63];
+        out += rest == 2 ? alphabet[(n >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+std::optional<std::string> tryDecode(std::string_view text) {
+    if (text.size() % 4 != 0) {
+        return std::nullopt;
+    }
+    std::size_t padding = 0;
+    if (!text.empty() && text.back() == '=') {
+        padding = text[text.size() - 2] == '=' ? 2 : 1;
+    }
+    std::string out;
+    out.reserve(text.size() / 4 * 3);
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        const std::size_t digits = i + 4 == text.size() ? 4 - padding : 4;
+        std::uint32_t n = 0;
+        for (std::size_t j = 0; j < 4; ++j) {
+            std::uint8_t value = 0;
+            if (j < digits) {
+                value = decodeTable[static_cast<unsigned char>(text[i + j])];
+                if (value == invalid) {
+                    return std::nullopt;
+                }
+            }
+            n = n << 6 | value;
+        }
+        out += static_cast<char>(n >> 16);
+        if (digits > 2) {
+            out += static_cast<char>((n >> 8) & 0xFF);
+        }
+        if (digits > 3) {
+            out += static_cast<char>(n & 0xFF);
+        }
+    }
+    return out;
+}
+
+std::string decode(std::string_view text) {
+    std::optional<std::string> bytes = tryDecode(text);
+    if (!bytes) {
+        throw FormatError("Invalid base64 text");
+    }
+    return std::move(*bytes);
+}
+
+}  // namespace Base64
