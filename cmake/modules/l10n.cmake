@@ -1,0 +1,43 @@
+# The text tables of the interface, compiled from the catalogues in src/l10n/catalog.
+#
+# skarnelio_l10n_tool (a host tool, tools/l10n) checks every catalogue against the English one and
+# writes one C++ table per language; a catalogue that breaks a rule of the catalogue README fails
+# the build. Adding or removing a catalogue re-runs CMake (the glob is CONFIGURE_DEPENDS).
+
+add_library(skarnelio_l10n_rules STATIC
+    "${PROJECT_SOURCE_DIR}/tools/l10n/catalog.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/l10n/catalog_rules.cpp"
+    "${PROJECT_SOURCE_DIR}/tools/l10n/table_writer.cpp")
+target_include_directories(skarnelio_l10n_rules PUBLIC "${PROJECT_SOURCE_DIR}/tools/l10n")
+target_link_libraries(skarnelio_l10n_rules
+    PUBLIC nlohmann_json::nlohmann_json PRIVATE skarnelio_settings)
+
+add_executable(skarnelio_l10n_tool "${PROJECT_SOURCE_DIR}/tools/l10n/main.cpp")
+target_link_libraries(skarnelio_l10n_tool PRIVATE skarnelio_l10n_rules skarnelio_settings)
+set_target_properties(skarnelio_l10n_tool PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tools")
+
+set(SKARNELIO_L10N_CATALOG_DIR "${PROJECT_SOURCE_DIR}/src/l10n/catalog")
+set(SKARNELIO_L10N_GENERATED_DIR "${PROJECT_BINARY_DIR}/generated/l10n")
+file(GLOB l10n_catalogs CONFIGURE_DEPENDS "${SKARNELIO_L10N_CATALOG_DIR}/*.json")
+
+set(l10n_tables "${SKARNELIO_L10N_GENERATED_DIR}/app_localizations_tables.cpp")
+foreach(catalog IN LISTS l10n_catalogs)
+    get_filename_component(code "${catalog}" NAME_WE)
+    list(APPEND l10n_tables "${SKARNELIO_L10N_GENERATED_DIR}/app_localizations_${code}.cpp")
+endforeach()
+set(l10n_members "${SKARNELIO_L10N_GENERATED_DIR}/app_localizations_members.cpp")
+
+file(MAKE_DIRECTORY "${SKARNELIO_L10N_GENERATED_DIR}")
+add_custom_command(
+    OUTPUT ${l10n_tables} ${l10n_members}
+    COMMAND skarnelio_l10n_tool generate "${SKARNELIO_L10N_GENERATED_DIR}" ${l10n_catalogs}
+    DEPENDS skarnelio_l10n_tool ${l10n_catalogs}
+    COMMENT "Checking the text catalogues and writing the text tables"
+    VERBATIM)
+add_custom_target(skarnelio_l10n_tables DEPENDS ${l10n_tables} ${l10n_members})
+
+target_sources(skarnelio_core PRIVATE ${l10n_tables})
+
+# The tests list every member of AppLocalizations through this generated file.
+set_property(GLOBAL PROPERTY SKARNELIO_L10N_MEMBERS_SOURCE "${l10n_members}")

@@ -1,0 +1,104 @@
+// skarnelio_l10n_tool: checks the text catalogues and writes the compiled tables from them.
+//
+//   skarnelio_l10n_tool check <catalogue folder>
+//   skarnelio_l10n_tool generate <output folder> <catalogue file>...
+//
+// Both print every problem of every catalogue, one a line, and fail when there is any.
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "catalog.h"
+#include "catalog_rules.h"
+#include "table_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reads and checks every file; English first, the others against it, ordered by code.
+std::vector<Catalog> readChecked(std::vector<fs::path> files, bool& ok) {
+    std::sort(files.begin(), files.end());
+    std::vector<Catalog> catalogs;
+    for (const auto& file : files) {
+        try {
+            catalogs.push_back(readCatalog(file));
+        } catch (const CatalogError& error) {
+            std::cerr << error.what() << '\n';
+            ok = false;
+        }
+    }
+    const auto english = std::find_if(catalogs.begin(), catalogs.end(),
+                                      [](const Catalog& c) { return c.code == "en"; });
+    if (english == catalogs.end()) {
+        std::cerr
+            << "en.json: missing or unreadable; every other catalogue is checked against it\n";
+        ok = false;
+        return catalogs;
+    }
+    for (const auto& catalog : catalogs) {
+        for (const auto& problem : CatalogRules::check(catalog, *english)) {
+            std::cerr << problem << '\n';
+            ok = false;
+        }
+    }
+    return catalogs;
+}
+
+void write(const fs::path& file, const std::string& content) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out) {
+        throw std::runtime_error("cannot write " + file.string());
+    }
+}
+
+int usage() {
+    std::cerr << "usage: skarnelio_l10n_tool check <catalogue folder>\n"
+                 "       skarnelio_l10n_tool generate <output folder> <catalogue file>...\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "check") {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(args[1])) {
+            if (entry.path().extension() == ".json") {
+                files.push_back(entry.path());
+            }
+        }
+        bool ok = true;
+        const auto catalogs = readChecked(files, ok);
+        if (ok) {
+            std::cout << catalogs.size() << " catalogues keep every rule\n";
+        }
+        return ok ? 0 : 1;
+    }
+    if (args.size() >= 3 && args[0] == "generate") {
+        const fs::path out = args[1];
+        bool ok = true;
+        const auto catalogs = readChecked({args.begin() + 2, args.end()}, ok);
+        if (!ok) {
+            return 1;
+        }
+        std::vector<std::string> codes;
+        for (const auto& catalog : catalogs) {
+            write(out / ("app_localizations_" + catalog.code + ".cpp"),
+                  TableWriter::tableSource(catalog));
+            codes.push_back(catalog.code);
+            if (catalog.code == "en") {
+                write(out / "app_localizations_members.cpp", TableWriter::membersSource(catalog));
+            }
+        }
+        write(out / "app_localizations_tables.cpp", TableWriter::registrySource(codes));
+        return 0;
+    }
+    return usage();
+}

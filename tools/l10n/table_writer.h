@@ -1,0 +1,21 @@
+#pragma once
+
+// Writes the C++ sources of the compiled text tables from checked catalogues.
+
+#include <string>
+#include <vector>
+
+#include "catalog.h"
+
+namespace TableWriter {
+
+// One language's table: class AppLocalizations<Code> and its factory makeAppLocalizations<Code>().
+std::string tableSource(const Catalog& catalog);
+
+// The list of the compiled tables, by code.
+std::string registrySource(const std::vector<std::string>& codes);
+
+// For the tests: every accessor and method of AppLocalizations with its key.
+std::string membersSource(const Catalog& english);
+
+}  // namespace TableWriter
