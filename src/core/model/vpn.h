@@ -15,6 +15,8 @@
 #include "core/model/specification_map.h"
 #include "core/model/vpn_protocol.h"
 
+class AESEncryptor;
+
 struct Vpn {
     std::string ip;  // the host as the link or form gave it: an address or a domain
     std::int64_t port = 0;
@@ -58,6 +60,9 @@ struct Vpn {
     // and "createDate" are required; a missing or null "url" gives "", "protocol" none, "public"
     // true. TypeError or FormatError naming the key; ArgumentError for an unknown protocol.
     static Vpn fromJson(const Json& object);
+    // One entry of the downloaded free server list: its "data" member is the cipher text form of
+    // the record's JSON, under the key of the list's entries; the other members are not used.
+    static Vpn fromFirebaseObject(const Json& entry, const AESEncryptor& entryCipher);
 
     // Every field but lastSyncDate, in order, absent values as null.
     Json toJson() const;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/errors.h"
+#include "core/utils/aes_encryptor.h"
 
 namespace {
 
@@ -208,4 +209,20 @@ TEST(Vpn, TextFormHidesTheSpecificationTheLinkAndTheDetails) {
     EXPECT_NE(text.find("protocol: VPNProtocol.vless"), std::string::npos);
     EXPECT_EQ(text.find("secret-id"), std::string::npos);
     EXPECT_EQ(text.find("token"), std::string::npos);
+}
+
+TEST(Vpn, FreeListEntriesOpenWithTheEntryKeyAndFailWithTheFailingStep) {
+    const AESEncryptor cipher("EntryKeyForTests0123456789abcdef");
+    const Json entry = {{"data", cipher.encrypt(minimalJson)}, {"other", 1}};
+    const Vpn vpn = Vpn::fromFirebaseObject(entry, cipher);
+    EXPECT_EQ(vpn.ip, "203.0.113.5");
+    EXPECT_EQ(vpn.lastSyncDate, std::nullopt);
+
+    EXPECT_THROW(Vpn::fromFirebaseObject(Json::object(), cipher), FormatError);
+    EXPECT_THROW(Vpn::fromFirebaseObject(Json{{"data", 5}}, cipher), TypeError);
+    EXPECT_THROW(Vpn::fromFirebaseObject(Json{{"data", "%%%%"}}, cipher), FormatError);
+    EXPECT_THROW(Vpn::fromFirebaseObject(Json{{"data", cipher.encrypt("[1]")}}, cipher), TypeError);
+    // A wrong key cannot be told from the cipher text; the JSON step fails.
+    EXPECT_THROW(Vpn::fromFirebaseObject(entry, AESEncryptor("AnotherKeyForTests0123456789abcd")),
+                 FormatError);
 }

@@ -1,0 +1,3 @@
+# AES-CTR for the own links and the downloaded server list, X25519 for the WireGuard keys.
+find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
+target_link_libraries(skarnelio_core PUBLIC OpenSSL::Crypto)

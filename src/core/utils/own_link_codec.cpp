@@ -1,0 +1,45 @@
+#include "core/utils/own_link_codec.h"
+
+#include "base/errors/errors.h"
+#include "core/utils/base64.h"
+#include "core/utils/utf8.h"
+
+namespace {
+
+void removeAll(std::string& text, std::string_view part) {
+    for (std::size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos)) {
+        text.erase(pos, part.size());
+    }
+}
+
+}  // namespace
+
+OwnLinkCodec::OwnLinkCodec(std::string_view linkKey, RandomBytes random)
+    : m_cipher(linkKey, std::move(random)) {}
+
+bool OwnLinkCodec::isOwnLink(std::string_view link) {
+    return link.starts_with(scheme);
+}
+
+bool OwnLinkCodec::isSubscriptionLink(std::string_view link) {
+    return isOwnLink(link) && link.ends_with(subscriptionMarker);
+}
+
+std::string OwnLinkCodec::serverLink(std::string_view specificationJson) const {
+    return std::string(scheme) + Base64::encode(m_cipher.encrypt(specificationJson));
+}
+
+std::string OwnLinkCodec::subscriptionLink(std::string_view sourceText) const {
+    return serverLink(sourceText) + std::string(subscriptionMarker);
+}
+
+std::string OwnLinkCodec::open(std::string_view link) const {
+    std::string body(link);
+    removeAll(body, scheme);
+    if (isSubscriptionLink(link)) {
+        removeAll(body, subscriptionMarker);
+    }
+    const std::string cipherText = Base64::decode(body);
+    requireUtf8(cipherText, "Own link");
+    return m_cipher.decrypt(cipherText);
+}
