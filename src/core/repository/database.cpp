@@ -1,0 +1,121 @@
+#include "core/repository/database.h"
+
+#include <QDebug>
+
+#include "base/errors/errors.h"
+#include "base/logging/logger.h"
+#include "base/text/utf16.h"
+#include "core/repository/database/database_schema.h"
+#include "core/repository/database/row_writer.h"
+
+namespace {
+
+std::vector<std::string> allTableNames() {
+    std::vector<std::string> names;
+    for (const auto* table : DatabaseSchema::allTables()) {
+        names.push_back(table->name);
+    }
+    return names;
+}
+
+}  // namespace
+
+Database::Database(Options options)
+    : m_options(std::move(options)),
+      m_clock(m_options.clock),
+      m_logger(Logger::get("Database")),
+      m_connection(m_options.locateFile, m_options.key, [this](SqliteConnection& c) { seed(c); }) {}
+
+Database::~Database() = default;
+
+std::int64_t Database::execute(std::string_view sql, const std::vector<SqlValue>& parameters,
+                               const std::vector<std::string>& changedTables) {
+    auto& c = connection();
+    auto statement = c.prepare(sql);
+    statement.bindAll(parameters);
+    statement.run();
+    const std::int64_t changed = c.changes();
+    m_tracker.markChanged(changedTables);
+    return changed;
+}
+
+void Database::select(std::string_view sql, const std::vector<SqlValue>& parameters,
+                      const std::function<void(const SqliteStatement&)>& onRow) {
+    auto statement = connection().prepare(sql);
+    statement.bindAll(parameters);
+    while (statement.step()) {
+        onRow(statement);
+    }
+}
+
+std::int64_t Database::upsert(const TableDefinition& table, ColumnValues row) {
+    return transaction([&] {
+        RowWriter writer(connection(), table, nowMillis());
+        const std::int64_t rowid = writer.upsert(std::move(row));
+        m_tracker.markChanged({table.name});
+        return rowid;
+    });
+}
+
+void Database::insertAll(const TableDefinition& table, std::vector<ColumnValues> rows) {
+    transaction([&] {
+        RowWriter writer(connection(), table, nowMillis());
+        for (auto& row : rows) {
+            writer.insert(std::move(row), RowWriter::Conflict::Replace);
+        }
+        m_tracker.markChanged({table.name});
+    });
+}
+
+void Database::upsertAll(const TableDefinition& table, std::vector<ColumnValues> rows) {
+    transaction([&] {
+        RowWriter writer(connection(), table, nowMillis());
+        for (auto& row : rows) {
+            writer.upsert(std::move(row));
+        }
+        m_tracker.markChanged({table.name});
+    });
+}
+
+void Database::seed(SqliteConnection& c) {
+    try {
+        const auto& domains = DatabaseSchema::domains();
+        for (const auto& host : m_options.seedRemovedHosts ? m_options.seedRemovedHosts()
+                                                           : std::vector<std::string>()) {
+            Savepoint batch(c);
+            auto statement = c.prepare("DELETE FROM \"domains\" WHERE \"domain_name\" = ?");
+            statement.bind(1, host);
+            statement.run();
+            batch.release();
+        }
+        Savepoint batch(c);
+        RowWriter writer(c, domains, nowMillis());
+        for (auto& row : m_options.seedRows ? m_options.seedRows() : std::vector<ColumnValues>()) {
+            writer.insert(std::move(row), RowWriter::Conflict::Replace);
+        }
+        batch.release();
+    } catch (const std::exception& error) {
+        m_logger.fine(describeError(error));
+        qDebug().noquote() << QStringLiteral("addInitialData: ") + toQString(describeError(error));
+    }
+    m_tracker.markChanged({DatabaseSchema::domains().name});
+}
+
+void Database::generateInitialData() {
+    try {
+        seed(connection());
+    } catch (const std::exception& error) {
+        // Opening failed; the seed never fails towards its caller.
+        m_logger.fine(describeError(error));
+        qDebug().noquote() << QStringLiteral("addInitialData: ") + toQString(describeError(error));
+    }
+}
+
+void Database::drop() {
+    if (m_tracker.inTransaction()) {
+        throw StateError("the database cannot be dropped inside a transaction");
+    }
+    const auto file = m_connection.drop();
+    qDebug().noquote() << toQString(file.string()) + QStringLiteral(" deleted!");
+    m_tracker.markChanged(allTableNames());
+}

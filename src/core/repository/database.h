@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <QtGlobal>
+
+#include "base/async/clock.h"
+#include "core/repository/database/column_values.h"
+#include "core/repository/database/database_connection.h"
+#include "core/repository/database/live_query.h"
+#include "core/repository/database/savepoint.h"
+#include "core/repository/database/table_change_tracker.h"
+#include "core/repository/database/table_definition.h"
+
+class Logger;
+
+// The single local store of the run: the encrypted file "skarnelio.sqlite" with its seven tables.
+// Nothing touches the disk until the first statement, which opens, keys and migrates the file
+// (DatabaseConnection). Everything runs on the UI thread, one statement at a time; calls return
+// when their statements have run, so a transaction is never interleaved with other work.
+//
+// Every write names the tables it changes, so that the live queries over them run again once the
+// change is committed. The data-access objects are the usual way in; a few callers use the
+// statements below directly.
+class Database final {
+public:
+    struct Options {
+        // Gives the database file's path; asked once, at the first statement.
+        DatabaseConnection::LocateFile locateFile;
+        // The cipher passphrase (a build setting, handed in by start-up).
+        std::string key;
+        const Clock* clock = &Clock::system();
+        // The rows a new file starts with, as column maps of "domains"; and the bare host names
+        // whose old rows the seed removes.
+        std::function<std::vector<ColumnValues>()> seedRows;
+        std::function<std::vector<std::string>()> seedRemovedHosts;
+    };
+
+    // The file name inside the application-support folder.
+    static constexpr std::string_view fileName = "skarnelio.sqlite";
+
+    explicit Database(Options options);
+    ~Database();
+    Q_DISABLE_COPY_MOVE(Database)
+
+    // Runs one statement with bound parameters; gives the number of rows it changed.
+    std::int64_t execute(std::string_view sql, const std::vector<SqlValue>& parameters,
+                         const std::vector<std::string>& changedTables);
+    // Runs a query; `onRow` sees the statement placed on each result row in turn.
+    void select(std::string_view sql, const std::vector<SqlValue>& parameters,
+                const std::function<void(const SqliteStatement&)>& onRow);
+
+    // Runs `body` in a transaction (a savepoint inside an outer one): all of its writes or, when
+    // it throws, none. Its changes are announced after the outermost commit, never after a
+    // rollback.
+    template <class F>
+    std::invoke_result_t<F> transaction(F&& body);
+
+    // The base writes of every table. upsert: when a row with the map's id exists it is updated
+    // with the given columns, else the row is inserted; a collision on another unique key fails
+    // with the unique-constraint error. Gives the row's rowid.
+    std::int64_t upsert(const TableDefinition& table, ColumnValues row);
+    // All rows or none, each with INSERT OR REPLACE (a row that collides on any key replaces the
+    // stored one), in list order.
+    void insertAll(const TableDefinition& table, std::vector<ColumnValues> rows);
+    void upsertAll(const TableDefinition& table, std::vector<ColumnValues> rows);
+
+    template <class T>
+    LiveQuery<T> liveQuery(std::vector<std::string> tables, std::function<T()> run) {
+        return LiveQuery<T>(m_tracker, std::move(tables), std::move(run));
+    }
+
+    // Removes the seed sites' old bare-host rows and writes the seed rows again (insert or
+    // replace). Never fails: an error ends the seed and is logged.
+    void generateInitialData();
+
+    // Closes the connection and deletes the file; the next statement starts with a new, seeded
+    // file, and every live query runs again.
+    void drop();
+
+    const Clock& clock() const { return *m_clock; }
+    std::int64_t nowMillis() const { return m_clock->nowMilliseconds(); }
+
+private:
+    SqliteConnection& connection() { return m_connection.get(); }
+    void seed(SqliteConnection& connection);
+
+    Options m_options;
+    const Clock* m_clock;
+    const Logger& m_logger;
+    TableChangeTracker m_tracker;
+    DatabaseConnection m_connection;
+};
+
+template <class F>
+std::invoke_result_t<F> Database::transaction(F&& body) {
+    Savepoint savepoint(connection());
+    m_tracker.beginTransaction();
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+            body();
+            savepoint.release();
+            m_tracker.commitTransaction();
+        } else {
+            auto result = body();
+            savepoint.release();
+            m_tracker.commitTransaction();
+            return result;
+        }
+    } catch (...) {
+        m_tracker.rollbackTransaction();
+        throw;
+    }
+}

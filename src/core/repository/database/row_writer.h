@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QtGlobal>
+
+#include "core/repository/database/column_values.h"
+#include "core/repository/database/sqlite_connection.h"
+#include "core/repository/database/table_definition.h"
+
+// Checks a write against the table's rules before any statement is built: every column must be a
+// column of the table; a NULL in a NOT NULL column and a text over the column's limit (counted in
+// UTF-16 units) fail; an insert must carry every required column. Columns written through a
+// converter are not checked. Throws one ArgumentError naming every failed column.
+void validateWrite(const TableDefinition& table, const ColumnValues& columns, bool isInsert);
+
+// Writes rows of one table with prepared statements, one per distinct set of columns, kept for
+// the writer's life (a batch). Inserts add the application's defaults (a new UUID for "id", the
+// given time for "update_date") to rows that leave those columns out.
+class RowWriter final {
+public:
+    enum class Conflict { Fail, Replace };
+
+    RowWriter(SqliteConnection& connection, const TableDefinition& table, std::int64_t nowMillis);
+    Q_DISABLE_COPY_MOVE(RowWriter)
+
+    // Gives the new row's rowid.
+    std::int64_t insert(ColumnValues columns, Conflict conflict);
+    // Updates the row of the map's id with the given columns when there is one, else inserts
+    // the row; a collision on another unique key fails. Gives the row's rowid.
+    std::int64_t upsert(ColumnValues columns);
+
+    // The insert of a row without id or update date, completed with the defaults.
+    ColumnValues withInsertDefaults(ColumnValues columns) const;
+
+private:
+    std::int64_t updateById(const std::string& id, const ColumnValues& columns);
+    std::int64_t rowidOf(const std::string& id);
+    SqliteStatement& statementFor(const std::string& sql);
+
+    SqliteConnection& m_connection;
+    const TableDefinition& m_table;
+    std::int64_t m_nowMillis;
+    std::map<std::string, SqliteStatement> m_statements;
+};
+
+// A new random UUID (version 4) in its 36-character lower-case text form.
+std::string newRowId();

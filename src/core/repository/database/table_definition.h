@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/repository/database/column_definition.h"
+
+// One stored table: its columns in declaration order, the primary key "id" and its unique keys.
+struct TableDefinition {
+    std::string name;
+    std::vector<ColumnDefinition> columns;
+    std::vector<std::vector<std::string>> uniqueKeys;
+
+    // The column of that name, or null.
+    const ColumnDefinition* column(std::string_view columnName) const;
+
+    std::string createStatement() const;
+    std::string addColumnStatement(const ColumnDefinition& column) const;
+};
+
+// A name as an SQL identifier: in double quotes, inner quotes doubled.
+std::string quoteIdentifier(std::string_view name);

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <QUuid>
+
+#include "base/errors/errors.h"
+#include "core/repository/database/database_schema.h"
+#include "core/repository/test_database.h"
+
+namespace {
+
+using DatabaseSchema::vpns;
+
+std::string repeated(std::string_view unit, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += unit;
+    }
+    return text;
+}
+
+ColumnValues server(std::string id, std::string ip, std::int64_t port = 443) {
+    return row({{"id", std::move(id)},
+                {"ip", std::move(ip)},
+                {"port", port},
+                {"country", "de"},
+                {"config", "{}"},
+                {"create_date", std::int64_t{1'700'000'000}}});
+}
+
+ColumnValues with(ColumnValues values, std::string column, SqlValue value) {
+    values.emplace_back(std::move(column), std::move(value));
+    return values;
+}
+
+}  // namespace
+
+TEST(RowWrites, LimitsCountUtf16UnitsAndRefusedWritesChangeNothing) {
+    struct Case {
+        std::string column;
+        std::string text;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"ip", repeated("a", 255), true},
+        {"ip", repeated("a", 256), false},
+        {"country", "abcd", true},
+        {"country", "abcde", false},
+        {"city", repeated("ü", 60), true},
+        {"city", repeated("ü", 61), false},
+        {"city", repeated("😀", 30), true},
+        {"city", repeated("😀", 31), false},
+        {"remark", repeated("a", 5000), true},  // no limit
+        {"country", "", true},                  // no lower limit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column + " of " + std::to_string(c.text.size()) + " bytes");
+        TestDatabase t;
+        auto values = server("s1", "10.0.0.1");
+        std::erase_if(values, [&](const auto& v) { return v.first == c.column; });
+        values.emplace_back(c.column, c.text);
+        if (c.stored) {
+            t->upsert(vpns(), values);
+            EXPECT_EQ(selectAll(t.db(), "SELECT " + c.column + " FROM vpns")[0][0], c.text);
+        } else {
+            EXPECT_THROW(t->upsert(vpns(), values), ArgumentError);
+            EXPECT_THROW(t->insertAll(vpns(), {server("s0", "10.0.0.0"), values}), ArgumentError);
+            EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM vpns"), 0);
+        }
+    }
+}
+
+TEST(RowWrites, InvalidWriteNamesEveryFailedColumn) {
+    TestDatabase t;
+    auto values = row({{"ip", nullptr}, {"country", "abcdef"}, {"no_such", std::int64_t{1}}});
+    try {
+        t->upsert(vpns(), values);
+        FAIL() << "written";
+    } catch (const ArgumentError& error) {
+        EXPECT_STREQ(error.what(),
+                     "invalid data for table vpns: ip: must not be NULL; country: longer than 4 "
+                     "characters; no_such: no such column; port: required; config: required");
+    }
+}
+
+TEST(RowWrites, InsertFillsTheDefaults) {
+    TestDatabase t;
+    auto values = server("", "10.0.0.1");
+    std::erase_if(values,
+                  [](const auto& v) { return v.first == "id" || v.first == "create_date"; });
+    t->insertAll(vpns(), {values});
+    const auto stored =
+        selectAll(t.db(), "SELECT id, update_date, create_date, public, url, protocol FROM vpns");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_TRUE(QUuid::fromString(QString::fromStdString(stored[0][0])).version() == QUuid::Random);
+    EXPECT_EQ(stored[0][0].size(), 36u);
+    EXPECT_EQ(stored[0][1], std::to_string(t->nowMillis()));
+    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    EXPECT_NEAR(std::stoll(stored[0][2]), now, 5) << "SQL default, in seconds";
+    EXPECT_EQ((std::vector<std::string>(stored[0].begin() + 3, stored[0].end())),
+              (std::vector<std::string>{"1", "", "none"}));
+}
+
+TEST(RowWrites, UpsertUpdatesOnlyTheGivenColumnsAndFailsOnAnotherKey) {
+    TestDatabase t;
+    t->upsert(vpns(), with(server("s1", "10.0.0.1"), "remark", "first"));
+    t->upsert(vpns(), server("s2", "10.0.0.2"));
+
+    // The same id: updated in place, the remark that the row leaves out is kept.
+    auto moved = server("s1", "10.0.0.9");
+    const auto rowid = t->upsert(vpns(), moved);
+    EXPECT_EQ(
+        selectAll(t.db(), "SELECT rowid, ip, remark FROM vpns WHERE id = 's1'"),
+        (std::vector<std::vector<std::string>>{{std::to_string(rowid), "10.0.0.9", "first"}}));
+
+    // Another id with the same address, port and protocol: the unique key refuses it.
+    try {
+        t->upsert(vpns(), server("s3", "10.0.0.2"));
+        FAIL() << "written";
+    } catch (const DatabaseError& error) {
+        EXPECT_TRUE(error.isUniqueConstraint()) << error.what();
+    }
+    // An update onto another row's key fails the same way.
+    EXPECT_THROW(t->upsert(vpns(), server("s1", "10.0.0.2")), DatabaseError);
+    EXPECT_THROW(t->upsertAll(vpns(), {server("s4", "10.0.0.4"), server("s5", "10.0.0.2")}),
+                 DatabaseError);
+
+    // insertAll replaces the colliding row instead: the old id is gone.
+    t->insertAll(vpns(), {server("s4", "10.0.0.4"), server("s5", "10.0.0.2")});
+    EXPECT_EQ(selectAll(t.db(), "SELECT id FROM vpns ORDER BY id"),
+              (std::vector<std::vector<std::string>>{{"s1"}, {"s4"}, {"s5"}}));
+}
+
+TEST(RowWrites, BatchIsAllOrNothing) {
+    TestDatabase t;
+    t->upsert(vpns(), server("s1", "10.0.0.1"));
+    // The third row breaks the CHECK of "public" inside SQLite, after two rows were written.
+    EXPECT_THROW(t->insertAll(vpns(), {server("s2", "10.0.0.2"), server("s3", "10.0.0.3"),
+                                       with(server("s4", "10.0.0.4"), "public", std::int64_t{2})}),
+                 DatabaseError);
+    EXPECT_EQ(selectAll(t.db(), "SELECT id FROM vpns"),
+              (std::vector<std::vector<std::string>>{{"s1"}}));
+}
+
+TEST(RowWrites, KeyInParametersCannotChangeTheStatement) {
+    // A key with quotes is handed to the cipher as it is: it opens its own file again.
+    const std::string key = "it's a key'; DROP TABLE vpns; --";
+    TestDatabase t(key);
+    t->upsert(vpns(), server("s1", "10.0.0.1"));
+    auto next = t.reopen(key);
+    EXPECT_EQ(selectInt(*next, "SELECT count(*) FROM vpns"), 1);
+}

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "base/errors/errors.h"
+#include "core/repository/database/database_schema.h"
+#include "core/repository/schema_fixtures.h"
+#include "core/repository/test_database.h"
+
+namespace {
+
+std::set<std::string> columnsOf(SqliteConnection& c, const std::string& table) {
+    std::set<std::string> names;
+    for (const auto& r : selectAll(c, "PRAGMA table_info(\"" + table + "\")")) {
+        names.insert(r[1]);
+    }
+    return names;
+}
+
+std::set<std::string> tablesOf(SqliteConnection& c) {
+    std::set<std::string> names;
+    for (const auto& r : selectAll(c, "SELECT name FROM sqlite_master WHERE type = 'table'")) {
+        names.insert(r[0]);
+    }
+    return names;
+}
+
+// A file of the given version, with rows put in by `fill` on the raw connection.
+void prepareFile(TestDatabase& t, int version, const std::string& fill) {
+    std::filesystem::create_directories(t.file().parent_path());
+    auto raw = t.openRaw();
+    createSchemaOfVersion(*raw, version);
+    raw->execute(fill);
+}
+
+std::vector<std::string> domainNames(Database& db) {
+    std::vector<std::string> names;
+    for (const auto& r : selectAll(db, "SELECT domain_name FROM domains ORDER BY domain_name")) {
+        names.push_back(r[0]);
+    }
+    return names;
+}
+
+const std::vector<std::string> seedNames = {"http://1.1.1.1", "http://a.example/generate_204",
+                                            "https://b.example"};
+
+}  // namespace
+
+// Every older version ends at version 15 with every table and column of the current schema (the
+// added columns at the end of their tables), and with the rows its path keeps.
+TEST(SchemaMigration, EveryOlderVersionEndsWithTheCurrentSchema) {
+    struct Case {
+        int version;
+        std::string fill;
+        std::vector<std::string> domains;  // the check sites afterwards
+        std::string check;                 // a query over the upgraded file
+        std::vector<std::vector<std::string>> checked;
+    };
+    const std::string aServer =
+        "INSERT INTO vpns (id, update_date, ip, port, country, config) "
+        "VALUES ('v1', 5, '10.0.0.1', 443, 'de', '{}');";
+    const Case cases[] = {
+        // The first schema is dropped: seven empty tables, not even a seed.
+        {1,
+         "INSERT INTO vpns VALUES ('v1', '10.0.0.1', 443);",
+         {},
+         "SELECT count(*) FROM vpns",
+         {{"0"}}},
+        // Added columns take their defaults; the measured delay stays.
+        {4,
+         aServer + "INSERT INTO vpn_statuses (id, update_date, speed, status, your_speed) "
+                   "VALUES ('v1', 5, 2.5, 1, 120.0);",
+         seedNames,
+         "SELECT v.protocol, v.url, v.remark, v.subscription, v.details, s.your_speed "
+         "FROM vpns v JOIN vpn_statuses s ON s.id = v.id",
+         {{"none", "", "NULL", "NULL", "NULL", "120.000000"}}},
+        // A check site the user added is gone after the table is made again at version 13.
+        {7,
+         "INSERT INTO domains (id, update_date, domain_name, status) "
+         "VALUES ('d1', 5, 'https://mine.example', 1);",
+         seedNames,
+         "SELECT count(*) FROM vpns",
+         {{"0"}}},
+        {12,
+         "INSERT INTO domains (id, update_date, domain_name, status) "
+         "VALUES ('d1', 5, 'https://mine.example', 1);",
+         seedNames,
+         "SELECT count(*) FROM geo_dats",
+         {{"0"}}},
+        // Version 13 loses its country-bypass rules and gains the geo table.
+        {13,
+         "INSERT INTO routing_rules (id, update_date, type, value) VALUES "
+         "('r1', 5, 'countryBypass', 'g1'), ('r2', 5, 'countryBypass', 'g2'), "
+         "('r3', 5, 'countryBypass', 'g3'), ('r4', 5, 'countryProxy', 'g4');",
+         {},
+         "SELECT id, type FROM routing_rules",
+         {{"r4", "countryProxy"}}},
+        // Version 14 only gets its version number.
+        {14, aServer, {}, "SELECT id, protocol FROM vpns", {{"v1", "none"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("version " + std::to_string(c.version));
+        TestDatabase t;
+        prepareFile(t, c.version, c.fill);
+
+        EXPECT_EQ(selectAll(t.db(), c.check), c.checked);
+        EXPECT_EQ(domainNames(t.db()), c.domains);
+
+        auto raw = t.openRaw();
+        EXPECT_EQ(selectInt(*raw, "PRAGMA user_version"), 15);
+        std::set<std::string> expectedTables;
+        for (const auto* table : DatabaseSchema::allTables()) {
+            expectedTables.insert(table->name);
+            std::set<std::string> expectedColumns;
+            for (const auto& column : table->columns) {
+                expectedColumns.insert(column.name);
+            }
+            EXPECT_EQ(columnsOf(*raw, table->name), expectedColumns) << table->name;
+        }
+        EXPECT_EQ(tablesOf(*raw), expectedTables);
+    }
+}
+
+TEST(SchemaMigration, VersionFourteenKeepsItsSchemaText) {
+    TestDatabase t;
+    prepareFile(t, 14, "");
+    const auto before = selectAll(*t.openRaw(), "SELECT sql FROM sqlite_master ORDER BY name");
+    selectInt(t.db(), "SELECT 1");
+    EXPECT_EQ(selectAll(*t.openRaw(), "SELECT sql FROM sqlite_master ORDER BY name"), before);
+}
+
+TEST(SchemaMigration, NewerFileIsOpenedAsItIs) {
+    TestDatabase t;
+    prepareFile(t, 14,
+                "PRAGMA user_version = 16; INSERT INTO domains (id, update_date, "
+                "domain_name) VALUES ('d1', 5, 'https://mine.example');");
+    EXPECT_EQ(domainNames(t.db()), std::vector<std::string>{"https://mine.example"});
+    EXPECT_EQ(selectInt(*t.openRaw(), "PRAGMA user_version"), 16);
+}
+
+// An upgrade that stopped half-way under an earlier build had already added a column.
+TEST(SchemaMigration, ColumnThatExistsIsNotAddedAgain) {
+    TestDatabase t;
+    prepareFile(t, 11, "ALTER TABLE vpns ADD COLUMN \"details\" TEXT NULL;");
+    EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM vpns"), 0);
+    EXPECT_EQ(selectInt(*t.openRaw(), "PRAGMA user_version"), 15);
+}
+
+TEST(SchemaMigration, FailedUpgradeLeavesTheFileAtItsVersionAndFailsTheRun) {
+    TestDatabase t;
+    // A version-13 file without its rule table: the step that deletes the old rules fails after
+    // the geo table was created.
+    prepareFile(t, 13, "DROP TABLE routing_rules;");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_THROW(selectInt(t.db(), "SELECT count(*) FROM vpns"), DatabaseError);
+    }
+    auto raw = t.openRaw();
+    EXPECT_EQ(selectInt(*raw, "PRAGMA user_version"), 13);
+    EXPECT_FALSE(tablesOf(*raw).contains("geo_dats"));
+}
+
+TEST(SchemaMigration, SeedReplacesItsSitesRemovesBareHostsAndKeepsOthers) {
+    TestDatabase t;
+    EXPECT_EQ(domainNames(t.db()), seedNames);
+    t->execute(
+        "INSERT INTO domains (id, update_date, domain_name, status) VALUES "
+        "('bare', 5, 'b.example', 1), ('mine', 5, 'https://mine.example', 1)",
+        {}, {"domains"});
+    t->execute(
+        "UPDATE domains SET status = 1, preliminary = 1 WHERE domain_name = 'https://b.example'",
+        {}, {"domains"});
+    const auto oldIds = selectAll(t.db(), "SELECT id FROM domains ORDER BY id");
+
+    t->generateInitialData();
+
+    auto expected = seedNames;
+    expected.push_back("https://mine.example");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(domainNames(t.db()), expected);
+    EXPECT_EQ(selectAll(t.db(),
+                        "SELECT status, preliminary FROM domains "
+                        "WHERE domain_name = 'https://b.example'"),
+              (std::vector<std::vector<std::string>>{{"0", "0"}}));
+    EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM domains WHERE id IN ('mine')"), 1);
+    for (const auto& id : oldIds) {
+        if (id[0] != "mine") {
+            EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM domains WHERE id = '" + id[0] + "'"),
+                      0)
+                << "seed rows get new ids";
+        }
+    }
+}

@@ -1,0 +1,104 @@
+#include "core/repository/test_database.h"
+
+ColumnValues row(std::initializer_list<std::pair<std::string, SqlValue>> values) {
+    return ColumnValues(values);
+}
+
+std::vector<ColumnValues> testSeedRows() {
+    return {
+        row({{"domain_name", "http://a.example/generate_204"},
+             {"status", std::int64_t{1}},
+             {"create_date", std::int64_t{1'700'000'000}},
+             {"preliminary", std::int64_t{1}}}),
+        row({{"domain_name", "https://b.example"},
+             {"status", std::int64_t{0}},
+             {"create_date", std::int64_t{1'700'000'000}},
+             {"preliminary", std::int64_t{0}}}),
+        row({{"domain_name", "http://1.1.1.1"},
+             {"status", std::int64_t{0}},
+             {"create_date", std::int64_t{1'700'000'000}},
+             {"preliminary", std::int64_t{0}}}),
+    };
+}
+
+TestDatabase::TestDatabase(std::string key)
+    : m_file(std::filesystem::path(m_folder.path().toStdString()) / "support" /
+             std::string(Database::fileName)),
+      m_database(std::make_unique<Database>(options(std::move(key)))) {}
+
+Database::Options TestDatabase::options(std::string key) {
+    return {.locateFile =
+                [file = m_file, calls = m_locateCalls] {
+                    ++*calls;
+                    return file;
+                },
+            .key = std::move(key),
+            .clock = &clock,
+            .seedRows = testSeedRows,
+            .seedRemovedHosts =
+                [] { return std::vector<std::string>{std::string(testSeedRemovedHost)}; }};
+}
+
+std::unique_ptr<Database> TestDatabase::reopen(std::string key) {
+    return std::make_unique<Database>(options(std::move(key)));
+}
+
+std::unique_ptr<SqliteConnection> TestDatabase::openRaw(std::string_view key) const {
+    auto connection = std::make_unique<SqliteConnection>(m_file);
+    connection->key(key);
+    return connection;
+}
+
+namespace {
+
+std::string asText(const SqlValue& value) {
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::nullptr_t>) {
+                return "NULL";
+            } else if constexpr (std::is_same_v<V, std::string>) {
+                return v;
+            } else {
+                return std::to_string(v);
+            }
+        },
+        value);
+}
+
+std::vector<std::string> rowTexts(const SqliteStatement& statement) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < statement.columnCount(); ++i) {
+        texts.push_back(asText(statement.read(i)));
+    }
+    return texts;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> selectAll(SqliteConnection& connection,
+                                                std::string_view sql) {
+    std::vector<std::vector<std::string>> rows;
+    auto statement = connection.prepare(sql);
+    while (statement.step()) {
+        rows.push_back(rowTexts(statement));
+    }
+    return rows;
+}
+
+std::int64_t selectInt(SqliteConnection& connection, std::string_view sql) {
+    auto statement = connection.prepare(sql);
+    return statement.step() ? statement.readInt(0) : -1;
+}
+
+std::vector<std::vector<std::string>> selectAll(Database& database, std::string_view sql) {
+    std::vector<std::vector<std::string>> rows;
+    database.select(sql, {}, [&](const SqliteStatement& s) { rows.push_back(rowTexts(s)); });
+    return rows;
+}
+
+std::int64_t selectInt(Database& database, std::string_view sql) {
+    std::int64_t value = -1;
+    database.select(sql, {}, [&](const SqliteStatement& s) { value = s.readInt(0); });
+    return value;
+}

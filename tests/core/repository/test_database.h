@@ -1,0 +1,55 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QTemporaryDir>
+
+#include "core/repository/database.h"
+#include "core/repository/database/sqlite_connection.h"
+#include "support/test_clock.h"
+
+inline constexpr std::string_view testDatabaseKey = "V2hhdCBhIHRlc3Qga2V5IHRoaXMgaXMgKysvLw";
+
+// The seed of the test databases: three sites, and one bare host name that the seed removes.
+std::vector<ColumnValues> testSeedRows();
+inline constexpr std::string_view testSeedRemovedHost = "b.example";
+
+// Column values of one row, written as {{"ip", "1.1.1.1"}, {"port", std::int64_t{443}}}.
+ColumnValues row(std::initializer_list<std::pair<std::string, SqlValue>> values);
+
+// A Database over "skarnelio.sqlite" in a fresh temporary folder, with a test clock.
+class TestDatabase final {
+public:
+    explicit TestDatabase(std::string key = std::string(testDatabaseKey));
+
+    Database& db() { return *m_database; }
+    Database* operator->() { return m_database.get(); }
+    const std::filesystem::path& file() const { return m_file; }
+    // How often the database asked where its file lies.
+    int locateCalls() const { return *m_locateCalls; }
+
+    // A second Database over the same file, as the next run of the application would open it.
+    std::unique_ptr<Database> reopen(std::string key = std::string(testDatabaseKey));
+    // A plain keyed connection to the file, for looking at what was stored.
+    std::unique_ptr<SqliteConnection> openRaw(std::string_view key = testDatabaseKey) const;
+
+    TestClock clock;
+
+private:
+    Database::Options options(std::string key);
+
+    QTemporaryDir m_folder;
+    std::filesystem::path m_file;
+    std::shared_ptr<int> m_locateCalls = std::make_shared<int>(0);
+    std::unique_ptr<Database> m_database;
+};
+
+// Every row of a query as texts ("NULL" for NULL), for comparing whole tables.
+std::vector<std::vector<std::string>> selectAll(SqliteConnection& connection, std::string_view sql);
+std::int64_t selectInt(SqliteConnection& connection, std::string_view sql);
+std::vector<std::vector<std::string>> selectAll(Database& database, std::string_view sql);
+std::int64_t selectInt(Database& database, std::string_view sql);
