@@ -8,7 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include <QString>
+
 #include "core/model/enum_names.h"
+
+class AppLocalizations;
 
 enum class VPNProtocol {
     vmess,
@@ -40,5 +44,8 @@ const std::string& regex();
 bool isNotValidUrl(std::string_view text);
 // The choices of the server form: every member but `skarnelio`, in member order.
 std::span<const VPNProtocol> dropDownOptions();
+// The protocol's name as the forms and lists show it, the same in every language; for `none` the
+// localised request to choose one.
+QString getTitle(VPNProtocol protocol, const AppLocalizations& texts);
 
 }  // namespace VPNProtocols

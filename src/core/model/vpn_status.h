@@ -42,6 +42,13 @@ struct VpnStatus {
     VpnStatus copyWith(Changes changes) const;
     std::string toString() const;
 
+    // The speed as the server lists show it: the speed figure with two decimals and " Mps" when
+    // there is one, else the delay measured here rounded to whole milliseconds (halves away from
+    // zero) and " ms" when there is one, else "N/A".
+    std::string speedDisplay() const;
+    // The delay measured here, rounded as above, and " ms" ("0 ms" for 0); "N/A" when none.
+    std::string yourSpeedMS() const;
+
     bool operator==(const VpnStatus&) const = default;
 };
 
