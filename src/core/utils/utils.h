@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <qcoro/qcorotask.h>
+#include <QString>
+#include <QUrl>
+
+#include "core/utils/connectivity.h"
+#include "core/utils/country.h"
+#include "core/utils/device_information.h"
+#include "core/utils/dns_resolver.h"
+#include "core/utils/ip_lookup_result.h"
+
+// Small shared helpers: name look-ups, device and locale information, connectivity, country names
+// and flags, the speed text, the free-port search and the web-socket probe of the core start, the
+// copy of the packaged data files and the health check of the preference file. Messages go to the
+// logger "Utils". Whatever touches the operating system comes in as an interface, so that tests
+// pass fakes.
+class Utils final {
+public:
+    Utils() = delete;
+
+    // The data files that start-up copies from the packaged assets into the application-support
+    // folder.
+    static constexpr std::array<std::string_view, 2> requiredFiles = {"geoip.dat", "geosite.dat"};
+
+    struct PortRange {
+        std::uint16_t first;
+        std::uint16_t last;  // included
+    };
+    // The ports the native core may take.
+    static constexpr PortRange corePorts = {8001, 9000};
+
+    // The first address of `host`, or nothing when the look-up gives none or fails (logged at
+    // FINE as "ipLookup: " and the error).
+    static QCoro::Task<std::optional<std::string>> ipLookup(DnsResolver& resolver,
+                                                            std::string host);
+    // The addresses of `host` by family; both lists empty when the look-up fails.
+    static QCoro::Task<IpLookupResult> lookupIps(DnsResolver& resolver, std::string host);
+
+    // The language of the application's default locale: the first two characters of its name
+    // ("fa" for fa_IR), "en" when the name is shorter (the "C" locale).
+    static std::string localeLanguage();
+    // Whether a language is written right to left.
+    static bool isDirectionRTL(std::string_view language);
+
+    // "<system name and version>, <product name>".
+    static QCoro::Task<std::string> getDeviceInfo(DeviceInformation& device);
+    // True unless the first connection type is None.
+    static QCoro::Task<bool> isInternetOn(Connectivity& connectivity);
+
+    // "Iran" for the code "ir" (in any case), else the country's name ("" when it has none).
+    static std::string getCountryName(const Country& country);
+    // The resource path of a country's picture: the Iran flag for "ir"; for "" the address picture
+    // when `isIP`, else the globe; the flag for any other code of two lower-case letters. A code of
+    // any other form (codes come from outside data) gives the globe.
+    static QString getCountryImage(std::string_view code, bool isIP = false);
+
+    // Bytes per second as a text: "512.0 B/s", "1.5 KB/s", "2.0 MB/s", "1.00 GB/s".
+    static std::string parseSpeed(double bytesPerSecond);
+
+    // The first port of the range on which a listening socket can be bound on 127.0.0.1; the
+    // socket is closed again at once, so the port is free only at the moment of the test.
+    static std::optional<std::uint16_t> lookForOpenPort(PortRange range = corePorts);
+    // Whether a web-socket connection to `url` opens within `timeout`; it is closed again at once.
+    // The outcome is written to the debug console.
+    static QCoro::Task<bool> checkWebSocketServer(
+        QUrl url, std::chrono::milliseconds timeout = std::chrono::seconds(3));
+
+    // Copies each required file from `assetsDir` into `appSupportDir` when the target is missing,
+    // or when the packaged file changed since this copy last wrote it (a marker beside the target
+    // remembers what was copied); a file put there otherwise, such as a downloaded update, stays.
+    // Throws StateError (a missing asset, a failing file operation) and keeps what was copied.
+    static void copyRequiredFilesToAppFolders(const QString& assetsDir,
+                                              const QString& appSupportDir);
+
+    // Checks the preference file of `appSupportDir`: a file holding one JSON object is copied over
+    // its backup; a damaged one is replaced by the backup, or deleted when there is none. Throws
+    // StateError when restoring or deleting fails.
+    static void verifySharedPreferenceFileHealth(const QString& appSupportDir);
+};

@@ -1,0 +1,125 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "base/errors/errors.h"
+#include "base/json/strict_json.h"
+#include "base/logging/logger.h"
+#include "base/text/utf16.h"
+#include "core/repository/preference_file.h"
+#include "core/utils/utils.h"
+
+namespace {
+
+const Logger& utilsLog() {
+    return Logger::get("Utils");
+}
+
+QString inDirectory(const QString& directory, std::string_view name) {
+    return QDir(directory).filePath(toQString(name));
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw StateError("Cannot read " + toStdString(QFileInfo(path).fileName()) + ": " +
+                         toStdString(file.errorString()));
+    }
+    return file.readAll();
+}
+
+// Replaces `path` as a whole: a crash midway leaves the old file, never half of the new one.
+void writeAtomically(const QString& path, const QByteArray& bytes,
+                     std::optional<QFileDevice::Permissions> permissions = std::nullopt) {
+    QSaveFile file(path);
+    const bool written = file.open(QIODevice::WriteOnly) &&
+                         (!permissions || file.setPermissions(*permissions)) &&
+                         file.write(bytes) == bytes.size() && file.commit();
+    if (!written) {
+        throw StateError("Cannot write " + toStdString(QFileInfo(path).fileName()) + ": " +
+                         toStdString(file.errorString()));
+    }
+}
+
+void copyOver(const QString& source, const QString& target) {
+    writeAtomically(target, readAll(source), QFile::permissions(source));
+}
+
+// Remembers which packaged file a data file was last copied from.
+QString markerPath(const QString& appSupportDir, std::string_view name) {
+    return QDir(appSupportDir).filePath(QStringLiteral(".%1.packaged").arg(toQString(name)));
+}
+
+QByteArray fingerprint(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+}  // namespace
+
+void Utils::copyRequiredFilesToAppFolders(const QString& assetsDir, const QString& appSupportDir) {
+    if (!QDir().mkpath(appSupportDir)) {
+        throw StateError("Cannot create the application-support folder");
+    }
+    for (const std::string_view name : requiredFiles) {
+        const QString asset = inDirectory(assetsDir, name);
+        if (!QFileInfo::exists(asset)) {
+            throw StateError("Packaged data file " + std::string(name) + " is missing");
+        }
+        const QByteArray bytes = readAll(asset);
+        const QByteArray packaged = fingerprint(bytes);
+        const QString target = inDirectory(appSupportDir, name);
+        const QString marker = markerPath(appSupportDir, name);
+        if (QFileInfo::exists(target)) {
+            // Without a marker the file was not put there by this copy (a download, say): keep it.
+            // With one, copy again only when the packaged file is not the one copied last time.
+            if (!QFileInfo::exists(marker) || readAll(marker) == packaged) {
+                continue;
+            }
+        }
+        writeAtomically(target, bytes);
+        writeAtomically(marker, packaged);
+        utilsLog().fine("Copied " + std::string(name) + " from the packaged assets.");
+    }
+}
+
+void Utils::verifySharedPreferenceFileHealth(const QString& appSupportDir) {
+    const QString file = inDirectory(appSupportDir, PreferenceFile::fileName);
+    const QString backup = inDirectory(appSupportDir, PreferenceFile::backupFileName);
+    const std::string fileName(PreferenceFile::fileName);
+    if (!QFileInfo::exists(file)) {
+        utilsLog().fine("Preference file " + fileName + " does not exist.");
+        return;
+    }
+    try {
+        const QByteArray text = readAll(file);
+        const Json root = Json::parse(text.begin(), text.end(), nullptr, false);
+        if (root.is_discarded()) {
+            throw FormatError("Text is not valid JSON.");
+        }
+        if (!root.is_object()) {
+            throw FormatError("Root is not a JSON object.");
+        }
+    } catch (const AppError& error) {
+        utilsLog().fine("Preference file " + fileName + " is invalid: " + error.what());
+        if (QFileInfo::exists(backup)) {
+            copyOver(backup, file);
+            utilsLog().fine("Preference file " + fileName + " restored from the backup.");
+        } else {
+            if (!QFile::remove(file)) {
+                throw StateError("Cannot delete the invalid preference file " + fileName);
+            }
+            utilsLog().fine("No backup available to restore.");
+        }
+        return;
+    }
+    utilsLog().fine("Preference file " + fileName + " is valid.");
+    // A failing backup leaves the good file alone; the next start tries again.
+    try {
+        copyOver(file, backup);
+        utilsLog().fine("Backup created at " + toStdString(backup) + ".");
+    } catch (const AppError& error) {
+        utilsLog().fine("Backup of " + fileName + " failed: " + error.what());
+    }
+}

@@ -1,0 +1,110 @@
+#include "core/utils/validator.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QRegularExpression>
+
+#include "base/text/utf16.h"
+
+namespace {
+
+// The patterns are compiled once per thread: matching may happen on worker threads too.
+const QRegularExpression& ipv4Pattern() {
+    // An octet run may not continue a longer run of digits and dots on either side, so that
+    // "999.1.1.1" does not yield "99.1.1.1"; a dot that ends a sentence may follow.
+    thread_local const QRegularExpression pattern(QStringLiteral(
+        R"((?<![0-9])(?<![0-9]\.))"
+        R"((?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)(?:\.(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)){3})"
+        R"((?![0-9])(?!\.[0-9]))"));
+    return pattern;
+}
+
+const QRegularExpression& ipv6CandidatePattern() {
+    // A whole run of hex digits, colons and dots (the dots for an embedded IPv4 tail) that holds a
+    // colon and is not glued to a word; whether it is an address is decided by parsing it.
+    thread_local const QRegularExpression pattern(
+        QStringLiteral(R"((?<![0-9A-Za-z:.])(?=[0-9A-Fa-f.]*:)[0-9A-Fa-f:.]++(?![0-9A-Za-z:]))"));
+    return pattern;
+}
+
+const QRegularExpression& domainPattern() {
+    thread_local const QRegularExpression pattern(
+        QStringLiteral(R"(\b[a-zA-Z0-9.-]+\.[a-zA-Z]{2,}\b)"));
+    return pattern;
+}
+
+const QRegularExpression& urlPattern() {
+    // The path stops at any white space, the Unicode spaces included.
+    thread_local const QRegularExpression pattern(
+        QStringLiteral(R"(\b((https?|ftp):\/\/)([a-zA-Z0-9.-]+\.[a-zA-Z]{2,})(:\d{1,5})?)"
+                       R"((\/[^\s\x{00A0}\x{1680}\x{2000}-\x{200A}\x{2028}\x{2029}\x{202F})"
+                       R"(\x{205F}\x{3000}\x{FEFF}]*)?\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return pattern;
+}
+
+const QRegularExpression& base64Pattern() {
+    thread_local const QRegularExpression pattern(
+        QStringLiteral(R"(\A(?:[A-Za-z0-9+/]{4})*+(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?\z)"));
+    return pattern;
+}
+
+std::string firstMatch(const QRegularExpression& pattern, std::string_view text) {
+    const QRegularExpressionMatch match = pattern.match(toQString(text));
+    return match.hasMatch() ? toStdString(match.captured(0)) : std::string();
+}
+
+std::string firstIpv6(std::string_view text) {
+    QRegularExpressionMatchIterator it = ipv6CandidatePattern().globalMatch(toQString(text));
+    while (it.hasNext()) {
+        QString candidate = it.next().captured(0);
+        // A sentence may end right after the address.
+        while (candidate.endsWith(QLatin1Char('.'))) {
+            candidate.chop(1);
+        }
+        QHostAddress address;
+        if (address.setAddress(candidate) && address.protocol() == QAbstractSocket::IPv6Protocol) {
+            return toStdString(candidate);
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+bool Validator::isIPAddress(std::string_view text) {
+    return ipv4Pattern().match(toQString(text)).hasMatch();
+}
+
+bool Validator::isIPV6Address(std::string_view text) {
+    return !firstIpv6(text).empty();
+}
+
+bool Validator::isDomain(std::string_view text) {
+    return domainPattern().match(toQString(text)).hasMatch();
+}
+
+bool Validator::isValidURL(std::string_view text) {
+    return urlPattern().match(toQString(text)).hasMatch();
+}
+
+bool Validator::isBase64(std::string_view text) {
+    if (!base64Pattern()
+             .match(QLatin1String(text.data(), static_cast<qsizetype>(text.size())))
+             .hasMatch()) {
+        return false;
+    }
+    const QByteArray bytes =
+        QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
+    return QByteArray::fromBase64Encoding(bytes, QByteArray::AbortOnBase64DecodingErrors)
+               .decodingStatus == QByteArray::Base64DecodingStatus::Ok;
+}
+
+std::string Validator::extractDomain(std::string_view text) {
+    return firstMatch(domainPattern(), text);
+}
+
+std::string Validator::extractIP(std::string_view text) {
+    std::string ipv4 = firstMatch(ipv4Pattern(), text);
+    return ipv4.empty() ? firstIpv6(text) : ipv4;
+}

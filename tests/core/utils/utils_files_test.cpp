@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "base/errors/errors.h"
+#include "core/repository/preference_file.h"
+#include "core/utils/utils.h"
+#include "support/log_capture.h"
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+std::optional<QByteArray> readFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return file.readAll();
+}
+
+class PreferenceFileHealthTest : public testing::Test {
+protected:
+    QString file() const {
+        return m_dir.filePath(QString::fromUtf8(PreferenceFile::fileName.data()));
+    }
+    QString backup() const {
+        return m_dir.filePath(QString::fromUtf8(PreferenceFile::backupFileName.data()));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(PreferenceFileHealthTest, RestoresDeletesOrBacksUpByTheFileState) {
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> file;
+        std::optional<QByteArray> backup;
+        std::optional<QByteArray> expectedFile;
+        std::optional<QByteArray> expectedBackup;
+        const char* expectedLog;
+    };
+    const QByteArray good = R"({"skarnelio.port":10810})";
+    const QByteArray older = R"({"skarnelio.port":1})";
+    const Case cases[] = {
+        {"missing", std::nullopt, older, std::nullopt, older, "does not exist"},
+        {"valid replaces the backup", good, older, good, good, "Backup created at "},
+        {"valid without backup", good, std::nullopt, good, good, "Backup created at "},
+        {"array restored", "[1,2]", older, older, older, "Root is not a JSON object."},
+        {"array without backup", "[1,2]", std::nullopt, std::nullopt, std::nullopt,
+         "No backup available to restore."},
+        {"broken restored", "{\"skarnelio.a\":", older, older, older, "restored from the backup"},
+        {"empty without backup", "", std::nullopt, std::nullopt, std::nullopt,
+         "No backup available to restore."},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(file());
+        QFile::remove(backup());
+        if (c.file) {
+            writeFile(file(), *c.file);
+        }
+        if (c.backup) {
+            writeFile(backup(), *c.backup);
+        }
+        LogCapture logs;
+        Utils::verifySharedPreferenceFileHealth(m_dir.path());
+        EXPECT_EQ(readFile(file()), c.expectedFile) << c.name;
+        EXPECT_EQ(readFile(backup()), c.expectedBackup) << c.name;
+        EXPECT_FALSE(logs.matching(LogLevel::Fine, c.expectedLog).empty()) << c.name << logs.dump();
+    }
+}
+
+TEST_F(PreferenceFileHealthTest, AFailingBackupLeavesAValidFileAlone) {
+    const QByteArray good = R"({"skarnelio.port":10810})";
+    writeFile(file(), good);
+    // A folder where the backup belongs cannot be written over.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QString::fromUtf8(PreferenceFile::backupFileName.data())));
+    LogCapture logs;
+    Utils::verifySharedPreferenceFileHealth(m_dir.path());
+    EXPECT_EQ(readFile(file()), good);
+    EXPECT_FALSE(logs.matching(LogLevel::Fine, "Backup of").empty()) << logs.dump();
+}
+
+class DataFileCopyTest : public testing::Test {
+protected:
+    void SetUp() override { setAssets("geoip v1", "geosite v1"); }
+    void setAssets(const QByteArray& geoip, const QByteArray& geosite) {
+        writeFile(m_assets.filePath(QStringLiteral("geoip.dat")), geoip);
+        writeFile(m_assets.filePath(QStringLiteral("geosite.dat")), geosite);
+    }
+    void copy() { Utils::copyRequiredFilesToAppFolders(m_assets.path(), m_support.path()); }
+    std::optional<QByteArray> target(const char* name) const {
+        return readFile(m_support.filePath(QString::fromUtf8(name)));
+    }
+
+    QTemporaryDir m_assets;
+    QTemporaryDir m_support;
+};
+
+TEST_F(DataFileCopyTest, CopiesMissingFilesAndNewPackagedFilesButKeepsOthers) {
+    copy();
+    EXPECT_EQ(target("geoip.dat"), "geoip v1");
+    EXPECT_EQ(target("geosite.dat"), "geosite v1");
+
+    // A downloaded update of the same length stays while the packaged file is unchanged.
+    writeFile(m_support.filePath(QStringLiteral("geoip.dat")), "geoip v2");
+    writeFile(m_support.filePath(QStringLiteral("geosite.dat")), "a much longer geosite");
+    copy();
+    EXPECT_EQ(target("geoip.dat"), "geoip v2");
+    EXPECT_EQ(target("geosite.dat"), "a much longer geosite");
+
+    // A new packaged file (an application update) replaces what is there.
+    setAssets("geoip v3", "geosite v1");
+    copy();
+    EXPECT_EQ(target("geoip.dat"), "geoip v3");
+    EXPECT_EQ(target("geosite.dat"), "a much longer geosite");
+}
+
+TEST_F(DataFileCopyTest, KeepsAFileThatThisCopyDidNotWrite) {
+    writeFile(m_support.filePath(QStringLiteral("geoip.dat")), "downloaded");
+    copy();
+    EXPECT_EQ(target("geoip.dat"), "downloaded");
+    EXPECT_EQ(target("geosite.dat"), "geosite v1");
+}
+
+TEST_F(DataFileCopyTest, AMissingAssetEndsTheCopyAndKeepsWhatWasCopied) {
+    QFile::remove(m_assets.filePath(QStringLiteral("geosite.dat")));
+    EXPECT_THROW(copy(), StateError);
+    EXPECT_EQ(target("geoip.dat"), "geoip v1");
+    EXPECT_EQ(target("geosite.dat"), std::nullopt);
+}
+
+}  // namespace
