@@ -1,10 +1,11 @@
 #include "core/utils/validator.h"
 
-#include <QByteArray>
 #include <QHostAddress>
 #include <QRegularExpression>
 
 #include "base/text/utf16.h"
+#include "core/model/vpn_protocol.h"
+#include "core/utils/base64.h"
 
 namespace {
 
@@ -47,6 +48,41 @@ const QRegularExpression& base64Pattern() {
     thread_local const QRegularExpression pattern(
         QStringLiteral(R"(\A(?:[A-Za-z0-9+/]{4})*+(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?\z)"));
     return pattern;
+}
+
+const QRegularExpression& linkLinePattern() {
+    thread_local const QRegularExpression pattern(
+        QStringLiteral("\\A(%1|http://|https://).+").arg(toQString(VPNProtocols::regex())),
+        QRegularExpression::DotMatchesEverythingOption);
+    return pattern;
+}
+
+// The lines of a text, without their breaks: "\n", "\r\n", "\r", U+2028 and U+2029 end a line.
+std::vector<std::string_view> lines(std::string_view text) {
+    static constexpr std::string_view lineSeparator = "\u2028";
+    static constexpr std::string_view paragraphSeparator = "\u2029";
+    std::vector<std::string_view> result;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t breakLength = 0;
+        if (text[i] == '\n') {
+            breakLength = 1;
+        } else if (text[i] == '\r') {
+            breakLength = i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+        } else if (text.substr(i, 3) == lineSeparator || text.substr(i, 3) == paragraphSeparator) {
+            breakLength = 3;
+        }
+        if (breakLength == 0) {
+            ++i;
+            continue;
+        }
+        result.push_back(text.substr(start, i - start));
+        i += breakLength;
+        start = i;
+    }
+    result.push_back(text.substr(start));
+    return result;
 }
 
 std::string firstMatch(const QRegularExpression& pattern, std::string_view text) {
@@ -94,10 +130,17 @@ bool Validator::isBase64(std::string_view text) {
              .hasMatch()) {
         return false;
     }
-    const QByteArray bytes =
-        QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size()));
-    return QByteArray::fromBase64Encoding(bytes, QByteArray::AbortOnBase64DecodingErrors)
-               .decodingStatus == QByteArray::Base64DecodingStatus::Ok;
+    return Base64::tryDecode(text).has_value();
+}
+
+std::vector<std::string> Validator::extractUrls(std::string_view text) {
+    std::vector<std::string> links;
+    for (const std::string_view line : lines(text)) {
+        if (linkLinePattern().match(toQString(line)).hasMatch()) {
+            links.emplace_back(line);
+        }
+    }
+    return links;
 }
 
 std::string Validator::extractDomain(std::string_view text) {

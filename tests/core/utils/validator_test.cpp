@@ -113,4 +113,30 @@ TEST(ValidatorTest, ExtractsTheFirstDomainAndAddress) {
     }
 }
 
+TEST(ValidatorTest, ExtractUrlsTakesWholeLinkLinesOfAnyLineBreak) {
+    struct Extraction {
+        const char* name;
+        std::string text;
+        std::vector<std::string> expected;
+    };
+    const Extraction cases[] = {
+        {"CRLF",
+         "vless://id@host:443?type=tcp#A\r\nplain word\r\nhttps://example.com/sub\r\n",
+         {"vless://id@host:443?type=tcp#A", "https://example.com/sub"}},
+        {"lone CR and LF",
+         "ss://YWVz@h:1\rtrojan://p@h:2\nvmess://eyJ9",
+         {"ss://YWVz@h:1", "trojan://p@h:2", "vmess://eyJ9"}},
+        {"Unicode separators",
+         "ssh://u@h:22\u2028wireguard://k@h:51820\u2029socks://h:1080",
+         {"ssh://u@h:22", "wireguard://k@h:51820", "socks://h:1080"}},
+        {"not at the line start", " vless://x\nsee http://example.com", {}},
+        {"prefix alone", "vless://\nhttp://\nskarnelio://abc", {"skarnelio://abc"}},
+        {"other schemes", "ftp://example.com\nVLESS://x\nhttp://a", {"http://a"}},
+        {"empty", "", {}},
+    };
+    for (const Extraction& c : cases) {
+        EXPECT_EQ(Validator::extractUrls(c.text), c.expected) << c.name;
+    }
+}
+
 }  // namespace
