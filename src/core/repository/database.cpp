@@ -5,6 +5,9 @@
 #include "base/errors/errors.h"
 #include "base/logging/logger.h"
 #include "base/text/utf16.h"
+#include "core/repository/dao/vpn_dao.h"
+#include "core/repository/dao/vpn_status_dao.h"
+#include "core/repository/dao/vpn_test_speed_dao.h"
 #include "core/repository/database/database_schema.h"
 #include "core/repository/database/row_writer.h"
 
@@ -28,6 +31,30 @@ Database::Database(Options options)
 
 Database::~Database() = default;
 
+namespace {
+
+template <class Dao>
+Dao& made(std::unique_ptr<Dao>& dao, Database& database) {
+    if (!dao) {
+        dao = std::make_unique<Dao>(database);
+    }
+    return *dao;
+}
+
+}  // namespace
+
+VpnDao& Database::vpnDao() {
+    return made(m_vpnDao, *this);
+}
+
+VpnStatusDao& Database::vpnStatusDao() {
+    return made(m_vpnStatusDao, *this);
+}
+
+VpnTestSpeedDao& Database::vpnTestSpeedDao() {
+    return made(m_vpnTestSpeedDao, *this);
+}
+
 std::int64_t Database::execute(std::string_view sql, const std::vector<SqlValue>& parameters,
                                const std::vector<std::string>& changedTables) {
     auto& c = connection();
@@ -48,7 +75,7 @@ void Database::select(std::string_view sql, const std::vector<SqlValue>& paramet
     }
 }
 
-std::int64_t Database::upsert(const TableDefinition& table, ColumnValues row) {
+std::int64_t Database::upsert(const TableDefinition& table, ColumnMap row) {
     return transaction([&] {
         RowWriter writer(connection(), table, nowMillis());
         const std::int64_t rowid = writer.upsert(std::move(row));
@@ -57,7 +84,7 @@ std::int64_t Database::upsert(const TableDefinition& table, ColumnValues row) {
     });
 }
 
-void Database::insertAll(const TableDefinition& table, std::vector<ColumnValues> rows) {
+void Database::insertAll(const TableDefinition& table, std::vector<ColumnMap> rows) {
     transaction([&] {
         RowWriter writer(connection(), table, nowMillis());
         for (auto& row : rows) {
@@ -67,7 +94,7 @@ void Database::insertAll(const TableDefinition& table, std::vector<ColumnValues>
     });
 }
 
-void Database::upsertAll(const TableDefinition& table, std::vector<ColumnValues> rows) {
+void Database::upsertAll(const TableDefinition& table, std::vector<ColumnMap> rows) {
     transaction([&] {
         RowWriter writer(connection(), table, nowMillis());
         for (auto& row : rows) {
@@ -90,7 +117,7 @@ void Database::seed(SqliteConnection& c) {
         }
         Savepoint batch(c);
         RowWriter writer(c, domains, nowMillis());
-        for (auto& row : m_options.seedRows ? m_options.seedRows() : std::vector<ColumnValues>()) {
+        for (auto& row : m_options.seedRows ? m_options.seedRows() : std::vector<ColumnMap>()) {
             writer.insert(std::move(row), RowWriter::Conflict::Replace);
         }
         batch.release();

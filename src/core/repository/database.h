@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -11,7 +12,7 @@
 #include <QtGlobal>
 
 #include "base/async/clock.h"
-#include "core/repository/database/column_values.h"
+#include "core/model/column_map.h"
 #include "core/repository/database/database_connection.h"
 #include "core/repository/database/live_query.h"
 #include "core/repository/database/savepoint.h"
@@ -19,6 +20,9 @@
 #include "core/repository/database/table_definition.h"
 
 class Logger;
+class VpnDao;
+class VpnStatusDao;
+class VpnTestSpeedDao;
 
 // The single local store of the run: the encrypted file "skarnelio.sqlite" with its seven tables.
 // Nothing touches the disk until the first statement, which opens, keys and migrates the file
@@ -38,7 +42,7 @@ public:
         const Clock* clock = &Clock::system();
         // The rows a new file starts with, as column maps of "domains"; and the bare host names
         // whose old rows the seed removes.
-        std::function<std::vector<ColumnValues>()> seedRows;
+        std::function<std::vector<ColumnMap>()> seedRows;
         std::function<std::vector<std::string>()> seedRemovedHosts;
     };
 
@@ -48,6 +52,11 @@ public:
     explicit Database(Options options);
     ~Database();
     Q_DISABLE_COPY_MOVE(Database)
+
+    // The data-access objects, each made on first use.
+    VpnDao& vpnDao();
+    VpnStatusDao& vpnStatusDao();
+    VpnTestSpeedDao& vpnTestSpeedDao();
 
     // Runs one statement with bound parameters; gives the number of rows it changed.
     std::int64_t execute(std::string_view sql, const std::vector<SqlValue>& parameters,
@@ -65,11 +74,11 @@ public:
     // The base writes of every table. upsert: when a row with the map's id exists it is updated
     // with the given columns, else the row is inserted; a collision on another unique key fails
     // with the unique-constraint error. Gives the row's rowid.
-    std::int64_t upsert(const TableDefinition& table, ColumnValues row);
+    std::int64_t upsert(const TableDefinition& table, ColumnMap row);
     // All rows or none, each with INSERT OR REPLACE (a row that collides on any key replaces the
     // stored one), in list order.
-    void insertAll(const TableDefinition& table, std::vector<ColumnValues> rows);
-    void upsertAll(const TableDefinition& table, std::vector<ColumnValues> rows);
+    void insertAll(const TableDefinition& table, std::vector<ColumnMap> rows);
+    void upsertAll(const TableDefinition& table, std::vector<ColumnMap> rows);
 
     template <class T>
     LiveQuery<T> liveQuery(std::vector<std::string> tables, std::function<T()> run) {
@@ -96,6 +105,9 @@ private:
     const Logger& m_logger;
     TableChangeTracker m_tracker;
     DatabaseConnection m_connection;
+    std::unique_ptr<VpnDao> m_vpnDao;
+    std::unique_ptr<VpnStatusDao> m_vpnStatusDao;
+    std::unique_ptr<VpnTestSpeedDao> m_vpnTestSpeedDao;
 };
 
 template <class F>

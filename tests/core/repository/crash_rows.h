@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
-#include "core/repository/database/column_values.h"
+#include "core/model/vpn.h"
 
-// Server rows of about 600 bytes each, all different.
-inline std::vector<ColumnValues> crashRows(int count) {
-    std::vector<ColumnValues> rows;
+// Servers of about 600 bytes each, all different.
+inline std::vector<Vpn> crashRows(int count) {
+    std::vector<Vpn> rows;
     for (int i = 0; i < count; ++i) {
-        rows.push_back({{"ip", "10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256)},
-                        {"port", std::int64_t{443}},
-                        {"country", "de"},
-                        {"config", std::string(520, 'c') + std::to_string(i)},
-                        {"create_date", std::int64_t{1'700'000'000}}});
+        rows.push_back({.ip = "10.1." + std::to_string(i / 256) + "." + std::to_string(i % 256),
+                        .port = 443,
+                        .country = "de",
+                        .config = std::string(520, 'c') + std::to_string(i),
+                        .createDate = DateTime::fromSecondsSinceEpoch(1'700'000'000)});
     }
     return rows;
 }

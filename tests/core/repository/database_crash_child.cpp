@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "core/repository/crash_rows.h"
+#include "core/repository/dao/vpn_dao.h"
 #include "core/repository/database.h"
-#include "core/repository/database/database_schema.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -16,10 +16,10 @@ int main(int argc, char** argv) {
     }
     Database db(
         {.locateFile = [file = std::filesystem::path(argv[1])] { return file; }, .key = argv[2]});
-    auto rows = crashRows(std::stoi(argv[3]));
+    const auto rows = crashRows(std::stoi(argv[3]));
     db.select("SELECT count(*) FROM vpns", {}, [](const SqliteStatement&) {});
     std::cout << "inserting" << std::endl;
-    db.insertAll(DatabaseSchema::vpns(), std::move(rows));
+    db.vpnDao().insertAll(rows);
     std::cout << "done" << std::endl;
     return 0;
 }

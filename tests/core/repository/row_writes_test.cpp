@@ -18,18 +18,29 @@ std::string repeated(std::string_view unit, int times) {
     return text;
 }
 
-ColumnValues server(std::string id, std::string ip, std::int64_t port = 443) {
-    return row({{"id", std::move(id)},
-                {"ip", std::move(ip)},
-                {"port", port},
-                {"country", "de"},
-                {"config", "{}"},
-                {"create_date", std::int64_t{1'700'000'000}}});
-}
+// A server row; `replaced` gives columns other values, and std::nullopt leaves a column out.
+using Values = std::vector<std::pair<std::string, std::optional<SqlValue>>>;
 
-ColumnValues with(ColumnValues values, std::string column, SqlValue value) {
-    values.emplace_back(std::move(column), std::move(value));
-    return values;
+ColumnMap server(std::string id, std::string ip, const Values& replaced = {}) {
+    Values values = {
+        {"id", std::move(id)}, {"ip", std::move(ip)}, {"port", std::int64_t{443}},
+        {"country", "de"},     {"config", "{}"},      {"create_date", std::int64_t{1'700'000'000}}};
+    for (const auto& [column, value] : replaced) {
+        auto it = std::find_if(values.begin(), values.end(),
+                               [&](const auto& v) { return v.first == column; });
+        if (it == values.end()) {
+            values.emplace_back(column, value);
+        } else {
+            it->second = value;
+        }
+    }
+    ColumnMap map;
+    for (const auto& [column, value] : values) {
+        if (value) {
+            addValue(map, column, *value);
+        }
+    }
+    return map;
 }
 
 }  // namespace
@@ -55,9 +66,7 @@ TEST(RowWrites, LimitsCountUtf16UnitsAndRefusedWritesChangeNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column + " of " + std::to_string(c.text.size()) + " bytes");
         TestDatabase t;
-        auto values = server("s1", "10.0.0.1");
-        std::erase_if(values, [&](const auto& v) { return v.first == c.column; });
-        values.emplace_back(c.column, c.text);
+        const auto values = server("s1", "10.0.0.1", {{c.column, c.text}});
         if (c.stored) {
             t->upsert(vpns(), values);
             EXPECT_EQ(selectAll(t.db(), "SELECT " + c.column + " FROM vpns")[0][0], c.text);
@@ -84,9 +93,8 @@ TEST(RowWrites, InvalidWriteNamesEveryFailedColumn) {
 
 TEST(RowWrites, InsertFillsTheDefaults) {
     TestDatabase t;
-    auto values = server("", "10.0.0.1");
-    std::erase_if(values,
-                  [](const auto& v) { return v.first == "id" || v.first == "create_date"; });
+    const auto values =
+        server("", "10.0.0.1", {{"id", std::nullopt}, {"create_date", std::nullopt}});
     t->insertAll(vpns(), {values});
     const auto stored =
         selectAll(t.db(), "SELECT id, update_date, create_date, public, url, protocol FROM vpns");
@@ -104,7 +112,7 @@ TEST(RowWrites, InsertFillsTheDefaults) {
 
 TEST(RowWrites, UpsertUpdatesOnlyTheGivenColumnsAndFailsOnAnotherKey) {
     TestDatabase t;
-    t->upsert(vpns(), with(server("s1", "10.0.0.1"), "remark", "first"));
+    t->upsert(vpns(), server("s1", "10.0.0.1", {{"remark", "first"}}));
     t->upsert(vpns(), server("s2", "10.0.0.2"));
 
     // The same id: updated in place, the remark that the row leaves out is kept.
@@ -137,7 +145,7 @@ TEST(RowWrites, BatchIsAllOrNothing) {
     t->upsert(vpns(), server("s1", "10.0.0.1"));
     // The third row breaks the CHECK of "public" inside SQLite, after two rows were written.
     EXPECT_THROW(t->insertAll(vpns(), {server("s2", "10.0.0.2"), server("s3", "10.0.0.3"),
-                                       with(server("s4", "10.0.0.4"), "public", std::int64_t{2})}),
+                                       server("s4", "10.0.0.4", {{"public", std::int64_t{2}}})}),
                  DatabaseError);
     EXPECT_EQ(selectAll(t.db(), "SELECT id FROM vpns"),
               (std::vector<std::vector<std::string>>{{"s1"}}));

@@ -1,10 +1,26 @@
 #include "core/repository/test_database.h"
 
-ColumnValues row(std::initializer_list<std::pair<std::string, SqlValue>> values) {
-    return ColumnValues(values);
+ColumnMap row(std::initializer_list<std::pair<std::string, SqlValue>> values) {
+    ColumnMap map;
+    for (const auto& [column, value] : values) {
+        addValue(map, column, value);
+    }
+    return map;
 }
 
-std::vector<ColumnValues> testSeedRows() {
+void addValue(ColumnMap& map, const std::string& column, const SqlValue& value) {
+    std::visit(
+        [&](const auto& v) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::nullptr_t>) {
+                map.add(column, std::optional<std::int64_t>());
+            } else {
+                map.add(column, v);
+            }
+        },
+        value);
+}
+
+std::vector<ColumnMap> testSeedRows() {
     return {
         row({{"domain_name", "http://a.example/generate_204"},
              {"status", std::int64_t{1}},

@@ -6,9 +6,9 @@
 #include "base/errors/errors.h"
 #include "base/text/utf16.h"
 
-void validateWrite(const TableDefinition& table, const ColumnValues& columns, bool isInsert) {
+void validateWrite(const TableDefinition& table, const ColumnMap& columns, bool isInsert) {
     std::vector<std::string> failures;
-    for (const auto& [name, value] : columns) {
+    for (const auto& [name, value] : columns.entries()) {
         const ColumnDefinition* column = table.column(name);
         if (!column) {
             failures.push_back(name + ": no such column");
@@ -27,9 +27,7 @@ void validateWrite(const TableDefinition& table, const ColumnValues& columns, bo
     }
     if (isInsert) {
         for (const auto& column : table.columns) {
-            const bool present = std::any_of(columns.begin(), columns.end(),
-                                             [&](const auto& c) { return c.first == column.name; });
-            if (column.requiredOnInsert && !present) {
+            if (column.requiredOnInsert && !columns.contains(column.name)) {
                 failures.push_back(column.name + ": required");
             }
         }
@@ -52,51 +50,49 @@ RowWriter::RowWriter(SqliteConnection& connection, const TableDefinition& table,
                      std::int64_t nowMillis)
     : m_connection(connection), m_table(table), m_nowMillis(nowMillis) {}
 
-ColumnValues RowWriter::withInsertDefaults(ColumnValues columns) const {
+ColumnMap RowWriter::withInsertDefaults(ColumnMap columns) const {
     for (const auto& column : m_table.columns) {
         if (column.insertDefault == ColumnDefinition::InsertDefault::None) {
             continue;
         }
-        const bool present = std::any_of(columns.begin(), columns.end(),
-                                         [&](const auto& c) { return c.first == column.name; });
-        if (present) {
+        if (columns.contains(column.name)) {
             continue;
         }
         if (column.insertDefault == ColumnDefinition::InsertDefault::RandomUuid) {
-            columns.emplace_back(column.name, newRowId());
+            columns.add(column.name, newRowId());
         } else {
-            columns.emplace_back(column.name, m_nowMillis);
+            columns.add(column.name, m_nowMillis);
         }
     }
     return columns;
 }
 
-std::int64_t RowWriter::insert(ColumnValues columns, Conflict conflict) {
+std::int64_t RowWriter::insert(ColumnMap columns, Conflict conflict) {
     validateWrite(m_table, columns, true);
     columns = withInsertDefaults(std::move(columns));
     std::string sql = conflict == Conflict::Replace ? "INSERT OR REPLACE INTO " : "INSERT INTO ";
     sql += quoteIdentifier(m_table.name) + " (";
     std::string placeholders;
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        sql += (i ? ", " : "") + quoteIdentifier(columns[i].first);
+    const auto& entries = columns.entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        sql += (i ? ", " : "") + quoteIdentifier(entries[i].column);
         placeholders += i ? ", ?" : "?";
     }
     sql += ") VALUES (" + placeholders + ")";
     SqliteStatement& statement = statementFor(sql);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        statement.bind(static_cast<int>(i) + 1, columns[i].second);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        statement.bind(static_cast<int>(i) + 1, entries[i].value);
     }
     statement.run();
     statement.reset();
     return m_connection.lastInsertRowid();
 }
 
-std::int64_t RowWriter::upsert(ColumnValues columns) {
+std::int64_t RowWriter::upsert(ColumnMap columns) {
     validateWrite(m_table, columns, true);
-    const auto id =
-        std::find_if(columns.begin(), columns.end(), [](const auto& c) { return c.first == "id"; });
-    if (id != columns.end() && std::holds_alternative<std::string>(id->second)) {
-        const std::string idText = std::get<std::string>(id->second);
+    const auto* id = columns.find("id");
+    if (id && std::holds_alternative<std::string>(*id)) {
+        const std::string idText = std::get<std::string>(*id);
         if (updateById(idText, columns) > 0) {
             return rowidOf(idText);
         }
@@ -113,21 +109,22 @@ std::int64_t RowWriter::rowidOf(const std::string& id) {
     return rowid;
 }
 
-std::int64_t RowWriter::updateById(const std::string& id, const ColumnValues& columns) {
+std::int64_t RowWriter::updateById(const std::string& id, const ColumnMap& columns) {
     validateWrite(m_table, columns, false);
-    if (columns.empty()) {
+    const auto& entries = columns.entries();
+    if (entries.empty()) {
         return 0;
     }
     std::string sql = "UPDATE " + quoteIdentifier(m_table.name) + " SET ";
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        sql += (i ? ", " : "") + quoteIdentifier(columns[i].first) + " = ?";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        sql += (i ? ", " : "") + quoteIdentifier(entries[i].column) + " = ?";
     }
     sql += " WHERE \"id\" = ?";
     SqliteStatement& statement = statementFor(sql);
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        statement.bind(static_cast<int>(i) + 1, columns[i].second);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        statement.bind(static_cast<int>(i) + 1, entries[i].value);
     }
-    statement.bind(static_cast<int>(columns.size()) + 1, id);
+    statement.bind(static_cast<int>(entries.size()) + 1, id);
     statement.run();
     statement.reset();
     return m_connection.changes();

@@ -7,7 +7,7 @@
 
 #include <QtGlobal>
 
-#include "core/repository/database/column_values.h"
+#include "core/model/column_map.h"
 #include "core/repository/database/sqlite_connection.h"
 #include "core/repository/database/table_definition.h"
 
@@ -15,7 +15,7 @@
 // column of the table; a NULL in a NOT NULL column and a text over the column's limit (counted in
 // UTF-16 units) fail; an insert must carry every required column. Columns written through a
 // converter are not checked. Throws one ArgumentError naming every failed column.
-void validateWrite(const TableDefinition& table, const ColumnValues& columns, bool isInsert);
+void validateWrite(const TableDefinition& table, const ColumnMap& columns, bool isInsert);
 
 // Writes rows of one table with prepared statements, one per distinct set of columns, kept for
 // the writer's life (a batch). Inserts add the application's defaults (a new UUID for "id", the
@@ -28,16 +28,16 @@ public:
     Q_DISABLE_COPY_MOVE(RowWriter)
 
     // Gives the new row's rowid.
-    std::int64_t insert(ColumnValues columns, Conflict conflict);
+    std::int64_t insert(ColumnMap columns, Conflict conflict);
     // Updates the row of the map's id with the given columns when there is one, else inserts
     // the row; a collision on another unique key fails. Gives the row's rowid.
-    std::int64_t upsert(ColumnValues columns);
+    std::int64_t upsert(ColumnMap columns);
 
     // The insert of a row without id or update date, completed with the defaults.
-    ColumnValues withInsertDefaults(ColumnValues columns) const;
+    ColumnMap withInsertDefaults(ColumnMap columns) const;
 
 private:
-    std::int64_t updateById(const std::string& id, const ColumnValues& columns);
+    std::int64_t updateById(const std::string& id, const ColumnMap& columns);
     std::int64_t rowidOf(const std::string& id);
     SqliteStatement& statementFor(const std::string& sql);
 
