@@ -13,27 +13,28 @@ struct Language {
     std::string_view code;
     const char16_t* name;
     bool rightToLeft;
+    const char16_t* scriptFont;  // nullptr where the theme's family has the script
 };
 
 // The languages the interface is written for, ordered by code.
 // clang-format off
 constexpr std::array languages{
-    Language{"ar", u"العربية", true},
-    Language{"bn", u"বাংলা", false},
-    Language{"de", u"Deutsche", false},
-    Language{"en", u"English", false},
-    Language{"es", u"Español", false},
-    Language{"fa", u"فارسی", true},
-    Language{"fr", u"Français", false},
-    Language{"hi", u"आधुनिक मानक हिन्दी", false},
-    Language{"it", u"Italiano", false},
-    Language{"ja", u"日本語", false},
-    Language{"pa", u"ਪੰਜਾਬੀ", false},
-    Language{"pt", u"Português", false},
-    Language{"ru", u"русский язык", false},
-    Language{"tr", u"Türkçe", false},
-    Language{"ur", u"اردو", true},
-    Language{"zh", u"汉语", false},
+    Language{"ar", u"العربية", true, u"Noto Sans Arabic"},
+    Language{"bn", u"বাংলা", false, u"Noto Sans Bengali"},
+    Language{"de", u"Deutsche", false, nullptr},
+    Language{"en", u"English", false, nullptr},
+    Language{"es", u"Español", false, nullptr},
+    Language{"fa", u"فارسی", true, u"Noto Sans Arabic"},
+    Language{"fr", u"Français", false, nullptr},
+    Language{"hi", u"आधुनिक मानक हिन्दी", false, u"Noto Sans Devanagari"},
+    Language{"it", u"Italiano", false, nullptr},
+    Language{"ja", u"日本語", false, u"Noto Sans CJK JP"},
+    Language{"pa", u"ਪੰਜਾਬੀ", false, u"Noto Sans Gurmukhi"},
+    Language{"pt", u"Português", false, nullptr},
+    Language{"ru", u"русский язык", false, nullptr},
+    Language{"tr", u"Türkçe", false, nullptr},
+    Language{"ur", u"اردو", true, u"Noto Sans Arabic"},
+    Language{"zh", u"汉语", false, u"Noto Sans CJK SC"},
 };
 // clang-format on
 
@@ -94,6 +95,11 @@ std::string resolve(std::string_view localeName) {
 
 bool isRightToLeft(std::string_view localeName) {
     return findLanguage(resolve(localeName))->rightToLeft;
+}
+
+QString scriptFontFamily(std::string_view localeName) {
+    const auto* font = findLanguage(resolve(localeName))->scriptFont;
+    return font ? QString::fromUtf16(font) : QString();
 }
 
 QString languageName(std::string_view localeName) {

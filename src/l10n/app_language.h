@@ -29,6 +29,14 @@ std::string resolve(std::string_view localeName);
 // Whether the interface runs right to left for a locale name: for Arabic, Persian and Urdu.
 bool isRightToLeft(std::string_view localeName);
 
+// The font family (installed with the application's fonts) that draws the script of the language
+// a locale name selects, or "" where the theme's own family covers it (Latin, Cyrillic). The theme
+// puts it first, before its own family (QFont::setFamilies). Left to its own fallback, Qt may take
+// a different font for single letters of a word, which breaks the joining of Urdu letters; and it
+// keeps the fallbacks it found for a first family, so a script family placed after the theme's
+// would stay that of the language shown first (Japanese glyphs for Chinese after a switch).
+QString scriptFontFamily(std::string_view localeName);
+
 // The language's name in that language, for the language picker; any other language shows its
 // normalised code in upper case ("sv" gives "SV").
 QString languageName(std::string_view localeName);

@@ -94,3 +94,28 @@ TEST(AppLanguage, LanguagesAreNamedInTheirOwnWords) {
             << c.localeName;
     }
 }
+
+TEST(AppLanguage, ScriptsOutsideLatinAndCyrillicNameTheirFont) {
+    struct Case {
+        const char* localeName;
+        const char* code;
+        const char* family;
+    } cases[] = {
+        {"ar", "ar", "Noto Sans Arabic"},
+        {"fa", "fa", "Noto Sans Arabic"},
+        {"ur", "ur", "Noto Sans Arabic"},
+        {"bn", "bn", "Noto Sans Bengali"},
+        {"hi", "hi", "Noto Sans Devanagari"},
+        {"pa", "pa", "Noto Sans Gurmukhi"},
+        {"ja", "ja", "Noto Sans CJK JP"},
+        {"zh_TW", "zh", "Noto Sans CJK SC"},
+        {"ru", "ru", ""},
+        {"en", "en", ""},
+        {"xx", "xx", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppLanguage::scriptFontFamily(c.localeName),
+                  isCompiled(c.code) ? QString::fromLatin1(c.family) : QString())
+            << c.localeName;
+    }
+}
