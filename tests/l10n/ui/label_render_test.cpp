@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFontInfo>
+#include <QFormLayout>
 #include <QGlyphRun>
 #include <QLabel>
 #include <QPainter>
@@ -64,10 +65,11 @@ TEST(LabelRender, EveryLanguageRendersWithoutMissingGlyphsInItsScriptFont) {
     QWidget sheet;
     const QString themeFamily = QFontInfo(sheet.font()).family();
     auto* column = new QVBoxLayout(&sheet);
+    auto* rows = new QFormLayout;
+    column->addLayout(rows);
     for (const auto& code : AppLanguage::supportedCodes()) {
         const auto texts = lookupAppLocalizations(code);
-        const QString text =
-            QString::fromStdString(code) + QStringLiteral(": ") + texts->confirmDeletionBody();
+        const QString text = texts->confirmDeletionBody();
         auto* label = new QLabel(text);
         QStringList families{themeFamily};
         if (const auto script = AppLanguage::scriptFontFamily(code); !script.isEmpty()) {
@@ -79,7 +81,7 @@ TEST(LabelRender, EveryLanguageRendersWithoutMissingGlyphsInItsScriptFont) {
         label->setLayoutDirection(AppLanguage::isRightToLeft(code) ? Qt::RightToLeft
                                                                    : Qt::LeftToRight);
         label->setWordWrap(true);
-        column->addWidget(label);
+        rows->addRow(QString::fromStdString(code), label);
         const auto drawn = draw(text, font);
         EXPECT_EQ(drawn.missingGlyphs, 0) << code << ": " << drawn.unsupported.toStdString();
         for (const auto& family : drawn.fonts) {
