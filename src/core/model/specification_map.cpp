@@ -2,21 +2,17 @@
 
 #include "base/errors/errors.h"
 
-namespace {
-
-std::string textOf(const Json& value) {
-    if (value.is_string()) {
-        return value.get<std::string>();
-    }
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-}  // namespace
-
 SpecificationMap::SpecificationMap(std::initializer_list<Entry> entries) {
     for (const Entry& entry : entries) {
         set(entry.first, entry.second);
     }
+}
+
+std::string SpecificationMap::valueText(const Json& value) {
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 SpecificationMap SpecificationMap::fromJsonObject(const Json& object) {
@@ -26,7 +22,7 @@ SpecificationMap SpecificationMap::fromJsonObject(const Json& object) {
     SpecificationMap map;
     map.m_entries.reserve(object.size());
     for (const auto& [key, value] : object.items()) {
-        map.m_entries.emplace_back(key, textOf(value));
+        map.m_entries.emplace_back(key, valueText(value));
     }
     return map;
 }

@@ -24,6 +24,8 @@ public:
     // as its decimal text, true/false, "null"; an object or a list as its compact JSON text.
     // TypeError when `object` is not an object.
     static SpecificationMap fromJsonObject(const Json& object);
+    // One JSON value as text, as above.
+    static std::string valueText(const Json& value);
     // FormatError for text that is no JSON, TypeError for JSON that is no object.
     static SpecificationMap fromJsonText(std::string_view text);
 

@@ -1,0 +1,53 @@
+#pragma once
+
+// A server specification and what is made of it. The specification half reads share links and
+// stored specifications into the flat text map that describes a server; the core configuration
+// half (declared after it) builds the proxy core's configuration from that map and the settings.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/model/specification_map.h"
+#include "core/model/vpn_protocol.h"
+
+class VpnConfig final {
+public:
+    VpnConfig(std::string address, std::string port, VPNProtocol protocol,
+              SpecificationMap vpnSpecification);
+
+    // One per protocol: address and port from the map ("" when missing), the map kept as it is.
+    static VpnConfig vmess(SpecificationMap vpnSpecification);
+    static VpnConfig vless(SpecificationMap vpnSpecification);
+    static VpnConfig shadowsocks(SpecificationMap vpnSpecification);
+    static VpnConfig trojan(SpecificationMap vpnSpecification);
+    static VpnConfig ssh(SpecificationMap vpnSpecification);
+    static VpnConfig wireguard(SpecificationMap vpnSpecification);
+    static VpnConfig socks(SpecificationMap vpnSpecification);
+    static VpnConfig warp(SpecificationMap vpnSpecification);
+
+    // One share link: vmess://, vless://, ss://, trojan://, ssh://, wireguard://, and any other
+    // text as a SOCKS address. Throws FormatError ("Unsupported url format" for a vless, trojan or
+    // wireguard link without a query), TypeError or RangeError; the messages name the failing part
+    // of the link, never its content.
+    static VpnConfig parse(std::string_view link);
+    // A stored specification (the JSON text of a map): the factory of its "protocol" entry, socks
+    // for any other or none. FormatError for text that is no JSON, TypeError for no object.
+    static VpnConfig fromJson(std::string_view text);
+
+    const SpecificationMap& vpnSpecification() const { return m_vpnSpecification; }
+    VPNProtocol protocol() const { return m_protocol; }
+    const std::string& address() const { return m_address; }
+    const std::string& port() const { return m_port; }
+
+    // The map as compact JSON text, in its order: what a server record stores.
+    std::string vpnSpecificationString() const;
+    // The "ps" entry cut to 80 UTF-16 units (never inside a surrogate pair); nothing without one.
+    std::optional<std::string> remark() const;
+
+private:
+    SpecificationMap m_vpnSpecification;
+    VPNProtocol m_protocol;
+    std::string m_address;
+    std::string m_port;
+};
