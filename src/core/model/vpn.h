@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include <QString>
+
 #include "base/json/strict_json.h"
 #include "core/model/column_map.h"
 #include "core/model/date_time.h"
@@ -76,6 +78,15 @@ struct Vpn {
 
     // The specification and the link are hidden: they hold passwords and user ids.
     std::string toString() const;
+
+    // The name under which the lists show the server's country: "Iran" for "ir"; the country's
+    // name (Hong Kong shows as China); the shown address when there is no known country.
+    std::string countryName() const;
+    // The resource path of the country's flag (the globe when there is no country).
+    QString countryIcon() const;
+    // The address as shown: a public server whose address is a domain shows the hash of it in
+    // its place, never the domain itself.
+    std::string yourIpDisplay() const;
 
     bool operator==(const Vpn&) const = default;
 };

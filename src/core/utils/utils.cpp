@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include "base/text/utf16.h"
+#include "l10n/app_language.h"
 
 std::string Utils::localeLanguage() {
     const QString name = QLocale().name();
@@ -15,8 +16,7 @@ std::string Utils::localeLanguage() {
 }
 
 bool Utils::isDirectionRTL(std::string_view language) {
-    return QLocale(QString::fromUtf8(language.data(), static_cast<qsizetype>(language.size())))
-               .textDirection() == Qt::RightToLeft;
+    return AppLanguage::isRightToLeft(language);
 }
 
 std::string Utils::getCountryName(const Country& country) {

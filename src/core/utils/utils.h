@@ -17,6 +17,8 @@
 #include "core/utils/dns_resolver.h"
 #include "core/utils/ip_lookup_result.h"
 
+class AppLocalizations;
+
 // Small shared helpers: name look-ups, device and locale information, connectivity, country names
 // and flags, the speed text, the free-port search and the web-socket probe of the core start, the
 // copy of the packaged data files and the health check of the preference file. Messages go to the
@@ -47,7 +49,8 @@ public:
     // The language of the application's default locale: the first two characters of its name
     // ("fa" for fa_IR), "en" when the name is shorter (the "C" locale).
     static std::string localeLanguage();
-    // Whether a language is written right to left.
+    // Whether the interface runs right to left for a language: for Arabic, Persian and Urdu, as
+    // AppLanguage::isRightToLeft says for the whole interface.
     static bool isDirectionRTL(std::string_view language);
 
     // "<system name and version>, <product name>".
@@ -61,6 +64,10 @@ public:
     // when `isIP`, else the globe; the flag for any other code of two lower-case letters. A code of
     // any other form (codes come from outside data) gives the globe.
     static QString getCountryImage(std::string_view code, bool isIP = false);
+
+    // The text of a share action: the localised text before the link, the link, the localised
+    // text after it.
+    static QString generateShareMessage(std::string_view link, const AppLocalizations& texts);
 
     // Bytes per second as a text: "512.0 B/s", "1.5 KB/s", "2.0 MB/s", "1.00 GB/s".
     static std::string parseSpeed(double bytesPerSecond);

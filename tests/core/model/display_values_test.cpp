@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "base/text/string_hash.h"
+#include "core/model/vpn.h"
 #include "core/model/vpn_protocol.h"
 #include "core/model/vpn_status.h"
+#include "core/utils/utils.h"
 #include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
 
@@ -51,4 +54,66 @@ TEST(DisplayValues, ProtocolTitlesAreTheirNamesButNoneFollowsTheLanguage) {
               QStringLiteral("shadowsocks"));
     EXPECT_EQ(VPNProtocols::getTitle(VPNProtocol::none, *english),
               QStringLiteral("Choose a protocol"));
+}
+
+TEST(DisplayValues, CountryNamesAndShownAddresses) {
+    const std::string domainHash = stringHashText("de1.example.com");
+    struct Case {
+        std::string country;
+        std::string ip;
+        bool isPublic;
+        std::string countryName;
+        std::string yourIpDisplay;
+    } cases[] = {
+        {"ir", "1.2.3.4", true, "Iran", "1.2.3.4"},
+        {"IR", "1.2.3.4", true, "Iran", "1.2.3.4"},
+        {"de", "1.2.3.4", true, "Germany", "1.2.3.4"},
+        {"hk", "1.2.3.4", false, "China", "1.2.3.4"},  // Hong Kong shows as China
+        {"HK", "1.2.3.4", false, "China", "1.2.3.4"},
+        {"", "1.2.3.4", true, "1.2.3.4", "1.2.3.4"},
+        {"", "de1.example.com", false, "de1.example.com", "de1.example.com"},
+        {"", "de1.example.com", true, domainHash, domainHash},
+        // Codes the country table does not know show like no country at all.
+        {"zz", "de1.example.com", true, domainHash, domainHash},
+        {"zz", "1.2.3.4", true, "1.2.3.4", "1.2.3.4"},
+        {"deu", "de1.example.com", false, "de1.example.com", "de1.example.com"},
+        {"de", "de1.example.com", true, "Germany", domainHash},
+    };
+    for (const auto& c : cases) {
+        Vpn vpn;
+        vpn.country = c.country;
+        vpn.ip = c.ip;
+        vpn.isPublic = c.isPublic;
+        EXPECT_EQ(vpn.countryName(), c.countryName) << c.country << " " << c.ip;
+        EXPECT_EQ(vpn.yourIpDisplay(), c.yourIpDisplay) << c.country << " " << c.ip;
+    }
+}
+
+TEST(DisplayValues, CountryIconsNeverMarkAnAddress) {
+    struct Case {
+        std::string country;
+        QString icon;
+    } cases[] = {
+        {"ir", QStringLiteral(":/assets/iran_flag.png")},
+        {"", QStringLiteral(":/assets/globe.png")},
+        {"de", Utils::getCountryImage("de")},
+        {"../x", QStringLiteral(":/assets/globe.png")},
+    };
+    for (const auto& c : cases) {
+        Vpn vpn;
+        vpn.country = c.country;
+        vpn.ip = "1.2.3.4";
+        EXPECT_EQ(vpn.countryIcon(), c.icon) << c.country;
+    }
+}
+
+TEST(DisplayValues, ShareMessagePutsTheLinkBetweenBlankLines) {
+    for (const auto& code : AppLanguage::supportedCodes()) {
+        const auto texts = lookupAppLocalizations(code);
+        const auto message = Utils::generateShareMessage("skarnelio://abc+/=", *texts);
+        EXPECT_EQ(message, texts->shareMessagePart1() + QStringLiteral("skarnelio://abc+/=") +
+                               texts->shareMessagePart2())
+            << code;
+        EXPECT_TRUE(message.contains(QStringLiteral("\n\nskarnelio://abc+/=\n\n"))) << code;
+    }
 }
