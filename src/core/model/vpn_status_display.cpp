@@ -6,7 +6,7 @@
 namespace {
 
 std::string fixed(double value, int decimals) {
-    char buffer[64];
+    char buffer[400];  // room for the largest double in fixed notation
     // to_chars, unlike printf, ignores the process locale: the speed reads "12.50" everywhere.
     const auto end =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text/string_hash.h"
+#include "core/model/rule_type_translation.h"
 #include "core/model/vpn.h"
 #include "core/model/vpn_protocol.h"
 #include "core/model/vpn_status.h"
@@ -116,4 +117,22 @@ TEST(DisplayValues, ShareMessagePutsTheLinkBetweenBlankLines) {
             << code;
         EXPECT_TRUE(message.contains(QStringLiteral("\n\nskarnelio://abc+/=\n\n"))) << code;
     }
+}
+
+TEST(DisplayValues, RuleKindsReadAsWhatTheyDo) {
+    for (const auto& code : AppLanguage::supportedCodes()) {
+        const auto texts = lookupAppLocalizations(code);
+        const std::pair<RuleType, QString> cases[] = {
+            {RuleType::proxy, texts->proxy()},        {RuleType::countryProxy, texts->proxy()},
+            {RuleType::bypass, texts->bypass()},      {RuleType::countryBypass, texts->bypass()},
+            {RuleType::block, texts->block()},        {RuleType::countryBlock, texts->block()},
+            {RuleType::none, QStringLiteral("none")},
+        };
+        for (const auto& [type, text] : cases) {
+            EXPECT_EQ(RuleTypeX::getTranslation(type, *texts), text)
+                << code << " " << enumName(type);
+        }
+    }
+    const auto english = lookupAppLocalizations("en");
+    EXPECT_EQ(RuleTypeX::getTranslation(RuleType::countryBlock, *english), QStringLiteral("Block"));
 }
