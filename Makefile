@@ -29,6 +29,22 @@ bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
 	for b in $(BUILD_DIR)/benchmarks/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# libFuzzer targets (clang, separate build dir): each runs FUZZ_SECONDS on the seeds in
+# fuzz/corpus/<target>; new inputs go to $(FUZZ_BUILD_DIR)/corpus, findings to $(FUZZ_BUILD_DIR).
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS   ?= 60
+FUZZ_TARGETS   := link_parse own_link
+
+fuzz: deps
+	cmake -S fuzz -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+	for t in $(FUZZ_TARGETS); do \
+	    mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$t && \
+	    (cd $(FUZZ_BUILD_DIR) && ./fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=2048 \
+	        -max_len=8192 -dict=$(CURDIR)/fuzz/link.dict -print_final_stats=1 \
+	        corpus/$$t $(CURDIR)/fuzz/corpus/$$t) || exit 1; \
+	done
+
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
 

@@ -1,5 +1,7 @@
 #include "core/model/vpn.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <unordered_set>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,20 @@ TEST(Vpn, JsonRoundTripKeepsEveryFieldButTheSyncDate) {
     const Vpn read = Vpn::fromJson(Json::parse(vpn.toJson().dump()));
     EXPECT_EQ(read, vpn.copyWith({.lastSyncDate = std::nullopt}));
     EXPECT_EQ(read.createDate, at(1'709'281'800, 123'456));
+}
+
+TEST(Vpn, LocalDatesRoundTripThroughUtcJsonInAnotherZone) {
+    setenv("TZ", "Asia/Tehran", 1);  // this case runs in its own process
+    tzset();
+    const Vpn vpn = fullVpn().copyWith({.createDate = DateTime::local({2024, 3, 1, 12, 0, 0, 7}),
+                                        .updateDate = DateTime::local({2024, 3, 1, 12})});
+    const Json json = vpn.toJson();
+    EXPECT_EQ(json["createDate"], "2024-03-01T08:30:00.000007Z");
+    EXPECT_EQ(json["updateDate"], "2024-03-01T08:30:00.000Z");
+    const Vpn read = Vpn::fromJson(json);
+    EXPECT_EQ(read.createDate, vpn.createDate);
+    EXPECT_EQ(read.createDate.toLocalString(), "2024-03-01 12:00:00.000007");
+    EXPECT_EQ(read.updateDate, vpn.updateDate);
 }
 
 TEST(Vpn, MissingOrNullOptionalKeysTakeTheirDefaults) {
