@@ -119,3 +119,9 @@ TEST(AppLanguage, ScriptsOutsideLatinAndCyrillicNameTheirFont) {
             << c.localeName;
     }
 }
+
+TEST(AppLanguage, AllSixteenLanguagesAreOffered) {
+    const std::vector<std::string> all{"ar", "bn", "de", "en", "es", "fa", "fr", "hi",
+                                       "it", "ja", "pa", "pt", "ru", "tr", "ur", "zh"};
+    EXPECT_EQ(AppLanguage::supportedCodes(), all);
+}
