@@ -1,0 +1,160 @@
+#include "platform/core_host/core_configuration.h"
+
+#include <QString>
+
+#include "base/errors/errors.h"
+
+namespace CoreConfiguration {
+namespace {
+
+constexpr std::string_view loopback = "127.0.0.1";
+
+Json& objectMember(Json& object, std::string_view key) {
+    Json& value = object[std::string(key)];
+    if (!value.is_object()) {
+        value = Json::object();
+    }
+    return value;
+}
+
+Json& arrayMember(Json& object, std::string_view key) {
+    Json& value = object[std::string(key)];
+    if (!value.is_array()) {
+        value = Json::array();
+    }
+    return value;
+}
+
+std::string protocolOf(const Json& inbound) {
+    const auto it = inbound.find("protocol");
+    return it != inbound.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+// The core takes a port as a number or as a decimal text.
+std::optional<int> portOf(const Json& inbound) {
+    const auto port = inbound.find("port");
+    if (port == inbound.end()) {
+        return std::nullopt;
+    }
+    if (port->is_number_integer()) {
+        return port->get<int>();
+    }
+    if (port->is_string()) {
+        bool ok = false;
+        const int value = QString::fromStdString(port->get<std::string>()).toInt(&ok);
+        return ok ? std::optional(value) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Json parse(std::string_view text) {
+    Json configuration;
+    try {
+        configuration = StrictJson::parseObject(text);
+    } catch (const AppError&) {
+        throw ArgumentError("The configuration is not a JSON object");
+    }
+    const auto outbounds = configuration.find("outbounds");
+    if (outbounds == configuration.end() || !outbounds->is_array() || outbounds->empty() ||
+        !outbounds->front().is_object()) {
+        throw ArgumentError("The configuration has no outbound");
+    }
+    return configuration;
+}
+
+std::optional<std::string> firstOutboundTag(const Json& configuration) {
+    const Json& first = configuration.at("outbounds").front();
+    const auto tag = first.find("tag");
+    if (tag == first.end() || !tag->is_string() || tag->get<std::string>().empty()) {
+        return std::nullopt;
+    }
+    return tag->get<std::string>();
+}
+
+std::optional<Endpoint> socksInbound(const Json& configuration) {
+    const auto inbounds = configuration.find("inbounds");
+    if (inbounds == configuration.end() || !inbounds->is_array()) {
+        return std::nullopt;
+    }
+    for (const auto& inbound : *inbounds) {
+        if (!inbound.is_object() || protocolOf(inbound) != "socks") {
+            continue;
+        }
+        const auto port = portOf(inbound);
+        if (!port) {
+            return std::nullopt;
+        }
+        std::string address(loopback);
+        if (const auto listen = inbound.find("listen");
+            listen != inbound.end() && listen->is_string()) {
+            const auto text = listen->get<std::string>();
+            if (!text.empty() && text != "0.0.0.0" && text != "::") {
+                address = text;
+            }
+        }
+        return Endpoint{address, *port};
+    }
+    return std::nullopt;
+}
+
+Json withStatisticsApi(Json configuration, int apiPort) {
+    const std::string tag(apiTag);
+    configuration["api"] = Json{{"tag", tag}, {"services", Json::array({"StatsService"})}};
+    objectMember(configuration, "stats");
+    Json& system = objectMember(objectMember(configuration, "policy"), "system");
+    system["statsOutboundUplink"] = true;
+    system["statsOutboundDownlink"] = true;
+    arrayMember(configuration, "inbounds")
+        .push_back(Json{{"tag", tag},
+                        {"listen", std::string(loopback)},
+                        {"port", apiPort},
+                        {"protocol", "dokodemo-door"},
+                        {"settings", Json{{"address", std::string(loopback)}}}});
+    Json& rules = arrayMember(objectMember(configuration, "routing"), "rules");
+    rules.insert(rules.begin(),
+                 Json{{"type", "field"}, {"inboundTag", Json::array({tag})}, {"outboundTag", tag}});
+    return configuration;
+}
+
+Json withInboundCredentials(Json configuration, const std::string& user,
+                            const std::string& password) {
+    for (auto& inbound : arrayMember(configuration, "inbounds")) {
+        if (!inbound.is_object()) {
+            continue;
+        }
+        const auto protocol = protocolOf(inbound);
+        if (protocol != "socks" && protocol != "http") {
+            continue;
+        }
+        Json& settings = objectMember(inbound, "settings");
+        if (protocol == "socks") {
+            settings["auth"] = "password";
+        }
+        settings["accounts"] = Json::array({Json{{"user", user}, {"pass", password}}});
+    }
+    return configuration;
+}
+
+Json forMeasurement(Json configuration, int socksPort) {
+    const std::string inboundTag(measurementInboundTag);
+    Json& first = configuration["outbounds"].front();
+    if (!firstOutboundTag(configuration)) {
+        first["tag"] = "host-measured";
+    }
+    const auto outboundTag = first["tag"].get<std::string>();
+    configuration["inbounds"] = Json::array({Json{{"tag", inboundTag},
+                                                  {"listen", std::string(loopback)},
+                                                  {"port", socksPort},
+                                                  {"protocol", "socks"},
+                                                  {"settings", Json{{"auth", "noauth"}}}}});
+    configuration["routing"] =
+        Json{{"domainStrategy", "AsIs"},
+             {"rules", Json::array({Json{{"type", "field"},
+                                         {"inboundTag", Json::array({inboundTag})},
+                                         {"outboundTag", outboundTag}}})}};
+    return configuration;
+}
+
+}  // namespace CoreConfiguration

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/json/strict_json.h"
+
+// The changes the host makes to a configuration before a core runs it. Each takes the parsed
+// configuration and gives the changed copy.
+namespace CoreConfiguration {
+
+// The tag of the inbound and outbound of the statistics API that the host adds.
+inline constexpr std::string_view apiTag = "host-statistics-api";
+// The tag of the only inbound of a measurement core.
+inline constexpr std::string_view measurementInboundTag = "host-measurement";
+
+struct Endpoint {
+    std::string address;
+    int port = 0;
+};
+
+// The configuration text as an object with at least one outbound object; ArgumentError otherwise.
+Json parse(std::string_view text);
+
+// The tag of the first outbound, or nothing when it has none.
+std::optional<std::string> firstOutboundTag(const Json& configuration);
+
+// Where the first SOCKS inbound can be reached from this machine (a wildcard listen address is
+// reached on the loopback address); nothing when there is no SOCKS inbound with a port.
+std::optional<Endpoint> socksInbound(const Json& configuration);
+
+// Counts the traffic of the outbounds and serves the statistics API on a loopback inbound at
+// `apiPort`, routed to the API before any other rule.
+Json withStatisticsApi(Json configuration, int apiPort);
+
+// Every SOCKS and HTTP inbound asks for this user name and password.
+Json withInboundCredentials(Json configuration, const std::string& user,
+                            const std::string& password);
+
+// A configuration for one measurement: a single SOCKS inbound on the loopback port, and every
+// connection routed to the first outbound whatever the routing rules said.
+Json forMeasurement(Json configuration, int socksPort);
+
+}  // namespace CoreConfiguration

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/json/strict_json.h"
+
+// What the proxy core we run (v2ray 4.34) cannot do. It fails outright on some of these (unknown
+// transports, outbound protocols and ciphers) and silently ignores others: a REALITY outbound
+// would go out without any encryption. A configuration that uses any of them is refused by name
+// before a core starts.
+namespace CoreFeatures {
+
+// The reason to refuse the configuration, naming the feature and the outbound (by position);
+// nothing when the core supports everything it uses.
+std::optional<std::string> refusal(const Json& configuration);
+
+}  // namespace CoreFeatures

@@ -1,0 +1,406 @@
+#include "platform/core_host/core_host.h"
+
+#include <charconv>
+
+#include <QDateTime>
+#include <QDir>
+#include <QUrl>
+
+#include "base/async/spawn_guarded.h"
+#include "base/errors/errors.h"
+#include "base/logging/logger.h"
+#include "platform/core_host/core_configuration.h"
+#include "platform/core_host/core_features.h"
+#include "shared_channel/channel_error.h"
+#include "shared_channel/encoded_json.h"
+#include "shared_channel/response_command.h"
+#include "shared_channel/variable.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+const Logger& logger() {
+    return Logger::get("CoreHost");
+}
+
+std::string argument(const VpnChannel::Arguments& arguments, const std::string& key) {
+    const auto it = arguments.find(key);
+    return it == arguments.end() ? std::string() : it->second;
+}
+
+std::optional<int> parseInt(const std::string& text) {
+    int value = 0;
+    const auto* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || rest != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// A configuration the core can run, or the ChannelError that says why not.
+Json supportedConfiguration(const std::string& text) {
+    Json configuration;
+    try {
+        configuration = CoreConfiguration::parse(text);
+    } catch (const ArgumentError& error) {
+        throw ChannelError(error.what());
+    }
+    if (const auto refusal = CoreFeatures::refusal(configuration)) {
+        throw ChannelError(*refusal);
+    }
+    return configuration;
+}
+
+struct SessionSettings {
+    bool vpnMode = true;
+    std::optional<std::pair<std::string, std::string>> credentials;
+};
+
+// The parts of the settings record's wire form that the host acts on.
+SessionSettings readSettings(const std::string& text) {
+    Json settings;
+    try {
+        settings = StrictJson::parseObject(text);
+    } catch (const AppError&) {
+        throw ChannelError("Argument \"setting\" is not a JSON object");
+    }
+    SessionSettings result;
+    const auto mode = settings.find("mode");
+    result.vpnMode =
+        mode == settings.end() || !mode->is_string() || mode->get<std::string>() != "proxy";
+    const auto flag = settings.find("authUsernamePassword");
+    const auto user = settings.find("username");
+    const auto password = settings.find("password");
+    if (flag != settings.end() && flag->is_boolean() && flag->get<bool>() &&
+        user != settings.end() && user->is_string() && password != settings.end() &&
+        password->is_string() && !user->get<std::string>().empty()) {
+        result.credentials = std::pair(user->get<std::string>(), password->get<std::string>());
+    }
+    return result;
+}
+
+bool isMeasurableUrl(const QUrl& url) {
+    return url.isValid() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+           !url.host().isEmpty();
+}
+
+}  // namespace
+
+CoreHost::CoreHost(CoreHostOptions options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)), m_clock(*m_options.clock) {}
+
+CoreHost::~CoreHost() = default;
+
+std::optional<int> CoreHost::socketPort() const {
+    return m_server ? std::optional(m_server->port()) : std::nullopt;
+}
+
+QCoro::Task<QVariant> CoreHost::invoke(std::string method, Arguments arguments) {
+    if (method == "initializeCore") {
+        co_return co_await initializeCore(arguments);
+    }
+    if (method == "startVpn") {
+        co_return co_await startVpn(arguments);
+    }
+    if (method == "stopVpn") {
+        co_return co_await stopVpn();
+    }
+    if (method == "connectedVpn") {
+        co_return co_await connectedVpn();
+    }
+    if (method == "isAdmin") {
+        // Without a tunnel backend there is nothing that administrator rights would enable, so the
+        // application offers proxy mode.
+        co_return QVariant(m_options.forcedAdmin.value_or(false));
+    }
+    if (method == "measureOutboundDelayAndResponseSize") {
+        co_return measureOutboundDelayAndResponseSize(arguments);
+    }
+    if (method == "resetNetworkSettings") {
+        co_return resetNetworkSettings();
+    }
+    if (method == "startV2rayVpn") {
+        co_return startV2rayVpn(arguments);
+    }
+    if (method == "stopV2rayVpn") {
+        co_return QVariant(QStringLiteral("stopped"));
+    }
+    throw ChannelError("Method " + method + " is not implemented on this platform");
+}
+
+QCoro::Task<QVariant> CoreHost::initializeCore(const Arguments& arguments) {
+    if (m_server) {
+        throw ChannelError("The core is already initialized");
+    }
+    const auto port = parseInt(argument(arguments, "port"));
+    if (!port || *port < 1 || *port > 65535) {
+        throw ChannelError("Argument \"port\" is not a port");
+    }
+    const auto directory = QString::fromStdString(argument(arguments, "directory"));
+    if (directory.isEmpty() || !QDir().mkpath(directory)) {
+        throw ChannelError("The core's directory cannot be created");
+    }
+    m_log.setFileName(QDir(directory).filePath(QLatin1String(coreLogName)));
+    if (!m_log.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        throw ChannelError("The core log cannot be opened: " + m_log.errorString().toStdString());
+    }
+    auto server = std::make_unique<CoreSocketServer>(m_options.token);
+    QString error;
+    if (!server->listen(*port, &error)) {
+        m_log.close();
+        throw ChannelError("The core cannot listen on port " + std::to_string(*port) + ": " +
+                           error.toStdString());
+    }
+    m_directory = directory;
+    m_server = std::move(server);
+    m_serverMessages =
+        m_server->listenToMessages([this](const Message& message) { onSocketMessage(message); });
+    writeLog("core host listening on port " + std::to_string(*port) + " (" +
+             argument(arguments, "environment") + ")");
+    co_return QVariant();
+}
+
+void CoreHost::requireInitialized() const {
+    if (!m_server) {
+        throw ChannelError("The core is not initialized");
+    }
+    if (m_options.coreProgram.isEmpty()) {
+        throw ChannelError("The proxy core program was not found");
+    }
+}
+
+CoreProcess::Launch CoreHost::launch(bool logged) const {
+    return CoreProcess::Launch{m_options.coreProgram, m_directory,
+                               logged ? m_log.fileName() : QString()};
+}
+
+QCoro::Task<QVariant> CoreHost::startVpn(const Arguments& arguments) {
+    requireInitialized();
+    Json configuration = supportedConfiguration(argument(arguments, "config"));
+    const auto settings = readSettings(argument(arguments, "setting"));
+    if (settings.vpnMode) {
+        throw ChannelError("VPN mode needs a tunnel backend, which this platform does not have");
+    }
+    std::string tag = argument(arguments, "tagBound");
+    if (tag.empty()) {
+        tag = CoreConfiguration::firstOutboundTag(configuration).value_or("");
+    }
+    if (settings.credentials) {
+        configuration = CoreConfiguration::withInboundCredentials(
+            std::move(configuration), settings.credentials->first, settings.credentials->second);
+    }
+    const auto apiPort = m_ports.take();
+    if (!apiPort) {
+        throw ChannelError("No loopback port is free for the core's statistics");
+    }
+    CoreSession::Setup setup{
+        .vpnId = argument(arguments, "vpnId"),
+        .outboundTag = tag,
+        .configuration = CoreConfiguration::withStatisticsApi(configuration, *apiPort),
+        .apiPort = *apiPort,
+        .socks = CoreConfiguration::socksInbound(configuration),
+    };
+    QPointer<CoreHost> self(this);
+    auto session = std::make_unique<CoreSession>(
+        launch(true), m_options.apiClientProgram, std::move(setup), m_clock,
+        CoreSession::StatisticsSink{
+            [self] { return self && self->m_server && self->m_server->hasClients(); },
+            [self](const Statistic& statistic) {
+                if (self) {
+                    self->publish(MessageType::statistic, statistic.toJson());
+                }
+            }});
+    auto* started = session.get();
+    co_await replaceSession(std::move(session));
+    if (!self) {
+        co_return QVariant();
+    }
+    if (m_session != started) {
+        // The core program could not be started; replaceSession has logged it.
+        throw ChannelError("The proxy core could not be started");
+    }
+    co_return QVariant(QStringLiteral("starting"));
+}
+
+QCoro::Task<void> CoreHost::replaceSession(std::unique_ptr<CoreSession> next) {
+    QPointer<CoreHost> self(this);
+    auto lock = co_await m_sessionMutex.lock();
+    if (!self) {
+        co_return;
+    }
+    co_await endSession();
+    if (!self) {
+        co_return;
+    }
+    CoreSession* session = next.release();
+    session->setParent(this);
+    const int apiPort = session->apiPort();
+    connect(session, &CoreSession::coreExited, this, [this](int exitCode) {
+        writeLog("core exited with code " + std::to_string(exitCode));
+    });
+    if (!co_await session->start()) {
+        if (self) {
+            writeLog("the proxy core program could not be started");
+            m_ports.release(apiPort);
+            delete session;
+        }
+        co_return;
+    }
+    if (!self) {
+        co_return;
+    }
+    m_session = session;
+    writeLog("core started");
+}
+
+QCoro::Task<void> CoreHost::endSession() {
+    QPointer<CoreHost> self(this);
+    CoreSession* session = std::exchange(m_session, nullptr);
+    if (session == nullptr) {
+        co_return;
+    }
+    co_await session->stop();
+    if (self) {
+        m_ports.release(session->apiPort());
+        delete session;
+    }
+}
+
+QCoro::Task<QVariant> CoreHost::stopVpn() {
+    QPointer<CoreHost> self(this);
+    auto lock = co_await m_sessionMutex.lock();
+    if (self) {
+        co_await endSession();
+    }
+    co_return QVariant(QStringLiteral("stopped"));
+}
+
+QCoro::Task<QVariant> CoreHost::connectedVpn() {
+    if (m_session == nullptr) {
+        co_return QVariant(QStringLiteral("disconnected"));
+    }
+    QPointer<CoreSession> session(m_session);
+    const auto state = co_await session->connectionState();
+    if (!session || session != m_session) {
+        co_return QVariant(QStringLiteral("disconnected"));
+    }
+    co_return QVariant(QString::fromStdString(state));
+}
+
+QVariant CoreHost::measureOutboundDelayAndResponseSize(const Arguments& arguments) {
+    if (!m_server || m_options.coreProgram.isEmpty()) {
+        return QVariant(false);
+    }
+    Json configuration;
+    try {
+        configuration = supportedConfiguration(argument(arguments, "config"));
+    } catch (const ChannelError& error) {
+        logger().fine(std::string("Measurement refused: ") + error.what());
+        return QVariant(false);
+    }
+    auto urlText = argument(arguments, "url");
+    if (urlText.empty()) {
+        urlText = m_options.defaultMeasurementUrl;
+    }
+    const QUrl url(QString::fromStdString(urlText), QUrl::StrictMode);
+    const auto timeout = parseInt(argument(arguments, "timeout"));
+    if (!isMeasurableUrl(url) || !timeout || *timeout < 1) {
+        return QVariant(false);
+    }
+    const auto port = m_ports.take();
+    if (!port) {
+        return QVariant(false);
+    }
+    CoreMeasurement::Request request{
+        .id = argument(arguments, "id"),
+        .configuration = CoreConfiguration::forMeasurement(std::move(configuration), *port),
+        .url = url,
+        .timeout = std::chrono::seconds(*timeout),
+        .socksPort = *port,
+    };
+    auto* measurement = new CoreMeasurement(launch(false), std::move(request), m_clock, this);
+    m_measurements.insert(measurement);
+    spawnGuarded(runMeasurement(measurement));
+    return QVariant(true);
+}
+
+QCoro::Task<void> CoreHost::runMeasurement(CoreMeasurement* measurement) {
+    QPointer<CoreHost> self(this);
+    QPointer<CoreMeasurement> alive(measurement);
+    const auto result = co_await measurement->run();
+    if (!self || !alive) {
+        co_return;
+    }
+    publish(MessageType::response,
+            ResponseCommand{measurement->id(), ResponseCommandType::measurement,
+                            result.toEncodedString()}
+                .toJson());
+    co_await measurement->stop();
+    if (!self || !alive) {
+        co_return;
+    }
+    m_measurements.erase(measurement);
+    m_ports.release(measurement->socksPort());
+    measurement->deleteLater();
+}
+
+QVariant CoreHost::resetNetworkSettings() {
+    // The host changes nothing on the system; what it leaves running besides the connection are
+    // the measurement cores.
+    for (CoreMeasurement* measurement : m_measurements) {
+        measurement->cancel();
+    }
+    return QVariant();
+}
+
+QVariant CoreHost::startV2rayVpn(const Arguments& arguments) const {
+    try {
+        supportedConfiguration(argument(arguments, "config"));
+    } catch (const ChannelError& error) {
+        return QVariant(QString::fromUtf8(error.what()));
+    }
+    return QVariant(QStringLiteral("The developer tunnel is not offered on this platform"));
+}
+
+void CoreHost::onSocketMessage(const Message& message) {
+    if (message.type != MessageType::variable || !message.data) {
+        return;
+    }
+    Variable variable;
+    try {
+        variable = Variable::fromJson(message.dataToMap());
+    } catch (const AppError& error) {
+        logger().fine("Dropped a malformed variable frame: " + describeError(error));
+        return;
+    }
+    if (variable.name == VariableName::configForSpeedTestAction) {
+        // Measurement cores connect on their own, outside the running connection, as long as it
+        // runs in proxy mode, which is the only mode here; the running configuration is kept.
+        publish(MessageType::variable, Variable{VariableName::configForSpeedTestAction, "kept",
+                                                DateTime::fromClock(m_clock.now())}
+                                           .toJson());
+    }
+}
+
+void CoreHost::publish(MessageType type, const Json& payload) {
+    if (m_server) {
+        m_server->broadcast(
+            Message{type, EncodedJson::encode(payload), DateTime::fromClock(m_clock.now())});
+    }
+}
+
+void CoreHost::writeLog(const std::string& line) {
+    if (!m_log.isOpen()) {
+        return;
+    }
+    const auto stamp = DateTime::fromClock(m_clock.now())
+                           .toQDateTime()
+                           .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    m_log.write(
+        (stamp + QStringLiteral(" [Host] ") + QString::fromStdString(line) + QLatin1Char('\n'))
+            .toUtf8());
+    m_log.flush();
+}

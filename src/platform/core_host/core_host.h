@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QVariant>
+
+#include "base/async/async_mutex.h"
+#include "base/json/strict_json.h"
+#include "base/state/subscription.h"
+#include "platform/core_host/core_host_options.h"
+#include "platform/core_host/core_measurement.h"
+#include "platform/core_host/core_session.h"
+#include "platform/core_host/core_socket_server.h"
+#include "platform/core_host/loopback_ports.h"
+#include "shared_channel/vpn_channel.h"
+
+// The native side of the method channel on this platform: it serves the core's web socket and
+// runs the proxy core program for the connection and for each delay measurement. It changes
+// nothing on the system: it offers proxy mode only (there is no tunnel backend), and the system
+// proxy is the application's business.
+class CoreHost final : public QObject, public VpnChannel {
+    Q_OBJECT
+
+public:
+    static constexpr const char* coreLogName = "._core.log";
+
+    explicit CoreHost(CoreHostOptions options, QObject* parent = nullptr);
+    ~CoreHost() override;
+    Q_DISABLE_COPY_MOVE(CoreHost)
+
+    QCoro::Task<QVariant> invoke(std::string method, Arguments arguments) override;
+
+    // The port of the web socket once initializeCore has run.
+    std::optional<int> socketPort() const;
+
+private:
+    QCoro::Task<QVariant> initializeCore(const Arguments& arguments);
+    QCoro::Task<QVariant> startVpn(const Arguments& arguments);
+    QCoro::Task<QVariant> stopVpn();
+    QCoro::Task<QVariant> connectedVpn();
+    QVariant measureOutboundDelayAndResponseSize(const Arguments& arguments);
+    QVariant resetNetworkSettings();
+    QVariant startV2rayVpn(const Arguments& arguments) const;
+
+    QCoro::Task<void> replaceSession(std::unique_ptr<CoreSession> next);
+    QCoro::Task<void> endSession();
+    QCoro::Task<void> runMeasurement(CoreMeasurement* measurement);
+    void onSocketMessage(const Message& message);
+    void publish(MessageType type, const Json& payload);
+    CoreProcess::Launch launch(bool logged) const;
+    void writeLog(const std::string& line);
+    void requireInitialized() const;
+
+    CoreHostOptions m_options;
+    Clock& m_clock;
+    std::unique_ptr<CoreSocketServer> m_server;
+    Subscription m_serverMessages;
+    QString m_directory;
+    QFile m_log;
+    LoopbackPorts m_ports;
+    AsyncMutex m_sessionMutex;
+    CoreSession* m_session = nullptr;
+    std::set<CoreMeasurement*> m_measurements;
+};

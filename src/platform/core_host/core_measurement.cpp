@@ -1,0 +1,113 @@
+#include "platform/core_host/core_measurement.h"
+
+#include <qcoro/qcoronetworkreply.h>
+#include <QElapsedTimer>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include "platform/core_host/inbound_probe.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+const std::string loopback = "127.0.0.1";
+
+milliseconds remaining(SteadyClock::time_point deadline) {
+    return std::max(milliseconds(0),
+                    std::chrono::duration_cast<milliseconds>(deadline - SteadyClock::now()));
+}
+
+// The server answered in full: a status arrived and the transfer ended without a network failure.
+// An error status (404, 500) is an answer too; the proxy carried it.
+bool isAnswer(const QNetworkReply& reply) {
+    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+        return false;
+    }
+    const int error = reply.error();
+    const bool contentError =
+        error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError;
+    const bool serverError =
+        error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError;
+    return error == QNetworkReply::NoError || contentError || serverError;
+}
+
+}  // namespace
+
+CoreMeasurement::CoreMeasurement(CoreProcess::Launch launch, Request request, Clock& clock,
+                                 QObject* parent)
+    : QObject(parent), m_request(std::move(request)), m_clock(clock), m_process(std::move(launch)) {
+    m_manager.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QString::fromStdString(loopback),
+                                     quint16(m_request.socksPort)));
+}
+
+QCoro::Task<MeasurementResult> CoreMeasurement::run() {
+    QPointer<CoreMeasurement> self(this);
+    const auto deadline = SteadyClock::now() + m_request.timeout;
+    if (!co_await m_process.start(m_request.configuration.dump()) || !self || m_cancelled) {
+        co_return MeasurementResult::failed();
+    }
+    if (!co_await waitForInbound(deadline) || !self || m_cancelled) {
+        co_return MeasurementResult::failed();
+    }
+    co_return co_await fetch(deadline);
+}
+
+QCoro::Task<bool> CoreMeasurement::waitForInbound(SteadyClock::time_point deadline) {
+    QPointer<CoreMeasurement> self(this);
+    constexpr milliseconds attemptTimeout(250);
+    constexpr milliseconds pause(10);
+    while (remaining(deadline) > milliseconds(0)) {
+        if (co_await InboundProbe::accepts(loopback, m_request.socksPort,
+                                           std::min(remaining(deadline), attemptTimeout))) {
+            co_return true;
+        }
+        if (!self || m_cancelled || !m_process.isRunning()) {
+            co_return false;
+        }
+        if (!co_await m_clock.sleepFor(std::min(remaining(deadline), pause),
+                                       QPointer<QObject>(this))) {
+            co_return false;
+        }
+    }
+    co_return false;
+}
+
+QCoro::Task<MeasurementResult> CoreMeasurement::fetch(SteadyClock::time_point deadline) {
+    QPointer<CoreMeasurement> self(this);
+    QNetworkRequest request(m_request.url);
+    // A redirect is an answer of the server too; following it would time another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(int(std::max(milliseconds(1), remaining(deadline)).count()));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QNetworkReply* reply = m_manager.get(request);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::readyRead, this,
+            [this, reply] { m_size += reply->readAll().size(); });
+    const bool finished =
+        co_await qCoro(reply).waitForFinished(std::max(milliseconds(1), remaining(deadline)));
+    if (!self) {
+        co_return MeasurementResult::failed();
+    }
+    const auto delay = elapsed.elapsed();
+    const bool answered = finished && !m_cancelled && isAnswer(*reply);
+    m_size += reply->readAll().size();
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    if (!answered) {
+        co_return MeasurementResult::failed();
+    }
+    co_return MeasurementResult{m_size, std::max<std::int64_t>(1, delay)};
+}
+
+void CoreMeasurement::cancel() {
+    m_cancelled = true;
+    if (m_reply) {
+        m_reply->abort();
+    }
+}

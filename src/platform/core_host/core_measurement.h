@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include "base/async/clock.h"
+#include "base/json/strict_json.h"
+#include "platform/core_host/core_process.h"
+#include "shared_channel/measurement_result.h"
+
+class QNetworkReply;
+
+// One delay measurement: a temporary core runs the configuration (already reduced to a single
+// SOCKS inbound on `socksPort`), and a GET of the URL is timed through it. Everything, the core's
+// start included, happens within the time-out.
+class CoreMeasurement final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Request {
+        std::string id;
+        Json configuration;
+        QUrl url;
+        std::chrono::milliseconds timeout;
+        int socksPort = 0;
+    };
+
+    CoreMeasurement(CoreProcess::Launch launch, Request request, Clock& clock,
+                    QObject* parent = nullptr);
+    Q_DISABLE_COPY_MOVE(CoreMeasurement)
+
+    const std::string& id() const { return m_request.id; }
+    int socksPort() const { return m_request.socksPort; }
+
+    // The size of the response and the delay of the GET in ms (at least 1); the failed result when
+    // the core does not come up, the request fails, the time-out passes or the measurement is
+    // cancelled. Never throws.
+    QCoro::Task<MeasurementResult> run();
+    // Ends a running measurement early; run() then gives the failed result.
+    void cancel();
+    // Ends the temporary core.
+    QCoro::Task<void> stop() { return m_process.stop(); }
+
+private:
+    QCoro::Task<bool> waitForInbound(std::chrono::steady_clock::time_point deadline);
+    QCoro::Task<MeasurementResult> fetch(std::chrono::steady_clock::time_point deadline);
+
+    Request m_request;
+    Clock& m_clock;
+    CoreProcess m_process;
+    QNetworkAccessManager m_manager;
+    QPointer<QNetworkReply> m_reply;
+    std::int64_t m_size = 0;
+    bool m_cancelled = false;
+};

@@ -1,0 +1,71 @@
+#include "platform/core_host/core_process.h"
+
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <qcoro/qcoroprocess.h>
+#include <QProcessEnvironment>
+
+CoreProcess::CoreProcess(Launch launch, QObject* parent)
+    : QObject(parent), m_launch(std::move(launch)) {
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    if (m_launch.logPath.isEmpty()) {
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+    } else {
+        m_process.setStandardOutputFile(m_launch.logPath, QIODevice::Append);
+    }
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("V2RAY_LOCATION_ASSET"), m_launch.assetDirectory);
+    m_process.setProcessEnvironment(environment);
+    const pid_t parentId = getpid();
+    m_process.setChildProcessModifier([parentId] {
+        // Runs in the child between fork and exec: only async-signal-safe calls here.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parentId) {
+            _exit(1);  // the parent died before the death signal was armed
+        }
+    });
+    connect(&m_process, &QProcess::finished, this, &CoreProcess::onFinished);
+}
+
+CoreProcess::~CoreProcess() {
+    m_process.disconnect(this);
+    if (!isRunning()) {
+        return;
+    }
+    m_process.terminate();
+    if (!m_process.waitForFinished(1000)) {
+        m_process.kill();
+        m_process.waitForFinished(1000);
+    }
+}
+
+QCoro::Task<bool> CoreProcess::start(std::string configuration) {
+    m_process.setProgram(m_launch.program);
+    m_process.setArguments({QStringLiteral("-config"), QStringLiteral("stdin:")});
+    m_process.start(QIODevice::WriteOnly);
+    if (!co_await qCoro(m_process).waitForStarted(std::chrono::milliseconds(5000))) {
+        co_return false;
+    }
+    m_process.write(configuration.data(), qint64(configuration.size()));
+    m_process.closeWriteChannel();
+    co_return true;
+}
+
+QCoro::Task<void> CoreProcess::stop(std::chrono::milliseconds grace) {
+    if (!isRunning()) {
+        co_return;
+    }
+    m_process.terminate();
+    if (co_await qCoro(m_process).waitForFinished(grace)) {
+        co_return;
+    }
+    m_process.kill();
+    co_await qCoro(m_process).waitForFinished(std::chrono::milliseconds(1000));
+}
+
+void CoreProcess::onFinished(int exitCode, QProcess::ExitStatus) {
+    Q_EMIT exited(exitCode);
+}

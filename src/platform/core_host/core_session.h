@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+#include <QObject>
+#include <QString>
+
+#include "base/async/clock.h"
+#include "base/json/strict_json.h"
+#include "platform/core_host/core_configuration.h"
+#include "platform/core_host/core_process.h"
+#include "platform/core_host/traffic_counters.h"
+#include "shared_channel/statistic.h"
+
+// The connection that a start brought up: the core running the session's configuration, whether
+// its SOCKS inbound is up, and the traffic figures it reports once a second.
+class CoreSession final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Setup {
+        std::string vpnId;
+        std::string outboundTag;
+        // Ready to run: statistics API and inbound credentials already in place.
+        Json configuration;
+        int apiPort = 0;
+        std::optional<CoreConfiguration::Endpoint> socks;
+    };
+
+    // Where the traffic figures go, and whether anybody listens now.
+    struct StatisticsSink {
+        std::function<bool()> isListening;
+        std::function<void(const Statistic&)> publish;
+    };
+
+    CoreSession(CoreProcess::Launch launch, QString apiClientProgram, Setup setup, Clock& clock,
+                StatisticsSink sink, QObject* parent = nullptr);
+    Q_DISABLE_COPY_MOVE(CoreSession)
+
+    int apiPort() const { return m_setup.apiPort; }
+
+    // False when the core program could not be started.
+    QCoro::Task<bool> start();
+    QCoro::Task<void> stop();
+
+    // "connected" once the core's SOCKS inbound has accepted a connection while the core runs;
+    // "starting" before that; "exited" when the core has ended.
+    QCoro::Task<std::string> connectionState();
+
+Q_SIGNALS:
+    void coreExited(int exitCode);
+
+private:
+    QCoro::Task<void> reportStatistics();
+    QCoro::Task<void> reportOnce();
+
+    Setup m_setup;
+    Clock& m_clock;
+    StatisticsSink m_sink;
+    CoreProcess m_process;
+    TrafficCounters m_counters;
+    bool m_inboundUp = false;
+    bool m_stopping = false;
+    TrafficCounters::Totals m_lastTotals;
+    std::chrono::steady_clock::time_point m_lastSample;
+};

@@ -1,0 +1,70 @@
+#include "shared_channel/native_app_core.h"
+
+#include <charconv>
+
+#include "base/errors/errors.h"
+#include "base/logging/logger.h"
+#include "shared_channel/core_handshake.h"
+
+namespace {
+
+const Logger& logger() {
+    return Logger::get("NativeAppCore");
+}
+
+std::optional<int> parsePort(const std::string& text) {
+    int port = 0;
+    const auto* end = text.data() + text.size();
+    const auto [rest, error] = std::from_chars(text.data(), end, port);
+    if (text.empty() || error != std::errc() || rest != end || port < 1 || port > 65535) {
+        return std::nullopt;
+    }
+    return port;
+}
+
+}  // namespace
+
+NativeAppCore::NativeAppCore(Dependencies dependencies) : m_dependencies(std::move(dependencies)) {}
+
+std::optional<std::string> NativeAppCore::runningCorePortFromEnvironment() {
+    if (!qEnvironmentVariableIsSet(portVariable)) {
+        return std::nullopt;
+    }
+    return qEnvironmentVariable(portVariable).toStdString();
+}
+
+QCoro::Task<void> NativeAppCore::initialize(std::string environment) {
+    if (co_await reuseRunningCore()) {
+        co_return;
+    }
+    const auto port = m_dependencies.findFreePort();
+    if (!port) {
+        throw StateError("No loopback port from " + std::to_string(firstPort) + " to " +
+                         std::to_string(lastPort) + " is free for the core");
+    }
+    m_port = port;
+    VpnChannel::Arguments arguments;
+    arguments.emplace("port", std::to_string(*port));
+    arguments.emplace("directory", m_dependencies.directory);
+    arguments.emplace("environment", std::move(environment));
+    co_await m_dependencies.channel.invoke("initializeCore", std::move(arguments));
+}
+
+QCoro::Task<bool> NativeAppCore::reuseRunningCore() {
+    if (!m_dependencies.runningCorePort) {
+        co_return false;
+    }
+    const auto port = parsePort(*m_dependencies.runningCorePort);
+    if (!port) {
+        logger().fine(std::string(portVariable) + " is not a port; starting a core");
+        co_return false;
+    }
+    const auto address = m_dependencies.access.clientAddress(*port);
+    if (!co_await CoreHandshake::accepts(address, m_dependencies.handshakeTimeout)) {
+        logger().fine("No core of this run answers at " + CoreAccess::loggableAddress(address) +
+                      "; starting a core");
+        co_return false;
+    }
+    m_port = port;
+    co_return true;
+}

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+#include <QTemporaryDir>
+
+#include "platform/core_host/core_socket_server.h"
+#include "platform/core_host/loopback_ports.h"
+#include "platform/fake/fake_vpn_channel.h"
+#include "shared_channel/channel_error.h"
+#include "shared_channel/native_app_core.h"
+#include "support/event_loop.h"
+
+namespace {
+
+constexpr int foundPort = 8123;
+
+class NativeAppCoreTest : public ::testing::Test {
+protected:
+    NativeAppCore makeCore(std::optional<std::string> runningCorePort,
+                           std::optional<int> freePort = foundPort) {
+        return NativeAppCore(NativeAppCore::Dependencies{
+            .channel = m_channel,
+            .access = m_access,
+            .directory = "/data/support",
+            .findFreePort = [freePort] { return freePort; },
+            .runningCorePort = std::move(runningCorePort),
+            .handshakeTimeout = 1s,
+        });
+    }
+
+    // A core's web socket on a free port, accepting the given token.
+    int serveCore(const std::string& token) {
+        m_server = std::make_unique<CoreSocketServer>(token);
+        const int port = m_ports.take().value();
+        QString error;
+        EXPECT_TRUE(m_server->listen(port, &error)) << error.toStdString();
+        return port;
+    }
+
+    FakeVpnChannel m_channel;
+    CoreAccess m_access = CoreAccess::generate();
+    LoopbackPorts m_ports;
+    std::unique_ptr<CoreSocketServer> m_server;
+};
+
+TEST_F(NativeAppCoreTest, StartsACoreOnTheFreePort) {
+    auto core = makeCore(std::nullopt);
+    runTask(core.initialize("production"));
+
+    const auto calls = m_channel.callsOf("initializeCore");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments, (VpnChannel::Arguments{{"port", "8123"},
+                                                         {"directory", "/data/support"},
+                                                         {"environment", "production"}}));
+    EXPECT_EQ(core.port(), foundPort);
+}
+
+TEST_F(NativeAppCoreTest, ReusesARunningCoreThatKnowsTheToken) {
+    const int port = serveCore(m_access.token);
+    auto core = makeCore(std::to_string(port));
+    runTask(core.initialize("production"));
+
+    EXPECT_TRUE(m_channel.calls().empty());
+    EXPECT_EQ(core.port(), port);
+}
+
+TEST_F(NativeAppCoreTest, StartsACoreOfItsOwnWhenTheNamedPortIsNoCoreOfThisRun) {
+    const int strangerPort = serveCore("another run's token");
+    const int deadPort = m_ports.take().value();
+    const std::string values[] = {
+        "abc", "80x", "", "0", "70000", std::to_string(deadPort), std::to_string(strangerPort)};
+    for (const auto& value : values) {
+        FakeVpnChannel channel;
+        auto core = NativeAppCore(NativeAppCore::Dependencies{
+            .channel = channel,
+            .access = m_access,
+            .directory = "/data/support",
+            .findFreePort = [] { return std::optional(foundPort); },
+            .runningCorePort = value,
+            .handshakeTimeout = 1s,
+        });
+        runTask(core.initialize("production"));
+        EXPECT_EQ(channel.callsOf("initializeCore").size(), 1u) << value;
+        EXPECT_EQ(core.port(), foundPort) << value;
+    }
+}
+
+TEST_F(NativeAppCoreTest, FailsClearlyWhenNoPortIsFree) {
+    auto core = makeCore(std::nullopt, std::nullopt);
+    try {
+        runTask(core.initialize("production"));
+        FAIL() << "no error";
+    } catch (const StateError& error) {
+        EXPECT_STREQ(error.what(), "No loopback port from 8001 to 9000 is free for the core");
+    }
+    EXPECT_TRUE(m_channel.calls().empty());
+    EXPECT_EQ(core.port(), std::nullopt);
+}
+
+TEST_F(NativeAppCoreTest, AFailedCoreStartReachesTheCaller) {
+    m_channel.setFailure("initializeCore", "cannot listen");
+    auto core = makeCore(std::nullopt);
+    EXPECT_THROW(runTask(core.initialize("production")), ChannelError);
+}
+
+}  // namespace
