@@ -10,13 +10,16 @@ namespace CoreHandshake {
 QCoro::Task<bool> accepts(std::string address, std::chrono::milliseconds timeout) {
     QDeadlineTimer deadline(timeout);
     QWebSocket socket;
-    const bool opened = co_await qCoro(socket).open(QUrl(QString::fromStdString(address)), timeout);
+    auto awaitable = qCoro(socket);
+    const QUrl url(QString::fromStdString(address));
+    const bool opened = co_await awaitable.open(url, timeout);
     if (!opened || socket.state() != QAbstractSocket::ConnectedState) {
         socket.abort();
         co_return false;
     }
     const auto left = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
-    const auto roundTrip = co_await qCoro(socket).ping(QByteArray("handshake"), left);
+    const QByteArray payload("handshake");
+    const auto roundTrip = co_await awaitable.ping(payload, left);
     const bool accepted =
         roundTrip.has_value() && socket.state() == QAbstractSocket::ConnectedState;
     socket.close();

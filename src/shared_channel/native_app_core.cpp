@@ -34,7 +34,8 @@ std::optional<std::string> NativeAppCore::runningCorePortFromEnvironment() {
 }
 
 QCoro::Task<void> NativeAppCore::initialize(std::string environment) {
-    if (co_await reuseRunningCore()) {
+    const bool reused = co_await reuseRunningCore();
+    if (reused) {
         co_return;
     }
     const auto port = m_dependencies.findFreePort();
@@ -60,7 +61,8 @@ QCoro::Task<bool> NativeAppCore::reuseRunningCore() {
         co_return false;
     }
     const auto address = m_dependencies.access.clientAddress(*port);
-    if (!co_await CoreHandshake::accepts(address, m_dependencies.handshakeTimeout)) {
+    const bool accepted = co_await CoreHandshake::accepts(address, m_dependencies.handshakeTimeout);
+    if (!accepted) {
         logger().fine("No core of this run answers at " + CoreAccess::loggableAddress(address) +
                       "; starting a core");
         co_return false;

@@ -73,7 +73,8 @@ void WebSocketClient::attempt() {
 
 QCoro::Task<void> WebSocketClient::watchConnectTimeout(std::uint64_t attemptId) {
     QPointer<QObject> self(this);
-    if (!co_await m_clock.sleepFor(m_timing.connectTimeout, self)) {
+    const bool alive = co_await m_clock.sleepFor(m_timing.connectTimeout, self);
+    if (!alive) {
         co_return;
     }
     if (attemptId == m_attempt && !m_closed &&
@@ -84,7 +85,8 @@ QCoro::Task<void> WebSocketClient::watchConnectTimeout(std::uint64_t attemptId) 
 
 QCoro::Task<void> WebSocketClient::reconnectLater(std::uint64_t attemptId) {
     QPointer<QObject> self(this);
-    if (!co_await m_clock.sleepFor(m_timing.backOff, self)) {
+    const bool alive = co_await m_clock.sleepFor(m_timing.backOff, self);
+    if (!alive) {
         co_return;
     }
     if (attemptId == m_attempt && !m_closed) {

@@ -241,7 +241,8 @@ QCoro::Task<void> CoreHost::replaceSession(std::unique_ptr<CoreSession> next) {
     connect(session, &CoreSession::coreExited, this, [this](int exitCode) {
         writeLog("core exited with code " + std::to_string(exitCode));
     });
-    if (!co_await session->start()) {
+    const bool started = co_await session->start();
+    if (!started) {
         if (self) {
             writeLog("the proxy core program could not be started");
             m_ports.release(apiPort);

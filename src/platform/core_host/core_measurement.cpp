@@ -46,13 +46,17 @@ CoreMeasurement::CoreMeasurement(CoreProcess::Launch launch, Request request, Cl
 QCoro::Task<MeasurementResult> CoreMeasurement::run() {
     QPointer<CoreMeasurement> self(this);
     const auto deadline = SteadyClock::now() + m_request.timeout;
-    if (!co_await m_process.start(m_request.configuration.dump()) || !self || m_cancelled) {
+    std::string configuration = m_request.configuration.dump();
+    const bool started = co_await m_process.start(std::move(configuration));
+    if (!started || !self || m_cancelled) {
         co_return MeasurementResult::failed();
     }
-    if (!co_await waitForInbound(deadline) || !self || m_cancelled) {
+    const bool ready = co_await waitForInbound(deadline);
+    if (!ready || !self || m_cancelled) {
         co_return MeasurementResult::failed();
     }
-    co_return co_await fetch(deadline);
+    const auto result = co_await fetch(deadline);
+    co_return result;
 }
 
 QCoro::Task<bool> CoreMeasurement::waitForInbound(SteadyClock::time_point deadline) {
@@ -60,15 +64,17 @@ QCoro::Task<bool> CoreMeasurement::waitForInbound(SteadyClock::time_point deadli
     constexpr milliseconds attemptTimeout(250);
     constexpr milliseconds pause(10);
     while (remaining(deadline) > milliseconds(0)) {
-        if (co_await InboundProbe::accepts(loopback, m_request.socksPort,
-                                           std::min(remaining(deadline), attemptTimeout))) {
+        const bool accepted = co_await InboundProbe::accepts(
+            loopback, m_request.socksPort, std::min(remaining(deadline), attemptTimeout));
+        if (accepted) {
             co_return true;
         }
         if (!self || m_cancelled || !m_process.isRunning()) {
             co_return false;
         }
-        if (!co_await m_clock.sleepFor(std::min(remaining(deadline), pause),
-                                       QPointer<QObject>(this))) {
+        const QPointer<QObject> context(this);
+        const bool alive = co_await m_clock.sleepFor(std::min(remaining(deadline), pause), context);
+        if (!alive) {
             co_return false;
         }
     }
@@ -88,8 +94,9 @@ QCoro::Task<MeasurementResult> CoreMeasurement::fetch(SteadyClock::time_point de
     m_reply = reply;
     connect(reply, &QNetworkReply::readyRead, this,
             [this, reply] { m_size += reply->readAll().size(); });
+    auto awaitable = qCoro(reply);
     const bool finished =
-        co_await qCoro(reply).waitForFinished(std::max(milliseconds(1), remaining(deadline)));
+        co_await awaitable.waitForFinished(std::max(milliseconds(1), remaining(deadline)));
     if (!self) {
         co_return MeasurementResult::failed();
     }

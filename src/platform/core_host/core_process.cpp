@@ -46,7 +46,9 @@ QCoro::Task<bool> CoreProcess::start(std::string configuration) {
     m_process.setProgram(m_launch.program);
     m_process.setArguments({QStringLiteral("-config"), QStringLiteral("stdin:")});
     m_process.start(QIODevice::WriteOnly);
-    if (!co_await qCoro(m_process).waitForStarted(std::chrono::milliseconds(5000))) {
+    // On Unix the outcome of exec is known as soon as start() returns, so this does not block.
+    // (QCoro's awaitable of it resumes a null coroutine when the process has started already.)
+    if (!m_process.waitForStarted(5000)) {
         co_return false;
     }
     m_process.write(configuration.data(), qint64(configuration.size()));
@@ -58,12 +60,14 @@ QCoro::Task<void> CoreProcess::stop(std::chrono::milliseconds grace) {
     if (!isRunning()) {
         co_return;
     }
+    auto process = qCoro(m_process);
     m_process.terminate();
-    if (co_await qCoro(m_process).waitForFinished(grace)) {
+    const bool ended = co_await process.waitForFinished(grace);
+    if (ended) {
         co_return;
     }
     m_process.kill();
-    co_await qCoro(m_process).waitForFinished(std::chrono::milliseconds(1000));
+    co_await process.waitForFinished(std::chrono::milliseconds(1000));
 }
 
 void CoreProcess::onFinished(int exitCode, QProcess::ExitStatus) {

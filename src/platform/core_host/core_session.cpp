@@ -29,7 +29,8 @@ CoreSession::CoreSession(CoreProcess::Launch launch, QString apiClientProgram, S
 
 QCoro::Task<bool> CoreSession::start() {
     QPointer<CoreSession> self(this);
-    const bool started = co_await m_process.start(m_setup.configuration.dump());
+    std::string configuration = m_setup.configuration.dump();
+    const bool started = co_await m_process.start(std::move(configuration));
     if (!self || !started) {
         co_return false;
     }
@@ -65,8 +66,10 @@ QCoro::Task<std::string> CoreSession::connectionState() {
 
 QCoro::Task<void> CoreSession::reportStatistics() {
     QPointer<CoreSession> self(this);
-    while (co_await m_clock.sleepFor(statisticsPeriod, QPointer<QObject>(this))) {
-        if (m_stopping || !m_process.isRunning()) {
+    const QPointer<QObject> context(this);
+    for (;;) {
+        const bool alive = co_await m_clock.sleepFor(statisticsPeriod, context);
+        if (!alive || m_stopping || !m_process.isRunning()) {
             co_return;
         }
         if (m_sink.isListening()) {

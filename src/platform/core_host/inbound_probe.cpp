@@ -8,9 +8,10 @@ namespace InboundProbe {
 
 QCoro::Task<bool> accepts(std::string address, int port, std::chrono::milliseconds timeout) {
     QTcpSocket socket;
+    auto awaitable = qCoro(socket);
+    const QHostAddress host(QString::fromStdString(address));
     const bool connected =
-        co_await qCoro(socket).connectToHost(QHostAddress(QString::fromStdString(address)),
-                                             quint16(port), QIODevice::ReadWrite, timeout);
+        co_await awaitable.connectToHost(host, quint16(port), QIODevice::ReadWrite, timeout);
     socket.abort();
     co_return connected;
 }

@@ -25,7 +25,9 @@ QCoro::Task<std::optional<TrafficCounters::Totals>> TrafficCounters::read() cons
                          QStringLiteral("pattern: \"outbound>>>\" reset: false")});
     client.setStandardInputFile(QProcess::nullDevice());
     client.start(QIODevice::ReadOnly);
-    if (!co_await qCoro(client).waitForFinished(answerTimeout)) {
+    auto awaitable = qCoro(client);
+    const bool finished = co_await awaitable.waitForFinished(answerTimeout);
+    if (!finished) {
         client.kill();
         client.waitForFinished(100);
         co_return std::nullopt;

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include "base/errors/errors.h"
+
+#include "platform/core_host/core_configuration.h"
+#include "platform/core_host/core_features.h"
+#include "platform/core_host/traffic_counters.h"
+#include "proxy_fixtures.h"
+
+namespace {
+
+using ProxyFixtures::clientConfiguration;
+using ProxyFixtures::coreVerdict;
+
+constexpr const char* accepted = "Configuration OK.";
+
+const Json& inboundTagged(const Json& configuration, const std::string& tag) {
+    for (const auto& inbound : configuration["inbounds"]) {
+        if (inbound.value("tag", "") == tag) {
+            return inbound;
+        }
+    }
+    throw std::runtime_error("no inbound " + tag);
+}
+
+TEST(CoreFeaturesTest, NamesWhatTheCoreCannotDo) {
+    const Json base = clientConfiguration(20000, 20001, 20002);
+    const auto outbound = [&](const Json& changes) {
+        Json configuration = base;
+        configuration["outbounds"][0].update(changes);
+        return configuration;
+    };
+    const auto server = [](const char* method) {
+        return Json{{"servers", Json::array({{{"address", "127.0.0.1"},
+                                              {"port", 1},
+                                              {"method", method},
+                                              {"password", "p"}}})}};
+    };
+    const std::pair<Json, std::optional<std::string>> cases[] = {
+        {outbound({{"streamSettings", {{"network", "tcp"}, {"security", "reality"}}}}),
+         "This core does not support REALITY (outbound 1)"},
+        {outbound(
+             {{"streamSettings", {{"network", "tcp"}, {"realitySettings", {{"publicKey", "k"}}}}}}),
+         "This core does not support REALITY (outbound 1)"},
+        {outbound({{"streamSettings", {{"network", "GRPC"}}}}),
+         "This core does not support the gRPC transport (outbound 1)"},
+        {outbound({{"streamSettings", {{"network", "splithttp"}}}}),
+         "This core does not support the xhttp transport (outbound 1)"},
+        {outbound({{"protocol", "wireguard"}}),
+         "This core does not support WireGuard outbounds (outbound 1)"},
+        {outbound({{"protocol", "shadowsocks"}, {"settings", server("2022-blake3-aes-256-gcm")}}),
+         "This core does not support Shadowsocks 2022 methods (outbound 1)"},
+        // What it does support, as the core itself confirms below.
+        {base, std::nullopt},
+        {outbound({{"streamSettings",
+                    {{"network", "ws"}, {"security", "tls"}, {"realitySettings", nullptr}}}}),
+         std::nullopt},
+        {outbound({{"protocol", "shadowsocks"},
+                   {"settings", server("aes-128-gcm")},
+                   {"streamSettings", {{"network", "tcp"}}}}),
+         std::nullopt},
+    };
+    for (const auto& [configuration, refusal] : cases) {
+        EXPECT_EQ(CoreFeatures::refusal(configuration), refusal) << configuration.dump();
+        if (!refusal) {
+            EXPECT_EQ(coreVerdict(configuration), accepted) << configuration.dump();
+        }
+    }
+    Json later = base;
+    later["outbounds"][2]["protocol"] = "ssh";
+    EXPECT_EQ(CoreFeatures::refusal(later),
+              "This core does not support SSH outbounds (outbound 3)");
+}
+
+TEST(CoreConfigurationTest, TheStatisticsApiComesFirstAndTheCoreAcceptsIt) {
+    const Json configuration =
+        CoreConfiguration::withStatisticsApi(clientConfiguration(20000, 20001, 20002), 20003);
+    EXPECT_EQ(
+        configuration["routing"]["rules"][0],
+        Json::parse(
+            R"({"type":"field","inboundTag":["host-statistics-api"],"outboundTag":"host-statistics-api"})"));
+    const Json& api = inboundTagged(configuration, "host-statistics-api");
+    EXPECT_EQ(api["listen"], "127.0.0.1");
+    EXPECT_EQ(api["port"], 20003);
+    EXPECT_TRUE(configuration["policy"]["system"]["statsOutboundDownlink"].get<bool>());
+    EXPECT_EQ(coreVerdict(configuration), accepted);
+}
+
+TEST(CoreConfigurationTest, CredentialsGuardEveryLocalProxyInbound) {
+    const Json configuration = CoreConfiguration::withInboundCredentials(
+        clientConfiguration(20000, 20001, 20002), "alice", "s3cret");
+    const Json account = Json::parse(R"([{"user":"alice","pass":"s3cret"}])");
+    EXPECT_EQ(inboundTagged(configuration, "socks")["settings"]["auth"], "password");
+    EXPECT_EQ(inboundTagged(configuration, "socks")["settings"]["accounts"], account);
+    EXPECT_EQ(inboundTagged(configuration, "http")["settings"]["accounts"], account);
+    EXPECT_EQ(coreVerdict(configuration), accepted);
+}
+
+TEST(CoreConfigurationTest, AMeasurementGoesThroughTheFirstOutboundOnly) {
+    Json globalDirect = clientConfiguration(20000, 20001, 20002);
+    globalDirect["routing"]["rules"] =
+        Json::array({{{"type", "field"}, {"port", "0-65535"}, {"outboundTag", "direct"}}});
+    const Json configuration = CoreConfiguration::forMeasurement(globalDirect, 20005);
+    ASSERT_EQ(configuration["inbounds"].size(), 1u);
+    EXPECT_EQ(configuration["inbounds"][0]["port"], 20005);
+    EXPECT_EQ(configuration["routing"]["rules"],
+              Json::parse(
+                  R"([{"type":"field","inboundTag":["host-measurement"],"outboundTag":"proxy"}])"));
+    EXPECT_EQ(configuration["outbounds"], globalDirect["outbounds"]);
+    EXPECT_EQ(coreVerdict(configuration), accepted);
+
+    Json untagged = clientConfiguration(20000, 20001, 20002);
+    untagged["outbounds"][0].erase("tag");
+    const Json tagged = CoreConfiguration::forMeasurement(untagged, 20005);
+    EXPECT_EQ(tagged["routing"]["rules"][0]["outboundTag"], tagged["outbounds"][0]["tag"]);
+}
+
+TEST(CoreConfigurationTest, FindsTheSocksInboundAndRejectsWhatIsNoConfiguration) {
+    Json configuration = clientConfiguration(20000, 20001, 20002);
+    configuration["inbounds"][0]["listen"] = "0.0.0.0";
+    configuration["inbounds"][0]["port"] = "20001";
+    const auto socks = CoreConfiguration::socksInbound(configuration);
+    ASSERT_TRUE(socks);
+    EXPECT_EQ(socks->address, "127.0.0.1");
+    EXPECT_EQ(socks->port, 20001);
+
+    for (const char* text : {"", "[]", "{}", R"({"outbounds":[]})", R"({"outbounds":[1]})"}) {
+        EXPECT_THROW(CoreConfiguration::parse(text), ArgumentError) << text;
+    }
+}
+
+TEST(TrafficCountersTest, ReadsTheApiClientsAnswer) {
+    const char* answer = R"(stat: <
+  name: "outbound>>>proxy>>>traffic>>>uplink"
+  value: 79
+>
+stat: <
+  name: "outbound>>>proxy>>>traffic>>>downlink"
+  value: 4650000000
+>
+stat: <
+  name: "outbound>>>direct>>>traffic>>>uplink"
+>
+)";
+    const auto counters = TrafficCounters::parseAnswer(answer);
+    EXPECT_EQ(counters, (std::map<std::string, std::int64_t>{
+                            {"outbound>>>direct>>>traffic>>>uplink", 0},
+                            {"outbound>>>proxy>>>traffic>>>downlink", 4650000000},
+                            {"outbound>>>proxy>>>traffic>>>uplink", 79}}));
+    EXPECT_TRUE(TrafficCounters::parseAnswer("").empty());
+}
+
+}  // namespace

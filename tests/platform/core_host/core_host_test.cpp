@@ -1,0 +1,384 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "local_http_server.h"
+#include "platform/core_host/core_host.h"
+#include "proxy_fixtures.h"
+#include "shared_channel/channel_error.h"
+#include "shared_channel/core_access.h"
+#include "shared_channel/web_socket_client.h"
+#include "support/event_loop.h"
+
+namespace {
+
+using ProxyFixtures::clientConfiguration;
+using ProxyFixtures::fetch;
+
+class CoreHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto programs = ProxyFixtures::programs();
+        m_host = std::make_unique<CoreHost>(CoreHostOptions{
+            .token = m_access.token,
+            .coreProgram = programs.core,
+            .apiClientProgram = programs.apiClient,
+            .defaultMeasurementUrl = m_web.url().toStdString(),
+        });
+        m_socketPort = m_ports.take().value();
+        m_ports.release(m_socketPort);
+        call("initializeCore", {{"port", std::to_string(m_socketPort)},
+                                {"directory", m_directory.path().toStdString()},
+                                {"environment", "production"}});
+        m_client = std::make_unique<WebSocketClient>(m_access.clientAddress(m_socketPort),
+                                                     Clock::system());
+        m_subscriptions.push_back(m_client->listenToStatistic([this](const Statistic& s) {
+            if (!s.id.empty()) {
+                m_statistics.push_back(s);
+            }
+        }));
+        m_subscriptions.push_back(
+            m_client->listenToResponseCommand([this](const ResponseCommand& r) {
+                if (r.type == ResponseCommandType::measurement) {
+                    m_responses.push_back(r);
+                }
+            }));
+        m_subscriptions.push_back(m_client->listenToVariables([this](const Variable& v) {
+            if (v.name != VariableName::none) {
+                m_variables.push_back(v);
+            }
+        }));
+        m_client->open();
+        ASSERT_TRUE(runUntil([&] {
+            return m_client->connectionState() == WebSocketClient::ConnectionState::connected;
+        }));
+    }
+
+    void TearDown() override {
+        m_client.reset();
+        m_host.reset();
+    }
+
+    QVariant call(const std::string& method, VpnChannel::Arguments arguments = {}) {
+        return runTask(m_host->invoke(method, std::move(arguments)), 15s);
+    }
+
+    std::string connected() { return call("connectedVpn").toString().toStdString(); }
+
+    bool waitUntilConnected() {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (connected() == "connected") {
+                return true;
+            }
+            runFor(100ms);
+        }
+        return false;
+    }
+
+    VpnChannel::Arguments startArguments(const Json& configuration,
+                                         const std::string& setting = R"({"mode":"proxy"})") {
+        return {{"config", configuration.dump()},
+                {"setting", setting},
+                {"vpnId", "server-1"},
+                {"tagBound", "proxy"},
+                {"autoSwitch", "1"}};
+    }
+
+    // A running connection through a local VMess server; its inbound ports are kept.
+    void connectThroughVmess(const std::string& setting = R"({"mode":"proxy"})") {
+        ASSERT_TRUE(m_vmess.start());
+        m_socks = m_ports.take().value();
+        m_http = m_ports.take().value();
+        m_ports.release(m_socks);
+        m_ports.release(m_http);
+        EXPECT_EQ(
+            call("startVpn",
+                 startArguments(clientConfiguration(m_vmess.port(), m_socks, m_http), setting)),
+            QVariant(QStringLiteral("starting")));
+        ASSERT_TRUE(waitUntilConnected());
+    }
+
+    VpnChannel::Arguments measureArguments(const Json& configuration, const std::string& id,
+                                           const std::string& url,
+                                           const std::string& timeout = "5") {
+        return {{"config", configuration.dump()}, {"url", url}, {"timeout", timeout}, {"id", id}};
+    }
+
+    std::vector<ResponseCommand> responsesOf(const std::string& id) const {
+        std::vector<ResponseCommand> found;
+        for (const auto& response : m_responses) {
+            if (response.id == id) {
+                found.push_back(response);
+            }
+        }
+        return found;
+    }
+
+    QString coreLog() const {
+        QFile file(QDir(m_directory.path()).filePath(QStringLiteral("._core.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir m_directory;
+    CoreAccess m_access = CoreAccess::generate();
+    LoopbackPorts m_ports;
+    LocalHttpServer m_web{QByteArray(3000, 'x')};
+    ProxyFixtures::VmessServer m_vmess{m_ports};
+    std::unique_ptr<CoreHost> m_host;
+    int m_socketPort = 0;
+    int m_socks = 0;
+    int m_http = 0;
+    std::unique_ptr<WebSocketClient> m_client;
+    std::vector<Subscription> m_subscriptions;
+    std::vector<Statistic> m_statistics;
+    std::vector<ResponseCommand> m_responses;
+    std::vector<Variable> m_variables;
+};
+
+QNetworkProxy socks(int port, const QString& user = {}, const QString& password = {}) {
+    return QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), quint16(port),
+                         user, password);
+}
+
+QNetworkProxy http(int port, const QString& user = {}, const QString& password = {}) {
+    return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(port), user,
+                         password);
+}
+
+TEST_F(CoreHostTest, ConnectsThroughALocalServerAndReportsItsTraffic) {
+    connectThroughVmess();
+    ASSERT_TRUE(runUntil([&] { return !m_statistics.empty(); }, 5s));
+    const auto before = m_statistics.back().totalDownLink.value_or(0);
+
+    EXPECT_EQ(fetch(QUrl(QString::fromLatin1(m_web.url())), socks(m_socks)), m_web.body());
+    EXPECT_EQ(fetch(QUrl(QString::fromLatin1(m_web.url())), http(m_http)), m_web.body());
+    EXPECT_EQ(m_web.requests(), 2);
+
+    ASSERT_TRUE(runUntil(
+        [&] { return m_statistics.back().totalDownLink.value_or(0) >= before + 6000; }, 5s));
+    const auto& latest = m_statistics.back();
+    EXPECT_EQ(latest.id, "server-1");
+    EXPECT_GT(latest.totalUpLink.value_or(0), 0);
+    EXPECT_TRUE(latest.dateTime.has_value());
+
+    EXPECT_EQ(call("stopVpn"), QVariant(QStringLiteral("stopped")));
+    EXPECT_NE(connected(), "connected");
+    EXPECT_FALSE(fetch(QUrl(QString::fromLatin1(m_web.url())), socks(m_socks)).has_value());
+}
+
+TEST_F(CoreHostTest, ProxyCredentialsOfTheSettingsGuardTheInbounds) {
+    connectThroughVmess(
+        R"({"mode":"proxy","authUsernamePassword":true,"username":"alice","password":"s3cret"})");
+    const QUrl page(QString::fromLatin1(m_web.url()));
+    EXPECT_FALSE(fetch(page, socks(m_socks)).has_value());
+    EXPECT_EQ(fetch(page, socks(m_socks, QStringLiteral("alice"), QStringLiteral("s3cret"))),
+              m_web.body());
+    EXPECT_EQ(fetch(page, http(m_http, QStringLiteral("alice"), QStringLiteral("s3cret"))),
+              m_web.body());
+    EXPECT_FALSE(coreLog().contains(QStringLiteral("s3cret")));
+}
+
+TEST_F(CoreHostTest, ASecondStartReplacesTheRunningCore) {
+    connectThroughVmess();
+    // The same inbound ports: the new core can bind them only when the old one is gone.
+    EXPECT_EQ(
+        call("startVpn", startArguments(clientConfiguration(m_vmess.port(), m_socks, m_http))),
+        QVariant(QStringLiteral("starting")));
+    ASSERT_TRUE(waitUntilConnected());
+    EXPECT_EQ(fetch(QUrl(QString::fromLatin1(m_web.url())), socks(m_socks)), m_web.body());
+}
+
+Json withOutbound(Json configuration, const Json& changes) {
+    configuration["outbounds"][0].update(changes);
+    return configuration;
+}
+
+TEST_F(CoreHostTest, RefusesWhatTheCoreCannotDoByNameAndStartsNothing) {
+    const Json base = clientConfiguration(1, m_ports.take().value(), m_ports.take().value());
+    const std::pair<Json, std::string> cases[] = {
+        {withOutbound(base, {{"streamSettings", {{"network", "tcp"}, {"security", "reality"}}}}),
+         "REALITY"},
+        {withOutbound(base, {{"streamSettings", {{"network", "grpc"}}}}), "gRPC"},
+        {withOutbound(base, {{"streamSettings", {{"network", "xhttp"}}}}), "xhttp"},
+        {withOutbound(base, {{"streamSettings", {{"network", "httpupgrade"}}}}), "HTTPUpgrade"},
+        {withOutbound(base, {{"protocol", "wireguard"}}), "WireGuard"},
+        {withOutbound(base, {{"protocol", "ssh"}}), "SSH"},
+        {withOutbound(
+             base,
+             {{"protocol", "shadowsocks"},
+              {"settings", {{"servers", Json::array({{{"method", "2022-blake3-aes-128-gcm"}}})}}}}),
+         "Shadowsocks 2022"},
+    };
+    for (const auto& [configuration, feature] : cases) {
+        try {
+            call("startVpn", startArguments(configuration));
+            ADD_FAILURE() << feature << " was not refused";
+        } catch (const ChannelError& error) {
+            EXPECT_NE(std::string(error.what()).find(feature), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(connected(), "disconnected") << feature;
+    }
+    EXPECT_FALSE(coreLog().contains(QStringLiteral("core started")));
+}
+
+TEST_F(CoreHostTest, VpnModeAndUnreadableInputAreRefused) {
+    const Json configuration =
+        clientConfiguration(1, m_ports.take().value(), m_ports.take().value());
+    const VpnChannel::Arguments cases[] = {
+        startArguments(configuration, R"({"mode":"vpn"})"),
+        startArguments(configuration, "not json"),
+        {{"config", "{\"outbounds\":[]}"}, {"setting", R"({"mode":"proxy"})"}},
+        {{"config", "[]"}, {"setting", R"({"mode":"proxy"})"}},
+    };
+    for (const auto& arguments : cases) {
+        EXPECT_THROW(call("startVpn", arguments), ChannelError) << arguments.at("setting");
+        EXPECT_EQ(connected(), "disconnected");
+    }
+    EXPECT_EQ(call("isAdmin"), QVariant(false));
+    EXPECT_THROW(call("noSuchMethod"), ChannelError);
+}
+
+TEST_F(CoreHostTest, AMeasurementThroughAWorkingServerTimesTheFetch) {
+    ASSERT_TRUE(m_vmess.start());
+    const Json configuration = clientConfiguration(m_vmess.port(), 10810, 10811);
+    EXPECT_EQ(call("measureOutboundDelayAndResponseSize",
+                   measureArguments(configuration, "m-1", m_web.url().toStdString())),
+              QVariant(true));
+    ASSERT_TRUE(runUntil([&] { return !m_responses.empty(); }, 6s));
+    const auto result = MeasurementResult::fromEncodedString(m_responses[0].result);
+    EXPECT_EQ(m_responses[0].id, "m-1");
+    EXPECT_GE(result.delay, 1);
+    EXPECT_EQ(result.size, m_web.body().size());
+
+    // No address: the default one.
+    EXPECT_EQ(
+        call("measureOutboundDelayAndResponseSize", measureArguments(configuration, "m-2", "")),
+        QVariant(true));
+    ASSERT_TRUE(runUntil([&] { return responsesOf("m-2").size() == 1; }, 6s));
+    EXPECT_EQ(m_web.requests(), 2);
+    runFor(300ms);
+    EXPECT_EQ(m_responses.size(), 2u);
+}
+
+TEST_F(CoreHostTest, AMeasurementThroughADeadServerFailsWithinItsTimeOut) {
+    const int deadPort = m_ports.take().value();
+    const Json dead = clientConfiguration(deadPort, 10810, 10811);
+    // A "global direct" routing must not make the dead server pass.
+    Json direct = dead;
+    direct["routing"]["rules"] =
+        Json::array({{{"type", "field"}, {"port", "0-65535"}, {"outboundTag", "direct"}}});
+    int id = 0;
+    for (const auto& configuration : {dead, direct}) {
+        const auto name = "dead-" + std::to_string(++id);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        ASSERT_EQ(call("measureOutboundDelayAndResponseSize",
+                       measureArguments(configuration, name, m_web.url().toStdString(), "2")),
+                  QVariant(true));
+        ASSERT_TRUE(runUntil([&] { return responsesOf(name).size() == 1; }, 4s));
+        EXPECT_LE(elapsed.elapsed(), 2500);
+        EXPECT_EQ(MeasurementResult::fromEncodedString(responsesOf(name)[0].result).delay, -1)
+            << name;
+    }
+    EXPECT_EQ(m_web.requests(), 0);
+}
+
+TEST_F(CoreHostTest, TwentyConcurrentMeasurementsAllAnswer) {
+    ASSERT_TRUE(m_vmess.start());
+    const Json configuration = clientConfiguration(m_vmess.port(), 10810, 10811);
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(call("measureOutboundDelayAndResponseSize",
+                       measureArguments(configuration, "m-" + std::to_string(i),
+                                        m_web.url().toStdString(), "10")),
+                  QVariant(true));
+    }
+    ASSERT_TRUE(runUntil([&] { return m_responses.size() >= 20; }, 15s)) << m_responses.size();
+    for (int i = 0; i < 20; ++i) {
+        const auto answers = responsesOf("m-" + std::to_string(i));
+        ASSERT_EQ(answers.size(), 1u) << i;
+        EXPECT_GE(MeasurementResult::fromEncodedString(answers[0].result).delay, 1) << i;
+    }
+}
+
+TEST_F(CoreHostTest, MeasurementsWithUnusableArgumentsDoNotStart) {
+    const Json configuration = clientConfiguration(1, 10810, 10811);
+    Json reality = configuration;
+    reality["outbounds"][0]["streamSettings"]["security"] = "reality";
+    const VpnChannel::Arguments cases[] = {
+        measureArguments(configuration, "a", "ftp://127.0.0.1/file"),
+        measureArguments(configuration, "b", "not a url"),
+        measureArguments(configuration, "c", m_web.url().toStdString(), "0"),
+        measureArguments(configuration, "d", m_web.url().toStdString(), "1.5"),
+        measureArguments(configuration, "e", m_web.url().toStdString(), ""),
+        measureArguments(reality, "f", m_web.url().toStdString()),
+        {{"config", "{"}, {"url", ""}, {"timeout", "3"}, {"id", "g"}},
+    };
+    for (const auto& arguments : cases) {
+        EXPECT_EQ(call("measureOutboundDelayAndResponseSize", arguments), QVariant(false))
+            << arguments.at("id");
+    }
+    runFor(200ms);
+    EXPECT_TRUE(m_responses.empty());
+}
+
+TEST_F(CoreHostTest, ResetEndsRunningMeasurements) {
+    ASSERT_TRUE(m_vmess.start());
+    LocalHttpServer silent(QByteArray(), true);
+    ASSERT_EQ(call("measureOutboundDelayAndResponseSize",
+                   measureArguments(clientConfiguration(m_vmess.port(), 10810, 10811), "slow",
+                                    silent.url().toStdString(), "60")),
+              QVariant(true));
+    runFor(500ms);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    call("resetNetworkSettings");
+    ASSERT_TRUE(runUntil([&] { return responsesOf("slow").size() == 1; }, 5s));
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    EXPECT_EQ(MeasurementResult::fromEncodedString(m_responses[0].result).delay, -1);
+}
+
+TEST_F(CoreHostTest, AcknowledgesAReplacementConfiguration) {
+    connectThroughVmess();
+    m_client->sendMessage(Variable{VariableName::configForSpeedTestAction,
+                                   clientConfiguration(m_vmess.port(), m_socks, m_http).dump(),
+                                   std::nullopt}
+                              .toJson());
+    ASSERT_TRUE(runUntil([&] { return !m_variables.empty(); }, 5s));
+    EXPECT_EQ(m_variables[0].name, VariableName::configForSpeedTestAction);
+    EXPECT_EQ(connected(), "connected");
+}
+
+TEST_F(CoreHostTest, InitializeCoreBindsThePortItself) {
+    EXPECT_TRUE(QFile::exists(QDir(m_directory.path()).filePath(QStringLiteral("._core.log"))));
+    EXPECT_THROW(call("initializeCore", {{"port", "1"}, {"directory", "/tmp"}}), ChannelError);
+
+    CoreHost second(CoreHostOptions{.token = m_access.token});
+    try {
+        runTask(second.invoke("initializeCore", {{"port", std::to_string(m_socketPort)},
+                                                 {"directory", m_directory.path().toStdString()},
+                                                 {"environment", "production"}}));
+        FAIL() << "a taken port was accepted";
+    } catch (const ChannelError& error) {
+        EXPECT_NE(std::string(error.what()).find(std::to_string(m_socketPort)), std::string::npos);
+    }
+    EXPECT_EQ(second.socketPort(), std::nullopt);
+}
+
+TEST_F(CoreHostTest, DeveloperCallsAnswerWithTheCoresRefusal) {
+    Json ssh = clientConfiguration(1, 10810, 10811);
+    ssh["outbounds"][0] = {{"tag", "proxy"}, {"protocol", "ssh"}};
+    const auto answer = call(
+        "startV2rayVpn", {{"config", ssh.dump()}, {"serverIp", "10815"}, {"socksPort", "10816"}});
+    EXPECT_NE(answer.toString().indexOf(QStringLiteral("SSH outbounds")), -1)
+        << answer.toString().toStdString();
+    EXPECT_EQ(call("stopV2rayVpn"), QVariant(QStringLiteral("stopped")));
+}
+
+TEST(CoreHostAdminTest, TheAnswerCanBeForcedForTests) {
+    CoreHost host(CoreHostOptions{.token = "t", .forcedAdmin = true});
+    EXPECT_EQ(runTask(host.invoke("isAdmin", {})), QVariant(true));
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "proxy_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <qcoro/qcoronetworkreply.h>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+
+#include "platform/core_host/inbound_probe.h"
+#include "support/event_loop.h"
+
+namespace ProxyFixtures {
+
+CorePrograms programs() {
+    const auto found = CorePrograms::locate();
+    EXPECT_FALSE(found.core.isEmpty()) << "v2ray is not installed";
+    EXPECT_FALSE(found.apiClient.isEmpty()) << "v2ctl is not installed";
+    return found;
+}
+
+VmessServer::VmessServer(LoopbackPorts& ports) : m_ports(ports), m_port(ports.take().value()) {}
+
+VmessServer::~VmessServer() {
+    m_process.reset();
+    m_ports.release(m_port);
+}
+
+bool VmessServer::start() {
+    m_process =
+        std::make_unique<CoreProcess>(CoreProcess::Launch{programs().core, m_directory.path(), {}});
+    const Json configuration = {
+        {"log", {{"loglevel", "warning"}}},
+        {"inbounds",
+         Json::array(
+             {{{"listen", "127.0.0.1"},
+               {"port", m_port},
+               {"protocol", "vmess"},
+               {"settings", {{"clients", Json::array({{{"id", userId}, {"alterId", 0}}})}}}}})},
+        {"outbounds", Json::array({{{"protocol", "freedom"}}})},
+    };
+    if (!runTask(m_process->start(configuration.dump()))) {
+        return false;
+    }
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (runTask(InboundProbe::accepts("127.0.0.1", m_port, 200ms))) {
+            return true;
+        }
+        runFor(20ms);
+    }
+    return false;
+}
+
+Json clientConfiguration(int vmessPort, int socksPort, int httpPort) {
+    return Json{
+        {"log", {{"loglevel", "warning"}}},
+        {"inbounds", Json::array({{{"tag", "socks"},
+                                   {"listen", "127.0.0.1"},
+                                   {"port", socksPort},
+                                   {"protocol", "socks"},
+                                   {"settings", {{"auth", "noauth"}, {"udp", true}}}},
+                                  {{"tag", "http"},
+                                   {"listen", "127.0.0.1"},
+                                   {"port", httpPort},
+                                   {"protocol", "http"}}})},
+        {"outbounds",
+         Json::array(
+             {{{"tag", "proxy"},
+               {"protocol", "vmess"},
+               {"settings",
+                {{"vnext", Json::array({{{"address", "127.0.0.1"},
+                                         {"port", vmessPort},
+                                         {"users", Json::array({{{"id", userId},
+                                                                 {"alterId", 0},
+                                                                 {"security", "auto"}}})}}})}}},
+               {"streamSettings", {{"network", "tcp"}}}},
+              {{"tag", "direct"}, {"protocol", "freedom"}},
+              {{"tag", "block"}, {"protocol", "blackhole"}}})},
+        {"routing", {{"domainStrategy", "IPIfNonMatch"}, {"rules", Json::array()}}},
+    };
+}
+
+std::string coreVerdict(const Json& configuration) {
+    QProcess core;
+    core.setProcessChannelMode(QProcess::MergedChannels);
+    core.start(programs().core,
+               {QStringLiteral("-test"), QStringLiteral("-config"), QStringLiteral("stdin:")});
+    core.write(QByteArray::fromStdString(configuration.dump()));
+    core.closeWriteChannel();
+    core.waitForFinished(10000);
+    const auto lines = QString::fromUtf8(core.readAll()).trimmed().split(QLatin1Char('\n'));
+    return lines.isEmpty() ? std::string() : lines.last().trimmed().toStdString();
+}
+
+std::optional<QByteArray> fetch(const QUrl& url, const QNetworkProxy& proxy) {
+    QNetworkAccessManager manager;
+    manager.setProxy(proxy);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(5000);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    runTask(qCoro(reply.get()).waitForFinished(6s), 8s);
+    if (reply->error() != QNetworkReply::NoError) {
+        return std::nullopt;
+    }
+    return reply->readAll();
+}
+
+}  // namespace ProxyFixtures

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QNetworkProxy>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "base/json/strict_json.h"
+#include "platform/core_host/core_process.h"
+#include "platform/core_host/core_programs.h"
+#include "platform/core_host/loopback_ports.h"
+
+// Loopback stand-ins for the servers a client core connects to, for the tests of the core host.
+namespace ProxyFixtures {
+
+inline constexpr const char* userId = "b831381d-6324-4d53-ad4f-8cda48b30811";
+
+// The core programs; the test fails when they are missing (scripts/install-deps installs them).
+CorePrograms programs();
+
+// A second core serving VMess on a free loopback port, with direct access to the loopback web.
+class VmessServer final {
+public:
+    explicit VmessServer(LoopbackPorts& ports);
+    ~VmessServer();
+    // Starts the core and waits until it accepts connections; false when it did not come up.
+    bool start();
+    int port() const { return m_port; }
+
+private:
+    LoopbackPorts& m_ports;
+    int m_port;
+    QTemporaryDir m_directory;
+    std::unique_ptr<CoreProcess> m_process;
+};
+
+// A client configuration as the application builds it, reduced to what the tests need: a SOCKS
+// and an HTTP inbound on the loopback ports, the VMess outbound "proxy" to the server port, and
+// "direct" and "block" outbounds.
+Json clientConfiguration(int vmessPort, int socksPort, int httpPort);
+
+// What the core program says of the configuration ("Configuration OK." when it accepts it).
+std::string coreVerdict(const Json& configuration);
+
+// The body fetched through the proxy; nothing when the request failed.
+std::optional<QByteArray> fetch(const QUrl& url, const QNetworkProxy& proxy);
+
+}  // namespace ProxyFixtures
