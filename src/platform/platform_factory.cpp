@@ -1,5 +1,8 @@
 #include "platform/platform_factory.h"
 
+#include "platform/core_host/core_host.h"
+#include "platform/core_host/core_programs.h"
+
 #include "platform/linux/linux_connectivity.h"
 #include "platform/linux/linux_device_information.h"
 #include "platform/linux/qt_dns_resolver.h"
@@ -14,4 +17,21 @@ std::unique_ptr<Connectivity> PlatformFactory::createConnectivity() {
 
 std::unique_ptr<DeviceInformation> PlatformFactory::createDeviceInformation() {
     return std::make_unique<LinuxDeviceInformation>();
+}
+
+std::unique_ptr<VpnChannel> PlatformFactory::createVpnChannel(const CoreAccess& access,
+                                                              std::string defaultMeasurementUrl) {
+    const auto programs = CorePrograms::locate();
+    std::optional<bool> forcedAdmin;
+    if (qEnvironmentVariableIsSet(CoreHostOptions::forcedAdminVariable)) {
+        forcedAdmin =
+            qEnvironmentVariable(CoreHostOptions::forcedAdminVariable) == QLatin1String("true");
+    }
+    return std::make_unique<CoreHost>(CoreHostOptions{
+        .token = access.token,
+        .coreProgram = programs.core,
+        .apiClientProgram = programs.apiClient,
+        .defaultMeasurementUrl = std::move(defaultMeasurementUrl),
+        .forcedAdmin = forcedAdmin,
+    });
 }

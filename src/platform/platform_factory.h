@@ -1,10 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "core/utils/connectivity.h"
 #include "core/utils/device_information.h"
 #include "core/utils/dns_resolver.h"
+#include "shared_channel/core_access.h"
+#include "shared_channel/vpn_channel.h"
 
 // Makes the operating system's services for this platform; the one place that picks an
 // implementation. Tests make the fakes of src/platform/fake/ themselves.
@@ -15,4 +18,8 @@ public:
     static std::unique_ptr<DnsResolver> createDnsResolver();
     static std::unique_ptr<Connectivity> createConnectivity();
     static std::unique_ptr<DeviceInformation> createDeviceInformation();
+    // The native core's channel: the core host with the proxy core program it finds. The access
+    // holds the run's token; a measurement without an address fetches `defaultMeasurementUrl`.
+    static std::unique_ptr<VpnChannel> createVpnChannel(const CoreAccess& access,
+                                                        std::string defaultMeasurementUrl);
 };

@@ -1,6 +1,8 @@
 #include "shared_channel/core_access.h"
 
-#include <QRandomGenerator>
+#include <array>
+
+#include "core/utils/secure_random.h"
 
 namespace {
 
@@ -14,11 +16,13 @@ std::string baseAddress(int port) {
 }  // namespace
 
 CoreAccess CoreAccess::generate() {
-    std::string token(tokenLength, '\0');
-    auto* random = QRandomGenerator::system();
-    for (char& c : token) {
-        // 64 divides 2^32, so the remainder is uniform.
-        c = base64Alphabet[random->generate() % base64Alphabet.size()];
+    std::array<unsigned char, tokenLength> bytes{};
+    secureRandomBytes(bytes);
+    std::string token;
+    token.reserve(tokenLength);
+    for (unsigned char byte : bytes) {
+        // 64 divides 256, so every letter is equally likely.
+        token += base64Alphabet[byte % base64Alphabet.size()];
     }
     return CoreAccess{std::move(token)};
 }

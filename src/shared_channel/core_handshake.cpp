@@ -1,5 +1,6 @@
 #include "shared_channel/core_handshake.h"
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorowebsocket.h>
 #include <QDeadlineTimer>
 #include <QUrl>
@@ -8,18 +9,29 @@
 namespace CoreHandshake {
 
 QCoro::Task<bool> accepts(std::string address, std::chrono::milliseconds timeout) {
-    QDeadlineTimer deadline(timeout);
+    const QDeadlineTimer deadline(timeout);
+    const auto left = [&deadline] {
+        return std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
+    };
     QWebSocket socket;
-    auto awaitable = qCoro(socket);
-    const QUrl url(QString::fromStdString(address));
-    const bool opened = co_await awaitable.open(url, timeout);
-    if (!opened || socket.state() != QAbstractSocket::ConnectedState) {
+    socket.open(QUrl(QString::fromStdString(address)));
+    // Follow the state rather than wait for success alone, so that a refused connection ends the
+    // wait at once.
+    while (socket.state() != QAbstractSocket::ConnectedState &&
+           socket.state() != QAbstractSocket::UnconnectedState && !deadline.hasExpired()) {
+        const auto changed = co_await qCoro(&socket, &QWebSocket::stateChanged, left());
+        if (!changed) {
+            break;
+        }
+    }
+    if (socket.state() != QAbstractSocket::ConnectedState) {
         socket.abort();
         co_return false;
     }
-    const auto left = std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
+    // A core that refuses the token closes the socket before any pong.
+    auto awaitable = qCoro(socket);
     const QByteArray payload("handshake");
-    const auto roundTrip = co_await awaitable.ping(payload, left);
+    const auto roundTrip = co_await awaitable.ping(payload, left());
     const bool accepted =
         roundTrip.has_value() && socket.state() == QAbstractSocket::ConnectedState;
     socket.close();

@@ -1,10 +1,7 @@
 #include "shared_channel/encoded_json.h"
 
-#include <QByteArray>
-#include <QStringDecoder>
-
-#include "base/errors/errors.h"
 #include "core/utils/base64.h"
+#include "core/utils/utf8.h"
 
 namespace EncodedJson {
 
@@ -18,12 +15,7 @@ std::string encodeText(std::string_view text) {
 
 std::string decodeText(std::string_view base64) {
     auto decoded = Base64::decode(base64);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString checked =
-        utf8(QByteArrayView(decoded.data(), qsizetype(decoded.size())));
-    if (utf8.hasError()) {
-        throw FormatError("Payload is not valid UTF-8");
-    }
+    requireUtf8(decoded, "Payload");
     return decoded;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/errors/errors.h"
 #include "base/logging/logger.h"
+#include "core/utils/utils.h"
 #include "shared_channel/core_handshake.h"
 
 namespace {
@@ -33,6 +34,11 @@ std::optional<std::string> NativeAppCore::runningCorePortFromEnvironment() {
     return qEnvironmentVariable(portVariable).toStdString();
 }
 
+std::optional<int> NativeAppCore::firstFreeCorePort() {
+    const auto port = Utils::lookForOpenPort(Utils::corePorts);
+    return port ? std::optional<int>(*port) : std::nullopt;
+}
+
 QCoro::Task<void> NativeAppCore::initialize(std::string environment) {
     const bool reused = co_await reuseRunningCore();
     if (reused) {
@@ -40,8 +46,8 @@ QCoro::Task<void> NativeAppCore::initialize(std::string environment) {
     }
     const auto port = m_dependencies.findFreePort();
     if (!port) {
-        throw StateError("No loopback port from " + std::to_string(firstPort) + " to " +
-                         std::to_string(lastPort) + " is free for the core");
+        throw StateError("No loopback port from " + std::to_string(Utils::corePorts.first) +
+                         " to " + std::to_string(Utils::corePorts.last) + " is free for the core");
     }
     m_port = port;
     VpnChannel::Arguments arguments;

@@ -18,10 +18,8 @@
 class NativeAppCore final {
 public:
     static constexpr const char* portVariable = "skarnelio.websocket.port";
-    static constexpr int firstPort = 8001;
-    static constexpr int lastPort = 9000;
 
-    // The first free port of the range, nothing when every port is taken.
+    // The first free port of the core's range, nothing when every port is taken.
     using PortSearch = std::function<std::optional<int>()>;
 
     struct Dependencies {
@@ -40,12 +38,16 @@ public:
 
     // The value of portVariable in this process's environment.
     static std::optional<std::string> runningCorePortFromEnvironment();
+    // The first loopback port from 8001 to 9000 that can be bound now.
+    static std::optional<int> firstFreeCorePort();
 
     // Failures of the native side's start are not caught: they end the start-up. StateError when
     // no port of the range is free.
     QCoro::Task<void> initialize(std::string environment);
 
     std::optional<int> port() const { return m_port; }
+    const std::string& directory() const { return m_dependencies.directory; }
+    const CoreAccess& access() const { return m_dependencies.access; }
 
 private:
     QCoro::Task<bool> reuseRunningCore();

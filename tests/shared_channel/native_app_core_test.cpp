@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <QTemporaryDir>
+#include <QTcpServer>
 
 #include "platform/core_host/core_socket_server.h"
 #include "platform/core_host/loopback_ports.h"
@@ -51,6 +51,27 @@ TEST_F(NativeAppCoreTest, StartsACoreOnTheFreePort) {
                                                          {"directory", "/data/support"},
                                                          {"environment", "production"}}));
     EXPECT_EQ(core.port(), foundPort);
+}
+
+TEST_F(NativeAppCoreTest, TakesTheNextPortWhenTheFirstIsHeld) {
+    QTcpServer holder;
+    holder.listen(QHostAddress::LocalHost, 8001);  // or somebody else holds it already
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, 8002)) {
+            GTEST_SKIP() << "port 8002 is taken on this machine";
+        }
+    }
+    auto core = NativeAppCore(NativeAppCore::Dependencies{
+        .channel = m_channel,
+        .access = m_access,
+        .directory = "/data/support",
+        .findFreePort = NativeAppCore::firstFreeCorePort,
+    });
+    runTask(core.initialize("production"));
+    ASSERT_EQ(m_channel.callsOf("initializeCore").size(), 1u);
+    EXPECT_EQ(m_channel.callsOf("initializeCore")[0].arguments.at("port"), "8002");
+    EXPECT_EQ(core.port(), 8002);
 }
 
 TEST_F(NativeAppCoreTest, ReusesARunningCoreThatKnowsTheToken) {

@@ -7,8 +7,11 @@
 
 #include "base/async/clock.h"
 
-// What the core host is given when it is made (see PlatformFactory for where the values come from).
+// What the core host is given when it is made (PlatformFactory::createVpnChannel fills it in).
 struct CoreHostOptions {
+    // "true" or "false" there forces the answer of isAdmin, for tests of the administrator dialog.
+    static constexpr const char* forcedAdminVariable = "SKARNELIO_CORE_IS_ADMIN";
+
     // The token of this run; the web socket keeps only clients that present it.
     std::string token;
     // The proxy core program and its API client; empty when they were not found.
@@ -16,7 +19,7 @@ struct CoreHostOptions {
     QString apiClientProgram;
     // What a measurement fetches when the caller names no address.
     std::string defaultMeasurementUrl;
-    // Forces the answer of isAdmin (tests of the administrator dialog).
+    // Forces the answer of isAdmin.
     std::optional<bool> forcedAdmin;
     Clock* clock = &Clock::system();
 };
