@@ -376,6 +376,36 @@ TEST_F(CoreHostTest, DeveloperCallsAnswerWithTheCoresRefusal) {
     EXPECT_EQ(call("stopV2rayVpn"), QVariant(QStringLiteral("stopped")));
 }
 
+TEST(CoreHostLogTest, TheCoreLogIsAppendedToInAFolderMadeWhenMissing) {
+    QTemporaryDir parent;
+    const QString directory = parent.filePath(QStringLiteral("support/folder"));
+    ASSERT_TRUE(QDir().mkpath(directory));
+    const QString logPath = QDir(directory).filePath(QStringLiteral("._core.log"));
+    {
+        QFile log(logPath);
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("an earlier line\n");
+    }
+    LoopbackPorts ports;
+    const int port = ports.take().value();
+    ports.release(port);
+    CoreHost host(CoreHostOptions{.token = "t"});
+    runTask(host.invoke("initializeCore", {{"port", std::to_string(port)},
+                                           {"directory", directory.toStdString()},
+                                           {"environment", "production"}}));
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.startsWith("an earlier line\n"));
+    EXPECT_TRUE(text.contains("core host listening on port " + QByteArray::number(port)));
+
+    CoreHost other(CoreHostOptions{.token = "t"});
+    const auto fresh = parent.filePath(QStringLiteral("new/folder")).toStdString();
+    runTask(other.invoke("initializeCore",
+                         {{"port", std::to_string(ports.take().value())}, {"directory", fresh}}));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(fresh + "/._core.log")));
+}
+
 TEST(CoreHostAdminTest, TheAnswerCanBeForcedForTests) {
     CoreHost host(CoreHostOptions{.token = "t", .forcedAdmin = true});
     EXPECT_EQ(runTask(host.invoke("isAdmin", {})), QVariant(true));
