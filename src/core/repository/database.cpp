@@ -1,10 +1,16 @@
 #include "core/repository/database.h"
 
 #include <QDebug>
+#include <QHostAddress>
 
 #include "base/errors/errors.h"
 #include "base/logging/logger.h"
 #include "base/text/utf16.h"
+#include "core/assets/constants.h"
+#include "core/repository/dao/domain_dao.h"
+#include "core/repository/dao/geo_dat_dao.h"
+#include "core/repository/dao/routing_rule_dao.h"
+#include "core/repository/dao/subscription_dao.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/dao/vpn_status_dao.h"
 #include "core/repository/dao/vpn_test_speed_dao.h"
@@ -19,6 +25,25 @@ std::vector<std::string> allTableNames() {
         names.push_back(table->name);
     }
     return names;
+}
+
+// Earlier builds stored some seed sites as a bare host ("example.com"): the hosts of the sites
+// that are "https://" and a host name alone.
+std::vector<std::string> bareHostsOf(const std::vector<Domain>& sites) {
+    constexpr std::string_view scheme = "https://";
+    std::vector<std::string> hosts;
+    for (const auto& site : sites) {
+        const std::string_view name = site.domainName;
+        if (!name.starts_with(scheme)) {
+            continue;
+        }
+        const std::string_view host = name.substr(scheme.size());
+        if (!host.empty() && host.find('/') == std::string_view::npos &&
+            QHostAddress(toQString(host)).isNull()) {
+            hosts.emplace_back(host);
+        }
+    }
+    return hosts;
 }
 
 }  // namespace
@@ -51,8 +76,24 @@ VpnStatusDao& Database::vpnStatusDao() {
     return made(m_vpnStatusDao, *this);
 }
 
+DomainDao& Database::domainDao() {
+    return made(m_domainDao, *this);
+}
+
+SubscriptionDao& Database::subscriptionDao() {
+    return made(m_subscriptionDao, *this);
+}
+
 VpnTestSpeedDao& Database::vpnTestSpeedDao() {
     return made(m_vpnTestSpeedDao, *this);
+}
+
+RoutingRuleDao& Database::routingRuleDao() {
+    return made(m_routingRuleDao, *this);
+}
+
+GeoDatDao& Database::geoDatDao() {
+    return made(m_geoDatDao, *this);
 }
 
 std::int64_t Database::execute(std::string_view sql, const std::vector<SqlValue>& parameters,
@@ -106,9 +147,8 @@ void Database::upsertAll(const TableDefinition& table, std::vector<ColumnMap> ro
 
 void Database::seed(SqliteConnection& c) {
     try {
-        const auto& domains = DatabaseSchema::domains();
-        for (const auto& host : m_options.seedRemovedHosts ? m_options.seedRemovedHosts()
-                                                           : std::vector<std::string>()) {
+        const auto& sites = Constants::connectionTestUrl();
+        for (const auto& host : bareHostsOf(sites)) {
             Savepoint batch(c);
             auto statement = c.prepare("DELETE FROM \"domains\" WHERE \"domain_name\" = ?");
             statement.bind(1, host);
@@ -116,9 +156,9 @@ void Database::seed(SqliteConnection& c) {
             batch.release();
         }
         Savepoint batch(c);
-        RowWriter writer(c, domains, nowMillis());
-        for (auto& row : m_options.seedRows ? m_options.seedRows() : std::vector<ColumnMap>()) {
-            writer.insert(std::move(row), RowWriter::Conflict::Replace);
+        RowWriter writer(c, DatabaseSchema::domains(), nowMillis());
+        for (const auto& site : sites) {
+            writer.insert(site.toColumns(), RowWriter::Conflict::Replace);
         }
         batch.release();
     } catch (const std::exception& error) {

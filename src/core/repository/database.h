@@ -22,7 +22,11 @@
 class Logger;
 class VpnDao;
 class VpnStatusDao;
+class DomainDao;
+class SubscriptionDao;
 class VpnTestSpeedDao;
+class RoutingRuleDao;
+class GeoDatDao;
 
 // The single local store of the run: the encrypted file "skarnelio.sqlite" with its seven tables.
 // Nothing touches the disk until the first statement, which opens, keys and migrates the file
@@ -40,10 +44,6 @@ public:
         // The cipher passphrase (a build setting, handed in by start-up).
         std::string key;
         const Clock* clock = &Clock::system();
-        // The rows a new file starts with, as column maps of "domains"; and the bare host names
-        // whose old rows the seed removes.
-        std::function<std::vector<ColumnMap>()> seedRows;
-        std::function<std::vector<std::string>()> seedRemovedHosts;
     };
 
     // The file name inside the application-support folder.
@@ -56,7 +56,11 @@ public:
     // The data-access objects, each made on first use.
     VpnDao& vpnDao();
     VpnStatusDao& vpnStatusDao();
+    DomainDao& domainDao();
+    SubscriptionDao& subscriptionDao();
     VpnTestSpeedDao& vpnTestSpeedDao();
+    RoutingRuleDao& routingRuleDao();
+    GeoDatDao& geoDatDao();
 
     // Runs one statement with bound parameters; gives the number of rows it changed.
     std::int64_t execute(std::string_view sql, const std::vector<SqlValue>& parameters,
@@ -85,8 +89,10 @@ public:
         return LiveQuery<T>(m_tracker, std::move(tables), std::move(run));
     }
 
-    // Removes the seed sites' old bare-host rows and writes the seed rows again (insert or
-    // replace). Never fails: an error ends the seed and is logged.
+    // The seed: removes the old rows that name a seed site by its bare host, then writes the
+    // connection-test sites (Constants::connectionTestUrl) with insert or replace, so a site
+    // stored before gets a new id and its seed flags back. Never fails: an error ends the seed and
+    // is logged.
     void generateInitialData();
 
     // Closes the connection and deletes the file; the next statement starts with a new, seeded
@@ -107,7 +113,11 @@ private:
     DatabaseConnection m_connection;
     std::unique_ptr<VpnDao> m_vpnDao;
     std::unique_ptr<VpnStatusDao> m_vpnStatusDao;
+    std::unique_ptr<DomainDao> m_domainDao;
+    std::unique_ptr<SubscriptionDao> m_subscriptionDao;
     std::unique_ptr<VpnTestSpeedDao> m_vpnTestSpeedDao;
+    std::unique_ptr<RoutingRuleDao> m_routingRuleDao;
+    std::unique_ptr<GeoDatDao> m_geoDatDao;
 };
 
 template <class F>

@@ -3,9 +3,11 @@
 #include <set>
 
 #include "base/errors/errors.h"
+#include "core/assets/constants.h"
 #include "core/repository/database/database_schema.h"
 #include "core/repository/schema_fixtures.h"
 #include "core/repository/test_database.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -41,8 +43,16 @@ std::vector<std::string> domainNames(Database& db) {
     return names;
 }
 
-const std::vector<std::string> seedNames = {"http://1.1.1.1", "http://a.example/generate_204",
-                                            "https://b.example"};
+// The connection-test sites, in the order of domainNames().
+std::vector<std::string> sortedSeedNames() {
+    std::vector<std::string> names;
+    for (const auto& site : Constants::connectionTestUrl()) {
+        names.push_back(site.domainName);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+const std::vector<std::string> seedNames = sortedSeedNames();
 
 }  // namespace
 
@@ -159,34 +169,61 @@ TEST(SchemaMigration, FailedUpgradeLeavesTheFileAtItsVersionAndFailsTheRun) {
     EXPECT_FALSE(tablesOf(*raw).contains("geo_dats"));
 }
 
-TEST(SchemaMigration, SeedReplacesItsSitesRemovesBareHostsAndKeepsOthers) {
+TEST(SchemaMigration, NewFileHoldsTheSeventeenConnectionTestSites) {
     TestDatabase t;
     EXPECT_EQ(domainNames(t.db()), seedNames);
+    ASSERT_EQ(seedNames.size(), 17u);
+    // Only the two connectivity checks are active, and they are the preliminary ones.
+    EXPECT_EQ(selectAll(t.db(),
+                        "SELECT domain_name, status, preliminary FROM domains "
+                        "WHERE status = 1 OR preliminary = 1 ORDER BY domain_name"),
+              (std::vector<std::vector<std::string>>{
+                  {"http://connectivitycheck.gstatic.com/generate_204", "1", "1"},
+                  {"http://cp.cloudflare.com", "1", "1"}}));
+    for (const char* table : {"vpns", "vpn_statuses", "subscriptions", "vpn_test_speeds",
+                              "routing_rules", "geo_dats"}) {
+        EXPECT_EQ(selectInt(t.db(), std::string("SELECT count(*) FROM ") + table), 0) << table;
+    }
+}
+
+TEST(SchemaMigration, SeedReplacesItsSitesRemovesBareHostsAndKeepsOthers) {
+    TestDatabase t;
+    // An older build's bare-host row of a seed site, a site of the user's, and a seed site the
+    // user switched on.
     t->execute(
         "INSERT INTO domains (id, update_date, domain_name, status) VALUES "
-        "('bare', 5, 'b.example', 1), ('mine', 5, 'https://mine.example', 1)",
+        "('bare', 5, 'youtube.com', 1), ('mine', 5, 'https://mine.example', 1)",
         {}, {"domains"});
-    t->execute(
-        "UPDATE domains SET status = 1, preliminary = 1 WHERE domain_name = 'https://b.example'",
-        {}, {"domains"});
-    const auto oldIds = selectAll(t.db(), "SELECT id FROM domains ORDER BY id");
+    t->execute("UPDATE domains SET status = 1 WHERE domain_name = 'https://youtube.com'", {},
+               {"domains"});
+    const auto seedIds =
+        selectAll(t.db(), "SELECT id FROM domains WHERE id NOT IN ('bare', 'mine')");
 
+    t->generateInitialData();
     t->generateInitialData();
 
     auto expected = seedNames;
     expected.push_back("https://mine.example");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(domainNames(t.db()), expected);
-    EXPECT_EQ(selectAll(t.db(),
-                        "SELECT status, preliminary FROM domains "
-                        "WHERE domain_name = 'https://b.example'"),
-              (std::vector<std::vector<std::string>>{{"0", "0"}}));
-    EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM domains WHERE id IN ('mine')"), 1);
-    for (const auto& id : oldIds) {
-        if (id[0] != "mine") {
-            EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM domains WHERE id = '" + id[0] + "'"),
-                      0)
-                << "seed rows get new ids";
-        }
+    EXPECT_EQ(domainNames(t.db()), expected) << "17 seed rows, not 34";
+    EXPECT_EQ(
+        selectInt(t.db(), "SELECT status FROM domains WHERE domain_name = 'https://youtube.com'"),
+        0);
+    EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM domains WHERE id = 'mine'"), 1);
+    for (const auto& id : seedIds) {
+        EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM domains WHERE id = '" + id[0] + "'"), 0)
+            << "seed rows get new ids";
     }
+}
+
+TEST(SchemaMigration, FailedSeedIsLoggedAndTheOpeningGoesOn) {
+    TestDatabase t;
+    // A version-6 file whose check-site table has another form: creating it is skipped, and the
+    // seed's inserts fail on the missing columns.
+    prepareFile(t, 6, "CREATE TABLE domains (id TEXT NOT NULL PRIMARY KEY);");
+    LogCapture log;
+    // The part of version 13 makes the table anew and seeds it.
+    EXPECT_EQ(domainNames(t.db()), seedNames);
+    const auto failures = log.matching(LogLevel::Fine, "DatabaseError");
+    EXPECT_EQ(failures.size(), 2u) << log.dump();  // the seeds of the parts for 7 and 8
 }

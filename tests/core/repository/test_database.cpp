@@ -20,23 +20,6 @@ void addValue(ColumnMap& map, const std::string& column, const SqlValue& value) 
         value);
 }
 
-std::vector<ColumnMap> testSeedRows() {
-    return {
-        row({{"domain_name", "http://a.example/generate_204"},
-             {"status", std::int64_t{1}},
-             {"create_date", std::int64_t{1'700'000'000}},
-             {"preliminary", std::int64_t{1}}}),
-        row({{"domain_name", "https://b.example"},
-             {"status", std::int64_t{0}},
-             {"create_date", std::int64_t{1'700'000'000}},
-             {"preliminary", std::int64_t{0}}}),
-        row({{"domain_name", "http://1.1.1.1"},
-             {"status", std::int64_t{0}},
-             {"create_date", std::int64_t{1'700'000'000}},
-             {"preliminary", std::int64_t{0}}}),
-    };
-}
-
 TestDatabase::TestDatabase(std::string key)
     : m_file(std::filesystem::path(m_folder.path().toStdString()) / "support" /
              std::string(Database::fileName)),
@@ -49,10 +32,7 @@ Database::Options TestDatabase::options(std::string key) {
                     return file;
                 },
             .key = std::move(key),
-            .clock = &clock,
-            .seedRows = testSeedRows,
-            .seedRemovedHosts =
-                [] { return std::vector<std::string>{std::string(testSeedRemovedHost)}; }};
+            .clock = &clock};
 }
 
 std::unique_ptr<Database> TestDatabase::reopen(std::string key) {

@@ -14,10 +14,6 @@
 
 inline constexpr std::string_view testDatabaseKey = "V2hhdCBhIHRlc3Qga2V5IHRoaXMgaXMgKysvLw";
 
-// The seed of the test databases: three sites, and one bare host name that the seed removes.
-std::vector<ColumnMap> testSeedRows();
-inline constexpr std::string_view testSeedRemovedHost = "b.example";
-
 // Column values of one row, written as {{"ip", "1.1.1.1"}, {"port", std::int64_t{443}}}.
 ColumnMap row(std::initializer_list<std::pair<std::string, SqlValue>> values);
 void addValue(ColumnMap& map, const std::string& column, const SqlValue& value);

@@ -6,12 +6,35 @@
 #include <vector>
 
 #include "core/model/vpn.h"
+#include "core/repository/dao/vpn_with_status.h"
 #include "core/syncing/base_sync_dao.h"
 
 // The stored servers (table vpns), alone and joined with their status, test and subscription rows.
 class VpnDao final : public BaseSyncDao<Vpn> {
 public:
     using BaseSyncDao::BaseSyncDao;
+
+    struct YourVpnsFilter {
+        std::optional<std::int64_t> limit;
+        std::optional<std::string> subscription;  // only the servers of this subscription
+        // Kept when the address, country, protocol or remark contains it (SQL LIKE: ASCII
+        // letters in any case, "%" and "_" match as wildcards).
+        std::string term;
+    };
+
+    // The client's own servers with their status and subscription; those without a measured
+    // delay last.
+    LiveQuery<std::vector<VpnWithStatus>> watchYourVpnsWithStatus(const std::string& clientId,
+                                                                  YourVpnsFilter filter = {});
+    // Every server with its status and test results, the highest speed first.
+    LiveQuery<std::vector<VpnWithStatus>> watchActiveVpnsWithYourStatus();
+    // The reachable servers with a measured delay, the smallest delay first, then the highest
+    // speed.
+    LiveQuery<std::vector<VpnWithStatus>> watchActiveVpnsWithYourDownloadSpeed(std::int64_t limit);
+    // The reachable servers of other owners (the servers list), in the same order; a server
+    // without an owner is not among them.
+    LiveQuery<std::vector<VpnWithStatus>> watchActiveVpnsWithStatus(const std::string& clientId,
+                                                                    std::int64_t limit);
 
     // The client's public servers that the sync has not stored yet (no last-sync date).
     LiveQuery<std::vector<Vpn>> watchUnSyncVPNs(const std::string& clientId);
@@ -24,4 +47,9 @@ public:
     std::int64_t deleteVPNsBySubscription(const std::string& subscriptionId);
     // Other owners' servers made more than a day (86,400 s) ago; servers without an owner stay.
     std::int64_t deleteNonOwnerVPNs(const std::string& clientId);
+
+private:
+    struct JoinedQuery;
+    LiveQuery<std::vector<VpnWithStatus>> watchJoined(JoinedQuery query,
+                                                      std::vector<SqlValue> parameters);
 };

@@ -63,3 +63,15 @@ std::string TableDefinition::createStatement() const {
 std::string TableDefinition::addColumnStatement(const ColumnDefinition& c) const {
     return "ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + c.definition() + ";";
 }
+
+std::string TableDefinition::labelledColumns() const {
+    std::string text;
+    for (const auto& c : columns) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += quoteIdentifier(name) + "." + quoteIdentifier(c.name) + " AS " +
+                quoteIdentifier(name + "." + c.name);
+    }
+    return text;
+}

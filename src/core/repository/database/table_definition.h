@@ -16,6 +16,9 @@ struct TableDefinition {
     const ColumnDefinition* column(std::string_view columnName) const;
 
     std::string createStatement() const;
+    // Every column for a joined query, each labelled with the table's name: "\"vpns\".\"ip\"
+    // AS \"vpns.ip\"", …, as RowReader with that prefix reads them.
+    std::string labelledColumns() const;
     std::string addColumnStatement(const ColumnDefinition& column) const;
 };
 

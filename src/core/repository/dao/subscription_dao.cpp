@@ -1,0 +1,27 @@
+#include "core/repository/dao/subscription_dao.h"
+
+LiveQuery<std::vector<Model::Subscription>> SubscriptionDao::watchSubscriptions() {
+    return watchList("SELECT * FROM \"subscriptions\" ORDER BY \"create_date\" ASC", {});
+}
+
+LiveQuery<std::vector<Model::Subscription>> SubscriptionDao::watchEnabledSubscriptions() {
+    return watchList(
+        "SELECT * FROM \"subscriptions\" WHERE \"manually_update\" = 1 "
+        "ORDER BY \"create_date\" ASC",
+        {});
+}
+
+LiveQuery<std::vector<Model::Subscription>> SubscriptionDao::watchEnabledAutoSubscriptions() {
+    return watchList(
+        "SELECT * FROM \"subscriptions\" WHERE \"automatically_update\" = 1 AND "
+        "\"manually_update\" = 1 ORDER BY \"create_date\" ASC",
+        {});
+}
+
+LiveQuery<std::vector<Model::Subscription>> SubscriptionDao::watchSearchSubscriptions(
+    std::int64_t limit, const std::string& term) {
+    return watchList(
+        "SELECT * FROM \"subscriptions\" WHERE \"remark\" LIKE '%' || ? || '%' OR "
+        "\"url\" LIKE '%' || ? || '%' ORDER BY \"create_date\" ASC LIMIT ?",
+        {term, term, limit});
+}
