@@ -4,6 +4,7 @@
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/dao/vpn_status_dao.h"
 #include "core/repository/dao/vpn_test_speed_dao.h"
+#include "core/repository/database/row_reader.h"
 #include "core/repository/test_database.h"
 
 namespace {
@@ -121,4 +122,20 @@ TEST(RecordRows, RowThatBreaksTheRecordFailsItsRead) {
         }
         EXPECT_EQ(error, c.error);
     }
+}
+
+TEST(RecordRows, NullInARequiredColumnFailsTheReadNamingIt) {
+    TestDatabase t;
+    std::string error;
+    t->select("SELECT NULL AS \"ip\", 'x' AS \"city\"", {}, [&](const SqliteStatement& s) {
+        const RowReader row(s, "vpns");
+        EXPECT_EQ(row.optionalText("ip"), std::nullopt);
+        EXPECT_EQ(row.text("city"), "x");
+        try {
+            row.text("ip");
+        } catch (const TypeError& e) {
+            error = e.what();
+        }
+    });
+    EXPECT_EQ(error, "vpns.ip is NULL in a NOT NULL column");
 }

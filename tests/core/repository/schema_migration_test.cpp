@@ -188,22 +188,28 @@ TEST(SchemaMigration, NewFileHoldsTheSeventeenConnectionTestSites) {
 
 TEST(SchemaMigration, SeedReplacesItsSitesRemovesBareHostsAndKeepsOthers) {
     TestDatabase t;
-    // An older build's bare-host row of a seed site, a site of the user's, and a seed site the
-    // user switched on.
+    // An older build's bare-host rows of the seven "https://" sites named by a host alone, a site
+    // of the user's, a bare address (the resolver's, not a host name), and a seed site the user
+    // switched on.
     t->execute(
         "INSERT INTO domains (id, update_date, domain_name, status) VALUES "
-        "('bare', 5, 'youtube.com', 1), ('mine', 5, 'https://mine.example', 1)",
+        "('b1', 5, 'google.com', 1), ('b2', 5, 'instagram.com', 1), ('b3', 5, 'telegram.org', 1), "
+        "('b4', 5, 'tiktok.com', 1), ('b5', 5, 'facebook.com', 1), ('b6', 5, 'whatsapp.com', 1), "
+        "('b7', 5, 'youtube.com', 1), ('mine', 5, 'https://mine.example', 1), "
+        "('address', 5, '1.1.1.1', 1)",
         {}, {"domains"});
     t->execute("UPDATE domains SET status = 1 WHERE domain_name = 'https://youtube.com'", {},
                {"domains"});
     const auto seedIds =
-        selectAll(t.db(), "SELECT id FROM domains WHERE id NOT IN ('bare', 'mine')");
+        selectAll(t.db(), "SELECT id FROM domains WHERE domain_name LIKE 'http%' AND id <> 'mine'");
+    ASSERT_EQ(seedIds.size(), 17u);
 
     t->generateInitialData();
     t->generateInitialData();
 
     auto expected = seedNames;
     expected.push_back("https://mine.example");
+    expected.push_back("1.1.1.1");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(domainNames(t.db()), expected) << "17 seed rows, not 34";
     EXPECT_EQ(
