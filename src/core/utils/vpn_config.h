@@ -7,9 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/model/specification_map.h"
 #include "core/model/vpn_protocol.h"
+#include "core/utils/core_config_builder.h"
 
 class VpnConfig final {
 public:
@@ -45,9 +47,34 @@ public:
     // The "ps" entry cut to 80 UTF-16 units (never inside a surrogate pair); nothing without one.
     std::optional<std::string> remark() const;
 
+    // --- Core configuration -----------------------------------------------------------------
+    // Connecting: prepare, initializeConfig(info), configString. Checking an imported link:
+    // prepareOutbound() alone. Routing addresses around the tunnel: prepare,
+    // addVpnAddressesRuleToRouting, initializeConfig, configString. A VpnConfig is prepared and
+    // initialised once; a second prepare or initializeConfig is a StateError. See
+    // CoreConfigBuilder for the steps.
+
+    void prepare(const SettingsState& settings, const GeoCountryRules& countryRules);
+    void prepareMux(const SettingsState& settings);
+    // Without settings the proxy outbound gets the default mux and no fragment outbound follows.
+    // A Trojan specification without a security setting is given "tls" in vpnSpecification.
+    void prepareOutbound(const SettingsState* settingsState = nullptr);
+    void prepareInbounds(const SettingsState& settings);
+    void prepareRouting(const SettingsState& settings, const GeoCountryRules& countryRules);
+    void prepareDNS(const SettingsState& settings);
+    void addVpnAddressesRuleToRouting(const std::vector<std::string>& addresses);
+    void initializeConfig(V2Ray::LogLevel logLevel = V2Ray::LogLevel::none);
+    bool isMuxInitialized() const { return m_build.isMuxInitialized(); }
+    const V2Ray::V2RayConfig& config() const { return m_build.config(); }
+    // The configuration as compact JSON text, the same each time.
+    std::string configString() const { return m_build.configString(); }
+    // The parts built so far, for the callers that need more than the text.
+    const CoreConfigBuilder& build() const { return m_build; }
+
 private:
     SpecificationMap m_vpnSpecification;
     VPNProtocol m_protocol;
     std::string m_address;
     std::string m_port;
+    CoreConfigBuilder m_build;
 };

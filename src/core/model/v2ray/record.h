@@ -81,25 +81,31 @@ concept WireEnum = std::is_enum_v<E> && requires(E member) {
 template <class T>
 Json toJsonValue(const T& value);
 
+// Members are unique by construction, so they are appended without the lookup of operator[].
+inline void appendMember(Json& object, std::string_view key, Json value) {
+    auto& members = object.get_ref<Json::object_t&>();
+    members.Json::object_t::Container::emplace_back(std::string(key), std::move(value));
+}
+
 template <Record R>
 Json toJson(const R& record) {
     Json out = Json::object();
+    out.get_ref<Json::object_t&>().reserve(std::tuple_size_v<decltype(R::fields())>);
     std::apply(
         [&](const auto&... entries) {
             (
                 [&](const auto& entry) {
-                    const std::string key(entry.name);
                     if constexpr (requires { entry.member; }) {
                         const auto& value = record.*(entry.member);
                         if constexpr (isOptionalValue<std::decay_t<decltype(value)>>) {
                             if (value) {
-                                out[key] = toJsonValue(*value);
+                                appendMember(out, entry.name, toJsonValue(*value));
                             }
                         } else {
-                            out[key] = toJsonValue(value);
+                            appendMember(out, entry.name, toJsonValue(value));
                         }
                     } else {
-                        out[key] = toJsonValue(entry.value);
+                        appendMember(out, entry.name, toJsonValue(entry.value));
                     }
                 }(entries),
                 ...);
@@ -120,12 +126,14 @@ Json toJsonValue(const T& value) {
         return value;
     } else if constexpr (TextKeyedMap<T>) {
         Json out = Json::object();
+        out.get_ref<Json::object_t&>().reserve(value.size());
         for (const auto& [key, entry] : value) {
-            out[key] = toJsonValue(entry);
+            appendMember(out, key, toJsonValue(entry));
         }
         return out;
     } else if constexpr (ValueList<T>) {
         Json out = Json::array();
+        out.get_ref<Json::array_t&>().reserve(std::size(value));
         for (const auto& element : value) {
             out.push_back(toJsonValue(element));
         }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+using namespace std::chrono_literals;
+
+// A TCP port of 127.0.0.1 that nothing listens on at the moment of asking.
+std::uint16_t freeLoopbackPort();
+
+// Whether something accepts TCP connections on 127.0.0.1:port within the time-out.
+bool waitUntilListening(std::uint16_t port, std::chrono::milliseconds timeout = 10s);

@@ -1,0 +1,36 @@
+#include "support/proxy_core/v2ray_core.h"
+
+namespace V2RayCore {
+
+namespace {
+
+const QString executable = QStringLiteral(SKARNELIO_V2RAY_EXECUTABLE);
+
+// The geo data generated in the build tree, which the configurations' categories refer to.
+QProcessEnvironment coreEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("V2RAY_LOCATION_ASSET"),
+                       QStringLiteral(SKARNELIO_GEO_DATA_DIR));
+    return environment;
+}
+
+}  // namespace
+
+CheckResult check(const std::string& configuration) {
+    ChildProcess core(
+        executable, {QStringLiteral("-test"), QStringLiteral("-config"), QStringLiteral("stdin:")},
+        QByteArray::fromStdString(configuration), coreEnvironment());
+    const int exitCode = core.waitForExit();
+    CheckResult result;
+    result.output = core.output().toStdString();
+    result.accepted = exitCode == 0 && result.output.find("Configuration OK") != std::string::npos;
+    return result;
+}
+
+std::unique_ptr<ChildProcess> start(const std::string& configuration) {
+    return std::make_unique<ChildProcess>(
+        executable, QStringList{QStringLiteral("-config"), QStringLiteral("stdin:")},
+        QByteArray::fromStdString(configuration), coreEnvironment());
+}
+
+}  // namespace V2RayCore
