@@ -126,20 +126,28 @@ std::int64_t Database::upsert(const TableDefinition& table, ColumnMap row) {
 }
 
 void Database::insertAll(const TableDefinition& table, std::vector<ColumnMap> rows) {
+    insertAll(table, rows.size(), [&rows](std::size_t i) { return std::move(rows[i]); });
+}
+
+void Database::upsertAll(const TableDefinition& table, std::vector<ColumnMap> rows) {
+    upsertAll(table, rows.size(), [&rows](std::size_t i) { return std::move(rows[i]); });
+}
+
+void Database::insertAll(const TableDefinition& table, std::size_t count, const RowSource& row) {
     transaction([&] {
         RowWriter writer(connection(), table, nowMillis());
-        for (auto& row : rows) {
-            writer.insert(std::move(row), RowWriter::Conflict::Replace);
+        for (std::size_t i = 0; i < count; ++i) {
+            writer.insert(row(i), RowWriter::Conflict::Replace);
         }
         m_tracker.markChanged({table.name});
     });
 }
 
-void Database::upsertAll(const TableDefinition& table, std::vector<ColumnMap> rows) {
+void Database::upsertAll(const TableDefinition& table, std::size_t count, const RowSource& row) {
     transaction([&] {
         RowWriter writer(connection(), table, nowMillis());
-        for (auto& row : rows) {
-            writer.upsert(std::move(row));
+        for (std::size_t i = 0; i < count; ++i) {
+            writer.upsert(row(i));
         }
         m_tracker.markChanged({table.name});
     });

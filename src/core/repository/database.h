@@ -83,6 +83,11 @@ public:
     // stored one), in list order.
     void insertAll(const TableDefinition& table, std::vector<ColumnMap> rows);
     void upsertAll(const TableDefinition& table, std::vector<ColumnMap> rows);
+    // The same for `count` rows made one at a time by `row(i)`, so that a large batch never holds
+    // all of its column maps at once.
+    using RowSource = std::function<ColumnMap(std::size_t index)>;
+    void insertAll(const TableDefinition& table, std::size_t count, const RowSource& row);
+    void upsertAll(const TableDefinition& table, std::size_t count, const RowSource& row);
 
     template <class T>
     LiveQuery<T> liveQuery(std::vector<std::string> tables, std::function<T()> run) {

@@ -29,11 +29,13 @@ public:
     // One transaction; every row with INSERT OR REPLACE, so a row that collides with a stored one
     // on any key replaces it.
     void insertAll(const std::vector<Record>& rows) {
-        m_database.insertAll(table(), columnsOf(rows));
+        m_database.insertAll(table(), rows.size(),
+                             [&rows](std::size_t i) { return rows[i].toColumns(); });
     }
     // One transaction of upserts: all rows or, when one fails, none.
     void upsertAll(const std::vector<Record>& rows) {
-        m_database.upsertAll(table(), columnsOf(rows));
+        m_database.upsertAll(table(), rows.size(),
+                             [&rows](std::size_t i) { return rows[i].toColumns(); });
     }
 
     // Exactly one row: a result without the row is an error event.
@@ -97,14 +99,5 @@ protected:
     }
 
 private:
-    static std::vector<ColumnMap> columnsOf(const std::vector<Record>& rows) {
-        std::vector<ColumnMap> columns;
-        columns.reserve(rows.size());
-        for (const auto& row : rows) {
-            columns.push_back(row.toColumns());
-        }
-        return columns;
-    }
-
     Database& m_database;
 };

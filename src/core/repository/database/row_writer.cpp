@@ -70,22 +70,38 @@ ColumnMap RowWriter::withInsertDefaults(ColumnMap columns) const {
 std::int64_t RowWriter::insert(ColumnMap columns, Conflict conflict) {
     validateWrite(m_table, columns, true);
     columns = withInsertDefaults(std::move(columns));
-    std::string sql = conflict == Conflict::Replace ? "INSERT OR REPLACE INTO " : "INSERT INTO ";
-    sql += quoteIdentifier(m_table.name) + " (";
-    std::string placeholders;
+    SqliteStatement& statement = insertStatementFor(columns, conflict);
     const auto& entries = columns.entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        sql += (i ? ", " : "") + quoteIdentifier(entries[i].column);
-        placeholders += i ? ", ?" : "?";
-    }
-    sql += ") VALUES (" + placeholders + ")";
-    SqliteStatement& statement = statementFor(sql);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        statement.bind(static_cast<int>(i) + 1, entries[i].value);
+        statement.bindView(static_cast<int>(i) + 1, entries[i].value);
     }
     statement.run();
     statement.reset();
     return m_connection.lastInsertRowid();
+}
+
+SqliteStatement& RowWriter::insertStatementFor(const ColumnMap& columns, Conflict conflict) {
+    const auto& entries = columns.entries();
+    const bool same =
+        m_lastInsert.statement && m_lastInsert.conflict == conflict &&
+        std::equal(entries.begin(), entries.end(), m_lastInsert.columns.begin(),
+                   m_lastInsert.columns.end(),
+                   [](const ColumnMap::Entry& e, const std::string& c) { return e.column == c; });
+    if (same) {
+        return *m_lastInsert.statement;
+    }
+    std::string sql = conflict == Conflict::Replace ? "INSERT OR REPLACE INTO " : "INSERT INTO ";
+    sql += quoteIdentifier(m_table.name) + " (";
+    std::string placeholders;
+    m_lastInsert = {conflict, {}, nullptr};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        sql += (i ? ", " : "") + quoteIdentifier(entries[i].column);
+        placeholders += i ? ", ?" : "?";
+        m_lastInsert.columns.push_back(entries[i].column);
+    }
+    sql += ") VALUES (" + placeholders + ")";
+    m_lastInsert.statement = &statementFor(sql);
+    return *m_lastInsert.statement;
 }
 
 std::int64_t RowWriter::upsert(ColumnMap columns) {

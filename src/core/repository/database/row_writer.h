@@ -40,11 +40,20 @@ private:
     std::int64_t updateById(const std::string& id, const ColumnMap& columns);
     std::int64_t rowidOf(const std::string& id);
     SqliteStatement& statementFor(const std::string& sql);
+    SqliteStatement& insertStatementFor(const ColumnMap& columns, Conflict conflict);
 
     SqliteConnection& m_connection;
     const TableDefinition& m_table;
     std::int64_t m_nowMillis;
     std::map<std::string, SqliteStatement> m_statements;
+    // The rows of a batch mostly carry the same columns: the previous insert's statement is taken
+    // again without building its SQL.
+    struct LastInsert {
+        Conflict conflict;
+        std::vector<std::string> columns;
+        SqliteStatement* statement = nullptr;
+    };
+    LastInsert m_lastInsert;
 };
 
 // A new random UUID (version 4) in its 36-character lower-case text form.

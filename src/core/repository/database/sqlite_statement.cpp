@@ -35,6 +35,14 @@ SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
 }
 
 void SqliteStatement::bind(int index, const SqlValue& value) {
+    bind(index, value, true);
+}
+
+void SqliteStatement::bindView(int index, const SqlValue& value) {
+    bind(index, value, false);
+}
+
+void SqliteStatement::bind(int index, const SqlValue& value, bool copyText) {
     const int code = std::visit(
         [&](const auto& v) {
             using V = std::decay_t<decltype(v)>;
@@ -45,7 +53,8 @@ void SqliteStatement::bind(int index, const SqlValue& value) {
             } else if constexpr (std::is_same_v<V, double>) {
                 return sqlite3_bind_double(m_statement, index, v);
             } else {
-                return sqlite3_bind_text64(m_statement, index, v.data(), v.size(), SQLITE_TRANSIENT,
+                return sqlite3_bind_text64(m_statement, index, v.data(), v.size(),
+                                           copyText ? SQLITE_TRANSIENT : SQLITE_STATIC,
                                            SQLITE_UTF8);
             }
         },

@@ -25,6 +25,9 @@ public:
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     void bind(int index, const SqlValue& value);
+    // The same without copying a text: the value must stay unchanged until the statement has
+    // run (stepped to its end) or been reset.
+    void bindView(int index, const SqlValue& value);
     // Binds the values to the parameters 1, 2, …
     void bindAll(std::span<const SqlValue> values);
 
@@ -45,6 +48,7 @@ public:
     SqlValue read(int column) const;
 
 private:
+    void bind(int index, const SqlValue& value, bool copyText);
     [[noreturn]] void fail(int code, std::string_view action) const;
 
     sqlite3* m_db = nullptr;
