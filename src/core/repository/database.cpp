@@ -49,10 +49,10 @@ std::vector<std::string> bareHostsOf(const std::vector<Domain>& sites) {
 }  // namespace
 
 Database::Database(Options options)
-    : m_options(std::move(options)),
-      m_clock(m_options.clock),
+    : m_clock(options.clock),
       m_logger(Logger::get("Database")),
-      m_connection(m_options.locateFile, m_options.key, [this](SqliteConnection& c) { seed(c); }) {}
+      m_connection(std::move(options.locateFile), std::move(options.key),
+                   [this](SqliteConnection& c) { seed(c); }) {}
 
 Database::~Database() = default;
 

@@ -111,7 +111,6 @@ private:
     SqliteConnection& connection() { return m_connection.get(); }
     void seed(SqliteConnection& connection);
 
-    Options m_options;
     const Clock* m_clock;
     const Logger& m_logger;
     TableChangeTracker m_tracker;
