@@ -1,6 +1,7 @@
 #include "core/utils/core_config_builder.h"
 
 #include "base/errors/errors.h"
+#include "core/model/v2ray/json_text.h"
 
 void CoreConfigBuilder::prepare(SpecificationMap& specification, VPNProtocol protocol,
                                 const SettingsState& settings,
@@ -32,7 +33,7 @@ void CoreConfigBuilder::initializeConfig(V2Ray::LogLevel logLevel) {
 
 std::string CoreConfigBuilder::configString() const {
     // Texts from links may hold bytes that are no UTF-8; they are written replaced, not thrown on.
-    return toJson(m_config.get()).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return toJsonText(m_config.get());
 }
 
 const std::vector<V2Ray::Outbound>& CoreConfigBuilder::outbounds() const {

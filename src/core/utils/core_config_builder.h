@@ -58,7 +58,6 @@ public:
     // Null before prepareRouting.
     const V2Ray::Routing* routing() const;
     const V2Ray::Mux& mux() const { return m_mux.get(); }
-    const V2Ray::Dns& dns() const { return m_dns.get(); }
 
 private:
     void applyCountryRules(std::vector<V2Ray::RoutingRule>& rules,

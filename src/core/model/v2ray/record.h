@@ -78,6 +78,51 @@ concept WireEnum = std::is_enum_v<E> && requires(E member) {
     { wireText(member) } -> std::convertible_to<std::string_view>;
 };
 
+// Calls `visit(name, value)` for every member the JSON form writes, in order: optional members
+// only when set (with the value inside), fixed entries with their value.
+template <Record R, class Visitor>
+void forEachWrittenMember(const R& record, Visitor&& visit) {
+    std::apply(
+        [&](const auto&... entries) {
+            (
+                [&](const auto& entry) {
+                    if constexpr (requires { entry.member; }) {
+                        const auto& value = record.*(entry.member);
+                        if constexpr (isOptionalValue<std::decay_t<decltype(value)>>) {
+                            if (value) {
+                                visit(entry.name, *value);
+                            }
+                        } else {
+                            visit(entry.name, value);
+                        }
+                    } else {
+                        visit(entry.name, entry.value);
+                    }
+                }(entries),
+                ...);
+        },
+        R::fields());
+}
+
+// Calls `visit(name, value)` for every entry in order, optional members as they are (for the
+// text form); `fixed` entries only when `withFixed`.
+template <Record R, class Visitor>
+void forEachField(const R& record, bool withFixed, Visitor&& visit) {
+    std::apply(
+        [&](const auto&... entries) {
+            (
+                [&](const auto& entry) {
+                    if constexpr (requires { entry.member; }) {
+                        visit(entry.name, record.*(entry.member));
+                    } else if (withFixed) {
+                        visit(entry.name, entry.value);
+                    }
+                }(entries),
+                ...);
+        },
+        R::fields());
+}
+
 template <class T>
 Json toJsonValue(const T& value);
 
@@ -91,26 +136,9 @@ template <Record R>
 Json toJson(const R& record) {
     Json out = Json::object();
     out.get_ref<Json::object_t&>().reserve(std::tuple_size_v<decltype(R::fields())>);
-    std::apply(
-        [&](const auto&... entries) {
-            (
-                [&](const auto& entry) {
-                    if constexpr (requires { entry.member; }) {
-                        const auto& value = record.*(entry.member);
-                        if constexpr (isOptionalValue<std::decay_t<decltype(value)>>) {
-                            if (value) {
-                                appendMember(out, entry.name, toJsonValue(*value));
-                            }
-                        } else {
-                            appendMember(out, entry.name, toJsonValue(value));
-                        }
-                    } else {
-                        appendMember(out, entry.name, toJsonValue(entry.value));
-                    }
-                }(entries),
-                ...);
-        },
-        R::fields());
+    forEachWrittenMember(record, [&](std::string_view name, const auto& value) {
+        appendMember(out, name, toJsonValue(value));
+    });
     return out;
 }
 
@@ -149,26 +177,17 @@ std::string toString(const R& record) {
     std::string out(R::recordName);
     out += '(';
     const char* separator = "";
-    std::apply(
-        [&](const auto&... entries) {
-            (
-                [&](const auto& entry) {
-                    out += separator;
-                    out += entry.name;
-                    out += ": ";
-                    if constexpr (requires { entry.member; }) {
-                        appendValueText(out, record.*(entry.member));
-                    } else if constexpr (std::is_same_v<std::decay_t<decltype(entry.value)>,
-                                                        std::string_view>) {
-                        out += entry.value;
-                    } else {
-                        appendValueText(out, entry.value);
-                    }
-                    separator = ", ";
-                }(entries),
-                ...);
-        },
-        R::fields());
+    forEachField(record, true, [&](std::string_view name, const auto& value) {
+        out += separator;
+        out += name;
+        out += ": ";
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string_view>) {
+            out += value;
+        } else {
+            appendValueText(out, value);
+        }
+        separator = ", ";
+    });
     out += ')';
     return out;
 }
@@ -181,17 +200,8 @@ std::ostream& operator<<(std::ostream& stream, const R& record) {
 template <Record R>
 std::size_t recordHash(const R& record) {
     std::size_t seed = recordHashSeed<R>();
-    std::apply(
-        [&](const auto&... entries) {
-            (
-                [&](const auto& entry) {
-                    if constexpr (requires { entry.member; }) {
-                        combineValueHash(seed, record.*(entry.member));
-                    }
-                }(entries),
-                ...);
-        },
-        R::fields());
+    forEachField(record, false,
+                 [&](std::string_view, const auto& value) { combineValueHash(seed, value); });
     return seed;
 }
 

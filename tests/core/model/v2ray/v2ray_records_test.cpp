@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/model/v2ray/json_text.h"
 #include "core/model/v2ray/v2ray_config.h"
 
 using namespace V2Ray;
@@ -42,9 +43,9 @@ TEST(V2RayRecords, OptionalMembersAreLeftOutAndFixedOnesAlwaysWritten) {
          json(TcpHeader{.type = TCPHeadType::none, .request = TcpRequest{.path = {"/a"}}}),
          R"({"type":"none","request":{"method":"GET","path":["/a"],"version":"1.1"}})"},
         {"tcp request headers keep their order",
-         json(TcpRequest{.path = {"/"},
-                         .headers = OrderedMap<Json>{{"Host", Json::array({"h"})},
-                                                     {"Pragma", "no-cache"}}}),
+         json(TcpRequest{
+             .path = {"/"},
+             .headers = OrderedMap<Json>{{"Host", Json::array({"h"})}, {"Pragma", "no-cache"}}}),
          R"({"method":"GET","path":["/"],"version":"1.1","headers":{"Host":["h"],"Pragma":"no-cache"}})"},
         {"kcp header", json(KcpHeader{.type = KCPQUICHeadType::wechatVideo}),
          R"({"type":"wechat-video"})"},
@@ -72,11 +73,12 @@ TEST(V2RayRecords, OptionalMembersAreLeftOutAndFixedOnesAlwaysWritten) {
 
 TEST(V2RayRecords, RootWritesItsSectionsInOrderAndFakeDnsOnlyWhenSet) {
     V2RayConfig config{.dns = {.servers = {"1.1.1.1"}}, .log = {.loglevel = LogLevel::info}};
-    EXPECT_EQ(json(config),
-              R"({"dns":{"hosts":{},"servers":["1.1.1.1"]},"inbounds":[],"log":{"loglevel":"info"},)"
-              R"("outbounds":[],"routing":{"domainStrategy":"","domainMatcher":"mph","rules":[]},)"
-              R"("policy":)" +
-                  json(Policy::fixedPolicy()) + R"(,"stats":{}})");
+    EXPECT_EQ(
+        json(config),
+        R"({"dns":{"hosts":{},"servers":["1.1.1.1"]},"inbounds":[],"log":{"loglevel":"info"},)"
+        R"("outbounds":[],"routing":{"domainStrategy":"","domainMatcher":"mph","rules":[]},)"
+        R"("policy":)" +
+            json(Policy::fixedPolicy()) + R"(,"stats":{}})");
 
     config.fakedns = std::vector<Json>{Json{{"ipPool", "198.18.0.0/15"}, {"poolSize", 10000}}};
     const Json written = toJson(config);
@@ -111,8 +113,9 @@ TEST(V2RayRecords, TextFormNamesEveryFieldInOrder) {
               "realitySettings: null, tcpSettings: null, kcpSettings: null, "
               "wsSettings: WsSettings(headers: {Host: h}, path: ), httpSettings: null, "
               "xhttpSettings: null, quicSettings: null, grpcSettings: null, sockopt: null)");
-    EXPECT_EQ(toString(RoutingRule{.outboundTag = "proxy", .ip = std::vector<std::string>{"a", "b"}}),
-              "RoutingRule(outboundTag: proxy, type: field, ip: [a, b], domain: null, port: null)");
+    EXPECT_EQ(
+        toString(RoutingRule{.outboundTag = "proxy", .ip = std::vector<std::string>{"a", "b"}}),
+        "RoutingRule(outboundTag: proxy, type: field, ip: [a, b], domain: null, port: null)");
 }
 
 TEST(V2RayRecords, EqualityAndHashCoverNestedFieldsAndListOrder) {
@@ -120,10 +123,11 @@ TEST(V2RayRecords, EqualityAndHashCoverNestedFieldsAndListOrder) {
         return Outbound{
             .protocol = "vless",
             .tag = "proxy",
-            .settings = OutboundSettings{.vnext = std::vector<VNext>{VNext{
-                                             .address = "a", .port = 1, .users = {User{.flow = flow}}}}},
-            .streamSettings = StreamSettings{.security = TLSType::tls,
-                                             .tlsSettings = TlsSettings{.alpn = alpn}},
+            .settings =
+                OutboundSettings{.vnext = std::vector<VNext>{VNext{
+                                     .address = "a", .port = 1, .users = {User{.flow = flow}}}}},
+            .streamSettings =
+                StreamSettings{.security = TLSType::tls, .tlsSettings = TlsSettings{.alpn = alpn}},
         };
     };
     const Outbound base = outbound({"h2", "http/1.1"}, "");
@@ -139,4 +143,29 @@ TEST(V2RayRecords, EqualityAndHashCoverNestedFieldsAndListOrder) {
 
     // Two record types with the same field values do not hash alike.
     EXPECT_NE(std::hash<KcpHeader>{}(KcpHeader{}), std::hash<QuicHeader>{}(QuicHeader{}));
+}
+
+TEST(V2RayRecords, DirectTextIsTheTreesText) {
+    const std::string texts[] = {"plain",
+                                 "quote \" and \\ backslash",
+                                 "controls \b\f\n\r\t\x01\x1f\x7f",
+                                 "ünïcödé ✓",
+                                 std::string("bad \xff\xfe utf-8 \xc3"),
+                                 ""};
+    for (const std::string& text : texts) {
+        const Outbound outbound{
+            .protocol = "socks",
+            .tag = text,
+            .settings = OutboundSettings{.servers = std::vector<Server>{{.address = "a",
+                                                                         .method = "m",
+                                                                         .password = text,
+                                                                         .port = 65535}},
+                                         .reserved = std::vector<int>{-1, 0, 255}},
+            .streamSettings =
+                StreamSettings{.security = TLSType::none,
+                               .sockopt = OrderedMap<Json>{{text, Json::array({text, 1})}}},
+        };
+        EXPECT_EQ(toJsonText(outbound),
+                  toJson(outbound).dump(-1, ' ', false, Json::error_handler_t::replace));
+    }
 }

@@ -154,3 +154,19 @@ TEST(CoreConfigEndToEnd, SocksServerWithCredentials) {
                                                  {"password", "socks-pass"},
                                                  {"protocol", "socks"}});
 }
+
+// This core takes an unknown security for none: a REALITY server's configuration reaches a plain
+// VLESS server, so its traffic leaves without encryption. The core host must refuse it by name.
+TEST(CoreConfigEndToEnd, RealityGoesOutWithoutEncryptionOnThisCore) {
+    const Server server = startV2RayServer(
+        "vless", {{"clients", Json::array({Json{{"id", uuid}}})}, {"decryption", "none"}});
+    expectPageThroughClient(VPNProtocol::vless, {{"address", "127.0.0.1"},
+                                                 {"port", port(server.port)},
+                                                 {"id", uuid},
+                                                 {"network", "tcp"},
+                                                 {"settingsSecurity", "reality"},
+                                                 {"serverName", hostName},
+                                                 {"publicKey", "cHVibGljLWtleQ"},
+                                                 {"flow", "xtls-rprx-vision"},
+                                                 {"protocol", "vless"}});
+}
