@@ -1,0 +1,236 @@
+#include "core/network/http_client.h"
+
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorosignal.h>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include "base/errors/errors.h"
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+// Why we ended a request ourselves.
+enum class AbortReason { None, ConnectTimeout, ReceiveTimeout, TooLarge };
+
+HttpError::Kind kindOfNetworkError(QNetworkReply::NetworkError error, bool requestSent) {
+    using E = QNetworkReply::NetworkError;
+    switch (error) {
+        case E::ConnectionRefusedError:
+        case E::RemoteHostClosedError:
+        case E::HostNotFoundError:
+        case E::TemporaryNetworkFailureError:
+        case E::NetworkSessionFailedError:
+        case E::BackgroundRequestNotAllowedError:
+        case E::UnknownNetworkError:
+        case E::SslHandshakeFailedError:
+        case E::ProxyConnectionRefusedError:
+        case E::ProxyConnectionClosedError:
+        case E::ProxyNotFoundError:
+        case E::ProxyAuthenticationRequiredError:
+        case E::UnknownProxyError:
+            return HttpError::Kind::ConnectionError;
+        case E::TimeoutError:
+        case E::ProxyTimeoutError:
+            return requestSent ? HttpError::Kind::ReceiveTimeout
+                               : HttpError::Kind::ConnectionTimeout;
+        case E::OperationCanceledError:
+            return HttpError::Kind::Cancelled;
+        default:
+            return HttpError::Kind::Other;
+    }
+}
+
+std::string networkErrorName(QNetworkReply::NetworkError error) {
+    const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    return name ? std::string(name) : "error " + std::to_string(static_cast<int>(error));
+}
+
+// Watches one reply: runs its two timers, caps its body and, when the reply has finished, says
+// what came of it. Aborts are queued, so that the awaiting coroutine never resumes inside one of
+// our own signal handlers.
+class ReplyWatch final {
+public:
+    ReplyWatch(QNetworkReply* reply, std::string method, const HttpRequestOptions& options)
+        : m_reply(reply), m_method(std::move(method)), m_options(options) {
+        m_connectTimer.setSingleShot(true);
+        m_receiveTimer.setSingleShot(true);
+        QObject::connect(&m_connectTimer, &QTimer::timeout, &m_connectTimer,
+                         [this] { abortLater(AbortReason::ConnectTimeout); });
+        QObject::connect(&m_receiveTimer, &QTimer::timeout, &m_receiveTimer,
+                         [this] { abortLater(AbortReason::ReceiveTimeout); });
+        m_connections.push_back(
+            QObject::connect(reply, &QNetworkReply::requestSent, [this] { onRequestSent(); }));
+        m_connections.push_back(
+            QObject::connect(reply, &QNetworkReply::metaDataChanged, [this] { onMetaData(); }));
+        m_connections.push_back(QObject::connect(
+            reply, &QNetworkReply::downloadProgress,
+            [this](qint64 received, qint64 total) { onProgress(received, total); }));
+        m_connectTimer.start(m_options.connectTimeout);
+    }
+
+    ~ReplyWatch() {
+        for (const auto& connection : m_connections) {
+            QObject::disconnect(connection);
+        }
+    }
+    Q_DISABLE_COPY_MOVE(ReplyWatch)
+
+    HttpResponse result() const {
+        switch (m_reason) {
+            case AbortReason::ConnectTimeout:
+                throw HttpError(HttpError::Kind::ConnectionTimeout,
+                                m_method + " request not sent within " +
+                                    std::to_string(m_options.connectTimeout.count()) + " ms");
+            case AbortReason::ReceiveTimeout:
+                throw HttpError(HttpError::Kind::ReceiveTimeout,
+                                m_method + " reply stalled for " +
+                                    std::to_string(m_options.receiveTimeout->count()) + " ms");
+            case AbortReason::TooLarge:
+                throw HttpError(HttpError::Kind::Other, m_method + " reply body over " +
+                                                            std::to_string(m_options.maxBodyBytes) +
+                                                            " bytes");
+            case AbortReason::None:
+                break;
+        }
+        const QVariant statusAttribute =
+            m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const std::optional<int> status =
+            statusAttribute.isValid() ? std::optional<int>(statusAttribute.toInt()) : std::nullopt;
+        if (status &&
+            (*status < m_options.firstAcceptedStatus || *status > m_options.lastAcceptedStatus)) {
+            throw HttpError(HttpError::Kind::BadResponse,
+                            m_method + " reply with status " + std::to_string(*status), status);
+        }
+        if (m_reply->error() != QNetworkReply::NoError) {
+            throw HttpError(kindOfNetworkError(m_reply->error(), m_requestSent),
+                            m_method + " request failed: " + networkErrorName(m_reply->error()));
+        }
+        if (!status) {
+            throw HttpError(HttpError::Kind::Other, m_method + " reply without a status");
+        }
+        HttpResponse response;
+        response.status = *status;
+        response.contentType = m_reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        response.body = m_reply->readAll();
+        if (response.body.size() > m_options.maxBodyBytes) {
+            throw HttpError(
+                HttpError::Kind::Other,
+                m_method + " reply body over " + std::to_string(m_options.maxBodyBytes) + " bytes");
+        }
+        return response;
+    }
+
+private:
+    void onRequestSent() {
+        m_requestSent = true;
+        m_connectTimer.stop();
+        restartReceiveTimer();
+    }
+
+    void onMetaData() {
+        restartReceiveTimer();
+        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > m_options.maxBodyBytes) {
+            abortLater(AbortReason::TooLarge);
+        }
+    }
+
+    void onProgress(qint64 received, qint64 total) {
+        restartReceiveTimer();
+        if (received > m_options.maxBodyBytes || total > m_options.maxBodyBytes) {
+            abortLater(AbortReason::TooLarge);
+        }
+    }
+
+    void restartReceiveTimer() {
+        if (m_requestSent && m_options.receiveTimeout && m_reason == AbortReason::None) {
+            m_receiveTimer.start(*m_options.receiveTimeout);
+        }
+    }
+
+    void abortLater(AbortReason reason) {
+        if (m_reason != AbortReason::None) {
+            return;
+        }
+        m_reason = reason;
+        m_connectTimer.stop();
+        m_receiveTimer.stop();
+        QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+
+    QNetworkReply* m_reply;
+    std::string m_method;
+    HttpRequestOptions m_options;
+    QTimer m_connectTimer;
+    QTimer m_receiveTimer;
+    std::vector<QMetaObject::Connection> m_connections;
+    bool m_requestSent = false;
+    AbortReason m_reason = AbortReason::None;
+};
+
+void requireWebUrl(const QUrl& url) {
+    if (!url.isValid()) {
+        throw HttpError(HttpError::Kind::Other, "the URL is not valid");
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) {
+        throw HttpError(HttpError::Kind::Other, "only http and https URLs are requested");
+    }
+    if (url.host().isEmpty()) {
+        throw HttpError(HttpError::Kind::Other, "the URL has no host");
+    }
+}
+
+QCoro::Task<HttpResponse> send(std::shared_ptr<QNetworkAccessManager> manager, QByteArray method,
+                               QUrl url, QByteArray body, HttpRequestOptions options) {
+    requireWebUrl(url);
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : options.headers) {
+        request.setRawHeader(name, value);
+    }
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        body.isNull() ? manager->sendCustomRequest(request, method)
+                      : manager->sendCustomRequest(request, method, body));
+    const ReplyWatch watch(reply.get(), method.toStdString(), options);
+    if (!reply->isFinished()) {
+        co_await qCoro(reply.get(), &QNetworkReply::finished);
+    }
+    co_return watch.result();
+}
+
+}  // namespace
+
+HttpClient::HttpClient(std::optional<QNetworkProxy> proxy)
+    : m_manager(std::make_shared<QNetworkAccessManager>()) {
+    if (proxy) {
+        m_manager->setProxy(*proxy);
+    }
+}
+
+HttpClient::~HttpClient() = default;
+
+QNetworkProxy HttpClient::localSocks5Proxy(quint16 port) {
+    return QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), port);
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpRequestOptions options) const {
+    return send(m_manager, "GET", std::move(url), QByteArray(), std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QUrl url, QByteArray body, QByteArray contentType,
+                                           HttpRequestOptions options) const {
+    if (!contentType.isEmpty()) {
+        options.headers.emplace_back("Content-Type", std::move(contentType));
+    }
+    return send(m_manager, "POST", std::move(url), body.isNull() ? QByteArray("") : std::move(body),
+                std::move(options));
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <QByteArray>
+
+// What one request allows itself. Every request carries its own options, so a time-out chosen for
+// one request never applies to another.
+struct HttpRequestOptions {
+    using Headers = std::vector<std::pair<QByteArray, QByteArray>>;
+
+    // From the start until the request has been sent: name look-up, TCP connect, the proxy's
+    // handshake and TLS. Exceeding it is a ConnectionTimeout.
+    std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
+    // After the request has been sent, the longest wait for the next bytes of the reply (its head
+    // or more of its body); nothing means no limit. Exceeding it is a ReceiveTimeout.
+    std::optional<std::chrono::milliseconds> receiveTimeout{std::chrono::seconds(120)};
+    // The largest body accepted; a longer one ends the request with an error of kind Other.
+    std::int64_t maxBodyBytes = 16 * 1024 * 1024;
+    // Statuses from first to last are accepted; any other reply is a BadResponse with its status.
+    int firstAcceptedStatus = 200;
+    int lastAcceptedStatus = 299;
+    Headers headers;
+};

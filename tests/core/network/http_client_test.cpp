@@ -1,0 +1,181 @@
+#include "core/network/http_client.h"
+
+#include <memory>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <QHostAddress>
+#include <QTcpServer>
+
+#include "base/errors/errors.h"
+#include "support/event_loop.h"
+#include "support/fake_http_server.h"
+#include "support/proxy_core/loopback.h"
+#include "support/proxy_core/socks5_server.h"
+
+using Reply = FakeHttpServer::Reply;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+HttpError requestError(const HttpClient& client, const QUrl& url,
+                       const HttpRequestOptions& options) {
+    try {
+        runTask(client.get(url, options));
+    } catch (const HttpError& error) {
+        return error;
+    }
+    throw std::runtime_error("the request did not fail");
+}
+
+HttpRequestOptions quick() {
+    HttpRequestOptions options;
+    options.connectTimeout = 2s;
+    options.receiveTimeout = 300ms;
+    return options;
+}
+
+}  // namespace
+
+TEST(HttpClientTest, GetAndPostCarryTheirRequestAndGiveTheBody) {
+    FakeHttpServer server;
+    server.setReply(QStringLiteral("/list"), Reply::text(200, "ä line"));
+    server.setReply(QStringLiteral("/push"), Reply::json(204, {}));
+    const HttpClient client;
+
+    HttpRequestOptions options;
+    options.headers = {{"X-Probe", "one"}};
+    const HttpResponse got =
+        runTask(client.get(QUrl(server.url(QStringLiteral("/list?a=1&b=x%20y"))), options));
+    EXPECT_EQ(got.status, 200);
+    EXPECT_EQ(got.text(), "ä line");
+    EXPECT_THAT(got.contentType.toStdString(), HasSubstr("text/plain"));
+
+    const HttpResponse posted = runTask(
+        client.post(QUrl(server.url(QStringLiteral("/push"))), R"({"k":1})", "application/json"));
+    EXPECT_EQ(posted.status, 204);
+    EXPECT_TRUE(posted.body.isEmpty());
+
+    ASSERT_EQ(server.requestCount(), 2u);
+    const auto get = server.requests()[0];
+    EXPECT_EQ(get.method, "GET");
+    EXPECT_EQ(get.path, QStringLiteral("/list"));
+    EXPECT_EQ(get.queryValue(QStringLiteral("b")), QStringLiteral("x y"));
+    EXPECT_EQ(get.header("x-probe"), QByteArray("one"));
+    const auto post = server.requests()[1];
+    EXPECT_EQ(post.method, "POST");
+    EXPECT_EQ(post.body, R"({"k":1})");
+    EXPECT_EQ(post.header("Content-Type"), QByteArray("application/json"));
+    EXPECT_FALSE(post.header("X-Probe").has_value());
+}
+
+// The import decides its retry through the local proxy on these kinds, so each failure must land
+// in its own kind.
+TEST(HttpClientTest, FailuresAreClassifiedByKind) {
+    FakeHttpServer server;
+    server.setReply(QStringLiteral("/missing"), Reply::text(404, "gone"));
+    server.setReply(QStringLiteral("/created"), Reply::text(201, "made"));
+    server.setReply(QStringLiteral("/stall"), Reply::stalled());
+    server.setReply(QStringLiteral("/stall-body"), Reply::stalledBody(200, "part"));
+    server.setReply(QStringLiteral("/closed"), Reply::closed());
+    server.setReply(QStringLiteral("/large"), Reply::text(200, QByteArray(2048, 'x')));
+    const HttpClient client;
+    const QString refusedUrl = QStringLiteral("http://127.0.0.1:%1/").arg(freeLoopbackPort());
+
+    HttpRequestOptions only200 = quick();
+    only200.lastAcceptedStatus = 200;
+    HttpRequestOptions capped = quick();
+    capped.maxBodyBytes = 1024;
+
+    struct Case {
+        const char* name;
+        QString url;
+        HttpRequestOptions options;
+        HttpError::Kind kind;
+        std::optional<int> status;
+    };
+    const std::vector<Case> cases = {
+        {"refused", refusedUrl, quick(), HttpError::Kind::ConnectionError, std::nullopt},
+        {"404", server.url(QStringLiteral("/missing")), quick(), HttpError::Kind::BadResponse, 404},
+        {"201 where only 200 is accepted", server.url(QStringLiteral("/created")), only200,
+         HttpError::Kind::BadResponse, 201},
+        {"stalled before the head", server.url(QStringLiteral("/stall")), quick(),
+         HttpError::Kind::ReceiveTimeout, std::nullopt},
+        {"stalled in the body", server.url(QStringLiteral("/stall-body")), quick(),
+         HttpError::Kind::ReceiveTimeout, std::nullopt},
+        {"closed without a reply", server.url(QStringLiteral("/closed")), quick(),
+         HttpError::Kind::ConnectionError, std::nullopt},
+        {"body over the cap", server.url(QStringLiteral("/large")), capped, HttpError::Kind::Other,
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpError error = requestError(client, QUrl(c.url), c.options);
+        EXPECT_EQ(error.kind(), c.kind) << error.what();
+        EXPECT_EQ(error.status(), c.status);
+        EXPECT_THAT(error.what(), Not(HasSubstr("127.0.0.1")));
+    }
+}
+
+TEST(HttpClientTest, ConnectTimeoutCoversTheWayToTheTargetButNotTheWaitForTheReply) {
+    // A proxy that accepts connections and never answers its handshake: the request is never sent.
+    QTcpServer silentProxy;
+    ASSERT_TRUE(silentProxy.listen(QHostAddress::LocalHost, 0));
+    const HttpClient throughSilentProxy(HttpClient::localSocks5Proxy(silentProxy.serverPort()));
+    HttpRequestOptions options = quick();
+    options.connectTimeout = 200ms;
+    options.receiveTimeout = std::nullopt;
+    const HttpError error =
+        requestError(throughSilentProxy, QUrl(QStringLiteral("http://127.0.0.1:9/")), options);
+    EXPECT_EQ(error.kind(), HttpError::Kind::ConnectionTimeout) << error.what();
+
+    // Once the request is out, only the receive time-out counts.
+    FakeHttpServer server;
+    server.setReply(QStringLiteral("/slow"), Reply::text(200, "late").withDelay(600ms));
+    options.receiveTimeout = 3s;
+    const HttpClient client;
+    EXPECT_EQ(runTask(client.get(QUrl(server.url(QStringLiteral("/slow"))), options)).text(),
+              "late");
+}
+
+TEST(HttpClientTest, OnlyHttpAndHttpsAreRequested) {
+    FakeHttpServer server;
+    server.setReply(QStringLiteral("/"), Reply::text(200, "web"));
+    const HttpClient client;
+    for (const char* url : {"file:///etc/hostname", "qrc:/flags/de.png", "data:text/plain,hello",
+                            "ftp://127.0.0.1/x", "http:///no-host", "not a url"}) {
+        SCOPED_TRACE(url);
+        const HttpError error = requestError(client, QUrl(QString::fromUtf8(url)), quick());
+        EXPECT_EQ(error.kind(), HttpError::Kind::Other);
+        EXPECT_THAT(error.what(), Not(HasSubstr("hostname")));
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(runTask(client.get(QUrl(server.url(QStringLiteral("/")).toUpper()), quick())).text(),
+              "web")
+        << "the scheme is case-insensitive";
+}
+
+TEST(HttpClientTest, ARequestOutlivesItsClient) {
+    FakeHttpServer server;
+    server.setReply(QStringLiteral("/slow"), Reply::text(200, "still here").withDelay(200ms));
+    auto client = std::make_unique<HttpClient>();
+    auto task = client->get(QUrl(server.url(QStringLiteral("/slow"))), quick());
+    client.reset();
+    EXPECT_EQ(runTask(std::move(task)).text(), "still here");
+}
+
+TEST(HttpClientTest, ProxiedRequestsGoThroughARealSocks5Server) {
+    Socks5Server proxy;
+    FakeHttpServer server;
+    server.setReply(QStringLiteral("/via"), Reply::text(200, "proxied"));
+    const HttpClient client(HttpClient::localSocks5Proxy(proxy.port()));
+    EXPECT_EQ(runTask(client.get(QUrl(server.url(QStringLiteral("/via"))), quick())).text(),
+              "proxied");
+    ASSERT_EQ(server.requestCount(), 1u);
+
+    const HttpClient deadProxy(HttpClient::localSocks5Proxy(freeLoopbackPort()));
+    EXPECT_EQ(requestError(deadProxy, QUrl(server.url(QStringLiteral("/via"))), quick()).kind(),
+              HttpError::Kind::ConnectionError);
+    EXPECT_EQ(server.requestCount(), 1u);
+}
