@@ -27,7 +27,7 @@ test: build
 
 bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
-	for b in $(BUILD_DIR)/benchmarks/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+	for b in $(BUILD_DIR)/benchmarks/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 # libFuzzer targets (clang, separate build dir): each runs FUZZ_SECONDS on the seeds in
 # fuzz/corpus/<target>; new inputs go to $(FUZZ_BUILD_DIR)/corpus, findings to $(FUZZ_BUILD_DIR).
