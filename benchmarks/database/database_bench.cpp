@@ -91,7 +91,7 @@ void bindOptionalMillis(sqlite3_stmt* s, int i, const std::optional<DateTime>& d
          : void(sqlite3_bind_null(s, i));
 }
 
-void rawInsertAll(sqlite3* db, const std::vector<Vpn>& vpns) {
+[[gnu::noinline]] void rawInsertAll(sqlite3* db, const std::vector<Vpn>& vpns) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db,
