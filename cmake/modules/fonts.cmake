@@ -1,0 +1,33 @@
+# The faces the theme draws with, compiled into a resource (":/fonts/<file>") that the user
+# interface links: Lato (fonts-lato) in the weights of the text styles, and Old Standard TT
+# (fonts-oldstandard), the serif of the logo.
+set(_lato_dir "/usr/share/fonts/truetype/lato")
+set(_serif_dir "/usr/share/fonts/truetype/fonts-oldstandard")
+set(_font_files)
+foreach(_face Hairline Light Regular Bold Black)
+    list(APPEND _font_files "${_lato_dir}/Lato-${_face}.ttf")
+    if(_face STREQUAL "Regular")
+        list(APPEND _font_files "${_lato_dir}/Lato-Italic.ttf")
+    else()
+        list(APPEND _font_files "${_lato_dir}/Lato-${_face}Italic.ttf")
+    endif()
+endforeach()
+list(APPEND _font_files "${_serif_dir}/OldStandard-Regular.ttf" "${_serif_dir}/OldStandard-Italic.ttf"
+     "${_serif_dir}/OldStandard-Bold.ttf")
+set(_qrc "<RCC>\n<qresource prefix=\"/fonts\">\n")
+foreach(_file IN LISTS _font_files)
+    if(NOT EXISTS "${_file}")
+        message(FATAL_ERROR "Font ${_file} is missing: run scripts/install-deps")
+    endif()
+    get_filename_component(_name "${_file}" NAME)
+    string(APPEND _qrc "<file alias=\"${_name}\">${_file}</file>\n")
+endforeach()
+string(APPEND _qrc "</qresource>\n</RCC>\n")
+set(_fonts_qrc "${PROJECT_BINARY_DIR}/generated/fonts.qrc")
+file(CONFIGURE OUTPUT "${_fonts_qrc}" CONTENT "${_qrc}")
+qt_add_resources(_fonts_sources "${_fonts_qrc}")
+# An object library, as for the pictures: the linker would drop resources of a static library.
+add_library(skarnelio_fonts OBJECT ${_fonts_sources})
+target_link_libraries(skarnelio_fonts PRIVATE Qt6::Core)
+target_link_libraries(skarnelio_gui INTERFACE "$<TARGET_OBJECTS:skarnelio_fonts>")
+add_dependencies(skarnelio_gui skarnelio_fonts)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class AppLocalizations;
+
+// Shows short messages at the bottom of the application's window (snack bars).
+class Messenger {
+public:
+    virtual ~Messenger() = default;
+
+    virtual void showSnackBar(const QString& text) = 0;
+    // The texts of the language the messenger shows.
+    virtual const AppLocalizations& texts() const = 0;
+};

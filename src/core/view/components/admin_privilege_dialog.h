@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/view/components/confirmation_dialog.h"
+
+// Offers proxy mode when VPN mode lacks administrator rights. Its caller switches to proxy mode
+// only on true; false and no answer both abandon the start.
+class AdminPrivilegeDialog final : public ConfirmationDialog {
+    Q_OBJECT
+
+public:
+    explicit AdminPrivilegeDialog(QWidget* parent = nullptr);
+
+    // Shows the dialog over the window of `context`: true for Yes, false for Cancel, none when
+    // it is dismissed.
+    static QCoro::Task<std::optional<bool>> openDialog(QWidget* context);
+};

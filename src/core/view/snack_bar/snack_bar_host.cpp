@@ -1,0 +1,57 @@
+#include "core/view/snack_bar/snack_bar_host.h"
+
+#include <chrono>
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include "core/view/theme/app_colors.h"
+#include "core/view/theme/custom_typography.h"
+#include "core/view/widgets/text_label.h"
+#include "l10n/view/interface_language.h"
+
+using namespace std::chrono_literals;
+
+SnackBarHost::SnackBarHost(QWidget* parent)
+    : QWidget(parent), m_label(new TextLabel(CustomTypography::body50r())) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->addWidget(m_label);
+    m_hide.setSingleShot(true);
+    m_hide.setInterval(4s);
+    connect(&m_hide, &QTimer::timeout, this, &QWidget::hide);
+    parent->installEventFilter(this);
+    hide();
+}
+
+const AppLocalizations& SnackBarHost::texts() const {
+    return InterfaceLanguage::texts();
+}
+
+void SnackBarHost::showSnackBar(const QString& text) {
+    m_lastText = text;
+    m_label->setText(text);
+    place();
+    show();
+    raise();
+    m_hide.start();
+}
+
+bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parent() && event->type() == QEvent::Resize && isVisible()) {
+        place();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SnackBarHost::place() {
+    const auto* area = parentWidget();
+    const int barHeight = qMax(48, heightForWidth(area->width()));
+    setGeometry(0, area->height() - barHeight, area->width(), barHeight);
+}
+
+void SnackBarHost::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(AppColors::accent));
+}

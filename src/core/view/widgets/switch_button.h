@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QVariantAnimation>
+
+// An on/off switch: a rounded track (the second accent when on, grey when off) with a white thumb
+// that slides to the end when switched on. Checkable; space and clicks toggle it and emit
+// toggled(bool) as any QAbstractButton does.
+class SwitchButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    explicit SwitchButton(QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& position) const override;
+
+private:
+    void onToggled(bool checked);
+
+    QVariantAnimation m_thumb;  // 0 at the start (off) to 1 at the end (on)
+};

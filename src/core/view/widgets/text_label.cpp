@@ -1,0 +1,154 @@
+#include "core/view/widgets/text_label.h"
+
+#include <cmath>
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLine>
+
+TextLabel::TextLabel(const TextStyle& style, QWidget* parent)
+    : TextLabel(QString(), style, parent) {}
+
+TextLabel::TextLabel(const QString& text, const TextStyle& style, QWidget* parent)
+    : QWidget(parent), m_text(text), m_style(style) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setAccessibleName(m_text);
+}
+
+void TextLabel::setText(const QString& text) {
+    if (text == m_text) {
+        return;
+    }
+    m_text = text;
+    setAccessibleName(m_text);
+    textChanged();
+}
+
+void TextLabel::setTextStyle(const TextStyle& style) {
+    m_style = style;
+    textChanged();
+}
+
+void TextLabel::setAlignment(Qt::Alignment alignment) {
+    m_alignment = alignment;
+    update();
+}
+
+void TextLabel::setMaximumLines(int lines) {
+    m_maximumLines = lines;
+    textChanged();
+}
+
+void TextLabel::setWordWrap(bool wrap) {
+    m_wordWrap = wrap;
+    textChanged();
+}
+
+QFont TextLabel::styledFont() const {
+    return m_style.font(font());
+}
+
+int TextLabel::linePixels() const {
+    return qCeil(m_style.lineHeightPixels());
+}
+
+TextLabel::Lines TextLabel::layOut(QTextLayout& layout, qreal width) const {
+    QTextOption option(m_alignment);
+    option.setTextDirection(layoutDirection());
+    option.setWrapMode(m_wordWrap && width >= 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                : QTextOption::NoWrap);
+    layout.setFont(styledFont());
+    layout.setTextOption(option);
+    // Line breaks of the text start new lines, as QLabel shows them.
+    layout.setText(QString(m_text).replace(QLatin1Char('\n'), QChar::LineSeparator));
+    Lines lines;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
+        if (m_maximumLines > 0 && lines.count == m_maximumLines) {
+            lines.cut = true;
+            break;
+        }
+        if (width >= 0) {
+            line.setLineWidth(width);
+        }
+        line.setPosition(QPointF(0, lines.count * m_style.lineHeightPixels()));
+        ++lines.count;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QSize TextLabel::sizeHint() const {
+    QTextLayout layout;
+    const auto lines = layOut(layout, -1);
+    const int width = qCeil(layout.boundingRect().width());
+    return {width, qMax(1, lines.count) * linePixels()};
+}
+
+QSize TextLabel::minimumSizeHint() const {
+    if (m_wordWrap) {
+        return {0, linePixels()};
+    }
+    return sizeHint();
+}
+
+int TextLabel::heightForWidth(int width) const {
+    QTextLayout layout;
+    const auto lines = layOut(layout, width);
+    return qMax(1, lines.count) * linePixels();
+}
+
+void TextLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QColor color = QColor::fromRgba(m_style.color);
+    if (!isEnabled()) {
+        color.setAlphaF(color.alphaF() * 0.38f);
+    }
+    painter.setPen(color);
+    QTextLayout layout;
+    const auto lines = layOut(layout, m_wordWrap ? width() : -1);
+    const QFontMetricsF metrics(layout.font());
+    const qreal lineBox = m_style.lineHeightPixels();
+    for (int i = 0; i < lines.count; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        // The line box is the style's height; the glyphs sit in its middle.
+        const qreal top = i * lineBox + (lineBox - line.height()) / 2;
+        if (lines.cut && i == lines.count - 1) {
+            const QString rest = m_text.mid(line.textStart());
+            const QString elided = metrics.elidedText(rest.simplified(), Qt::ElideRight, width());
+            const Qt::Alignment horizontal =
+                QStyle::visualAlignment(layoutDirection(), m_alignment & ~Qt::AlignJustify) &
+                Qt::AlignHorizontal_Mask;
+            QTextLayout last(elided, layout.font());
+            QTextOption option(horizontal == 0 ? Qt::AlignLeft : horizontal);
+            option.setTextDirection(layoutDirection());
+            option.setWrapMode(QTextOption::NoWrap);
+            last.setTextOption(option);
+            last.beginLayout();
+            QTextLine only = last.createLine();
+            only.setLineWidth(width());
+            last.endLayout();
+            only.draw(&painter, QPointF(0, top));
+            continue;
+        }
+        line.draw(&painter, QPointF(0, top - line.y()));
+    }
+}
+
+void TextLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        textChanged();
+    }
+    QWidget::changeEvent(event);
+}
+
+void TextLabel::textChanged() {
+    updateGeometry();
+    update();
+}
