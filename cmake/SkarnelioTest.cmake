@@ -23,7 +23,8 @@ function(skarnelio_add_test name)
     target_compile_definitions(${name} PRIVATE
         SKARNELIO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         SKARNELIO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    set(environment QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C.UTF-8 ${ARG_ENVIRONMENT})
+    # CTest keeps the first setting of a variable: the test's own come first.
+    set(environment ${ARG_ENVIRONMENT} QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C.UTF-8)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

@@ -4,8 +4,11 @@
 #include "platform/core_host/core_programs.h"
 
 #include "platform/linux/linux_connectivity.h"
+#include "platform/linux/linux_device_identifier.h"
 #include "platform/linux/linux_device_information.h"
 #include "platform/linux/qt_dns_resolver.h"
+#include "platform/linux/standard_application_folders.h"
+#include "platform/windows/windows_device_identifier.h"
 
 std::unique_ptr<DnsResolver> PlatformFactory::createDnsResolver() {
     return std::make_unique<QtDnsResolver>();
@@ -34,4 +37,16 @@ std::unique_ptr<VpnChannel> PlatformFactory::createVpnChannel(const CoreAccess& 
         .defaultMeasurementUrl = std::move(defaultMeasurementUrl),
         .forcedAdmin = forcedAdmin,
     });
+}
+
+std::unique_ptr<DeviceIdentifier> PlatformFactory::createDeviceIdentifier() {
+#ifdef Q_OS_WIN
+    return std::make_unique<WindowsDeviceIdentifier>();
+#else
+    return std::make_unique<LinuxDeviceIdentifier>();
+#endif
+}
+
+std::unique_ptr<ApplicationFolders> PlatformFactory::createApplicationFolders() {
+    return std::make_unique<StandardApplicationFolders>();
 }

@@ -3,7 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "core/utils/application_folders.h"
 #include "core/utils/connectivity.h"
+#include "core/utils/device_identifier.h"
 #include "core/utils/device_information.h"
 #include "core/utils/dns_resolver.h"
 #include "shared_channel/core_access.h"
@@ -18,6 +20,9 @@ public:
     static std::unique_ptr<DnsResolver> createDnsResolver();
     static std::unique_ptr<Connectivity> createConnectivity();
     static std::unique_ptr<DeviceInformation> createDeviceInformation();
+    // Windows: the registry's machine identifier; elsewhere the systemd machine id.
+    static std::unique_ptr<DeviceIdentifier> createDeviceIdentifier();
+    static std::unique_ptr<ApplicationFolders> createApplicationFolders();
     // The native core's channel: the core host with the proxy core program it finds. The access
     // holds the run's token; a measurement without an address fetches `defaultMeasurementUrl`.
     static std::unique_ptr<VpnChannel> createVpnChannel(const CoreAccess& access,

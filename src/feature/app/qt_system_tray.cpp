@@ -1,0 +1,65 @@
+#include "feature/app/qt_system_tray.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QMenu>
+
+QtSystemTray::QtSystemTray() {
+    connect(&m_icon, &QSystemTrayIcon::activated, this, &QtSystemTray::onActivated);
+}
+
+QtSystemTray::~QtSystemTray() {
+    delete m_menu;
+}
+
+bool QtSystemTray::isAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void QtSystemTray::setIcon(const QString& path) {
+    m_icon.setIcon(QIcon(path));
+    if (isAvailable()) {
+        m_icon.show();
+    }
+}
+
+void QtSystemTray::setMenu(const std::vector<TrayMenuItem>& items) {
+    auto* menu = new QMenu;
+    for (const auto& item : items) {
+        if (item.kind == TrayMenuItem::Kind::separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(item.label);
+        action->setEnabled(item.enabled);
+        const int id = item.id;
+        connect(action, &QAction::triggered, this, [this, id] {
+            if (m_clickHandler) {
+                m_clickHandler(id);
+            }
+        });
+    }
+    retire(m_menu);
+    m_menu = menu;
+}
+
+void QtSystemTray::setClickHandler(ClickHandler handler) {
+    m_clickHandler = std::move(handler);
+}
+
+void QtSystemTray::onActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (m_menu && (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)) {
+        m_menu->popup(QCursor::pos());
+    }
+}
+
+void QtSystemTray::retire(QMenu* menu) {
+    if (!menu) {
+        return;
+    }
+    if (menu->isVisible()) {
+        connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    } else {
+        menu->deleteLater();
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QString>
+
+#include "feature/app/tray_menu_item.h"
+
+// The icon of the application in the system tray, with its context menu. Where the desktop has no
+// tray (a bare X server, the offscreen platform), nothing is shown and nothing is reported; the
+// application runs without it.
+class SystemTray {
+public:
+    using ClickHandler = std::function<void(int itemId)>;
+
+    virtual ~SystemTray() = default;
+
+    virtual bool isAvailable() const = 0;
+    virtual void setIcon(const QString& path) = 0;
+    // Replaces the whole menu.
+    virtual void setMenu(const std::vector<TrayMenuItem>& items) = 0;
+    // Where clicks on menu items go; one handler for the tray's life.
+    virtual void setClickHandler(ClickHandler handler) = 0;
+};

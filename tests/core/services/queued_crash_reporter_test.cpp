@@ -1,0 +1,120 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "base/errors/errors.h"
+#include "base/json/strict_json.h"
+#include "core/services/queued_crash_reporter.h"
+#include "support/event_loop.h"
+#include "support/fake_http_server.h"
+#include "support/test_clock.h"
+
+namespace {
+
+const QString reportsPath = QStringLiteral("/reports");
+
+class QueuedCrashReporterTest : public ::testing::Test {
+protected:
+    std::unique_ptr<QueuedCrashReporter> makeReporter(
+        std::size_t maxQueued = QueuedCrashReporter::defaultMaxQueued) {
+        return std::make_unique<QueuedCrashReporter>(queue(), clock, maxQueued);
+    }
+    QString queue() const { return m_folder.filePath(QStringLiteral("crash_reports")); }
+    Json readReport(const QueuedCrashReporter& reporter, qsizetype index = 0) const {
+        QFile file(QDir(queue()).filePath(reporter.queuedReports().at(index)));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return Json::parse(file.readAll().toStdString());
+    }
+
+    QTemporaryDir m_folder;
+    TestClock clock;
+};
+
+TEST_F(QueuedCrashReporterTest, AReportCarriesTheAttachmentAsMadeAtReportTime) {
+    auto reporter = makeReporter();
+    runTask(reporter->initialize({"production", ""}));
+    QByteArray log = "first line";
+    reporter->addAttachment(
+        {QStringLiteral("messages.log"), QStringLiteral("event.attachment"), [&] { return log; }});
+    log = QByteArray("[] SEVERE: 2024-05-01 13:45:07.123: StateError: no core\n[Import] FINE: ") +
+          QStringLiteral("سرور ✓").toUtf8();
+
+    runTask(reporter->captureException("StateError: no core", "#0 start"));
+
+    ASSERT_EQ(reporter->queuedReports().size(), 1);
+    const Json report = readReport(*reporter);
+    EXPECT_EQ(report["environment"], "production");
+    EXPECT_EQ(report["error"], "StateError: no core");
+    EXPECT_EQ(report["stackTrace"], "#0 start");
+    EXPECT_EQ(report["time"], "2023-11-14T22:13:20.000Z");
+    ASSERT_EQ(report["attachments"].size(), 1u);
+    EXPECT_EQ(report["attachments"][0]["fileName"], "messages.log");
+    EXPECT_EQ(report["attachments"][0]["type"], "event.attachment");
+    EXPECT_EQ(report["attachments"][0]["content"], log.toStdString());
+}
+
+TEST_F(QueuedCrashReporterTest, WithoutAnEndpointReportsStayOnThisMachine) {
+    FakeHttpServer server;
+    server.setReply(reportsPath, FakeHttpServer::Reply::text(200, {}));
+    auto reporter = makeReporter();
+    runTask(reporter->initialize({"production", ""}));
+    runTask(reporter->captureException("one", ""));
+    runTask(reporter->captureException("two", ""));
+    runFor(50ms);
+    EXPECT_EQ(reporter->queuedReports().size(), 2);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(QueuedCrashReporterTest, SentReportsLeaveTheQueue) {
+    FakeHttpServer server;
+    server.setReply(reportsPath, FakeHttpServer::Reply::text(200, {}));
+    auto reporter = makeReporter();
+    runTask(reporter->initialize({"production", server.url(reportsPath).toStdString()}));
+    runTask(reporter->captureException("StateError: no core", ""));
+
+    ASSERT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(Json::parse(server.requests()[0].body.toStdString())["error"], "StateError: no core");
+    EXPECT_TRUE(reporter->queuedReports().isEmpty());
+}
+
+TEST_F(QueuedCrashReporterTest, ARefusedReportIsSentAgainAtTheNextStart) {
+    FakeHttpServer server;
+    server.setReply(reportsPath, FakeHttpServer::Reply::text(500, {}));
+    {
+        auto reporter = makeReporter();
+        runTask(reporter->initialize({"production", server.url(reportsPath).toStdString()}));
+        runTask(reporter->captureException("first run", ""));
+        EXPECT_EQ(server.requestCount(), 1);
+        EXPECT_EQ(reporter->queuedReports().size(), 1);
+    }
+    server.setReply(reportsPath, FakeHttpServer::Reply::text(200, {}));
+    auto reporter = makeReporter();
+    runTask(reporter->initialize({"production", server.url(reportsPath).toStdString()}));
+    ASSERT_TRUE(runUntil([&] { return reporter->queuedReports().isEmpty(); }));
+    EXPECT_EQ(server.requestCount(), 2);
+    EXPECT_EQ(Json::parse(server.requests()[1].body.toStdString())["error"], "first run");
+}
+
+TEST_F(QueuedCrashReporterTest, TheQueueKeepsTheMostRecentReports) {
+    auto reporter = makeReporter(3);
+    runTask(reporter->initialize({"production", ""}));
+    for (const char* error : {"1", "2", "3", "4", "5"}) {
+        runTask(reporter->captureException(error, ""));
+        clock.advance(1ms);
+    }
+    ASSERT_EQ(reporter->queuedReports().size(), 3);
+    EXPECT_EQ(readReport(*reporter, 0)["error"], "3");
+    EXPECT_EQ(readReport(*reporter, 2)["error"], "5");
+}
+
+TEST_F(QueuedCrashReporterTest, AnEndpointThatIsNoWebAddressIsRefused) {
+    for (const char* dsn : {"not a url", "ftp://127.0.0.1/x", "https://"}) {
+        auto reporter = makeReporter();
+        EXPECT_THROW(runTask(reporter->initialize({"production", dsn})), ArgumentError) << dsn;
+    }
+}
+
+}  // namespace

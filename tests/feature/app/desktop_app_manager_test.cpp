@@ -1,0 +1,241 @@
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorotimer.h>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "feature/app/desktop_app_manager.h"
+#include "feature/app/startup_failure_view.h"
+#include "support/event_loop.h"
+#include "support/log_capture.h"
+
+namespace {
+
+class FakeSystemTray final : public SystemTray {
+public:
+    struct Record {
+        std::vector<std::vector<TrayMenuItem>> menus;
+        QString icon;
+        ClickHandler click;
+    };
+    explicit FakeSystemTray(std::shared_ptr<Record> record) : m_record(std::move(record)) {}
+
+    bool isAvailable() const override { return false; }
+    void setIcon(const QString& path) override { m_record->icon = path; }
+    void setMenu(const std::vector<TrayMenuItem>& items) override {
+        m_record->menus.push_back(items);
+    }
+    void setClickHandler(ClickHandler handler) override { m_record->click = std::move(handler); }
+
+private:
+    std::shared_ptr<Record> m_record;
+};
+
+class DesktopAppManagerTest : public ::testing::Test {
+protected:
+    std::unique_ptr<DesktopAppManager> makeManager(std::chrono::milliseconds resetBound = 3s) {
+        return std::make_unique<DesktopAppManager>(DesktopAppManager::Dependencies{
+            .startButtonState = startButton,
+            .tray = std::make_unique<FakeSystemTray>(tray),
+            .trayIconPath = QStringLiteral("/assets/skarnelio_logo.svg"),
+            .resetSystemSettings = [this]() -> QCoro::Task<void> { co_await reset(); },
+            .quit = [this](int code) { exitCode = code; },
+            .resetBound = resetBound,
+        });
+    }
+    static std::shared_ptr<const AppLocalizations> texts(const char* language) {
+        return lookupAppLocalizations(language);
+    }
+    std::vector<std::string> keys() const {
+        std::vector<std::string> out;
+        for (const auto& item : tray->menus.back()) {
+            out.push_back(item.key);
+        }
+        return out;
+    }
+    const TrayMenuItem& item(const DesktopAppManager& manager, const char* key) const {
+        for (const auto& i : manager.trayMenu()) {
+            if (i.key == key) {
+                return i;
+            }
+        }
+        throw std::logic_error("no such item");
+    }
+
+    StateController<StartButtonState> startButton{StartButtonState{}};
+    std::shared_ptr<FakeSystemTray::Record> tray = std::make_shared<FakeSystemTray::Record>();
+    std::function<QCoro::Task<void>()> reset = []() -> QCoro::Task<void> { co_return; };
+    std::optional<int> exitCode;
+};
+
+TEST_F(DesktopAppManagerTest, TheWindowOpensAt800By700InTheMiddleOfTheScreen) {
+    auto manager = makeManager();
+    runTask(manager->init());
+    QMainWindow* window = manager->window();
+    ASSERT_TRUE(runUntil([&] { return window->isVisible(); }));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(available.size(), QSize(1920, 1080));
+    EXPECT_EQ(window->size(), QSize(800, 700));
+    EXPECT_EQ(window->geometry().center(), available.center());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("skarnelio"));
+    EXPECT_FALSE(window->isMaximized() || window->isMinimized() || window->isFullScreen());
+}
+
+TEST_F(DesktopAppManagerTest, TheConnectItemFollowsTheStartButton) {
+    auto manager = makeManager();
+    runTask(manager->initTrayManager(texts("en"), [] {}));
+    EXPECT_EQ(tray->icon, QStringLiteral("/assets/skarnelio_logo.svg"));
+    EXPECT_EQ(keys(), (std::vector<std::string>{"connect", "", "exit"}));
+    EXPECT_EQ(tray->menus.back()[1].kind, TrayMenuItem::Kind::separator);
+    EXPECT_FALSE(tray->menus.back()[1].enabled);
+    EXPECT_EQ(tray->menus.back()[2].label, QStringLiteral("Exit"));
+
+    struct Case {
+        StartButtonStatus status;
+        QString label;
+    };
+    for (const Case& c : {Case{StartButtonStatus::connecting, QStringLiteral("Connect")},
+                          Case{StartButtonStatus::connected, QStringLiteral("Disconnect")},
+                          Case{StartButtonStatus::idle, QStringLiteral("Connect")}}) {
+        startButton.setState({c.status, c.status == StartButtonStatus::connecting});
+        EXPECT_EQ(tray->menus.back()[0].label, c.label) << enumName(c.status);
+        EXPECT_EQ(manager->trayMenu(), tray->menus.back());
+    }
+}
+
+TEST_F(DesktopAppManagerTest, EveryMenuHasFreshIdsAndAStaleClickDoesNothing) {
+    auto manager = makeManager();
+    int connects = 0;
+    runTask(manager->initTrayManager(texts("en"), [&] { ++connects; }));
+    const int oldConnect = item(*manager, "connect").id;
+    const int oldExit = item(*manager, "exit").id;
+    startButton.setState({StartButtonStatus::connected, false});
+    EXPECT_NE(item(*manager, "connect").id, oldConnect);
+
+    tray->click(oldConnect);
+    tray->click(oldExit);
+    tray->click(item(*manager, "connect").id - 1);  // the old menu's separator
+    processEvents();
+    EXPECT_EQ(connects, 0);
+    EXPECT_FALSE(exitCode);
+
+    tray->click(item(*manager, "connect").id);
+    EXPECT_EQ(connects, 1);
+}
+
+TEST_F(DesktopAppManagerTest, TheStateListenerIsRegisteredOnce) {
+    auto manager = makeManager();
+    runTask(manager->initTrayManager(texts("en"), [] {}));
+    runTask(manager->initTrayManager(texts("en"), [] {}));
+    runTask(manager->initTrayManager(texts("en"), [] {}));
+    const auto before = tray->menus.size();
+    startButton.setState({StartButtonStatus::connecting, true});
+    EXPECT_EQ(tray->menus.size(), before + 1);
+}
+
+TEST_F(DesktopAppManagerTest, ALanguageChangeRelabelsTheMenu) {
+    auto manager = makeManager();
+    int firstAction = 0;
+    int secondAction = 0;
+    runTask(manager->initTrayManager(texts("en"), [&] { ++firstAction; }));
+    runTask(manager->initTrayManager(texts("de"), [&] { ++secondAction; }));
+    const auto german = lookupAppLocalizations("de");
+    EXPECT_EQ(item(*manager, "connect").label, german->connect());
+    EXPECT_EQ(item(*manager, "exit").label, german->exit());
+    ASSERT_NE(german->connect(), QStringLiteral("Connect"));
+
+    startButton.setState({StartButtonStatus::connected, false});
+    EXPECT_EQ(item(*manager, "connect").label, german->disconnect());
+    tray->click(item(*manager, "connect").id);
+    EXPECT_EQ(firstAction, 0);
+    EXPECT_EQ(secondAction, 1);
+}
+
+TEST_F(DesktopAppManagerTest, ExitResetsTheSystemSettingsThenQuitsWithZero) {
+    std::vector<std::string> steps;
+    reset = [&]() -> QCoro::Task<void> {
+        steps.push_back("reset");
+        co_await QCoro::sleepFor(20ms);
+        steps.push_back("reset done");
+    };
+    auto manager = makeManager();
+    runTask(manager->init());
+    runTask(manager->initTrayManager(texts("en"), [] {}));
+    tray->click(item(*manager, "exit").id);
+    EXPECT_EQ(steps, std::vector<std::string>{"reset"});
+    EXPECT_FALSE(exitCode);
+    ASSERT_TRUE(runUntil([&] { return exitCode.has_value(); }));
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_EQ(steps, (std::vector<std::string>{"reset", "reset done"}));
+    EXPECT_FALSE(manager->window()->isVisible());
+}
+
+TEST_F(DesktopAppManagerTest, ExitQuitsWhenTheResetFailsOrHangs) {
+    struct Case {
+        const char* what;
+        std::function<QCoro::Task<void>()> reset;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"fails",
+         []() -> QCoro::Task<void> {
+             co_await QCoro::sleepFor(1ms);
+             throw std::runtime_error("no channel");
+         },
+         "Resetting the system settings failed"},
+        {"hangs", []() -> QCoro::Task<void> { co_await QCoro::sleepFor(10s); },
+         "Resetting the system settings did not end in time"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        exitCode.reset();
+        reset = c.reset;
+        auto manager = makeManager(100ms);
+        runTask(manager->exitApp(), 2s);
+        EXPECT_EQ(exitCode, 0) << c.what;
+        EXPECT_EQ(log.matching(LogLevel::Warning, c.logged).size(), 1u) << c.what << "\n"
+                                                                        << log.dump();
+        EXPECT_TRUE(log.matching(LogLevel::Severe).empty()) << c.what;
+    }
+}
+
+TEST_F(DesktopAppManagerTest, ClosingTheWindowWaitsForTheResetThenQuits) {
+    bool resetEnded = false;
+    reset = [&]() -> QCoro::Task<void> {
+        co_await QCoro::sleepFor(20ms);
+        resetEnded = true;
+    };
+    auto manager = makeManager();
+    runTask(manager->init());
+    ASSERT_TRUE(runUntil([&] { return manager->window()->isVisible(); }));
+    manager->window()->close();
+    EXPECT_FALSE(manager->window()->isVisible());
+    EXPECT_FALSE(exitCode);
+    ASSERT_TRUE(runUntil([&] { return exitCode.has_value(); }));
+    EXPECT_TRUE(resetEnded);
+    EXPECT_EQ(*exitCode, 0);
+}
+
+TEST_F(DesktopAppManagerTest, AFailedStartShowsItsMessageAndAWayToQuit) {
+    auto manager = makeManager();
+    runTask(manager->init());
+    manager->showStartupFailure(QStringLiteral("StateError: The native core did not start"));
+    auto* view = qobject_cast<StartupFailureView*>(manager->window()->centralWidget());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("startupFailureMessage"))->text(),
+              QStringLiteral("StateError: The native core did not start"));
+    auto* quit = view->findChild<QPushButton*>(QStringLiteral("startupFailureQuit"));
+    EXPECT_EQ(quit->text(), QStringLiteral("Exit"));
+    QTest::mouseClick(quit, Qt::LeftButton);
+    ASSERT_TRUE(runUntil([&] { return exitCode.has_value(); }));
+    EXPECT_EQ(*exitCode, 0);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "base/errors/errors.h"
+#include "platform/linux/linux_device_identifier.h"
+#include "platform/linux/standard_application_folders.h"
+#include "support/event_loop.h"
+
+namespace {
+
+TEST(LinuxDeviceIdentifierTest, ReadsTheMachineIdFile) {
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> content;  // nothing: no file
+        std::optional<std::string> id;
+    };
+    const Case cases[] = {
+        {"systemd form", QByteArray("4c4c4544004b4e10804cb4c04f4a3732\n"),
+         "4c4c4544004b4e10804cb4c04f4a3732"},
+        {"first line only", QByteArray("abc\nsecond\n"), "abc"},
+        {"empty", QByteArray(""), std::nullopt},
+        {"blank", QByteArray(" \n"), std::nullopt},
+        {"missing", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("machine-id"));
+        if (c.content) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(*c.content);
+        }
+        LinuxDeviceIdentifier identifier(path);
+        EXPECT_EQ(runTask(identifier.deviceId()), c.id) << c.what;
+    }
+}
+
+TEST(StandardApplicationFoldersTest, TheSupportFolderExistsWhenItsPathIsGiven) {
+    // The test's XDG_DATA_HOME is a fresh folder: the application's folder is not there yet.
+    StandardApplicationFolders folders;
+    const QString path = folders.applicationSupportPath();
+    EXPECT_TRUE(path.startsWith(qEnvironmentVariable("XDG_DATA_HOME"))) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_FALSE(path.endsWith(QLatin1Char('/')));
+}
+
+TEST(StandardApplicationFoldersTest, GivenFoldersWin) {
+    QTemporaryDir dir;
+    const QString support = dir.filePath(QStringLiteral("a/b/support"));
+    StandardApplicationFolders folders(support + QStringLiteral("/"),
+                                       QStringLiteral("/opt/assets"));
+    EXPECT_EQ(folders.applicationSupportPath(), support);
+    EXPECT_TRUE(QFileInfo(support).isDir());
+    EXPECT_EQ(folders.assetsPath(), QStringLiteral("/opt/assets"));
+}
+
+TEST(StandardApplicationFoldersTest, AFolderThatCannotBeMadeIsAnError) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    StandardApplicationFolders folders(dir.filePath(QStringLiteral("file/support")));
+    EXPECT_THROW(folders.applicationSupportPath(), StateError);
+}
+
+}  // namespace
