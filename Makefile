@@ -20,6 +20,7 @@ build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
+	./scripts/register-url-scheme $(BUILD_DIR)/src/skarnelio skarnelio-dev
 	$(BUILD_DIR)/src/skarnelio
 
 test: build

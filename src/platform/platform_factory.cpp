@@ -6,6 +6,7 @@
 #include "platform/linux/linux_connectivity.h"
 #include "platform/linux/linux_device_identifier.h"
 #include "platform/linux/linux_device_information.h"
+#include "platform/linux/local_socket_app_links.h"
 #include "platform/linux/qt_dns_resolver.h"
 #include "platform/linux/standard_application_folders.h"
 #include "platform/windows/windows_device_identifier.h"
@@ -49,4 +50,17 @@ std::unique_ptr<DeviceIdentifier> PlatformFactory::createDeviceIdentifier() {
 
 std::unique_ptr<ApplicationFolders> PlatformFactory::createApplicationFolders() {
     return std::make_unique<StandardApplicationFolders>();
+}
+
+bool PlatformFactory::handOverAppLink(const QStringList& arguments) {
+    const auto link = LocalSocketAppLinks::linkFromArguments(arguments);
+    return link && LocalSocketAppLinks::forward(LocalSocketAppLinks::defaultServerName(), *link);
+}
+
+std::unique_ptr<AppLinks> PlatformFactory::createAppLinks(const QStringList& arguments) {
+    auto links =
+        std::make_unique<LocalSocketAppLinks>(LocalSocketAppLinks::defaultServerName(),
+                                              LocalSocketAppLinks::linkFromArguments(arguments));
+    links->listen();
+    return links;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "core/deeplink/app_links.h"
 #include "core/utils/application_folders.h"
 #include "core/utils/connectivity.h"
 #include "core/utils/device_identifier.h"
@@ -27,4 +28,10 @@ public:
     // holds the run's token; a measurement without an address fetches `defaultMeasurementUrl`.
     static std::unique_ptr<VpnChannel> createVpnChannel(const CoreAccess& access,
                                                         std::string defaultMeasurementUrl);
+
+    // A launch with a link of the application's scheme while another instance runs hands the
+    // link over to it; true when it did, and this launch should end.
+    static bool handOverAppLink(const QStringList& arguments);
+    // The links of this instance, which listens for those of later launches.
+    static std::unique_ptr<AppLinks> createAppLinks(const QStringList& arguments);
 };

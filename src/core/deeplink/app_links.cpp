@@ -1,0 +1,1 @@
+#include "core/deeplink/app_links.h"
