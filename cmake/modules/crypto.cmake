@@ -1,3 +1,4 @@
-# AES-CTR for the own links and the downloaded server list, X25519 for the WireGuard keys.
+# AES-CTR for the own links and the downloaded server list, X25519 for the WireGuard keys, AES-GCM
+# for the user's data protection on Linux.
 find_package(OpenSSL 3 REQUIRED COMPONENTS Crypto)
 target_link_libraries(skarnelio_core PUBLIC OpenSSL::Crypto)

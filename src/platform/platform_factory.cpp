@@ -4,6 +4,7 @@
 #include "platform/core_host/core_programs.h"
 
 #include "platform/linux/linux_connectivity.h"
+#include "platform/linux/linux_data_protection.h"
 #include "platform/linux/linux_device_identifier.h"
 #include "platform/linux/linux_device_information.h"
 #include "platform/linux/local_socket_app_links.h"
@@ -63,4 +64,8 @@ std::unique_ptr<AppLinks> PlatformFactory::createAppLinks(const QStringList& arg
                                               LocalSocketAppLinks::linkFromArguments(arguments));
     links->listen();
     return links;
+}
+
+std::unique_ptr<DataProtection> PlatformFactory::createDataProtection() {
+    return std::make_unique<LinuxDataProtection>(LinuxDataProtection::defaultKeyFilePath());
 }

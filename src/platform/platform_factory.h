@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/deeplink/app_links.h"
+#include "core/repository/data_protection.h"
 #include "core/utils/application_folders.h"
 #include "core/utils/connectivity.h"
 #include "core/utils/device_identifier.h"
@@ -28,6 +29,8 @@ public:
     // holds the run's token; a measurement without an address fetches `defaultMeasurementUrl`.
     static std::unique_ptr<VpnChannel> createVpnChannel(const CoreAccess& access,
                                                         std::string defaultMeasurementUrl);
+    // Seals the secrets of the preference store for the current user.
+    static std::unique_ptr<DataProtection> createDataProtection();
 
     // A launch with a link of the application's scheme while another instance runs hands the
     // link over to it; true when it did, and this launch should end.

@@ -2,13 +2,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "base/errors/errors.h"
 #include "base/json/strict_json.h"
 #include "base/logging/logger.h"
 #include "base/text/utf16.h"
 #include "core/repository/preference_file.h"
+#include "core/utils/atomic_file.h"
 #include "core/utils/utils.h"
 
 namespace {
@@ -30,21 +30,8 @@ QByteArray readAll(const QString& path) {
     return file.readAll();
 }
 
-// Replaces `path` as a whole: a crash midway leaves the old file, never half of the new one.
-void writeAtomically(const QString& path, const QByteArray& bytes,
-                     std::optional<QFileDevice::Permissions> permissions = std::nullopt) {
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         (!permissions || file.setPermissions(*permissions)) &&
-                         file.write(bytes) == bytes.size() && file.commit();
-    if (!written) {
-        throw StateError("Cannot write " + toStdString(QFileInfo(path).fileName()) + ": " +
-                         toStdString(file.errorString()));
-    }
-}
-
 void copyOver(const QString& source, const QString& target) {
-    writeAtomically(target, readAll(source), QFile::permissions(source));
+    writeFileAtomically(target, readAll(source), QFile::permissions(source));
 }
 
 // Remembers which packaged file a data file was last copied from.
@@ -78,8 +65,8 @@ void Utils::copyRequiredFilesToAppFolders(const QString& assetsDir, const QStrin
                 continue;
             }
         }
-        writeAtomically(target, bytes);
-        writeAtomically(marker, packaged);
+        writeFileAtomically(target, bytes);
+        writeFileAtomically(marker, packaged);
         utilsLog().fine("Copied " + std::string(name) + " from the packaged assets.");
     }
 }
