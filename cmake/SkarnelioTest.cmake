@@ -23,12 +23,22 @@ function(skarnelio_add_test name)
     target_compile_definitions(${name} PRIVATE
         SKARNELIO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         SKARNELIO_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    # CTest keeps the first setting of a variable: the test's own come first.
-    set(environment ${ARG_ENVIRONMENT} QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C.UTF-8)
+    # CTest applies the settings in order, so the test's own, coming last, win.
+    set(environment QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C.UTF-8 ${ARG_ENVIRONMENT})
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${environment}" TIMEOUT ${ARG_TIMEOUT})
+        TEST_LIST ${name}_TESTS)
+    # Properties are set by a script of our own that runs after the discovery: values handed to
+    # gtest_discover_tests are flattened, so a list (two labels, several variables) would keep only
+    # its first element.
+    set(properties_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+    file(WRITE "${properties_file}"
+        "if(${name}_TESTS)\n"
+        "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${ARG_LABELS}]==]\n"
+        "      ENVIRONMENT [==[${environment}]==] TIMEOUT ${ARG_TIMEOUT})\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${properties_file}")
 endfunction()
 
 # Adds every direct subdirectory that has a CMakeLists.txt (but "support"), so that a new test
