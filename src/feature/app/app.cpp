@@ -1,0 +1,12 @@
+#include "feature/app/app.h"
+
+#include <QVBoxLayout>
+
+#include "feature/app/skarnelio_app.h"
+
+App::App(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent), m_view(new SkarnelioApp(container)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+}

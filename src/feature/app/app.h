@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+#include "base/provider/provider_container.h"
+
+class SkarnelioApp;
+
+// The root view of the run over the root container that start-up made; start-up builds it last,
+// once the native core runs, and gives it to the window (DesktopAppManager::setRootView).
+class App final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit App(ProviderContainer& container, QWidget* parent = nullptr);
+
+    SkarnelioApp* view() const { return m_view; }
+
+private:
+    SkarnelioApp* m_view;
+};

@@ -1,0 +1,43 @@
+#include "feature/app/app_router.h"
+
+#include <any>
+
+#include "core/view/router/message_page.h"
+
+namespace AppRouter {
+
+namespace {
+
+// The stand-in page of a route whose screen comes later.
+Route planned(const char* path, const char* name) {
+    const QString title = QString::fromLatin1(name);
+    return Route{QString::fromLatin1(path), title, [title](const std::any& extra) -> QWidget* {
+                     QString text = title;
+                     if (const auto* link = std::any_cast<QString>(&extra)) {
+                         text += QStringLiteral("\n") + *link;
+                     }
+                     return new MessagePage(text);
+                 }};
+}
+
+}  // namespace
+
+std::vector<Route> routes() {
+    return {
+        planned("/", "home"),
+        planned("/settings", "settings"),
+        planned("/about", "about"),
+        planned("/privacy", "privacy"),
+        planned("/message", "message"),
+        planned("/app-update", "app-update"),
+        planned("/site-checker", "site-checker"),
+        planned("/subscription", "subscription"),
+        planned("/routing-rule-country", "routing-rule-country"),
+        planned("/country-rule-list", "country-rule-list"),
+        planned("/routing-rule-url", "routing-rule-url"),
+        planned("/geo-rule-detail", "geo-rule-detail"),
+        planned("/add-server", "add-server"),
+    };
+}
+
+}  // namespace AppRouter

@@ -1,0 +1,79 @@
+#include "feature/app/skarnelio_app.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "base/async/guarded_zone.h"
+#include "base/async/spawn_guarded.h"
+#include "base/state/qt_listen.h"
+#include "core/deeplink/app_links.h"
+#include "core/deeplink/deep_link_handler.h"
+#include "core/navigation/navigation_keys.h"
+#include "core/notifier/app_updater.h"
+#include "core/view/router/router.h"
+#include "core/view/snack_bar/snack_bar_host.h"
+#include "core/view/theme/light_theme.h"
+#include "feature/app/app_router.h"
+#include "l10n/view/interface_language.h"
+#include "platform/app_links_provider.h"
+
+SkarnelioApp::SkarnelioApp(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent),
+      m_container(container),
+      m_locale(container.watch(localeProvider)),
+      m_links(container.read(appLinksProvider)),
+      m_router(new Router(AppRouter::routes())) {
+    setWindowTitle(QStringLiteral("skarnelio"));
+    setAutoFillBackground(true);
+    lightTheme().install(*qApp, m_locale->state());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_router);
+    m_snackBar = new SnackBarHost(this);
+    m_container.read(navigatorKeyProvider)->attach(*m_router);
+    m_container.read(scaffoldMessengerKeyProvider)->attach(*m_snackBar);
+
+    listenWhileAlive(
+        this, *m_locale, [this](const std::string& language) { onLanguageChanged(language); },
+        LocaleNotifier::Fire::Immediately);
+    connect(m_links.get(), &AppLinks::linkReceived, this, &SkarnelioApp::onAppLink);
+    m_router->go(QString::fromLatin1(AppRouter::initialLocation));
+    QTimer::singleShot(0, this, &SkarnelioApp::onFirstFrame);
+    runUpdateCheck();
+}
+
+SkarnelioApp::~SkarnelioApp() {
+    m_container.read(navigatorKeyProvider)->detach(*m_router);
+    m_container.read(scaffoldMessengerKeyProvider)->detach(*m_snackBar);
+}
+
+void SkarnelioApp::onLanguageChanged(const std::string& language) {
+    InterfaceLanguage::set(language);
+}
+
+void SkarnelioApp::onAppLink(const QString& link) {
+    spawnGuarded(m_container.read(deepLinkHandlerProvider)->handle(link));
+}
+
+void SkarnelioApp::onFirstFrame() {
+    if (const auto link = m_links->takeInitialLink()) {
+        onAppLink(*link);
+    }
+}
+
+void SkarnelioApp::runUpdateCheck() {
+    // Once per run: a change of language must not ask again and force the update page again.
+    const QPointer<Router> router = m_router;
+    try {
+        auto updater = m_container.read(appUpdaterProvider);
+        spawnGuarded(updater->isUpdateVersionAvailable([router](bool force) {
+            if (force && router) {
+                router->go(QStringLiteral("/app-update"));
+            }
+        }));
+    } catch (...) {
+        GuardedZone::report(std::current_exception());
+    }
+}

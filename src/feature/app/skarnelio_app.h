@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "base/provider/provider_container.h"
+#include "core/app/locale_notifier.h"
+
+class AppLinks;
+class Router;
+class SnackBarHost;
+
+// The application view: the theme, the language of localeProvider (texts re-read in place, right
+// to left for Arabic, Persian and Urdu), the pages of the route table starting at "/", the snack
+// bar, the application's links (the start link after the first frame, later ones as they come)
+// and, once per run, the update check, which opens "/app-update" when the update is required.
+class SkarnelioApp final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SkarnelioApp(ProviderContainer& container, QWidget* parent = nullptr);
+    ~SkarnelioApp() override;
+    Q_DISABLE_COPY_MOVE(SkarnelioApp)
+
+    Router* router() const { return m_router; }
+    SnackBarHost* snackBar() const { return m_snackBar; }
+
+private:
+    void onLanguageChanged(const std::string& language);
+    void onAppLink(const QString& link);
+    void onFirstFrame();
+    void runUpdateCheck();
+
+    ProviderContainer& m_container;
+    ProviderWatch<LocaleNotifier> m_locale;
+    std::shared_ptr<AppLinks> m_links;
+    Router* m_router;
+    SnackBarHost* m_snackBar;
+};

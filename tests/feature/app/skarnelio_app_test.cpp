@@ -1,0 +1,150 @@
+#include "feature/app/skarnelio_app.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
+#include <QPushButton>
+
+#include "core/notifier/app_updater.h"
+#include "core/view/components/delete_confirmation_dialog.h"
+#include "core/view/dialog/modal_barrier.h"
+#include "core/view/router/message_page.h"
+#include "core/view/router/router.h"
+#include "core/view/snack_bar/snack_bar_host.h"
+#include "feature/app/app.h"
+#include "feature/app/app_router.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
+#include "platform/app_links_provider.h"
+#include "platform/fake/fake_app_links.h"
+#include "support/event_loop.h"
+
+namespace {
+
+class SwitchableLocale final : public LocaleNotifier {
+public:
+    SwitchableLocale() : LocaleNotifier("en") {}
+    void choose(const char* language) { setState(std::string(language)); }
+};
+
+class FakeUpdater final : public AppUpdater {
+public:
+    QCoro::Task<void> isUpdateVersionAvailable(
+        std::function<void(bool force)> onAvailable) override {
+        ++checks;
+        if (available) {
+            onAvailable(*available);
+        }
+        co_return;
+    }
+    std::optional<bool> available;
+    int checks = 0;
+};
+
+class SkarnelioAppTest : public ::testing::Test {
+protected:
+    void start(std::optional<QString> startLink = std::nullopt) {
+        links = std::make_shared<FakeAppLinks>(std::move(startLink));
+        container.overrideWithValue(appLinksProvider, std::shared_ptr<AppLinks>(links));
+        container.overrideWithValue(appUpdaterProvider, std::shared_ptr<AppUpdater>(updater));
+        container.overrideWithValue(localeProvider, std::shared_ptr<LocaleNotifier>(locale));
+        app = std::make_unique<App>(container);
+        app->resize(800, 700);
+        app->show();
+    }
+    SkarnelioApp& view() { return *app->view(); }
+    QString pageText() {
+        const auto* page = qobject_cast<MessagePage*>(view().router()->currentPage());
+        return page ? page->text() : QString();
+    }
+
+    ProviderContainer container;
+    std::shared_ptr<FakeAppLinks> links;
+    std::shared_ptr<FakeUpdater> updater = std::make_shared<FakeUpdater>();
+    std::shared_ptr<SwitchableLocale> locale = std::make_shared<SwitchableLocale>();
+    std::unique_ptr<App> app;
+};
+
+}  // namespace
+
+// The link that started the application is handled once, after the first frame; later links
+// are handled as they come.
+TEST_F(SkarnelioAppTest, HandlesTheStartLinkAfterTheFirstFrameAndLaterLinks) {
+    start(QStringLiteral("skn://config?url=vless%3A%2F%2Fid%40h%3A1"));
+    EXPECT_EQ(view().router()->location(), QStringLiteral("/"));
+    processEvents();
+    EXPECT_EQ(links->initialLinkReads, 1);
+    EXPECT_EQ(view().router()->location(), QStringLiteral("/add-server"));
+    EXPECT_EQ(view().router()->depth(), 2);
+    EXPECT_EQ(pageText(), QStringLiteral("add-server\nvless://id@h:1"));
+    EXPECT_EQ(view().snackBar()->lastText(), QStringLiteral("Config ready to add."));
+
+    links->deliver(QStringLiteral("skn://login"));
+    processEvents();
+    EXPECT_EQ(view().router()->location(), QStringLiteral("/"));
+    EXPECT_EQ(view().router()->depth(), 1);
+    links->deliver(QStringLiteral("skn://config"));
+    processEvents();
+    EXPECT_EQ(view().snackBar()->lastText(), QStringLiteral("Missing config url."));
+    EXPECT_EQ(links->initialLinkReads, 1);
+}
+
+// Every path of the table opens its page; a location outside it shows "Error: " and the
+// router's text.
+TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
+    start();
+    for (const auto& route : AppRouter::routes()) {
+        view().router()->go(route.path);
+        EXPECT_EQ(view().router()->location(), route.path);
+        EXPECT_TRUE(pageText().startsWith(route.name)) << route.path.toStdString();
+    }
+    view().router()->go(QStringLiteral("/nowhere"));
+    EXPECT_EQ(pageText(), QStringLiteral("Error: no routes for location: /nowhere"));
+}
+
+// The update check runs once per run, also across changes of language, and a required update
+// opens the update page.
+TEST_F(SkarnelioAppTest, RequiredUpdateOpensTheUpdatePageOnce) {
+    updater->available = true;
+    start();
+    processEvents();
+    EXPECT_EQ(updater->checks, 1);
+    EXPECT_EQ(view().router()->location(), QStringLiteral("/app-update"));
+    locale->choose("de");
+    locale->choose("en");
+    processEvents();
+    EXPECT_EQ(updater->checks, 1);
+}
+
+TEST_F(SkarnelioAppTest, OptionalUpdateStaysHome) {
+    updater->available = false;
+    start();
+    processEvents();
+    EXPECT_EQ(view().router()->location(), QStringLiteral("/"));
+}
+
+// A change of language in the settings keeps the view and what it shows: the same page and the
+// same open dialog, with the new texts, right to left for Persian.
+TEST_F(SkarnelioAppTest, LanguageChangeKeepsTheScreens) {
+    start();
+    QWidget* page = view().router()->currentPage();
+    auto answer = DeleteConfirmationDialog::openDialog(&view());
+    auto* dialog = qobject_cast<ConfirmationDialog*>(app->findChild<ModalBarrier*>()->dialog());
+    ASSERT_NE(dialog, nullptr);
+
+    locale->choose("fa");
+    EXPECT_EQ(InterfaceLanguage::code(), "fa");
+    EXPECT_EQ(view().router()->currentPage(), page);
+    EXPECT_EQ(app->findChild<ModalBarrier*>()->dialog(), dialog);
+    EXPECT_EQ(dialog->yesButton()->text(), lookupAppLocalizations("fa")->yes());
+    EXPECT_EQ(view().layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(page->layoutDirection(), Qt::RightToLeft);
+
+    locale->choose("de");
+    EXPECT_EQ(view().layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(dialog->yesButton()->text(), lookupAppLocalizations("de")->yes());
+    dialog->yesButton()->click();
+    EXPECT_EQ(runTask(std::move(answer)), true);
+}
