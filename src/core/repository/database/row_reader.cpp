@@ -18,9 +18,13 @@ RowReader::RowReader(const SqliteStatement& statement, std::string table, std::s
 }
 
 int RowReader::indexOf(std::string_view column) const {
-    for (const auto& [name, index] : m_columns) {
-        if (name == column) {
-            return index;
+    // Records are read field after field in the same order for every row, so the search starts
+    // after the column found last and mostly succeeds at once.
+    for (std::size_t step = 0; step < m_columns.size(); ++step) {
+        const std::size_t i = (m_next + step) % m_columns.size();
+        if (m_columns[i].first == column) {
+            m_next = i + 1;
+            return m_columns[i].second;
         }
     }
     throw StateError("the query gives no column " + m_table + "." + std::string(column));

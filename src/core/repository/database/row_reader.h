@@ -51,4 +51,5 @@ private:
     const SqliteStatement& m_statement;
     std::string m_table;
     std::vector<std::pair<std::string, int>> m_columns;
+    mutable std::size_t m_next = 0;
 };
