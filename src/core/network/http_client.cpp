@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcoronetworkreply.h>
 #include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -201,9 +201,9 @@ QCoro::Task<HttpResponse> send(std::shared_ptr<QNetworkAccessManager> manager, Q
         body.isNull() ? manager->sendCustomRequest(request, method)
                       : manager->sendCustomRequest(request, method, body));
     const ReplyWatch watch(reply.get(), method.toStdString(), options);
-    if (!reply->isFinished()) {
-        co_await qCoro(reply.get(), &QNetworkReply::finished);
-    }
+    auto awaitable = qCoro(reply.get());
+    QCoro::Task<bool> finished = awaitable.waitForFinished();
+    co_await finished;
     co_return watch.result();
 }
 
