@@ -4,28 +4,32 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "local_http_server.h"
 #include "platform/core_host/core_host.h"
 #include "proxy_fixtures.h"
 #include "shared_channel/channel_error.h"
 #include "shared_channel/core_access.h"
 #include "shared_channel/web_socket_client.h"
 #include "support/event_loop.h"
+#include "support/fake_http_server.h"
 
 namespace {
 
 using ProxyFixtures::clientConfiguration;
 using ProxyFixtures::fetch;
 
+const QByteArray pageBody(3000, 'x');
+const QString pagePath = QStringLiteral("/page");
+
 class CoreHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_web.setDefaultReply(FakeHttpServer::Reply::text(200, pageBody));
         const auto programs = ProxyFixtures::programs();
         m_host = std::make_unique<CoreHost>(CoreHostOptions{
             .token = m_access.token,
             .coreProgram = programs.core,
             .apiClientProgram = programs.apiClient,
-            .defaultMeasurementUrl = m_web.url().toStdString(),
+            .defaultMeasurementUrl = m_web.url(pagePath).toStdString(),
         });
         m_socketPort = m_ports.take().value();
         m_ports.release(m_socketPort);
@@ -124,7 +128,7 @@ protected:
     QTemporaryDir m_directory;
     CoreAccess m_access = CoreAccess::generate();
     LoopbackPorts m_ports;
-    LocalHttpServer m_web{QByteArray(3000, 'x')};
+    FakeHttpServer m_web;
     ProxyFixtures::VmessServer m_vmess{m_ports};
     std::unique_ptr<CoreHost> m_host;
     int m_socketPort = 0;
@@ -152,9 +156,9 @@ TEST_F(CoreHostTest, ConnectsThroughALocalServerAndReportsItsTraffic) {
     ASSERT_TRUE(runUntil([&] { return !m_statistics.empty(); }, 5s));
     const auto before = m_statistics.back().totalDownLink.value_or(0);
 
-    EXPECT_EQ(fetch(QUrl(QString::fromLatin1(m_web.url())), socks(m_socks)), m_web.body());
-    EXPECT_EQ(fetch(QUrl(QString::fromLatin1(m_web.url())), http(m_http)), m_web.body());
-    EXPECT_EQ(m_web.requests(), 2);
+    EXPECT_EQ(fetch(QUrl(m_web.url(pagePath)), socks(m_socks)), pageBody);
+    EXPECT_EQ(fetch(QUrl(m_web.url(pagePath)), http(m_http)), pageBody);
+    EXPECT_EQ(static_cast<int>(m_web.requestCount()), 2);
 
     ASSERT_TRUE(runUntil(
         [&] { return m_statistics.back().totalDownLink.value_or(0) >= before + 6000; }, 5s));
@@ -165,18 +169,18 @@ TEST_F(CoreHostTest, ConnectsThroughALocalServerAndReportsItsTraffic) {
 
     EXPECT_EQ(call("stopVpn"), QVariant(QStringLiteral("stopped")));
     EXPECT_NE(connected(), "connected");
-    EXPECT_FALSE(fetch(QUrl(QString::fromLatin1(m_web.url())), socks(m_socks)).has_value());
+    EXPECT_FALSE(fetch(QUrl(m_web.url(pagePath)), socks(m_socks)).has_value());
 }
 
 TEST_F(CoreHostTest, ProxyCredentialsOfTheSettingsGuardTheInbounds) {
     connectThroughVmess(
         R"({"mode":"proxy","authUsernamePassword":true,"username":"alice","password":"s3cret"})");
-    const QUrl page(QString::fromLatin1(m_web.url()));
+    const QUrl page(m_web.url(pagePath));
     EXPECT_FALSE(fetch(page, socks(m_socks)).has_value());
     EXPECT_EQ(fetch(page, socks(m_socks, QStringLiteral("alice"), QStringLiteral("s3cret"))),
-              m_web.body());
+              pageBody);
     EXPECT_EQ(fetch(page, http(m_http, QStringLiteral("alice"), QStringLiteral("s3cret"))),
-              m_web.body());
+              pageBody);
     EXPECT_FALSE(coreLog().contains(QStringLiteral("s3cret")));
 }
 
@@ -187,7 +191,7 @@ TEST_F(CoreHostTest, ASecondStartReplacesTheRunningCore) {
         call("startVpn", startArguments(clientConfiguration(m_vmess.port(), m_socks, m_http))),
         QVariant(QStringLiteral("starting")));
     ASSERT_TRUE(waitUntilConnected());
-    EXPECT_EQ(fetch(QUrl(QString::fromLatin1(m_web.url())), socks(m_socks)), m_web.body());
+    EXPECT_EQ(fetch(QUrl(m_web.url(pagePath)), socks(m_socks)), pageBody);
 }
 
 Json withOutbound(Json configuration, const Json& changes) {
@@ -244,20 +248,20 @@ TEST_F(CoreHostTest, AMeasurementThroughAWorkingServerTimesTheFetch) {
     ASSERT_TRUE(m_vmess.start());
     const Json configuration = clientConfiguration(m_vmess.port(), 10810, 10811);
     EXPECT_EQ(call("measureOutboundDelayAndResponseSize",
-                   measureArguments(configuration, "m-1", m_web.url().toStdString())),
+                   measureArguments(configuration, "m-1", m_web.url(pagePath).toStdString())),
               QVariant(true));
     ASSERT_TRUE(runUntil([&] { return !m_responses.empty(); }, 6s));
     const auto result = MeasurementResult::fromEncodedString(m_responses[0].result);
     EXPECT_EQ(m_responses[0].id, "m-1");
     EXPECT_GE(result.delay, 1);
-    EXPECT_EQ(result.size, m_web.body().size());
+    EXPECT_EQ(result.size, pageBody.size());
 
     // No address: the default one.
     EXPECT_EQ(
         call("measureOutboundDelayAndResponseSize", measureArguments(configuration, "m-2", "")),
         QVariant(true));
     ASSERT_TRUE(runUntil([&] { return responsesOf("m-2").size() == 1; }, 6s));
-    EXPECT_EQ(m_web.requests(), 2);
+    EXPECT_EQ(static_cast<int>(m_web.requestCount()), 2);
     runFor(300ms);
     EXPECT_EQ(m_responses.size(), 2u);
 }
@@ -275,14 +279,14 @@ TEST_F(CoreHostTest, AMeasurementThroughADeadServerFailsWithinItsTimeOut) {
         QElapsedTimer elapsed;
         elapsed.start();
         ASSERT_EQ(call("measureOutboundDelayAndResponseSize",
-                       measureArguments(configuration, name, m_web.url().toStdString(), "2")),
+                       measureArguments(configuration, name, m_web.url(pagePath).toStdString(), "2")),
                   QVariant(true));
         ASSERT_TRUE(runUntil([&] { return responsesOf(name).size() == 1; }, 4s));
         EXPECT_LE(elapsed.elapsed(), 2500);
         EXPECT_EQ(MeasurementResult::fromEncodedString(responsesOf(name)[0].result).delay, -1)
             << name;
     }
-    EXPECT_EQ(m_web.requests(), 0);
+    EXPECT_EQ(static_cast<int>(m_web.requestCount()), 0);
 }
 
 TEST_F(CoreHostTest, TwentyConcurrentMeasurementsAllAnswer) {
@@ -291,7 +295,7 @@ TEST_F(CoreHostTest, TwentyConcurrentMeasurementsAllAnswer) {
     for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(call("measureOutboundDelayAndResponseSize",
                        measureArguments(configuration, "m-" + std::to_string(i),
-                                        m_web.url().toStdString(), "10")),
+                                        m_web.url(pagePath).toStdString(), "10")),
                   QVariant(true));
     }
     ASSERT_TRUE(runUntil([&] { return m_responses.size() >= 20; }, 15s)) << m_responses.size();
@@ -309,10 +313,10 @@ TEST_F(CoreHostTest, MeasurementsWithUnusableArgumentsDoNotStart) {
     const VpnChannel::Arguments cases[] = {
         measureArguments(configuration, "a", "ftp://127.0.0.1/file"),
         measureArguments(configuration, "b", "not a url"),
-        measureArguments(configuration, "c", m_web.url().toStdString(), "0"),
-        measureArguments(configuration, "d", m_web.url().toStdString(), "1.5"),
-        measureArguments(configuration, "e", m_web.url().toStdString(), ""),
-        measureArguments(reality, "f", m_web.url().toStdString()),
+        measureArguments(configuration, "c", m_web.url(pagePath).toStdString(), "0"),
+        measureArguments(configuration, "d", m_web.url(pagePath).toStdString(), "1.5"),
+        measureArguments(configuration, "e", m_web.url(pagePath).toStdString(), ""),
+        measureArguments(reality, "f", m_web.url(pagePath).toStdString()),
         {{"config", "{"}, {"url", ""}, {"timeout", "3"}, {"id", "g"}},
     };
     for (const auto& arguments : cases) {
@@ -325,10 +329,11 @@ TEST_F(CoreHostTest, MeasurementsWithUnusableArgumentsDoNotStart) {
 
 TEST_F(CoreHostTest, ResetEndsRunningMeasurements) {
     ASSERT_TRUE(m_vmess.start());
-    LocalHttpServer silent(QByteArray(), true);
+    FakeHttpServer silent;
+    silent.setDefaultReply(FakeHttpServer::Reply::stalled());
     ASSERT_EQ(call("measureOutboundDelayAndResponseSize",
                    measureArguments(clientConfiguration(m_vmess.port(), 10810, 10811), "slow",
-                                    silent.url().toStdString(), "60")),
+                                    silent.url(pagePath).toStdString(), "60")),
               QVariant(true));
     runFor(500ms);
     QElapsedTimer elapsed;

@@ -5,8 +5,8 @@
 
 #include "base/json/strict_json.h"
 #include "core/utils/core_config_builder.h"
+#include "support/fake_http_server.h"
 #include "support/proxy_core/child_process.h"
-#include "support/proxy_core/local_http_server.h"
 #include "support/proxy_core/loopback.h"
 #include "support/proxy_core/proxy_fetch.h"
 #include "support/proxy_core/test_certificate.h"
@@ -39,7 +39,8 @@ std::string port(std::uint16_t number) {
 // Builds the client's configuration with its inbounds on free ports, starts it and fetches the
 // page through the SOCKS and the HTTP inbound.
 void expectPageThroughClient(VPNProtocol protocol, SpecificationMap specification) {
-    LocalHttpServer web(page);
+    FakeHttpServer web;
+    web.setDefaultReply(FakeHttpServer::Reply::text(200, page));
     const std::uint16_t socksPort = freeLoopbackPort();
     const std::uint16_t httpPort = freeLoopbackPort();
     const SettingsState settings = SettingsState().copyWith(
@@ -59,7 +60,7 @@ void expectPageThroughClient(VPNProtocol protocol, SpecificationMap specificatio
     const FetchResult throughHttp = fetchThroughProxy(url, QNetworkProxy::HttpProxy, httpPort);
     EXPECT_TRUE(throughHttp.ok) << throughHttp.error << "\n" << client->output().toStdString();
     EXPECT_EQ(throughHttp.body, page.toStdString());
-    EXPECT_EQ(web.requestCount(), 2);
+    EXPECT_EQ(web.requestCount(), 2u);
 }
 
 struct Server {
