@@ -1,0 +1,1 @@
+#include "core/app/application_state_source.h"

@@ -1,0 +1,12 @@
+#include "feature/app/qt_application_state.h"
+
+#include <QGuiApplication>
+
+QtApplicationState::QtApplicationState() {
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            &ApplicationStateSource::stateChanged);
+}
+
+Qt::ApplicationState QtApplicationState::state() const {
+    return QGuiApplication::applicationState();
+}

@@ -1,0 +1,1 @@
+#include "platform/fake/fake_application_state.h"
