@@ -4,8 +4,8 @@
 
 #include "feature/app/skarnelio_app.h"
 
-App::App(ProviderContainer& container, QWidget* parent)
-    : QWidget(parent), m_view(new SkarnelioApp(container)) {
+App::App(ProviderContainer& container, Clock& clock, QWidget* parent)
+    : QWidget(parent), m_view(new SkarnelioApp(container, clock)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "base/async/clock.h"
 #include "base/provider/provider_container.h"
 
 class SkarnelioApp;
@@ -12,7 +13,8 @@ class App final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit App(ProviderContainer& container, QWidget* parent = nullptr);
+    explicit App(ProviderContainer& container, Clock& clock = Clock::system(),
+                 QWidget* parent = nullptr);
 
     SkarnelioApp* view() const { return m_view; }
 

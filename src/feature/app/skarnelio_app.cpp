@@ -12,16 +12,19 @@
 #include "core/deeplink/deep_link_handler.h"
 #include "core/navigation/navigation_keys.h"
 #include "core/notifier/app_updater.h"
+#include "core/repository/shared_preferences_providers.h"
 #include "core/view/router/router.h"
 #include "core/view/snack_bar/snack_bar_host.h"
 #include "core/view/theme/light_theme.h"
 #include "feature/app/app_router.h"
+#include "feature/home/show_case_repository.h"
 #include "l10n/view/interface_language.h"
 #include "platform/app_links_provider.h"
 
-SkarnelioApp::SkarnelioApp(ProviderContainer& container, QWidget* parent)
+SkarnelioApp::SkarnelioApp(ProviderContainer& container, Clock& clock, QWidget* parent)
     : QWidget(parent),
       m_container(container),
+      m_clock(clock),
       m_locale(container.watch(localeProvider)),
       m_links(container.read(appLinksProvider)),
       m_router(new Router(AppRouter::routes())) {
@@ -51,6 +54,8 @@ SkarnelioApp::~SkarnelioApp() {
 
 void SkarnelioApp::onLanguageChanged(const std::string& language) {
     InterfaceLanguage::set(language);
+    // The tutorial may have come due since the view was made.
+    scheduleTutorialWhenDue();
 }
 
 void SkarnelioApp::onAppLink(const QString& link) {
@@ -76,4 +81,38 @@ void SkarnelioApp::runUpdateCheck() {
     } catch (...) {
         GuardedZone::report(std::current_exception());
     }
+}
+
+void SkarnelioApp::scheduleTutorialWhenDue() {
+    constexpr std::int64_t settledMilliseconds = 1'800'000;
+    if (showcaseStarted) {
+        return;
+    }
+    try {
+        const auto prefs = m_container.read(sharedPreferencesRepositoryProvider);
+        const auto installed = prefs->getInstallationDate();
+        if (!installed || m_clock.nowMilliseconds() <= *installed + settledMilliseconds ||
+            prefs->isShowcaseTutorialShown(1)) {
+            return;
+        }
+    } catch (...) {
+        GuardedZone::report(std::current_exception());
+        return;
+    }
+    // Marked now rather than at the start, so that a change during the wait cannot schedule a
+    // second start.
+    showcaseStarted = true;
+    spawnGuarded(startTutorialLater());
+}
+
+QCoro::Task<void> SkarnelioApp::startTutorialLater() {
+    const QPointer<QObject> self = this;
+    const std::chrono::milliseconds wait = std::chrono::seconds(5);
+    const bool alive = co_await m_clock.sleepFor(wait, self);
+    if (!alive) {
+        co_return;
+    }
+    // After the next frame, when the controls the tutorial points at have been laid out.
+    QTimer::singleShot(0, this,
+                       [this] { m_container.read(showCaseRepositoryProvider)->startEvent(); });
 }

@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
+#include "base/async/clock.h"
 #include "base/provider/provider_container.h"
 #include "core/app/locale_notifier.h"
 
@@ -16,11 +19,14 @@ class SnackBarHost;
 // to left for Arabic, Persian and Urdu), the pages of the route table starting at "/", the snack
 // bar, the application's links (the start link after the first frame, later ones as they come)
 // and, once per run, the update check, which opens "/app-update" when the update is required.
+// The first-run tutorial starts 5 s after the view, once per run, when the installation is older
+// than 30 minutes and the tutorial has not been shown.
 class SkarnelioApp final : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SkarnelioApp(ProviderContainer& container, QWidget* parent = nullptr);
+    explicit SkarnelioApp(ProviderContainer& container, Clock& clock = Clock::system(),
+                          QWidget* parent = nullptr);
     ~SkarnelioApp() override;
     Q_DISABLE_COPY_MOVE(SkarnelioApp)
 
@@ -32,8 +38,11 @@ private:
     void onAppLink(const QString& link);
     void onFirstFrame();
     void runUpdateCheck();
+    void scheduleTutorialWhenDue();
+    QCoro::Task<void> startTutorialLater();
 
     ProviderContainer& m_container;
+    Clock& m_clock;
     ProviderWatch<LocaleNotifier> m_locale;
     std::shared_ptr<AppLinks> m_links;
     Router* m_router;

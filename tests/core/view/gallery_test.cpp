@@ -143,6 +143,10 @@ TEST(Gallery, Components) {
     SnackBarHost snack(window.get());
     snack.showSnackBar(text("Config ready to add."));
     save(window.get(), "components");
+    // The same, mirrored for a right-to-left language.
+    InterfaceLanguage::set("fa");
+    save(window.get(), "components_rtl");
+    InterfaceLanguage::set("en");
 }
 
 TEST(Gallery, Dialogs) {

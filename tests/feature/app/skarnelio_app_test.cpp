@@ -5,9 +5,12 @@
 #include <optional>
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QPushButton>
 
 #include "core/notifier/app_updater.h"
+#include "core/repository/preference_keys.h"
+#include "core/repository/shared_preferences_providers.h"
 #include "core/view/components/delete_confirmation_dialog.h"
 #include "core/view/dialog/modal_barrier.h"
 #include "core/view/router/message_page.h"
@@ -15,11 +18,14 @@
 #include "core/view/snack_bar/snack_bar_host.h"
 #include "feature/app/app.h"
 #include "feature/app/app_router.h"
+#include "feature/home/show_case_repository.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "platform/app_links_provider.h"
 #include "platform/fake/fake_app_links.h"
+#include "platform/fake/fake_data_protection.h"
 #include "support/event_loop.h"
+#include "support/test_clock.h"
 
 namespace {
 
@@ -43,28 +49,67 @@ public:
     int checks = 0;
 };
 
-class SkarnelioAppTest : public ::testing::Test {
-protected:
+class FakeShowCase final : public ShowCaseRepository {
+public:
+    void startEvent() override { ++starts; }
+    int starts = 0;
+};
+
+// One run of the application view over a container of fakes, with the preferences in the test's
+// own folder.
+struct AppRun {
+    explicit AppRun(std::optional<std::int64_t> installedAgoSeconds = std::nullopt,
+                    bool tutorialShown = false) {
+        static int runs = 0;
+        auto store = SharedPreferences::open(
+            QDir::home().filePath(QStringLiteral("prefs-%1.json").arg(++runs)));
+        container.overrideWithValue(sharedPreferencesProvider, store);
+        container.overrideWithValue<DataProtection>(dataProtectionProvider,
+                                                    std::make_shared<FakeDataProtection>());
+        if (installedAgoSeconds) {
+            store->setInt(PreferenceKeys::installationDate,
+                          clock.nowMilliseconds() - *installedAgoSeconds * 1000);
+        }
+        if (tutorialShown) {
+            store->setBool(PreferenceKeys::firstTutorialShown, true);
+        }
+        container.overrideWithValue(appUpdaterProvider, std::shared_ptr<AppUpdater>(updater));
+        container.overrideWithValue(localeProvider, std::shared_ptr<LocaleNotifier>(locale));
+        container.overrideWithValue(showCaseRepositoryProvider,
+                                    std::shared_ptr<ShowCaseRepository>(showCase));
+    }
     void start(std::optional<QString> startLink = std::nullopt) {
         links = std::make_shared<FakeAppLinks>(std::move(startLink));
         container.overrideWithValue(appLinksProvider, std::shared_ptr<AppLinks>(links));
-        container.overrideWithValue(appUpdaterProvider, std::shared_ptr<AppUpdater>(updater));
-        container.overrideWithValue(localeProvider, std::shared_ptr<LocaleNotifier>(locale));
-        app = std::make_unique<App>(container);
+        app = std::make_unique<App>(container, clock);
         app->resize(800, 700);
         app->show();
     }
     SkarnelioApp& view() { return *app->view(); }
+
+    ProviderContainer container;
+    TestClock clock;
+    std::shared_ptr<FakeAppLinks> links;
+    std::shared_ptr<FakeUpdater> updater = std::make_shared<FakeUpdater>();
+    std::shared_ptr<SwitchableLocale> locale = std::make_shared<SwitchableLocale>();
+    std::shared_ptr<FakeShowCase> showCase = std::make_shared<FakeShowCase>();
+    std::unique_ptr<App> app;
+};
+
+class SkarnelioAppTest : public ::testing::Test {
+protected:
+    void start(std::optional<QString> startLink = std::nullopt) { run.start(std::move(startLink)); }
+    SkarnelioApp& view() { return run.view(); }
     QString pageText() {
         const auto* page = qobject_cast<MessagePage*>(view().router()->currentPage());
         return page ? page->text() : QString();
     }
 
-    ProviderContainer container;
-    std::shared_ptr<FakeAppLinks> links;
-    std::shared_ptr<FakeUpdater> updater = std::make_shared<FakeUpdater>();
-    std::shared_ptr<SwitchableLocale> locale = std::make_shared<SwitchableLocale>();
-    std::unique_ptr<App> app;
+    AppRun run;
+    std::shared_ptr<FakeAppLinks>& links = run.links;
+    std::shared_ptr<FakeUpdater>& updater = run.updater;
+    std::shared_ptr<SwitchableLocale>& locale = run.locale;
+    std::unique_ptr<App>& app = run.app;
 };
 
 }  // namespace
@@ -147,4 +192,50 @@ TEST_F(SkarnelioAppTest, LanguageChangeKeepsTheScreens) {
     EXPECT_EQ(dialog->yesButton()->text(), lookupAppLocalizations("de")->yes());
     dialog->yesButton()->click();
     EXPECT_EQ(runTask(std::move(answer)), true);
+}
+
+// Due, the tutorial starts 5 s after the view, once per run: changes of language during the wait
+// and after it schedule no second start.
+TEST(SkarnelioAppTutorial, StartsFiveSecondsAfterTheViewOncePerRun) {
+    AppRun due(2000);
+    due.start();
+    due.clock.advance(4900ms);
+    processEvents();
+    EXPECT_EQ(due.showCase->starts, 0);
+    due.locale->choose("de");
+    due.clock.advance(100ms);
+    EXPECT_TRUE(showcaseStarted);
+    EXPECT_EQ(due.showCase->starts, 0) << "starts after the next frame, not within the wait";
+    processEvents();
+    EXPECT_EQ(due.showCase->starts, 1);
+    due.locale->choose("en");
+    due.clock.advance(10s);
+    processEvents();
+    EXPECT_EQ(due.showCase->starts, 1);
+}
+
+// Not due: no installation date, an installation of 30 minutes or less, the tutorial shown, or
+// already started in this run (by the drawer's replay).
+TEST(SkarnelioAppTutorial, WaitsUntilItIsDue) {
+    const struct {
+        const char* what;
+        std::optional<std::int64_t> installedAgo;
+        bool shown;
+        bool startedBefore;
+    } cases[] = {
+        {"no installation date", std::nullopt, false, false},
+        {"installed 1800 s ago", 1800, false, false},
+        {"tutorial shown", 2000, true, false},
+        {"started in this run", 2000, false, true},
+    };
+    for (const auto& c : cases) {
+        showcaseStarted = c.startedBefore;
+        AppRun notDue(c.installedAgo, c.shown);
+        notDue.start();
+        notDue.locale->choose("de");
+        notDue.clock.advance(10s);
+        processEvents();
+        EXPECT_EQ(notDue.showCase->starts, 0) << c.what;
+        EXPECT_EQ(showcaseStarted, c.startedBefore) << c.what;
+    }
 }

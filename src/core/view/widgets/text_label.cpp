@@ -55,7 +55,9 @@ int TextLabel::linePixels() const {
 }
 
 TextLabel::Lines TextLabel::layOut(QTextLayout& layout, qreal width) const {
-    QTextOption option(m_alignment);
+    // QTextLayout takes AlignLeading (which is AlignLeft) literally: the start of a right-to-left
+    // line must be made the right edge here.
+    QTextOption option(QStyle::visualAlignment(layoutDirection(), m_alignment));
     option.setTextDirection(layoutDirection());
     option.setWrapMode(m_wordWrap && width >= 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                                 : QTextOption::NoWrap);
