@@ -1,0 +1,30 @@
+#include "production_startup_services.h"
+
+#include "build_settings.h"
+#include "core/assets/constants.h"
+#include "core/services/queued_crash_reporter.h"
+#include "feature/app/qt_system_tray.h"
+#include "platform/platform_factory.h"
+
+StartupServices productionStartupServices() {
+    return StartupServices{
+        .clock = Clock::system(),
+        .folders = PlatformFactory::createApplicationFolders(),
+        .deviceIdentifier = PlatformFactory::createDeviceIdentifier(),
+        .packageInfo = PackageInfo::current(),
+        .createTray = [] { return std::make_unique<QtSystemTray>(); },
+        .createDataProtection = PlatformFactory::createDataProtection,
+        .createCrashReporter =
+            [](const QString& folder) {
+                return std::make_shared<QueuedCrashReporter>(folder, Clock::system());
+            },
+        .crashReporterDsn = std::string(BuildSettings::crashReporterDsn),
+        .createVpnChannel =
+            [](const CoreAccess& access) {
+                return PlatformFactory::createVpnChannel(
+                    access, Constants::connectionTestUrl().front().domainName);
+            },
+        .runningCorePort = NativeAppCore::runningCorePortFromEnvironment(),
+        .databaseKey = std::string(BuildSettings::databaseKey),
+    };
+}

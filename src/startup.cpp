@@ -1,0 +1,234 @@
+#include "startup.h"
+
+#include <exception>
+
+#include <qcoro/qcorofuture.h>
+#include <QDir>
+#include <QWidget>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "base/async/spawn_guarded.h"
+#include "base/logging/logger.h"
+#include "core/app/config.h"
+#include "core/model/enum_names.h"
+#include "core/repository/database_provider.h"
+#include "core/repository/preference_keys.h"
+#include "core/repository/shared_preferences_providers.h"
+#include "core/utils/utils.h"
+#include "feature/app/desktop_app_manager.h"
+#include "feature/developer/debug_overlay_repository.h"
+#include "feature/developer/log_line.h"
+#include "feature/start_button/start_button_state.h"
+#include "shared_channel/native_core_providers.h"
+
+namespace {
+
+const Logger& log() {
+    return Logger::get("Startup");
+}
+
+constexpr const char* crashReportFolder = "crash_reports";
+
+QCoro::Task<void> setUpMessaging(std::shared_ptr<CloudMessagingRepository> messaging) {
+    co_await messaging->getToken();
+    co_await messaging->requestPermission();
+    co_await messaging->listenForMessages();
+}
+
+// Start-up initialises the advertising service once, before the container or after the root view.
+QCoro::Task<void> initializeAdvertising(std::shared_ptr<AdvertisingRepository> advertising,
+                                        bool now) {
+    if (!advertising || !now) {
+        co_return;
+    }
+    co_await advertising->initialize();
+}
+
+// Hashing and copying the data files takes long enough to hold back the window's first frame, so it
+// runs off the UI thread; its typed error is rethrown here.
+QCoro::Task<void> copyRequiredFiles(QString assetsPath, QString applicationSupportPath) {
+    auto copied = QtConcurrent::run([assetsPath, applicationSupportPath]() -> std::exception_ptr {
+        try {
+            Utils::copyRequiredFilesToAppFolders(assetsPath, applicationSupportPath);
+            return nullptr;
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+    const std::exception_ptr failure = co_await copied;
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+}  // namespace
+
+Startup::Startup(Config config, StartupServices services, RootViewBuilder builder)
+    : m_config(std::move(config)), m_services(std::move(services)), m_builder(std::move(builder)) {}
+
+Startup::~Startup() = default;
+
+QCoro::Task<void> Startup::run() {
+    // The window first, so that it shows while the rest starts.
+    m_desktop = std::make_shared<DesktopAppManager>(DesktopAppManager::Dependencies{
+        .startButtonState = StartButtonState::globalState(),
+        .tray = m_services.createTray ? m_services.createTray() : nullptr,
+        .trayIconPath =
+            QDir(m_services.folders->assetsPath()).filePath(QStringLiteral("skarnelio_logo.svg")),
+        .resetSystemSettings = [this] { return resetSystemSettings(); },
+        .quit = m_services.quit,
+        .resetBound = m_services.resetBound,
+    });
+    co_await m_desktop->init();
+
+    const QString supportPath = m_services.folders->applicationSupportPath();
+    // Made now, so that a failure of the steps before its initialisation is kept for later.
+    *m_crashReporter = m_services.createCrashReporter(
+        QDir(supportPath).filePath(QString::fromLatin1(crashReportFolder)));
+    Utils::verifySharedPreferenceFileHealth(supportPath);
+
+    const auto preferences = SharedPreferences::open(SharedPreferences::filePathIn(supportPath));
+
+    const PackageInfo packageInfo = m_services.packageInfo;
+
+    const auto notifications = m_services.createLocalNotifications();
+    co_await notifications->initialize();
+
+    auto deviceId = co_await m_services.deviceIdentifier->deviceId();
+    m_config.setDeviceId(std::move(deviceId));
+
+    const auto messaging = m_services.createCloudMessaging();
+    spawnGuarded(setUpMessaging(messaging));
+
+    const std::int64_t startTime = m_services.clock.nowMilliseconds();
+    const std::string versionKey =
+        std::string(PreferenceKeys::updateInstallationDatePrefix) + packageInfo.version;
+
+    const auto analytics = m_services.createAnalytics ? m_services.createAnalytics() : nullptr;
+
+    const auto advertising = m_services.createAdvertising
+                                 ? m_services.createAdvertising(versionKey, preferences)
+                                 : nullptr;
+
+    bool adsInitializedEarly = false;
+    try {
+        adsInitializedEarly =
+            preferences->getBool(PreferenceKeys::adMobInitialized).value_or(false);
+    } catch (const TypeError& error) {
+        log().warning("The advertising flag is not a truth value; taken as false", error);
+    }
+    co_await initializeAdvertising(advertising, adsInitializedEarly);
+
+    buildContainer(supportPath, preferences, notifications, messaging, analytics, advertising);
+
+    const auto reporter = *m_crashReporter;
+    CrashReporter::Options reporting{std::string(enumName(m_config.environment)),
+                                     m_services.crashReporterDsn};
+    co_await reporter->initialize(std::move(reporting));
+
+    const auto inMemoryLog = m_container->read(debugOverlayRepositoryProvider);
+    reporter->addAttachment({QStringLiteral("messages.log"), QStringLiteral("event.attachment"),
+                             [inMemoryLog] { return inMemoryLog->allLogs(); }});
+
+    initLogger();
+
+    co_await copyRequiredFiles(m_services.folders->assetsPath(), supportPath);
+
+    const auto core = m_container->read(nativeAppCoreProvider);
+    std::string environment(enumName(Environment::production));
+    co_await core->initialize(std::move(environment));
+
+    recordInstallationDates(*preferences, versionKey, startTime);
+
+    QWidget* rootView = co_await m_builder(*m_container);
+    m_desktop->setRootView(rootView);
+
+    co_await initializeAdvertising(advertising, !adsInitializedEarly);
+}
+
+void Startup::buildContainer(const QString& applicationSupportPath,
+                             std::shared_ptr<SharedPreferences> preferences,
+                             std::shared_ptr<LocalNotificationService> notifications,
+                             std::shared_ptr<CloudMessagingRepository> messaging,
+                             std::shared_ptr<AnalyticsRepository> analytics,
+                             std::shared_ptr<AdvertisingRepository> advertising) {
+    m_container = std::make_unique<ProviderContainer>();
+    ProviderContainer& c = *m_container;
+    c.overrideWithValue(configProvider, std::make_shared<Config>(m_config));
+    c.overrideWithValue(sharedPreferencesProvider, std::move(preferences));
+    c.overrideWithValue(packageInfoProvider, std::make_shared<PackageInfo>(m_services.packageInfo));
+    c.overrideWithValue(localNotificationProvider, std::move(notifications));
+    c.overrideWithValue(cloudMessagingRepositoryProvider, std::move(messaging));
+    if (advertising) {
+        c.overrideWithValue(advertisingRepositoryProvider, std::move(advertising));
+    }
+    if (analytics) {
+        c.overrideWithValue(analyticsRepositoryProvider, std::move(analytics));
+    }
+    c.overrideWithValue(desktopAppManagerProvider, m_desktop);
+
+    // The other values only start-up can make: they need the folder, a key or the platform.
+    c.overrideWithValue(crashReporterProvider, *m_crashReporter);
+    c.overrideWith(dataProtectionProvider,
+                   [create = m_services.createDataProtection](ProviderContainer&) {
+                       return std::shared_ptr<DataProtection>(create());
+                   });
+    const std::filesystem::path supportFolder = applicationSupportPath.toStdString();
+    c.overrideWithValue(
+        databaseProvider,
+        makeApplicationDatabase([supportFolder] { return supportFolder; }, m_services.databaseKey));
+    c.overrideWith(
+        vpnChannelProvider, [create = m_services.createVpnChannel](ProviderContainer& container) {
+            return std::shared_ptr<VpnChannel>(create(*container.read(coreAccessProvider)));
+        });
+    c.overrideWith(nativeAppCoreProvider, [this, directory = applicationSupportPath.toStdString()](
+                                              ProviderContainer& container) {
+        return std::make_shared<NativeAppCore>(NativeAppCore::Dependencies{
+            .channel = *container.read(vpnChannelProvider),
+            .access = *container.read(coreAccessProvider),
+            .directory = directory,
+            .findFreePort = m_services.findFreeCorePort,
+            .runningCorePort = m_services.runningCorePort,
+        });
+    });
+}
+
+void Startup::initLogger() {
+    Logger::setRootLevel(LogLevel::All);
+    // Records come from any thread, and the container is for the UI thread only: the log is read
+    // from it once, here.
+    const auto inMemoryLog = m_container->read(debugOverlayRepositoryProvider);
+    m_logSubscription = Logger::listenToRecords(
+        [inMemoryLog](const LogRecord& record) { inMemoryLog->add(formatLogLine(record)); });
+}
+
+void Startup::recordInstallationDates(SharedPreferences& preferences, const std::string& versionKey,
+                                      std::int64_t startTime) const {
+    try {
+        if (!preferences.containsKey(versionKey)) {
+            preferences.setInt(versionKey, startTime);
+        }
+        if (!preferences.containsKey(PreferenceKeys::installationDate)) {
+            preferences.setInt(PreferenceKeys::installationDate, startTime);
+        }
+    } catch (const std::exception& error) {
+        log().warning("Recording the installation dates failed", error);
+    }
+}
+
+QCoro::Task<void> Startup::resetSystemSettings() {
+    // Before the core was set up there is nothing to reset.
+    if (!m_container || !m_container->isAlive(vpnChannelProvider)) {
+        co_return;
+    }
+    const auto channel = m_container->read(vpnChannelProvider);
+    std::string method = "resetNetworkSettings";
+    VpnChannel::Arguments noArguments;
+    co_await channel->invoke(std::move(method), std::move(noArguments));
+}
+
+void Startup::showFailure(const QString& message) {
+    if (m_desktop && m_desktop->window()) {
+        m_desktop->showStartupFailure(message);
+    }
+}

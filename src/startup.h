@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+#include <QString>
+
+#include "base/provider/provider_container.h"
+#include "base/state/subscription.h"
+#include "core/app/config.h"
+#include "startup_services.h"
+
+class DesktopAppManager;
+class QWidget;
+
+// Makes the root view from the root container; the window takes it over.
+using RootViewBuilder = std::function<QCoro::Task<QWidget*>(ProviderContainer&)>;
+
+// The start of the application, once per process: the window, the preference store, the
+// platform services, the root container with the values only start-up can make, crash reports,
+// the root logger, the data files and the native core; then the installation dates and the
+// root view. Everything it makes lives as long as this object, which lives for the run.
+class Startup final {
+public:
+    Startup(Config config, StartupServices services, RootViewBuilder builder);
+    ~Startup();
+    Q_DISABLE_COPY_MOVE(Startup)
+
+    // The start-up body; each step ends before the next begins. An error ends it at its step.
+    QCoro::Task<void> run();
+
+    // After a failed run: the error's message and a way to quit in the window, when it exists.
+    void showFailure(const QString& message);
+
+    // Null until the step that makes it has run.
+    ProviderContainer* container() const { return m_container.get(); }
+    DesktopAppManager* desktopAppManager() const { return m_desktop.get(); }
+    // The reporter, shared with the error handler of the guarded zone; null until made.
+    std::shared_ptr<std::shared_ptr<CrashReporter>> crashReporterSlot() const {
+        return m_crashReporter;
+    }
+
+private:
+    void buildContainer(const QString& applicationSupportPath,
+                        std::shared_ptr<SharedPreferences> preferences,
+                        std::shared_ptr<LocalNotificationService> notifications,
+                        std::shared_ptr<CloudMessagingRepository> messaging,
+                        std::shared_ptr<AnalyticsRepository> analytics,
+                        std::shared_ptr<AdvertisingRepository> advertising);
+    void initLogger();
+    void recordInstallationDates(SharedPreferences& preferences, const std::string& versionKey,
+                                 std::int64_t startTime) const;
+    QCoro::Task<void> resetSystemSettings();
+
+    Config m_config;
+    StartupServices m_services;
+    RootViewBuilder m_builder;
+    std::shared_ptr<std::shared_ptr<CrashReporter>> m_crashReporter =
+        std::make_shared<std::shared_ptr<CrashReporter>>();
+    std::shared_ptr<DesktopAppManager> m_desktop;
+    std::unique_ptr<ProviderContainer> m_container;
+    Subscription m_logSubscription;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QString>
+
+#include "base/async/clock.h"
+#include "core/app/package_info.h"
+#include "core/repository/data_protection.h"
+#include "core/repository/shared_preferences.h"
+#include "core/services/advertising_repository.h"
+#include "core/services/analytics_repository.h"
+#include "core/services/cloud_messaging_repository.h"
+#include "core/services/crash_reporter.h"
+#include "core/services/local_notification_service.h"
+#include "core/utils/application_folders.h"
+#include "core/utils/device_identifier.h"
+#include "feature/app/system_tray.h"
+#include "shared_channel/core_access.h"
+#include "shared_channel/native_app_core.h"
+#include "shared_channel/vpn_channel.h"
+
+// What start-up is given to make the run's services: the platform's in the application
+// (productionStartupServices), fakes in tests.
+struct StartupServices {
+    Clock& clock;
+    std::unique_ptr<ApplicationFolders> folders;
+    std::unique_ptr<DeviceIdentifier> deviceIdentifier;
+    PackageInfo packageInfo;
+    std::function<std::unique_ptr<SystemTray>()> createTray;
+    std::function<std::unique_ptr<DataProtection>()> createDataProtection;
+    // Given the folder where reports wait to be sent (inside the application-support folder).
+    std::function<std::shared_ptr<CrashReporter>(const QString& queueFolder)> createCrashReporter;
+    // Where crash reports are sent; empty keeps them on this machine.
+    std::string crashReporterDsn;
+    std::function<std::shared_ptr<LocalNotificationService>()> createLocalNotifications =
+        LocalNotificationService::init;
+    std::function<std::shared_ptr<CloudMessagingRepository>()> createCloudMessaging =
+        CloudMessagingRepository::init;
+    // Analytics and advertising: left unset where the platform has no such service, and their
+    // providers then stay without a value.
+    std::function<std::shared_ptr<AnalyticsRepository>()> createAnalytics;
+    std::function<std::shared_ptr<AdvertisingRepository>(
+        std::string installationKey, std::shared_ptr<SharedPreferences> preferences)>
+        createAdvertising;
+    // The native core's channel, for this run's token.
+    std::function<std::unique_ptr<VpnChannel>(const CoreAccess& access)> createVpnChannel;
+    NativeAppCore::PortSearch findFreeCorePort = NativeAppCore::firstFreeCorePort;
+    // The port of a core that already runs (NativeAppCore::portVariable), when one is named.
+    std::optional<std::string> runningCorePort;
+    // The database key (a build setting).
+    std::string databaseKey;
+    // How long closing waits for the system settings to be reset.
+    std::chrono::milliseconds resetBound{3000};
+    // Ends the event loop; QCoreApplication::exit when not given.
+    std::function<void(int exitCode)> quit;
+};

@@ -1,0 +1,268 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "base/async/guarded_zone.h"
+#include "bootstrap.h"
+#include "core/app/config.h"
+#include "core/repository/preference_file.h"
+#include "core/repository/preference_keys.h"
+#include "core/repository/shared_preferences.h"
+#include "feature/app/desktop_app_manager.h"
+#include "feature/app/startup_failure_view.h"
+#include "feature/developer/debug_overlay_repository.h"
+#include "platform/fake/fake_advertising_repository.h"
+#include "platform/fake/fake_crash_reporter.h"
+#include "platform/fake/fake_data_protection.h"
+#include "platform/fake/fake_device_identifier.h"
+#include "platform/fake/fake_vpn_channel.h"
+#include "platform/linux/standard_application_folders.h"
+#include "startup.h"
+#include "support/event_loop.h"
+#include "support/log_capture.h"
+#include "support/test_clock.h"
+
+namespace {
+
+// One start of the application against a temporary data folder, the build tree's packaged
+// assets, a fake core channel and fake services; `events` tells in which order things happened.
+class StartupTest : public ::testing::Test {
+protected:
+    struct Run {
+        std::unique_ptr<Startup> startup;
+        FakeVpnChannel* channel = nullptr;
+        std::shared_ptr<FakeCrashReporter> reporter;
+        std::shared_ptr<FakeAdvertisingRepository> advertising;
+        QWidget* rootView = nullptr;
+        bool windowShownAtCoreStart = false;
+    };
+
+    std::unique_ptr<Run> makeRun(std::string version = "1.0.0",
+                                 std::optional<std::string> deviceId = "abc") {
+        auto run = std::make_unique<Run>();
+        Run* r = run.get();
+        r->reporter = std::make_shared<FakeCrashReporter>();
+        r->advertising = std::make_shared<FakeAdvertisingRepository>();
+        r->advertising->onInitialize = [this] { events.push_back("advertising"); };
+        StartupServices services{
+            .clock = clock,
+            .folders = std::make_unique<StandardApplicationFolders>(
+                supportPath(), QStringLiteral(SKARNELIO_GEO_DATA_DIR)),
+            .deviceIdentifier = std::make_unique<FakeDeviceIdentifier>(std::move(deviceId)),
+            .packageInfo = {std::move(version), "7"},
+            .createDataProtection = [] { return std::make_unique<FakeDataProtection>(); },
+            .createCrashReporter = [r](const QString&) { return r->reporter; },
+            .createAdvertising = [r](std::string,
+                                     std::shared_ptr<SharedPreferences>) { return r->advertising; },
+            .createVpnChannel =
+                [this, r](const CoreAccess&) {
+                    auto channel = std::make_unique<FakeVpnChannel>();
+                    if (coreFailure) {
+                        channel->setFailure("initializeCore", *coreFailure);
+                    }
+                    r->channel = channel.get();
+                    r->windowShownAtCoreStart =
+                        r->startup->desktopAppManager()->window()->isVisible();
+                    events.push_back("channel");
+                    return channel;
+                },
+            .findFreeCorePort = [] { return std::optional<int>(8001); },
+            .databaseKey = "test key",
+            .quit = [this](int code) { exitCode = code; },
+        };
+        r->startup = std::make_unique<Startup>(
+            config(), std::move(services), [this, r](ProviderContainer&) -> QCoro::Task<QWidget*> {
+                events.push_back("root view");
+                r->rootView = new QLabel(QStringLiteral("root view"));
+                co_return r->rootView;
+            });
+        return run;
+    }
+    static Config config() {
+        Config c;
+        c.apiBaseUrl = "https://127.0.0.1:9";
+        return c;
+    }
+    QString supportPath() const { return m_folder.filePath(QStringLiteral("support")); }
+    std::shared_ptr<SharedPreferences> storedPreferences() const {
+        return SharedPreferences::open(SharedPreferences::filePathIn(supportPath()));
+    }
+    void storePreferences(const QByteArray& json) const {
+        QDir().mkpath(supportPath());
+        QFile file(QDir(supportPath()).filePath(QString::fromLatin1(PreferenceFile::fileName)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+    }
+
+    QTemporaryDir m_folder;
+    TestClock clock;
+    std::vector<std::string> events;
+    std::optional<std::string> coreFailure;
+    std::optional<int> exitCode;
+};
+
+TEST_F(StartupTest, AFirstStartCompletesTheConfigurationAndRecordsTheInstallation) {
+    auto run = makeRun();
+    runTask(run->startup->run());
+
+    ProviderContainer& container = *run->startup->container();
+    EXPECT_EQ(container.read(configProvider)->clientId, "756227931");
+    EXPECT_EQ(container.read(configProvider)->deviceId, "abc");
+    EXPECT_EQ(container.read(packageInfoProvider)->version, "1.0.0");
+    EXPECT_EQ(container.read(desktopAppManagerProvider).get(), run->startup->desktopAppManager());
+
+    const auto preferences = storedPreferences();
+    const std::int64_t start = clock.nowMilliseconds();
+    EXPECT_EQ(preferences->getInt("installationDate_1.0.0"), start);
+    EXPECT_EQ(preferences->getInt(PreferenceKeys::installationDate), start);
+
+    ASSERT_EQ(run->channel->callsOf("initializeCore").size(), 1u);
+    const auto& arguments = run->channel->callsOf("initializeCore")[0].arguments;
+    EXPECT_EQ(arguments.at("port"), "8001");
+    EXPECT_EQ(arguments.at("directory"), supportPath().toStdString());
+    EXPECT_EQ(arguments.at("environment"), "production");
+    for (const char* file : {"geoip.dat", "geosite.dat"}) {
+        EXPECT_TRUE(QFileInfo::exists(QDir(supportPath()).filePath(QString::fromLatin1(file))))
+            << file;
+    }
+    // The window does not wait for the data files and the core.
+    EXPECT_TRUE(run->windowShownAtCoreStart);
+    EXPECT_EQ(run->startup->desktopAppManager()->window()->centralWidget(), run->rootView);
+    EXPECT_EQ(run->reporter->options()->environment, "production");
+    EXPECT_TRUE(run->reporter->reports().empty());
+}
+
+TEST_F(StartupTest, LaterStartsWriteOnlyTheDateOfANewVersion) {
+    runTask(makeRun("1.0.0")->startup->run());
+    const std::int64_t first = clock.nowMilliseconds();
+
+    clock.advance(std::chrono::hours(1));
+    runTask(makeRun("1.0.0")->startup->run());
+    EXPECT_EQ(storedPreferences()->getInt("installationDate_1.0.0"), first);
+    EXPECT_EQ(storedPreferences()->getInt(PreferenceKeys::installationDate), first);
+
+    clock.advance(std::chrono::hours(1));
+    runTask(makeRun("1.1.0")->startup->run());
+    const auto preferences = storedPreferences();
+    EXPECT_EQ(preferences->getInt("installationDate_1.0.0"), first);
+    EXPECT_EQ(preferences->getInt("installationDate_1.1.0"), clock.nowMilliseconds());
+    EXPECT_EQ(preferences->getInt(PreferenceKeys::installationDate), first);
+}
+
+TEST_F(StartupTest, WithoutADeviceIdTheClientIdIsThePlaceholder) {
+    auto run = makeRun("1.0.0", std::nullopt);
+    runTask(run->startup->run());
+    const auto config = run->startup->container()->read(configProvider);
+    EXPECT_EQ(config->clientId, "clientID");
+    EXPECT_EQ(config->deviceId, std::nullopt);
+}
+
+TEST_F(StartupTest, TheAdvertisingServiceIsInitialisedOnceBeforeOrAfter) {
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> preferences;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"flag true",
+         QByteArray(R"({"skarnelio.ad_mob_initialized": true})"),
+         {"advertising", "channel", "root view"}},
+        {"flag false",
+         QByteArray(R"({"skarnelio.ad_mob_initialized": false})"),
+         {"channel", "root view", "advertising"}},
+        {"flag absent", std::nullopt, {"channel", "root view", "advertising"}},
+    };
+    for (const Case& c : cases) {
+        QDir(supportPath()).removeRecursively();
+        if (c.preferences) {
+            storePreferences(*c.preferences);
+        }
+        events.clear();
+        auto run = makeRun();
+        bool reporterReadyAtAdvertising = true;
+        run->advertising->onInitialize = [&] {
+            events.push_back("advertising");
+            reporterReadyAtAdvertising = run->reporter->options().has_value();
+        };
+        runTask(run->startup->run());
+        EXPECT_EQ(events, c.events) << c.what;
+        EXPECT_EQ(run->advertising->initializeCalls(), 1) << c.what;
+        // Before the container, hence before the crash reporter is set up.
+        EXPECT_EQ(reporterReadyAtAdvertising, std::string(c.what) != "flag true") << c.what;
+    }
+}
+
+TEST_F(StartupTest, AFailedCoreStartIsReportedOnceAndShownInTheWindow) {
+    coreFailure = "the core did not start";
+    auto run = makeRun();
+    LogCapture log;
+    runTask(bootstrap(*run->startup));
+
+    EXPECT_EQ(log.matching(LogLevel::Severe).size(), 1u) << log.dump();
+    ASSERT_EQ(run->reporter->reports().size(), 1u);
+    EXPECT_NE(run->reporter->reports()[0].error.find("the core did not start"), std::string::npos);
+    EXPECT_EQ(run->rootView, nullptr);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "root view"), 0);
+    EXPECT_EQ(run->advertising->initializeCalls(), 0);
+    const auto preferences = storedPreferences();
+    EXPECT_FALSE(preferences->containsKey("installationDate_1.0.0"));
+    EXPECT_FALSE(preferences->containsKey(PreferenceKeys::installationDate));
+
+    auto* failure = qobject_cast<StartupFailureView*>(
+        run->startup->desktopAppManager()->window()->centralWidget());
+    ASSERT_NE(failure, nullptr);
+    EXPECT_TRUE(failure->findChild<QLabel*>(QStringLiteral("startupFailureMessage"))
+                    ->text()
+                    .contains(QStringLiteral("the core did not start")));
+    GuardedZone::installHandler(nullptr);
+}
+
+TEST_F(StartupTest, AnUncaughtErrorLaterInTheRunLandsInTheLogAndTheReporter) {
+    auto run = makeRun();
+    runTask(bootstrap(*run->startup));
+    ASSERT_NE(run->rootView, nullptr);
+    const auto inMemoryLog = run->startup->container()->read(debugOverlayRepositoryProvider);
+    const std::size_t before = inMemoryLog->size();
+
+    QTimer::singleShot(0, [] { throw StateError("timer went wrong"); });
+    ASSERT_TRUE(runUntil([&] { return !run->reporter->reports().empty(); }));
+
+    const auto lines = inMemoryLog->lines();
+    std::vector<std::string> severe;
+    for (std::size_t i = before; i < lines.size(); ++i) {
+        if (lines[i].starts_with("[] SEVERE: ")) {
+            severe.push_back(lines[i]);
+        }
+    }
+    ASSERT_EQ(severe.size(), 1u);
+    EXPECT_TRUE(severe[0].ends_with(": StateError: timer went wrong")) << severe[0];
+    const auto& report = run->reporter->reports().back();
+    EXPECT_EQ(report.error, "StateError: timer went wrong");
+    // Every report carries the in-memory log as it is when the report is made.
+    ASSERT_EQ(report.attachments.size(), 1u);
+    EXPECT_EQ(report.attachments[0].first, QStringLiteral("messages.log"));
+    EXPECT_TRUE(report.attachments[0].second.contains("[] SEVERE: "));
+    EXPECT_EQ(run->reporter->attachments()[0].type, QStringLiteral("event.attachment"));
+    GuardedZone::installHandler(nullptr);
+}
+
+TEST_F(StartupTest, ExitResetsTheCoresNetworkSettingsThenQuits) {
+    auto run = makeRun();
+    runTask(run->startup->run());
+    runTask(run->startup->desktopAppManager()->exitApp());
+    EXPECT_EQ(run->channel->callsOf("resetNetworkSettings").size(), 1u);
+    EXPECT_EQ(run->channel->callsOf("stopVpn").size(), 0u);
+    EXPECT_EQ(exitCode, 0);
+}
+
+}  // namespace
