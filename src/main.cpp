@@ -7,6 +7,7 @@
 #include "base/text/utf16.h"
 #include "bootstrap.h"
 #include "build_settings.h"
+#include "feature/app/app.h"
 #include "platform/platform_factory.h"
 #include "production_startup_services.h"
 #include "startup.h"
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
     config.apiBaseUrl = std::string(BuildSettings::accountApiBase);
 
     Startup startup(std::move(config), productionStartupServices(),
-                    [](ProviderContainer&) -> QCoro::Task<QWidget*> { co_return new QWidget; });
+                    [](ProviderContainer& container) -> QCoro::Task<QWidget*> {
+                        co_return new App(container);
+                    });
     spawnGuarded(bootstrap(startup));
     return QApplication::exec();
 }
