@@ -108,7 +108,7 @@ QCoro::Task<RemoteWorker::Outcome> RemoteWorker::downloadAndDecode(
     std::shared_ptr<const HttpClient> client, Options options) {
     std::optional<QByteArray> file;
     try {
-        for (const auto& mirror : options.mirrors) {
+        for (const auto& mirror : options.source.mirrors) {
             try {
                 const QUrl url(QString::fromStdString(mirror), QUrl::StrictMode);
                 QCoro::Task<HttpResponse> request = client->get(url, options.download);
@@ -126,16 +126,16 @@ QCoro::Task<RemoteWorker::Outcome> RemoteWorker::downloadAndDecode(
         co_return Outcome{std::nullopt, "All URLs failed"};
     }
     // Decrypting and reading some hundred entries takes long enough to stall the interface.
-    QFuture<Outcome> decoding = QtConcurrent::run(
-        [file = std::move(*file), listKey = options.listKey, entryKey = options.entryKey] {
-            try {
-                const std::string_view bytes(file.constData(),
-                                             static_cast<std::size_t>(file.size()));
-                return Outcome{FreeServerList::decode(bytes, listKey, entryKey), {}};
-            } catch (const std::exception& error) {
-                return Outcome{std::nullopt, describeError(error)};
-            }
-        });
+    QFuture<Outcome> decoding = QtConcurrent::run([file = std::move(*file),
+                                                   listKey = options.source.listKey,
+                                                   entryKey = options.source.entryKey] {
+        try {
+            const std::string_view bytes(file.constData(), static_cast<std::size_t>(file.size()));
+            return Outcome{FreeServerList::decode(bytes, listKey, entryKey), {}};
+        } catch (const std::exception& error) {
+            return Outcome{std::nullopt, describeError(error)};
+        }
+    });
     Outcome outcome = co_await decoding;
     co_return outcome;
 }

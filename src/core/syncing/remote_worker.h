@@ -15,6 +15,7 @@
 #include "base/state/subscription.h"
 #include "core/network/http_client.h"
 #include "core/syncing/free_server_list.h"
+#include "core/syncing/server_list_source.h"
 
 class BestServerSearch;
 class Database;
@@ -34,11 +35,7 @@ public:
     struct Options {
         // The owner value of the user's own servers.
         std::string clientId;
-        // Addresses of the list, tried in order.
-        std::vector<std::string> mirrors;
-        // Key of the list's outer layer and key of its entries.
-        std::string listKey;
-        std::string entryKey;
+        ServerListSource source;
         // Time-outs and size cap of each mirror download.
         HttpRequestOptions download;
         Clock* clock = &Clock::system();

@@ -3,10 +3,11 @@
 #include <QVBoxLayout>
 
 #include "feature/app/skarnelio_app.h"
+#include "feature/app/sync_worker_container.h"
 
 App::App(ProviderContainer& container, Clock& clock, QWidget* parent)
     : QWidget(parent), m_view(new SkarnelioApp(container, clock)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
+    layout->addWidget(new SyncWorkerContainer(container, m_view));
 }

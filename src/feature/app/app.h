@@ -8,7 +8,9 @@
 class SkarnelioApp;
 
 // The root view of the run over the root container that start-up made; start-up builds it last,
-// once the native core runs, and gives it to the window (DesktopAppManager::setRootView).
+// once the native core runs, and gives it to the window (DesktopAppManager::setRootView). Between
+// it and the application view sits the SyncWorkerContainer, which keeps the free server-list
+// worker for the run.
 class App final : public QWidget {
     Q_OBJECT
 

@@ -89,10 +89,12 @@ protected:
             database, search,
             RemoteWorker::Options{
                 .clientId = std::move(client),
-                .mirrors = {mirror1.url(QStringLiteral("/master/privacypolicy.json")).toStdString(),
-                            mirror2.url(QStringLiteral("/privacypolicy.json?dl=1")).toStdString()},
-                .listKey = F::listKey,
-                .entryKey = F::entryKey,
+                .source =
+                    {.mirrors =
+                         {mirror1.url(QStringLiteral("/master/privacypolicy.json")).toStdString(),
+                          mirror2.url(QStringLiteral("/privacypolicy.json?dl=1")).toStdString()},
+                     .listKey = F::listKey,
+                     .entryKey = F::entryKey},
                 .download = download,
                 .clock = &clock,
                 .installationDate = [this] { return installationDate; },

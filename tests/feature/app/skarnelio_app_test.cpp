@@ -18,6 +18,7 @@
 #include "core/view/snack_bar/snack_bar_host.h"
 #include "feature/app/app.h"
 #include "feature/app/app_router.h"
+#include "feature/app/sync_worker_stand_ins.h"
 #include "feature/home/show_case_repository.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
@@ -88,6 +89,8 @@ struct AppRun {
     SkarnelioApp& view() { return *app->view(); }
 
     ProviderContainer container;
+    // Put in first, so that the run's own preferences take their place.
+    SyncWorkerStandIns syncWorker{container};
     TestClock clock;
     std::shared_ptr<FakeAppLinks> links;
     std::shared_ptr<FakeUpdater> updater = std::make_shared<FakeUpdater>();

@@ -1,0 +1,26 @@
+#include "core/syncing/sync_remote_worker_provider.h"
+
+#include "base/async/spawn_guarded.h"
+#include "base/provider/provider_container.h"
+#include "core/app/config.h"
+#include "core/repository/database_provider.h"
+#include "core/repository/shared_preferences_providers.h"
+#include "core/services/crash_reporter.h"
+#include "core/syncing/best_server_search.h"
+
+std::shared_ptr<RemoteWorker> makeSyncRemoteWorker(ProviderContainer& container) {
+    const auto preferences = container.read(sharedPreferencesRepositoryProvider);
+    const auto crashReporter = container.read(crashReporterProvider);
+    auto worker = std::make_shared<RemoteWorker>(
+        container.read(databaseProvider), container.read(bestServerSearchProvider),
+        RemoteWorker::Options{
+            .clientId = container.read(configProvider)->clientId,
+            .source = *container.read(serverListSourceProvider),
+            .installationDate = [preferences] { return preferences->getInstallationDate(); },
+            .reportMessage =
+                [crashReporter](const std::string& message) {
+                    spawnGuarded(crashReporter->captureException(message, {}));
+                }});
+    spawnGuarded(worker->sync());
+    return worker;
+}
