@@ -7,11 +7,15 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
+#include "core/view/components/list_search_dialog.h"
+#include "core/view/dialog/modal_barrier.h"
 #include "core/view/theme/app_fonts.h"
 #include "core/view/theme/custom_typography.h"
 #include "core/view/theme/light_theme.h"
 #include "core/view/view_test_window.h"
+#include "support/event_loop.h"
 
 namespace {
 
@@ -108,7 +112,7 @@ TEST(LightTheme, InstalledThemeStylesWidgets) {
     QWidget page;
     auto* named = new QPushButton(QStringLiteral("x"), &page);
     named->setProperty("textStyle", QStringLiteral("h20b"));
-    auto* field = new QLineEdit(&page);
+    auto* field = new QLineEdit(QStringLiteral("typed"), &page);
     page.show();
     named->ensurePolished();
     field->ensurePolished();
@@ -123,4 +127,35 @@ TEST(LightTheme, InstalledThemeStylesWidgets) {
     EXPECT_EQ(arabic.size(), 2);
     EXPECT_NE(arabic.value(0), QStringLiteral("Lato"));
     EXPECT_EQ(arabic.value(1), QStringLiteral("Lato"));
+}
+
+// An empty field shows its hint in the hint's face (the search dialog's own in that dialog) and
+// its typed text in body large; the first letter does not change its height.
+TEST(LightTheme, FieldsDrawTheHintInItsOwnFace) {
+    const auto window = makeThemedWindow();
+    StateController<AsyncValue<ListSearchDialog::Rows>> stream{
+        AsyncValue<ListSearchDialog::Rows>::loading()};
+    auto search = ListSearchDialog::openDialog(
+        window.get(), [](int, std::optional<QString>) {}, stream);
+    auto* dialog = qobject_cast<ListSearchDialog*>(window->findChild<ModalBarrier*>()->dialog());
+    auto* plain = new QLineEdit(window.get());
+    plain->show();
+    const struct {
+        QLineEdit* field;
+        int hintPixels;
+    } cases[] = {{plain, 16}, {dialog->searchField(), 14}};
+    for (const auto& c : cases) {
+        c.field->ensurePolished();
+        const int emptyHeight = c.field->sizeHint().height();
+        EXPECT_EQ(c.field->font().pixelSize(), c.hintPixels);
+        EXPECT_EQ(c.field->font().weight(), QFont::Normal);
+        QTest::keyClicks(c.field, QStringLiteral("a"));
+        EXPECT_EQ(c.field->font().pixelSize(), 14);
+        EXPECT_EQ(c.field->font().weight(), QFont::Bold);
+        EXPECT_EQ(c.field->sizeHint().height(), emptyHeight);
+        c.field->clear();
+        EXPECT_EQ(c.field->font().pixelSize(), c.hintPixels);
+    }
+    window->findChild<ModalBarrier*>()->dismiss();
+    (void)runTask(std::move(search));
 }

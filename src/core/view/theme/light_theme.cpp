@@ -14,6 +14,10 @@
 
 namespace {
 
+// The inner height of a field that shows the hint: a line of Lato at 16 pixels and the field's
+// margins of one pixel above and below.
+constexpr int hintLinePixels = 18;
+
 QString css(QRgb rgba) {
     const QColor color = QColor::fromRgba(rgba);
     if (color.alpha() == 255) {
@@ -93,6 +97,13 @@ QString buildStyleSheet() {
                  "QTextEdit[error=\"true\"]"
                  " { border-color: %1; }")
                  .arg(css(AppColors::error));
+    // While a field is empty it shows its hint, in the hint's face (and in the search dialog's
+    // own). Its height stays that of the larger face, so the first letter typed does not move it.
+    rules << QStringLiteral("QLineEdit { min-height: %1px; }").arg(hintLinePixels);
+    rules << QStringLiteral("QLineEdit[%1=\"true\"] { %2 }")
+                 .arg(QLatin1String(ThemeStyle::hintShownProperty), fontRule(body100r()));
+    rules << QStringLiteral("ListSearchDialog QLineEdit[%1=\"true\"] { %2 }")
+                 .arg(QLatin1String(ThemeStyle::hintShownProperty), fontRule(s50r()));
 
     // Buttons: filled (the default), outlined and text.
     rules << QStringLiteral(

@@ -1,5 +1,6 @@
 #include "core/view/theme/theme_style.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -51,5 +52,19 @@ void ThemeStyle::polish(QWidget* widget) {
         auto policy = button->sizePolicy();
         policy.setHorizontalPolicy(QSizePolicy::Expanding);
         button->setSizePolicy(policy);
+    }
+    // A field draws its hint with its own font, so the style sheet needs to know when the hint
+    // shows; the property is kept up to date from then on.
+    if (auto* field = qobject_cast<QLineEdit*>(widget);
+        field && !field->property(hintShownProperty).isValid()) {
+        field->setProperty(hintShownProperty, field->text().isEmpty());
+        connect(field, &QLineEdit::textChanged, field, [field](const QString& text) {
+            if (field->property(hintShownProperty).toBool() == text.isEmpty()) {
+                return;
+            }
+            field->setProperty(hintShownProperty, text.isEmpty());
+            field->style()->unpolish(field);
+            field->style()->polish(field);
+        });
     }
 }
