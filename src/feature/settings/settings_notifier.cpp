@@ -1,0 +1,234 @@
+#include "feature/settings/settings_notifier.h"
+
+#include <utility>
+#include <vector>
+
+#include "base/async/spawn_guarded.h"
+#include "core/repository/dao/routing_rule_dao.h"
+#include "core/repository/database.h"
+#include "core/repository/database/live_query_first_result.h"
+#include "feature/settings/bypass_address_updater.h"
+#include "feature/settings/settings_numbers.h"
+#include "feature/settings/settings_preferences.h"
+
+namespace {
+
+using ListChange = FieldChange<std::optional<SettingsState::TextList>> SettingsState::Changes::*;
+
+struct RuleListSource {
+    RuleType type;
+    ListChange field;
+};
+
+// The order in which the lists are loaded.
+constexpr RuleListSource ruleListSources[] = {
+    {RuleType::countryBypass, &SettingsState::Changes::bypassCountryRoutingRules},
+    {RuleType::bypass, &SettingsState::Changes::bypassRoutingRules},
+    {RuleType::proxy, &SettingsState::Changes::proxyRoutingRules},
+    {RuleType::block, &SettingsState::Changes::blockRoutingRules},
+};
+
+QCoro::Task<void> updateInBackground(std::shared_ptr<BypassAddressUpdater> updater,
+                                     SettingsState saved) {
+    auto update = updater->update(std::move(saved));
+    co_await std::move(update);
+}
+
+}  // namespace
+
+SettingsNotifier::SettingsNotifier(std::shared_ptr<SharedPreferencesRepository> preferences,
+                                   std::shared_ptr<Database> database,
+                                   std::shared_ptr<DnsResolver> resolver)
+    : StateNotifier<SettingsState>(SettingsPreferences::read(*preferences)),
+      m_database(database),
+      m_preferences(preferences),
+      m_bypassAddresses(std::make_shared<BypassAddressUpdater>(
+          std::move(preferences), std::move(database), std::move(resolver))) {
+    spawnGuarded(loadFromDatabase());
+}
+
+SettingsNotifier::~SettingsNotifier() = default;
+
+QCoro::Task<void> SettingsNotifier::loadFromDatabase() {
+    const std::weak_ptr<int> alive = m_alive;
+    for (const RuleListSource& source : ruleListSources) {
+        auto rules =
+            firstResult(m_database->routingRuleDao().watchActiveRoutingRulesByType(source.type));
+        const std::vector<RoutingRule> active = co_await std::move(rules);
+        if (alive.expired()) {
+            co_return;
+        }
+        SettingsState::TextList values;
+        values.reserve(active.size());
+        for (const RoutingRule& rule : active) {
+            values.push_back(rule.value);
+        }
+        SettingsState::Changes changes;
+        changes.*source.field = std::move(values);
+        change(std::move(changes));
+    }
+}
+
+void SettingsNotifier::submit() {
+    const SettingsState saved = state();
+    SettingsPreferences::write(saved, *m_preferences);
+    spawnGuarded(updateInBackground(m_bypassAddresses, saved));
+}
+
+void SettingsNotifier::change(SettingsState::Changes changes) {
+    setState(state().copyWith(std::move(changes)));
+}
+
+void SettingsNotifier::changeWholeNumber(FieldChange<int> SettingsState::Changes::*field,
+                                         std::string_view text) {
+    if (const std::optional<int> number = SettingsNumbers::wholeNumber(text)) {
+        SettingsState::Changes changes;
+        changes.*field = *number;
+        change(std::move(changes));
+    }
+}
+
+void SettingsNotifier::setConnectionMode(std::optional<ConnectionMode> mode) {
+    change({.mode = mode.value_or(ConnectionMode::vpn)});
+}
+void SettingsNotifier::setConnectOnBoot(bool value) {
+    change({.connectOnBoot = value});
+}
+void SettingsNotifier::setDomesticDNSServer(std::string text) {
+    change({.domesticDnsServer = std::move(text)});
+}
+void SettingsNotifier::setDNSServer(std::string text) {
+    change({.remoteDnsServer = std::move(text)});
+}
+void SettingsNotifier::setDNSPort(std::string text) {
+    change({.remoteDnsPort = std::move(text)});
+}
+void SettingsNotifier::setLocalDNSPort(std::string text) {
+    change({.localDnsPort = std::move(text)});
+}
+void SettingsNotifier::setLocalDNS(bool value) {
+    change({.localDNS = value});
+}
+void SettingsNotifier::setFakeDNS(bool value) {
+    change({.fakeDNS = value});
+}
+void SettingsNotifier::setDeleteVPNsFromSubscriptionWithoutSpeed(bool value) {
+    change({.deleteVPNsFromSubscriptionWithoutSpeed = value});
+}
+
+void SettingsNotifier::setAutoUpdateSubscriptionIntervalInMinutes(std::string_view text) {
+    changeWholeNumber(&SettingsState::Changes::autoUpdateSubscriptionInterval, text);
+}
+void SettingsNotifier::setMaximumIterationForSpeedTester(std::string_view text) {
+    changeWholeNumber(&SettingsState::Changes::maximumIterationForSpeedTester, text);
+}
+void SettingsNotifier::setMinimumIterationForSpeedTester(std::string_view text) {
+    changeWholeNumber(&SettingsState::Changes::minimumIterationForSpeedTester, text);
+}
+void SettingsNotifier::setHttpSiteCheckerTimeout(std::string_view text) {
+    changeWholeNumber(&SettingsState::Changes::httpSiteCheckerTimeout, text);
+}
+void SettingsNotifier::setHttpDownloadTimeout(std::string_view text) {
+    changeWholeNumber(&SettingsState::Changes::httpDownloadTimeout, text);
+}
+void SettingsNotifier::setHttpGetTimeout(std::string_view text) {
+    changeWholeNumber(&SettingsState::Changes::httpGetTimeout, text);
+}
+void SettingsNotifier::setMuxTcpConnection(std::string_view text) {
+    changeWholeNumber(&SettingsState::Changes::muxTcpConnection, text);
+}
+void SettingsNotifier::setMuxXudpConnection(std::string_view text) {
+    changeWholeNumber(&SettingsState::Changes::muxXudpConnection, text);
+}
+void SettingsNotifier::setSocketTimeout(std::string_view text) {
+    if (const auto number = SettingsNumbers::integer(text, "socketTimeout")) {
+        change({.socketTimeout = *number});
+    }
+}
+
+void SettingsNotifier::setAutomaticallySwitchToAvailableVPN(bool value) {
+    change({.automaticallySwitchToAvailableVPN = value});
+}
+void SettingsNotifier::setFastestServersAutomatically(bool value) {
+    change({.fastestServersAutomatically = value});
+}
+void SettingsNotifier::setUdpGateway(std::optional<std::string> gateway) {
+    change({.udpGateway = std::move(gateway)});
+}
+void SettingsNotifier::setUdpForwarding(bool value) {
+    change({.udpForwarding = value});
+}
+void SettingsNotifier::setAllowInsecure(bool value) {
+    change({.allowInsecure = value});
+}
+void SettingsNotifier::setAllowConnectionsFromLAN(bool value) {
+    setServerIp(value ? "0.0.0.0" : "127.0.0.1");
+    change({.allowConnectionsFromLAN = value});
+}
+void SettingsNotifier::setServerIp(std::string address) {
+    change({.serverIp = std::move(address)});
+}
+void SettingsNotifier::setIpv6(bool value) {
+    change({.ipv6 = value});
+}
+void SettingsNotifier::setTLSFragment(bool value) {
+    change({.tlsFragment = value});
+}
+void SettingsNotifier::setTLSFragmentSize(std::string text) {
+    if (!text.empty()) {
+        change({.tlsFragmentSize = std::move(text)});
+    }
+}
+void SettingsNotifier::setTLSFragmentSleep(std::string text) {
+    if (!text.empty()) {
+        change({.tlsFragmentSleep = std::move(text)});
+    }
+}
+void SettingsNotifier::setMux(bool value) {
+    change({.mux = value});
+}
+void SettingsNotifier::setMuxQuicTunnel(std::optional<QUICMuxTunnel> handling) {
+    change({.muxQuicTunnel = handling});
+}
+void SettingsNotifier::setSniffing(bool value) {
+    change({.sniffing = value});
+}
+void SettingsNotifier::setHttpProxyPort(std::string text) {
+    change({.httpProxyPort = std::move(text)});
+}
+void SettingsNotifier::setSocksProxyPort(std::string text) {
+    change({.socksProxyPort = std::move(text)});
+}
+void SettingsNotifier::setAdsBlocker(bool value) {
+    change({.adsBlocker = value});
+}
+void SettingsNotifier::setLanguage(std::string code) {
+    change({.language = std::move(code)});
+}
+void SettingsNotifier::setRoute(std::string countryCode) {
+    change({.route = std::move(countryCode)});
+}
+void SettingsNotifier::setRoutingProxyRule(bool value) {
+    change({.routingProxyRule = value});
+}
+void SettingsNotifier::setPredefinedRules(std::optional<PredefinedRules> rules) {
+    change({.predefinedRules = rules.value_or(PredefinedRules::globalProxy)});
+}
+void SettingsNotifier::setDomainStrategy(std::optional<DomainStrategy> strategy) {
+    change({.domainStrategy = strategy.value_or(DomainStrategy::ipIfNonMatch)});
+}
+void SettingsNotifier::setRoutingRuleByType(RuleType type, SettingsState::TextList values) {
+    switch (type) {
+        case RuleType::proxy:
+            change({.proxyRoutingRules = std::move(values)});
+            return;
+        case RuleType::bypass:
+            change({.bypassRoutingRules = std::move(values)});
+            return;
+        case RuleType::block:
+            change({.blockRoutingRules = std::move(values)});
+            return;
+        default:
+            return;
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <qcoro/qcorotask.h>
+#include <QtGlobal>
+
+#include "base/provider/provider.h"
+#include "base/state/state_notifier.h"
+#include "core/model/rule_type.h"
+#include "core/repository/database_provider.h"
+#include "core/repository/shared_preferences_providers.h"
+#include "core/utils/dns_resolver_provider.h"
+#include "feature/settings/settings_state.h"
+
+class BypassAddressUpdater;
+
+// Holds the one current settings record of the run. It is read from the preference store when the
+// notifier is made; the four rule lists follow from the rule table a few event-loop turns later,
+// each list in its own change, and an edit made meanwhile is kept. Every edit replaces the record
+// at once, so the next connection, test or interface language uses it before it is saved;
+// submit() stores it.
+//
+// The setters store nothing. Those taking a typed number follow SettingsNumbers: an empty text, or
+// one that is no finite number, leaves the record as it is.
+class SettingsNotifier final : public StateNotifier<SettingsState> {
+public:
+    SettingsNotifier(std::shared_ptr<SharedPreferencesRepository> preferences,
+                     std::shared_ptr<Database> database, std::shared_ptr<DnsResolver> resolver);
+    ~SettingsNotifier() override;
+    Q_DISABLE_COPY_MOVE(SettingsNotifier)
+
+    // Stores the record. When one of the four port texts is no port from 1 to 65535, throws
+    // FormatError naming the field and stores nothing. Returns when every key is written; the
+    // by-pass addresses are then resolved and stored in the background.
+    void submit();
+
+    void setConnectionMode(std::optional<ConnectionMode> mode);  // none: vpn
+    void setConnectOnBoot(bool value);
+    void setDomesticDNSServer(std::string text);
+    void setDNSServer(std::string text);
+    void setDNSPort(std::string text);
+    void setLocalDNSPort(std::string text);
+    void setLocalDNS(bool value);
+    void setFakeDNS(bool value);
+    void setDeleteVPNsFromSubscriptionWithoutSpeed(bool value);
+    void setAutoUpdateSubscriptionIntervalInMinutes(std::string_view text);
+    void setMaximumIterationForSpeedTester(std::string_view text);
+    void setMinimumIterationForSpeedTester(std::string_view text);
+    void setHttpSiteCheckerTimeout(std::string_view text);
+    void setHttpDownloadTimeout(std::string_view text);
+    void setHttpGetTimeout(std::string_view text);
+    void setMuxTcpConnection(std::string_view text);
+    void setMuxXudpConnection(std::string_view text);
+    // An integer only: FormatError for any other text but the empty one, which changes nothing.
+    void setSocketTimeout(std::string_view text);
+    void setAutomaticallySwitchToAvailableVPN(bool value);
+    void setFastestServersAutomatically(bool value);
+    void setUdpGateway(std::optional<std::string> gateway);  // none clears it
+    void setUdpForwarding(bool value);
+    void setAllowInsecure(bool value);
+    // Also moves the local proxy's listen address: "0.0.0.0" while allowed, else "127.0.0.1".
+    void setAllowConnectionsFromLAN(bool value);
+    void setIpv6(bool value);
+    void setTLSFragment(bool value);
+    void setTLSFragmentSize(std::string text);   // an empty text changes nothing
+    void setTLSFragmentSleep(std::string text);  // an empty text changes nothing
+    void setMux(bool value);
+    void setMuxQuicTunnel(std::optional<QUICMuxTunnel> handling);  // none clears it
+    void setSniffing(bool value);
+    void setHttpProxyPort(std::string text);
+    void setSocksProxyPort(std::string text);
+    void setAdsBlocker(bool value);
+    void setLanguage(std::string code);
+    void setRoute(std::string countryCode);  // "" for every region
+    void setRoutingProxyRule(bool value);
+    void setPredefinedRules(std::optional<PredefinedRules> rules);   // none: globalProxy
+    void setDomainStrategy(std::optional<DomainStrategy> strategy);  // none: ipIfNonMatch
+    // The proxy, bypass or block list; the country kinds have no list here and change nothing.
+    void setRoutingRuleByType(RuleType type, SettingsState::TextList values);
+
+private:
+    QCoro::Task<void> loadFromDatabase();
+    void setServerIp(std::string address);
+    void change(SettingsState::Changes changes);
+    // Nothing changes for a text that is no number.
+    void changeWholeNumber(FieldChange<int> SettingsState::Changes::*field, std::string_view text);
+
+    std::shared_ptr<Database> m_database;
+    std::shared_ptr<SharedPreferencesRepository> m_preferences;
+    std::shared_ptr<BypassAddressUpdater> m_bypassAddresses;
+    // Lets the rule load, which may still be waiting for a query, see that this notifier is gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+inline const Provider<SettingsNotifier> settingsNotifierProvider{
+    "settingsNotifierProvider", [](ProviderContainer& container) {
+        return std::make_shared<SettingsNotifier>(
+            container.read(sharedPreferencesRepositoryProvider), container.read(databaseProvider),
+            container.read(dnsResolverProvider));
+    }};

@@ -1,0 +1,300 @@
+#include "feature/settings/settings_notifier.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QFile>
+
+#include "base/errors/errors.h"
+#include "feature/settings/settings_test_bed.h"
+#include "support/event_loop.h"
+
+namespace {
+
+using List = SettingsState::TextList;
+
+class SettingsNotifierTest : public ::testing::Test, public SettingsTestBed {
+protected:
+    // A notifier over the test's store, as the run's first use of the settings makes it.
+    std::unique_ptr<SettingsNotifier> build(std::shared_ptr<DnsResolver> resolver = nullptr) {
+        return std::make_unique<SettingsNotifier>(m_preferences, database(),
+                                                  resolver ? resolver : m_dns);
+    }
+    // A notifier whose rule lists are loaded.
+    std::unique_ptr<SettingsNotifier> buildLoaded() {
+        auto notifier = build();
+        EXPECT_TRUE(runUntil([&] { return notifier->state().blockRoutingRules().has_value(); }));
+        return notifier;
+    }
+    void writeFile(const char* json) {
+        QFile file(SharedPreferences::filePathIn(m_folder.path()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(json);
+        file.close();
+        restartPreferences();
+    }
+};
+
+TEST_F(SettingsNotifierTest, AnEmptyStoreGivesTheDefaultsThenTheActiveRulesOfEachList) {
+    addRule(RuleType::bypass, "b.example.org");
+    addRule(RuleType::bypass, "a.example.org");
+    addRule(RuleType::bypass, "off.example.org", false);
+    addRule(RuleType::block, "ads.example.org");
+    addRule(RuleType::countryBypass, "geo-ir");
+    addRule(RuleType::countryProxy, "geo-cn");
+
+    auto notifier = build();
+    // The wire form of these defaults is the golden of SettingsState's own test.
+    EXPECT_EQ(notifier->state(), SettingsState());
+    EXPECT_EQ(notifier->state().language(), "en");
+
+    std::vector<SettingsState> changes;
+    const Subscription listening =
+        notifier->listen([&](const SettingsState& state) { changes.push_back(state); });
+    ASSERT_TRUE(runUntil([&] { return changes.size() == 4; }));
+    EXPECT_EQ(changes[0].bypassCountryRoutingRules(), List{"geo-ir"});
+    EXPECT_EQ(changes[0].bypassRoutingRules(), std::nullopt);
+    EXPECT_EQ(notifier->state(), SettingsState().copyWith({
+                                     .bypassCountryRoutingRules = List{"geo-ir"},
+                                     .proxyRoutingRules = List{},
+                                     .bypassRoutingRules = List{"a.example.org", "b.example.org"},
+                                     .blockRoutingRules = List{"ads.example.org"},
+                                 }));
+}
+
+TEST_F(SettingsNotifierTest, EditsMadeWhileTheRulesLoadAreKept) {
+    addRule(RuleType::proxy, "p.example.org");
+    auto notifier = build();
+    notifier->setMux(true);
+    const Subscription listening = notifier->listen([&](const SettingsState& state) {
+        // Between two steps of the load.
+        if (state.bypassCountryRoutingRules() && !state.bypassRoutingRules()) {
+            notifier->setSocksProxyPort("1080");
+        }
+    });
+    ASSERT_TRUE(runUntil([&] { return notifier->state().blockRoutingRules().has_value(); }));
+    EXPECT_TRUE(notifier->state().mux());
+    EXPECT_EQ(notifier->state().socksProxyPort(), "1080");
+    EXPECT_EQ(notifier->state().proxyRoutingRules(), List{"p.example.org"});
+}
+
+TEST_F(SettingsNotifierTest, StoredValuesAreReadWithTheirFallbacks) {
+    writeFile(R"({"skarnelio.port": 1080, "skarnelio.dns": "", "skarnelio.region": "de",
+        "skarnelio.connection_mode": "tunnel", "skarnelio.domainStrategy": "asIS",
+        "skarnelio.predefinedRules": "nothing", "skarnelio.mux_quic_tunnel": "bogus",
+        "skarnelio.applist": "", "skarnelio.username": "proxy-user",
+        "skarnelio.auth_username": "account-user", "skarnelio.password": "legacy-plain",
+        "skarnelio.mux_tcp_connection": 99999999999, "skarnelio.sniffing": false})");
+    const SettingsState state = build()->state();
+    EXPECT_EQ(state.socksProxyPort(), "1080");
+    EXPECT_EQ(state.remoteDnsServer(), "");
+    EXPECT_EQ(state.route(), "de");
+    EXPECT_EQ(state.mode(), ConnectionMode::vpn);
+    EXPECT_EQ(state.domainStrategy(), DomainStrategy::asIS);
+    EXPECT_EQ(state.predefinedRules(), PredefinedRules::globalProxy);
+    EXPECT_EQ(state.muxQuicTunnel(), std::nullopt);
+    EXPECT_EQ(state.appList(), List{});
+    EXPECT_EQ(state.username(), "proxy-user");
+    EXPECT_EQ(state.password(), "legacy-plain");
+    EXPECT_EQ(state.muxTcpConnection(), std::numeric_limits<int>::max());
+    EXPECT_FALSE(state.sniffing());
+    EXPECT_EQ(state.httpProxyPort(), "10811");
+}
+
+TEST_F(SettingsNotifierTest, SubmitWritesEveryKeyInOrderAndTheNextRunReadsThemBack) {
+    auto notifier = buildLoaded();
+    notifier->submit();
+    ASSERT_TRUE(runUntil([&] { return m_store->containsKey("bypassResolvedIps"); }));
+    QFile golden(QStringLiteral(SKARNELIO_TEST_DATA_DIR "/settings/saved_defaults.json"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(preferenceFile(), Json::parse(golden.readAll().toStdString()).dump());
+
+    notifier->setSocksProxyPort("08080");
+    notifier->setMuxQuicTunnel(QUICMuxTunnel::skip);
+    notifier->setUdpGateway(std::nullopt);
+    notifier->setDomainStrategy(DomainStrategy::ipOnDemand);
+    notifier->setConnectionMode(ConnectionMode::proxy);
+    notifier->setLanguage("fa");
+    notifier->setHttpGetTimeout("7");
+    notifier->submit();
+    m_preferences->setAuthUsername("proxy-user");
+    m_preferences->setAuthPassword("hunter2");
+    restartPreferences();
+    const SettingsState read = build()->state();
+    EXPECT_EQ(read.socksProxyPort(), "8080");
+    EXPECT_EQ(read.muxQuicTunnel(), QUICMuxTunnel::skip);
+    // Not written while absent: the stored gateway of the first save stays.
+    EXPECT_EQ(read.udpGateway(), "127.0.0.1:7300");
+    EXPECT_EQ(read.domainStrategy(), DomainStrategy::ipOnDemand);
+    EXPECT_EQ(read.mode(), ConnectionMode::proxy);
+    EXPECT_EQ(read.language(), "fa");
+    EXPECT_EQ(read.httpGetTimeout(), 7);
+
+    // The proxy's credentials go back under their own keys, the password sealed.
+    auto next = buildLoaded();
+    EXPECT_EQ(next->state().username(), "proxy-user");
+    EXPECT_EQ(next->state().password(), "hunter2");
+    m_preferences->clearAuthSession();
+    next->submit();
+    EXPECT_EQ(preferenceFile().find("hunter2"), std::string::npos);
+    EXPECT_FALSE(m_store->containsKey("auth_username"));
+    restartPreferences();
+    EXPECT_EQ(build()->state().username(), "proxy-user");
+    EXPECT_EQ(build()->state().password(), "hunter2");
+}
+
+TEST_F(SettingsNotifierTest, ABadPortWritesNothing) {
+    const struct {
+        std::function<void(SettingsNotifier&)> edit;
+        const char* field;
+    } cases[] = {
+        {[](SettingsNotifier& n) { n.setSocksProxyPort(""); }, "socksProxyPort"},
+        {[](SettingsNotifier& n) { n.setDNSPort("0"); }, "remoteDnsPort"},
+        {[](SettingsNotifier& n) { n.setHttpProxyPort("65536"); }, "httpProxyPort"},
+        {[](SettingsNotifier& n) { n.setLocalDNSPort("53a"); }, "localDnsPort"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto notifier = buildLoaded();
+        notifier->setMux(true);
+        c.edit(*notifier);
+        const SettingsState edited = notifier->state();
+        try {
+            notifier->submit();
+            ADD_FAILURE() << "submitted";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      std::string(c.field) + " is not a port from 1 to 65535");
+        }
+        EXPECT_EQ(preferenceFile(), "");
+        EXPECT_EQ(notifier->state(), edited);
+    }
+}
+
+TEST_F(SettingsNotifierTest, TypedNumbersFollowTheNumberRule) {
+    auto notifier = buildLoaded();
+    const SettingsState before = notifier->state();
+    const struct {
+        const char* text;
+        std::optional<int> number;
+    } texts[] = {
+        {"12.9", 12},           {" 1e2 ", 100},        {"-3", -3},
+        {"", std::nullopt},     {"-", std::nullopt},   {"abc", std::nullopt},
+        {"0x10", std::nullopt}, {"nan", std::nullopt},
+    };
+    using Setter = void (SettingsNotifier::*)(std::string_view);
+    const struct {
+        Setter set;
+        int (*field)(const SettingsState&);
+    } setters[] = {
+        {&SettingsNotifier::setAutoUpdateSubscriptionIntervalInMinutes,
+         [](const SettingsState& s) { return s.autoUpdateSubscriptionInterval(); }},
+        {&SettingsNotifier::setMaximumIterationForSpeedTester,
+         [](const SettingsState& s) { return s.maximumIterationForSpeedTester(); }},
+        {&SettingsNotifier::setMinimumIterationForSpeedTester,
+         [](const SettingsState& s) { return s.minimumIterationForSpeedTester(); }},
+        {&SettingsNotifier::setHttpSiteCheckerTimeout,
+         [](const SettingsState& s) { return s.httpSiteCheckerTimeout(); }},
+        {&SettingsNotifier::setHttpDownloadTimeout,
+         [](const SettingsState& s) { return s.httpDownloadTimeout(); }},
+        {&SettingsNotifier::setHttpGetTimeout,
+         [](const SettingsState& s) { return s.httpGetTimeout(); }},
+        {&SettingsNotifier::setMuxTcpConnection,
+         [](const SettingsState& s) { return s.muxTcpConnection(); }},
+        {&SettingsNotifier::setMuxXudpConnection,
+         [](const SettingsState& s) { return s.muxXudpConnection(); }},
+    };
+    for (std::size_t i = 0; i < std::size(setters); ++i) {
+        const int original = setters[i].field(before);
+        for (const auto& t : texts) {
+            ((*notifier).*setters[i].set)("77");
+            ((*notifier).*setters[i].set)(t.text);
+            EXPECT_EQ(setters[i].field(notifier->state()), t.number.value_or(77))
+                << "setter " << i << " \"" << t.text << '"';
+        }
+        ((*notifier).*setters[i].set)(std::to_string(original));
+    }
+    EXPECT_EQ(notifier->state(), before);
+
+    notifier->setSocketTimeout("7");
+    notifier->setSocketTimeout("");
+    EXPECT_EQ(notifier->state().socketTimeout(), 7);
+    EXPECT_THROW(notifier->setSocketTimeout("1.5"), FormatError);
+    EXPECT_EQ(notifier->state().socketTimeout(), 7);
+}
+
+TEST_F(SettingsNotifierTest, SettersWithRulesOfTheirOwn) {
+    writeFile(R"({"skarnelio.server": "192.168.1.5", "skarnelio.connection_mode": "proxy"})");
+    auto notifier = buildLoaded();
+    EXPECT_EQ(notifier->state().mode(), ConnectionMode::proxy);
+
+    notifier->setAllowConnectionsFromLAN(false);
+    EXPECT_EQ(notifier->state().serverIp(), "127.0.0.1");
+    EXPECT_FALSE(notifier->state().allowConnectionsFromLAN());
+    notifier->setAllowConnectionsFromLAN(true);
+    EXPECT_EQ(notifier->state().serverIp(), "0.0.0.0");
+    EXPECT_TRUE(notifier->state().allowConnectionsFromLAN());
+
+    notifier->setConnectionMode(std::nullopt);
+    EXPECT_EQ(notifier->state().mode(), ConnectionMode::vpn);
+    notifier->setPredefinedRules(PredefinedRules::globalDirect);
+    notifier->setPredefinedRules(std::nullopt);
+    EXPECT_EQ(notifier->state().predefinedRules(), PredefinedRules::globalProxy);
+    notifier->setDomainStrategy(DomainStrategy::asIS);
+    notifier->setDomainStrategy(std::nullopt);
+    EXPECT_EQ(notifier->state().domainStrategy(), DomainStrategy::ipIfNonMatch);
+    notifier->setMuxQuicTunnel(QUICMuxTunnel::allow);
+    notifier->setMuxQuicTunnel(std::nullopt);
+    EXPECT_EQ(notifier->state().muxQuicTunnel(), std::nullopt);
+    notifier->setTLSFragmentSize("");
+    notifier->setTLSFragmentSleep("");
+    EXPECT_EQ(notifier->state().tlsFragmentSize(), "10-100");
+    EXPECT_EQ(notifier->state().tlsFragmentSleep(), "50-200");
+    notifier->setDNSPort("");
+    EXPECT_EQ(notifier->state().remoteDnsPort(), "");
+
+    const SettingsState before = notifier->state();
+    notifier->setRoutingRuleByType(RuleType::countryBypass, {"geo-ir"});
+    notifier->setRoutingRuleByType(RuleType::none, {"x"});
+    EXPECT_EQ(notifier->state(), before);
+    notifier->setRoutingRuleByType(RuleType::block, {"ads.example.org"});
+    EXPECT_EQ(notifier->state().blockRoutingRules(), List{"ads.example.org"});
+}
+
+TEST_F(SettingsNotifierTest, SubmitReturnsAfterTheWritesAndResolvesTheByPassInTheBackground) {
+    addRule(RuleType::bypass, "example.com");
+    addRule(RuleType::bypass, "10.0.0.0/8");
+    addRule(RuleType::countryBypass, "ir");
+    addGeo("ir", GeoType::ip, {"2.144.0.0/14"});
+    m_dns->setAddresses("example.com", {hostAddress("198.51.100.7")});
+    auto notifier = build(std::make_shared<DelayedDnsResolver>(m_dns));
+    ASSERT_TRUE(runUntil([&] { return notifier->state().blockRoutingRules().has_value(); }));
+    notifier->setRoutingProxyRule(true);
+
+    notifier->submit();
+    EXPECT_TRUE(m_preferences->isRoutingProxyRule());
+    EXPECT_FALSE(m_store->containsKey("bypassResolvedIps"));
+    ASSERT_TRUE(runUntil([&] { return m_store->containsKey("bypassResolvedIps"); }));
+    EXPECT_EQ(m_preferences->getBypassResolvedIps(),
+              (List{"10.0.0.0/8", "198.51.100.7", "2.144.0.0/14"}));
+    EXPECT_EQ(m_dns->requests(), List{"example.com"});
+}
+
+TEST_F(SettingsNotifierTest, TheProviderMakesOneNotifierForTheRun) {
+    ProviderContainer container;
+    container.overrideWithValue(sharedPreferencesProvider, m_store);
+    container.overrideWithValue<DataProtection>(dataProtectionProvider, m_protection);
+    container.overrideWithValue(databaseProvider, database());
+    container.overrideWithValue<DnsResolver>(dnsResolverProvider, m_dns);
+    const auto notifier = container.read(settingsNotifierProvider);
+    EXPECT_EQ(notifier, container.read(settingsNotifierProvider));
+    EXPECT_TRUE(runUntil([&] { return notifier->state().blockRoutingRules().has_value(); }));
+}
+
+TEST_F(SettingsNotifierTest, ANotifierGoneBeforeTheRulesLoadIsLeftAlone) {
+    build().reset();
+    runFor(50ms);
+}
+
+}  // namespace
