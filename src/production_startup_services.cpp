@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "core/assets/constants.h"
 #include "core/services/queued_crash_reporter.h"
+#include "feature/app/qt_application_state.h"
 #include "feature/app/qt_system_tray.h"
 #include "platform/platform_factory.h"
 
@@ -26,5 +27,14 @@ StartupServices productionStartupServices() {
             },
         .runningCorePort = NativeAppCore::runningCorePortFromEnvironment(),
         .databaseKey = std::string(BuildSettings::databaseKey),
+        .http = {.publicIpHost = std::string(BuildSettings::publicIpHost),
+                 .ipLocationHost = std::string(BuildSettings::ipLocationHost),
+                 .logCollectionHost = std::string(BuildSettings::logCollectionHost),
+                 .pushPassword = std::string(BuildSettings::pushPassword)},
+        .serverList = {.mirrors = {BuildSettings::serverListMirrors.begin(),
+                                   BuildSettings::serverListMirrors.end()},
+                       .listKey = std::string(BuildSettings::serverListKey),
+                       .entryKey = std::string(BuildSettings::defaultCipherKey)},
+        .createApplicationState = [] { return std::make_shared<QtApplicationState>(); },
     };
 }

@@ -12,6 +12,7 @@
 #include "core/app/config.h"
 #include "core/model/enum_names.h"
 #include "core/repository/database_provider.h"
+#include "core/repository/http_repository_providers.h"
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences_providers.h"
 #include "core/utils/utils.h"
@@ -166,9 +167,18 @@ void Startup::buildContainer(const QString& applicationSupportPath,
         c.overrideWithValue(analyticsRepositoryProvider, std::move(analytics));
     }
     c.overrideWithValue(desktopAppManagerProvider, m_desktop);
+    if (m_services.createApplicationState) {
+        c.overrideWith(
+            applicationStateSourceProvider,
+            [create = m_services.createApplicationState](ProviderContainer&) { return create(); });
+    }
 
     // The other values only start-up can make: they need the folder, a key or the platform.
     c.overrideWithValue(crashReporterProvider, *m_crashReporter);
+    c.overrideWithValue(httpRepositoryOptionsProvider,
+                        std::make_shared<HttpRepository::Options>(m_services.http));
+    c.overrideWithValue(serverListSourceProvider,
+                        std::make_shared<ServerListSource>(m_services.serverList));
     c.overrideWith(dataProtectionProvider,
                    [create = m_services.createDataProtection](ProviderContainer&) {
                        return std::shared_ptr<DataProtection>(create());

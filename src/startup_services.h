@@ -9,14 +9,17 @@
 #include <QString>
 
 #include "base/async/clock.h"
+#include "core/app/application_state_source.h"
 #include "core/app/package_info.h"
 #include "core/repository/data_protection.h"
+#include "core/repository/http_repository.h"
 #include "core/repository/shared_preferences.h"
 #include "core/services/advertising_repository.h"
 #include "core/services/analytics_repository.h"
 #include "core/services/cloud_messaging_repository.h"
 #include "core/services/crash_reporter.h"
 #include "core/services/local_notification_service.h"
+#include "core/syncing/server_list_source.h"
 #include "core/utils/application_folders.h"
 #include "core/utils/device_identifier.h"
 #include "feature/app/system_tray.h"
@@ -58,4 +61,10 @@ struct StartupServices {
     std::chrono::milliseconds resetBound{3000};
     // Ends the event loop; QCoreApplication::exit when not given.
     std::function<void(int exitCode)> quit;
+    // The hosts and the push password of the HTTP service, and where the free server list is
+    // published with its keys (build settings).
+    HttpRepository::Options http;
+    ServerListSource serverList;
+    // The application state the view follows; its provider stays without a value when not given.
+    std::function<std::shared_ptr<ApplicationStateSource>()> createApplicationState;
 };

@@ -206,7 +206,7 @@ void RemoteWorker::scheduleBestServerSearch() {
     const auto installed = m_options.installationDate ? m_options.installationDate() : std::nullopt;
     const auto ageLimit =
         std::chrono::duration_cast<std::chrono::milliseconds>(installationAgeForSearch).count();
-    if (!installed || m_options.clock->nowMilliseconds() <= *installed + ageLimit) {
+    if (!m_search || !installed || m_options.clock->nowMilliseconds() <= *installed + ageLimit) {
         return;
     }
     spawnGuarded([](std::weak_ptr<const void> alive, Clock* clock,

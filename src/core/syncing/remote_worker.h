@@ -49,7 +49,8 @@ public:
     static constexpr std::chrono::seconds bestServerSearchDelay{160};
     static constexpr std::chrono::seconds installationAgeForSearch{7200};
 
-    // Starts marking the user's unsynchronised public servers at once.
+    // Starts marking the user's unsynchronised public servers at once. Without a search (null)
+    // none follows the passes.
     RemoteWorker(std::shared_ptr<Database> database, std::shared_ptr<BestServerSearch> search,
                  Options options);
     ~RemoteWorker();

@@ -29,6 +29,11 @@ void ResumeHook::onStateChanged(Qt::ApplicationState state) {
 }
 
 void ResumeHook::onResumed() {
-    QTimer::singleShot(0, this, [ads = m_ads] { spawnGuarded(ads->loadInterstitialAd(adCount)); });
-    spawnGuarded(m_subscriptions->updateAutomaticallyAll());
+    if (m_ads) {
+        QTimer::singleShot(0, this,
+                           [ads = m_ads] { spawnGuarded(ads->loadInterstitialAd(adCount)); });
+    }
+    if (m_subscriptions) {
+        spawnGuarded(m_subscriptions->updateAutomaticallyAll());
+    }
 }

@@ -12,7 +12,8 @@ class AutomaticSubscriptionUpdate;
 // What the application does each time it comes back to the foreground: on the next event-loop
 // turn it offers a full-page ad, and it starts the automatic update of the subscriptions. Neither
 // is awaited, so an open ad page never holds the update back. The first activation of the run is
-// no return to the foreground and does nothing; other state changes do nothing either.
+// no return to the foreground and does nothing; other state changes do nothing either. A run
+// without an ad service or a subscription update (null) skips that part.
 class ResumeHook final : public QObject {
     Q_OBJECT
 

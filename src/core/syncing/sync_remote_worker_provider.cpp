@@ -1,7 +1,7 @@
 #include "core/syncing/sync_remote_worker_provider.h"
 
 #include "base/async/spawn_guarded.h"
-#include "base/provider/provider_container.h"
+#include "base/provider/read_if_provided.h"
 #include "core/app/config.h"
 #include "core/repository/database_provider.h"
 #include "core/repository/shared_preferences_providers.h"
@@ -12,7 +12,7 @@ std::shared_ptr<RemoteWorker> makeSyncRemoteWorker(ProviderContainer& container)
     const auto preferences = container.read(sharedPreferencesRepositoryProvider);
     const auto crashReporter = container.read(crashReporterProvider);
     auto worker = std::make_shared<RemoteWorker>(
-        container.read(databaseProvider), container.read(bestServerSearchProvider),
+        container.read(databaseProvider), readIfProvided(container, bestServerSearchProvider),
         RemoteWorker::Options{
             .clientId = container.read(configProvider)->clientId,
             .source = *container.read(serverListSourceProvider),

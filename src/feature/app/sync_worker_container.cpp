@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "base/provider/read_if_provided.h"
 #include "core/app/application_state_source.h"
 #include "core/repository/http_repository_providers.h"
 #include "core/services/advertising_repository.h"
@@ -14,10 +15,10 @@ SyncWorkerContainer::SyncWorkerContainer(ProviderContainer& container, QWidget* 
     : QWidget(parent),
       m_http(container.watch(httpRepositoryProvider)),
       m_worker(container.watch(syncRemoteWorkerProvider)),
-      m_resumeHook(
-          std::make_unique<ResumeHook>(container.read(applicationStateSourceProvider),
-                                       container.read(advertisingRepositoryProvider),
-                                       container.read(automaticSubscriptionUpdateProvider))) {
+      m_resumeHook(std::make_unique<ResumeHook>(
+          container.read(applicationStateSourceProvider),
+          readIfProvided(container, advertisingRepositoryProvider),
+          readIfProvided(container, automaticSubscriptionUpdateProvider))) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);

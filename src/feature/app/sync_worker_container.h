@@ -12,7 +12,8 @@ class ResumeHook;
 
 // Sits between the root view and the application view and keeps, for as long as it lives (the
 // run), the free server-list worker and the one HTTP service; it answers each return of the
-// application to the foreground with its ResumeHook.
+// application to the foreground with its ResumeHook (with the ad service and the subscription
+// update that the run has).
 class SyncWorkerContainer final : public QWidget {
     Q_OBJECT
 

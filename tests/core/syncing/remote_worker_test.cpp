@@ -298,6 +298,14 @@ TEST_F(RemoteWorkerTest, BestServerSearchFollowsOnlyForAnInstallationOlderThanTw
     remote.reset();
     clock.advance(160s);
     EXPECT_EQ(search->calls, 0);
+
+    // A run without a search has passes all the same.
+    search.reset();
+    const auto before = mirror2.requestCount();
+    remote = worker();
+    runTask(remote->downloadServers());
+    clock.advance(160s);
+    EXPECT_EQ(mirror2.requestCount(), before + 1);
 }
 
 TEST_F(RemoteWorkerTest, PassesRunEveryPeriodAfterTheFirstAlsoWhenItFailed) {

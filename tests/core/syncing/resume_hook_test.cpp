@@ -106,4 +106,19 @@ TEST(ResumeHookTest, NeitherTheAdNorTheUpdateIsAwaited) {
     EXPECT_EQ(hook.subscriptions->finished, 2);
 }
 
+// A run without an ad service, or without the subscription update, does the other part.
+TEST(ResumeHookTest, AMissingServiceSkipsOnlyItsPart) {
+    const auto state = std::make_shared<FakeApplicationState>(active);
+    const auto ads = std::make_shared<FakeAdvertisingRepository>();
+    const auto subscriptions = std::make_shared<PendingSubscriptionUpdate>();
+    const ResumeHook withoutAds(state, nullptr, subscriptions);
+    const ResumeHook withoutUpdate(state, ads, nullptr);
+    state->set(inactive);
+    state->set(active);
+    processEvents();
+    EXPECT_EQ(subscriptions->started, 1);
+    EXPECT_EQ(ads->adRequests(), 1);
+    subscriptions->release();
+}
+
 #include "resume_hook_test.moc"
