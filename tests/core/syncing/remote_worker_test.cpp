@@ -81,10 +81,11 @@ protected:
         mirror2.setReply(QStringLiteral("/privacypolicy.json"), Reply::text(404, {}));
     }
 
-    std::unique_ptr<RemoteWorker> worker(std::string client = clientId) {
+    std::unique_ptr<RemoteWorker> worker(std::string client = clientId,
+                                         std::chrono::milliseconds receiveTimeout = 2s) {
         HttpRequestOptions download;
         download.connectTimeout = 2s;
-        download.receiveTimeout = 2s;
+        download.receiveTimeout = receiveTimeout;
         return std::make_unique<RemoteWorker>(
             database, search,
             RemoteWorker::Options{
@@ -162,6 +163,31 @@ TEST_F(RemoteWorkerTest, TheNextMirrorServesWhenTheFirstFails) {
     ASSERT_EQ(mirror1.requestCount(), 1u);
     ASSERT_EQ(mirror2.requestCount(), 1u);
     EXPECT_EQ(mirror2.requests()[0].queryValue(QStringLiteral("dl")), QStringLiteral("1"));
+}
+
+// A mirror that accepts the request and never answers, or answers without end, is given up after
+// its time-out or the size cap, and the next mirror serves.
+TEST_F(RemoteWorkerTest, AHungOrEndlessMirrorIsLeftForTheNext) {
+    const std::string file = F::file({F::server("free-1", "203.0.113.1", 443)}, {});
+    serveOnSecondMirror(file);
+    struct Case {
+        const char* name;
+        Reply firstMirror;
+    };
+    const std::vector<Case> cases = {
+        {"no answer", Reply::stalled()},
+        {"a body that never ends", Reply::stalledBody(200, QByteArray(64, 'A'))},
+        {"a body over the cap", Reply::text(200, QByteArray(16 * 1024 * 1024 + 1, 'A'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        database->execute("DELETE FROM vpns", {}, {"vpns"});
+        mirror1.setReply(QStringLiteral("/master/privacypolicy.json"), c.firstMirror);
+        auto remote = worker(clientId, 300ms);
+        runTask(remote->downloadServers());
+        EXPECT_EQ(ids(), (std::vector<std::string>{"free-1"}));
+        EXPECT_TRUE(reports.empty());
+    }
 }
 
 TEST_F(RemoteWorkerTest, AFailedDownloadOrDecodingChangesNothing) {
