@@ -11,16 +11,13 @@
 #include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
 #include "base/logging/logger.h"
+#include "core/app/config.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/dao/vpn_status_dao.h"
 #include "core/repository/database.h"
 #include "core/syncing/best_server_search.h"
 
 namespace {
-
-// The client id of a run that could not read the device id. The user's own servers carry the real
-// one, so while it is in use no server can be told to be someone else's.
-constexpr std::string_view fallbackClientId = "clientID";
 
 // Which step of the write failed, for its message.
 struct WriteStepError : std::runtime_error {
@@ -143,7 +140,9 @@ QCoro::Task<RemoteWorker::Outcome> RemoteWorker::downloadAndDecode(
 void RemoteWorker::store(const FreeServerList& list) {
     VpnDao& servers = m_database->vpnDao();
     VpnStatusDao& statuses = m_database->vpnStatusDao();
-    const bool clientKnown = m_options.clientId != fallbackClientId;
+    // A run that could not read the device id has the fallback client id, while the user's own
+    // servers carry the real one: no server can then be told to be someone else's.
+    const bool clientKnown = m_options.clientId != Config::noClientId;
     std::size_t serverCount = 0;
     std::size_t statusCount = 0;
     try {
