@@ -42,7 +42,7 @@ void InterfaceLanguage::set(std::string_view localeName) {
     current.code = code;
     QApplication::setLayoutDirection(AppLanguage::isRightToLeft(code) ? Qt::RightToLeft
                                                                       : Qt::LeftToRight);
-    QApplication::setFont(lightTheme().applicationFont(code));
+    lightTheme().setLanguage(*qApp, code);
     QEvent change(QEvent::LanguageChange);
     for (auto* window : QApplication::topLevelWidgets()) {
         QCoreApplication::sendEvent(window, &change);

@@ -230,6 +230,11 @@ void LightTheme::install(QApplication& application, std::string_view language) c
     AppFonts::load();
     QApplication::setStyle(new ThemeStyle);
     QApplication::setPalette(palette());
+    setLanguage(application, language);
+}
+
+void LightTheme::setLanguage(QApplication& application, std::string_view language) const {
     QApplication::setFont(applicationFont(language));
+    application.setStyleSheet(QString());
     application.setStyleSheet(m_styleSheet);
 }

@@ -31,6 +31,10 @@ public:
 
     // Loads the faces and installs style, palette, style sheet and the font of `language`.
     void install(QApplication& application, std::string_view language) const;
+    // Gives the application, and every widget it has, the font of `language`. The style sheet is
+    // applied afresh: a widget it has styled keeps the families it had then and would not take
+    // the new application font.
+    void setLanguage(QApplication& application, std::string_view language) const;
 
 private:
     friend const LightTheme& lightTheme();
