@@ -15,6 +15,7 @@ StartupServices productionStartupServices() {
         .packageInfo = PackageInfo::current(),
         .createTray = [] { return std::make_unique<QtSystemTray>(); },
         .createDataProtection = PlatformFactory::createDataProtection,
+        .createDnsResolver = PlatformFactory::createDnsResolver,
         .createCrashReporter =
             [](const QString& folder) {
                 return std::make_shared<QueuedCrashReporter>(folder, Clock::system());

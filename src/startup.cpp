@@ -15,6 +15,7 @@
 #include "core/repository/http_repository_providers.h"
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences_providers.h"
+#include "core/utils/dns_resolver_provider.h"
 #include "core/utils/utils.h"
 #include "feature/app/desktop_app_manager.h"
 #include "feature/developer/debug_overlay_repository.h"
@@ -182,6 +183,10 @@ void Startup::buildContainer(const QString& applicationSupportPath,
     c.overrideWith(dataProtectionProvider,
                    [create = m_services.createDataProtection](ProviderContainer&) {
                        return std::shared_ptr<DataProtection>(create());
+                   });
+    c.overrideWith(dnsResolverProvider,
+                   [create = m_services.createDnsResolver](ProviderContainer&) {
+                       return std::shared_ptr<DnsResolver>(create());
                    });
     const std::filesystem::path supportFolder = applicationSupportPath.toStdString();
     c.overrideWithValue(

@@ -22,6 +22,7 @@
 #include "core/syncing/server_list_source.h"
 #include "core/utils/application_folders.h"
 #include "core/utils/device_identifier.h"
+#include "core/utils/dns_resolver.h"
 #include "feature/app/system_tray.h"
 #include "shared_channel/core_access.h"
 #include "shared_channel/native_app_core.h"
@@ -36,6 +37,7 @@ struct StartupServices {
     PackageInfo packageInfo;
     std::function<std::unique_ptr<SystemTray>()> createTray;
     std::function<std::unique_ptr<DataProtection>()> createDataProtection;
+    std::function<std::unique_ptr<DnsResolver>()> createDnsResolver;
     // Given the folder where reports wait to be sent (inside the application-support folder).
     std::function<std::shared_ptr<CrashReporter>(const QString& queueFolder)> createCrashReporter;
     // Where crash reports are sent; empty keeps them on this machine.

@@ -21,10 +21,12 @@
 #include "feature/app/desktop_app_manager.h"
 #include "feature/app/startup_failure_view.h"
 #include "feature/developer/debug_overlay_repository.h"
+#include "feature/settings/settings_notifier.h"
 #include "platform/fake/fake_advertising_repository.h"
 #include "platform/fake/fake_crash_reporter.h"
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/fake_device_identifier.h"
+#include "platform/fake/fake_dns_resolver.h"
 #include "platform/fake/fake_vpn_channel.h"
 #include "platform/linux/standard_application_folders.h"
 #include "startup.h"
@@ -61,6 +63,7 @@ protected:
             .deviceIdentifier = std::make_unique<FakeDeviceIdentifier>(std::move(deviceId)),
             .packageInfo = {std::move(version), "7"},
             .createDataProtection = [] { return std::make_unique<FakeDataProtection>(); },
+            .createDnsResolver = [] { return std::make_unique<FakeDnsResolver>(); },
             .createCrashReporter = [r](const QString&) { return r->reporter; },
             .createAdvertising = [r](std::string,
                                      std::shared_ptr<SharedPreferences>) { return r->advertising; },
@@ -120,6 +123,8 @@ TEST_F(StartupTest, AFirstStartCompletesTheConfigurationAndRecordsTheInstallatio
     EXPECT_EQ(container.read(configProvider)->deviceId, "abc");
     EXPECT_EQ(container.read(packageInfoProvider)->version, "1.0.0");
     EXPECT_EQ(container.read(desktopAppManagerProvider).get(), run->startup->desktopAppManager());
+    // Everything the settings need is in the container.
+    EXPECT_EQ(container.read(settingsNotifierProvider)->state().socksProxyPort(), "10810");
 
     const auto preferences = storedPreferences();
     const std::int64_t start = clock.nowMilliseconds();

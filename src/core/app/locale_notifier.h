@@ -5,19 +5,30 @@
 
 #include "base/provider/provider.h"
 #include "base/state/state_notifier.h"
-#include "core/utils/utils.h"
+#include "feature/settings/settings_notifier.h"
 
 // The language the interface shows, as a language code ("fa"); the application view follows it.
-// Until it follows the settings' language, it holds the language of the system's locale.
+// It is the settings' language, in memory: a change shows at once, before it is saved.
 class LocaleNotifier : public StateNotifier<std::string> {
 public:
-    LocaleNotifier() : StateNotifier<std::string>(Utils::localeLanguage()) {}
+    explicit LocaleNotifier(std::shared_ptr<SettingsNotifier> settings)
+        : StateNotifier<std::string>(settings->state().language()),
+          m_settings(std::move(settings)),
+          m_following(m_settings->listen(
+              [this](const SettingsState& state) { setState(state.language()); })) {}
 
 protected:
     explicit LocaleNotifier(std::string language)
         : StateNotifier<std::string>(std::move(language)) {}
+
+private:
+    std::shared_ptr<SettingsNotifier> m_settings;
+    Subscription m_following;
 };
 
 inline const Provider<LocaleNotifier> localeProvider{
-    "localeProvider", [](ProviderContainer&) { return std::make_shared<LocaleNotifier>(); },
+    "localeProvider",
+    [](ProviderContainer& container) {
+        return std::make_shared<LocaleNotifier>(container.read(settingsNotifierProvider));
+    },
     ProviderLifetime::WhileWatched};

@@ -1,5 +1,7 @@
 #include "feature/settings/settings_notifier.h"
 
+#include "core/app/locale_notifier.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -295,6 +297,28 @@ TEST_F(SettingsNotifierTest, TheProviderMakesOneNotifierForTheRun) {
 TEST_F(SettingsNotifierTest, ANotifierGoneBeforeTheRulesLoadIsLeftAlone) {
     build().reset();
     runFor(50ms);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsNotifierTest, TheInterfaceLanguageFollowsTheSettingsInMemory) {
+    writeFile(R"({"skarnelio.current_language": "de"})");
+    ProviderContainer container;
+    container.overrideWithValue(sharedPreferencesProvider, m_store);
+    container.overrideWithValue<DataProtection>(dataProtectionProvider, m_protection);
+    container.overrideWithValue(databaseProvider, database());
+    container.overrideWithValue<DnsResolver>(dnsResolverProvider, m_dns);
+    const ProviderWatch<LocaleNotifier> locale = container.watch(localeProvider);
+    EXPECT_EQ(locale->state(), "de");
+    std::vector<std::string> heard;
+    const Subscription listening =
+        locale->listen([&](const std::string& language) { heard.push_back(language); });
+    container.read(settingsNotifierProvider)->setMux(true);
+    container.read(settingsNotifierProvider)->setLanguage("fa");
+    EXPECT_EQ(heard, std::vector<std::string>{"fa"});
+    EXPECT_EQ(m_preferences->getCurrentLanguage(), "de");
 }
 
 }  // namespace
