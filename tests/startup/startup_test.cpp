@@ -131,8 +131,10 @@ TEST_F(StartupTest, AFirstStartCompletesTheConfigurationAndRecordsTheInstallatio
     EXPECT_EQ(preferences->getInt("installationDate_1.0.0"), start);
     EXPECT_EQ(preferences->getInt(PreferenceKeys::installationDate), start);
 
-    ASSERT_EQ(run->channel->callsOf("initializeCore").size(), 1u);
-    const auto& arguments = run->channel->callsOf("initializeCore")[0].arguments;
+    // A copy: the calls are handed out by value.
+    const auto calls = run->channel->callsOf("initializeCore");
+    ASSERT_EQ(calls.size(), 1u);
+    const auto& arguments = calls[0].arguments;
     EXPECT_EQ(arguments.at("port"), "8001");
     EXPECT_EQ(arguments.at("directory"), supportPath().toStdString());
     EXPECT_EQ(arguments.at("environment"), "production");
