@@ -196,16 +196,15 @@ TEST_F(StartupTest, TheAdvertisingServiceIsInitialisedOnceBeforeOrAfter) {
         }
         events.clear();
         auto run = makeRun();
-        bool reporterReadyAtAdvertising = true;
+        bool containerBuiltAtAdvertising = true;
         run->advertising->onInitialize = [&] {
             events.push_back("advertising");
-            reporterReadyAtAdvertising = run->reporter->options().has_value();
+            containerBuiltAtAdvertising = run->startup->container() != nullptr;
         };
         runTask(run->startup->run());
         EXPECT_EQ(events, c.events) << c.what;
         EXPECT_EQ(run->advertising->initializeCalls(), 1) << c.what;
-        // Before the container, hence before the crash reporter is set up.
-        EXPECT_EQ(reporterReadyAtAdvertising, std::string(c.what) != "flag true") << c.what;
+        EXPECT_EQ(containerBuiltAtAdvertising, std::string(c.what) != "flag true") << c.what;
     }
 }
 
