@@ -7,6 +7,7 @@
 
 #include "base/async/guarded_zone.h"
 #include "base/async/spawn_guarded.h"
+#include "base/provider/read_if_provided.h"
 #include "base/state/qt_listen.h"
 #include "core/deeplink/app_links.h"
 #include "core/deeplink/deep_link_handler.h"
@@ -72,7 +73,11 @@ void SkarnelioApp::runUpdateCheck() {
     // Once per run: a change of language must not ask again and force the update page again.
     const QPointer<Router> router = m_router;
     try {
-        auto updater = m_container.read(appUpdaterProvider);
+        // A build without the update service skips the check instead of reporting at each start.
+        const auto updater = readIfProvided(m_container, appUpdaterProvider);
+        if (!updater) {
+            return;
+        }
         spawnGuarded(updater->isUpdateVersionAvailable([router](bool force) {
             if (force && router) {
                 router->go(QStringLiteral("/app-update"));
@@ -113,6 +118,9 @@ QCoro::Task<void> SkarnelioApp::startTutorialLater() {
         co_return;
     }
     // After the next frame, when the controls the tutorial points at have been laid out.
-    QTimer::singleShot(0, this,
-                       [this] { m_container.read(showCaseRepositoryProvider)->startEvent(); });
+    QTimer::singleShot(0, this, [this] {
+        if (const auto tutorial = readIfProvided(m_container, showCaseRepositoryProvider)) {
+            tutorial->startEvent();
+        }
+    });
 }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPushButton>
 
+#include "base/async/guarded_zone.h"
 #include "core/notifier/app_updater.h"
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences_providers.h"
@@ -60,7 +61,7 @@ public:
 // own folder.
 struct AppRun {
     explicit AppRun(std::optional<std::int64_t> installedAgoSeconds = std::nullopt,
-                    bool tutorialShown = false) {
+                    bool tutorialShown = false, bool withUpdateAndTutorial = true) {
         static int runs = 0;
         auto store = SharedPreferences::open(
             QDir::home().filePath(QStringLiteral("prefs-%1.json").arg(++runs)));
@@ -74,10 +75,12 @@ struct AppRun {
         if (tutorialShown) {
             store->setBool(PreferenceKeys::firstTutorialShown, true);
         }
-        container.overrideWithValue(appUpdaterProvider, std::shared_ptr<AppUpdater>(updater));
         container.overrideWithValue(localeProvider, std::shared_ptr<LocaleNotifier>(locale));
-        container.overrideWithValue(showCaseRepositoryProvider,
-                                    std::shared_ptr<ShowCaseRepository>(showCase));
+        if (withUpdateAndTutorial) {
+            container.overrideWithValue(appUpdaterProvider, std::shared_ptr<AppUpdater>(updater));
+            container.overrideWithValue(showCaseRepositoryProvider,
+                                        std::shared_ptr<ShowCaseRepository>(showCase));
+        }
     }
     void start(std::optional<QString> startLink = std::nullopt) {
         links = std::make_shared<FakeAppLinks>(std::move(startLink));
@@ -219,6 +222,21 @@ TEST(SkarnelioAppTutorial, StartsFiveSecondsAfterTheViewOncePerRun) {
 
 // Not due: no installation date, an installation of 30 minutes or less, the tutorial shown, or
 // already started in this run (by the drawer's replay).
+// A build without the update check or the tutorial runs without them and reports nothing.
+TEST(SkarnelioAppTutorial, ABuildWithoutTheUpdateCheckAndTutorialReportsNothing) {
+    int reports = 0;
+    const auto previous =
+        GuardedZone::installHandler([&](std::exception_ptr, const std::string&) { ++reports; });
+    AppRun run(2000, false, false);
+    run.start();
+    processEvents();
+    run.clock.advance(5s);
+    processEvents();
+    GuardedZone::installHandler(previous);
+    EXPECT_TRUE(showcaseStarted);
+    EXPECT_EQ(reports, 0);
+}
+
 TEST(SkarnelioAppTutorial, WaitsUntilItIsDue) {
     const struct {
         const char* what;
