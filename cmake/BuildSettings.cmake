@@ -32,14 +32,19 @@ macro(skarnelio_secret name length alphabet)
     _skarnelio_check_value(${name} "${SKARNELIO_${name}}")
 endmacro()
 
-# An address of an outside service: given, or a loopback port where nothing answers, so that a
-# development build never reaches a real host.
-macro(skarnelio_address name)
+# A public value: given, or the stand-in `default` in a development build.
+macro(skarnelio_text name default)
     if(NOT DEFINED SKARNELIO_${name})
-        set(SKARNELIO_${name} "http://127.0.0.1:9")
+        set(SKARNELIO_${name} "${default}")
         list(APPEND _skarnelio_generated_settings ${name})
     endif()
     _skarnelio_check_value(${name} "${SKARNELIO_${name}}")
+endmacro()
+
+# An address of an outside service: given, or a loopback port where nothing answers, so that a
+# development build never reaches a real host.
+macro(skarnelio_address name)
+    skarnelio_text(${name} "http://127.0.0.1:9")
 endmacro()
 
 skarnelio_secret(DATABASE_KEY 38 "${_letters}${_digits}+/")
@@ -56,6 +61,14 @@ skarnelio_address(ACCOUNT_API_BASE)
 skarnelio_address(ANALYTICS_HOST)
 skarnelio_address(UPDATE_INFO_URL_1)
 skarnelio_address(UPDATE_INFO_URL_2)
+skarnelio_address(MAKER_WEBSITE)
+skarnelio_address(MAKER_TELEGRAM)
+skarnelio_address(MAKER_INSTAGRAM)
+skarnelio_address(MAKER_X)
+skarnelio_address(MAKER_YOUTUBE)
+skarnelio_text(MAKER_CONTACT_EMAIL "contact@localhost")
+# The application's listing in the Microsoft Store, whose review page rating opens on Windows.
+skarnelio_text(WINDOWS_STORE_PRODUCT_ID "")
 if(NOT DEFINED SKARNELIO_CRASH_REPORTER_DSN)
     # Empty: crash reports are kept locally and not sent.
     set(SKARNELIO_CRASH_REPORTER_DSN "")

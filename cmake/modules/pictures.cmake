@@ -1,6 +1,7 @@
-# Country flags (Debian's iso-flags-png-320x240) and the pictures that stand in for a country,
-# compiled into a resource that the user interface links. The core names them by resource path
-# (Utils::getCountryImage): ":/flags/<code>.png" and ":/assets/<name>.png".
+# Country flags (Debian's iso-flags-png-320x240), the pictures that stand in for a country, and the
+# logo and channel icons of the house ad, compiled into a resource that the user interface links. The
+# core names them by resource path (Utils::getCountryImage): ":/flags/<code>.png" and
+# ":/assets/<name>.png".
 set(_flag_dir "/usr/share/iso-flags-png-320x240")
 set(_icon_dir "/usr/share/icons/Adwaita/48x48")
 set(_pictures_qrc "${PROJECT_BINARY_DIR}/generated/pictures.qrc")
@@ -17,6 +18,11 @@ string(APPEND _qrc "</qresource>\n<qresource prefix=\"/assets\">\n"
     "<file alias=\"iran_flag.png\">${_flag_dir}/ir.png</file>\n"
     "<file alias=\"globe.png\">${_icon_dir}/legacy/web-browser.png</file>\n"
     "<file alias=\"ip.png\">${_icon_dir}/places/network-server.png</file>\n"
+    "<file alias=\"skarnelio_logo.svg\">${PROJECT_SOURCE_DIR}/assets/skarnelio_logo.svg</file>\n"
+    "<file alias=\"channel_messenger.png\">${_icon_dir}/legacy/mail-send.png</file>\n"
+    "<file alias=\"channel_photos.png\">${_icon_dir}/legacy/camera-photo.png</file>\n"
+    "<file alias=\"channel_microblog.png\">${_icon_dir}/legacy/user-available.png</file>\n"
+    "<file alias=\"channel_video.png\">${_icon_dir}/legacy/camera-video.png</file>\n"
     "</qresource>\n</RCC>\n")
 file(CONFIGURE OUTPUT "${_pictures_qrc}" CONTENT "${_qrc}")
 qt_add_resources(_pictures_sources "${_pictures_qrc}")

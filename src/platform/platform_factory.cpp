@@ -7,10 +7,12 @@
 #include "platform/linux/linux_data_protection.h"
 #include "platform/linux/linux_device_identifier.h"
 #include "platform/linux/linux_device_information.h"
+#include "platform/linux/linux_store_review_service.h"
 #include "platform/linux/local_socket_app_links.h"
 #include "platform/linux/qt_dns_resolver.h"
 #include "platform/linux/standard_application_folders.h"
 #include "platform/windows/windows_device_identifier.h"
+#include "platform/windows/windows_store_review_service.h"
 
 std::unique_ptr<DnsResolver> PlatformFactory::createDnsResolver() {
     return std::make_unique<QtDnsResolver>();
@@ -68,4 +70,15 @@ std::unique_ptr<AppLinks> PlatformFactory::createAppLinks(const QStringList& arg
 
 std::unique_ptr<DataProtection> PlatformFactory::createDataProtection() {
     return std::make_unique<LinuxDataProtection>(LinuxDataProtection::defaultKeyFilePath());
+}
+
+std::unique_ptr<StoreReviewService> PlatformFactory::createStoreReviewService(
+    const QString& makerPage, const QString& storeProductId) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(makerPage)
+    return std::make_unique<WindowsStoreReviewService>(storeProductId);
+#else
+    Q_UNUSED(storeProductId)
+    return std::make_unique<LinuxStoreReviewService>(QUrl(makerPage));
+#endif
 }

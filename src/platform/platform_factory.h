@@ -5,6 +5,7 @@
 
 #include "core/deeplink/app_links.h"
 #include "core/repository/data_protection.h"
+#include "core/services/store_review_service.h"
 #include "core/utils/application_folders.h"
 #include "core/utils/connectivity.h"
 #include "core/utils/device_identifier.h"
@@ -29,6 +30,9 @@ public:
     // holds the run's token; a measurement without an address fetches `defaultMeasurementUrl`.
     static std::unique_ptr<VpnChannel> createVpnChannel(const CoreAccess& access,
                                                         std::string defaultMeasurementUrl);
+    // Windows: the store's review page of the listing `storeProductId`; elsewhere `makerPage`.
+    static std::unique_ptr<StoreReviewService> createStoreReviewService(
+        const QString& makerPage, const QString& storeProductId);
     // Seals the secrets of the preference store for the current user.
     static std::unique_ptr<DataProtection> createDataProtection();
 
