@@ -2,6 +2,7 @@
 
 #include <any>
 
+#include "core/view/ads/ads_screen.h"
 #include "core/view/router/message_page.h"
 
 namespace AppRouter {
@@ -22,7 +23,7 @@ Route planned(const char* path, const char* name) {
 
 }  // namespace
 
-std::vector<Route> routes() {
+std::vector<Route> routes(ProviderContainer& container) {
     return {
         planned("/", "home"),
         planned("/settings", "settings"),
@@ -37,6 +38,7 @@ std::vector<Route> routes() {
         planned("/routing-rule-url", "routing-rule-url"),
         planned("/geo-rule-detail", "geo-rule-detail"),
         planned("/add-server", "add-server"),
+        AdsScreen::getRoute(container),
     };
 }
 

@@ -28,7 +28,7 @@ SkarnelioApp::SkarnelioApp(ProviderContainer& container, Clock& clock, QWidget* 
       m_clock(clock),
       m_locale(container.watch(localeProvider)),
       m_links(container.read(appLinksProvider)),
-      m_router(new Router(AppRouter::routes())) {
+      m_router(new Router(AppRouter::routes(container))) {
     setWindowTitle(QStringLiteral("skarnelio"));
     setAutoFillBackground(true);
     lightTheme().install(*qApp, m_locale->state());

@@ -9,9 +9,12 @@
 #include <QPushButton>
 
 #include "base/async/guarded_zone.h"
+#include "core/app/maker_links.h"
 #include "core/notifier/app_updater.h"
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences_providers.h"
+#include "core/services/analytics_repository.h"
+#include "core/view/ads/ads_screen.h"
 #include "core/view/components/delete_confirmation_dialog.h"
 #include "core/view/dialog/modal_barrier.h"
 #include "core/view/router/message_page.h"
@@ -24,6 +27,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "platform/app_links_provider.h"
+#include "platform/fake/fake_analytics_repository.h"
 #include "platform/fake/fake_app_links.h"
 #include "platform/fake/fake_data_protection.h"
 #include "support/event_loop.h"
@@ -85,6 +89,10 @@ struct AppRun {
     void start(std::optional<QString> startLink = std::nullopt) {
         links = std::make_shared<FakeAppLinks>(std::move(startLink));
         container.overrideWithValue(appLinksProvider, std::shared_ptr<AppLinks>(links));
+        container.overrideWithValue(
+            analyticsRepositoryProvider,
+            std::shared_ptr<AnalyticsRepository>(std::make_shared<FakeAnalyticsRepository>()));
+        container.overrideWithValue(makerLinksProvider, std::make_shared<MakerLinks>());
         app = std::make_unique<App>(container, clock);
         app->resize(800, 700);
         app->show();
@@ -146,9 +154,13 @@ TEST_F(SkarnelioAppTest, HandlesTheStartLinkAfterTheFirstFrameAndLaterLinks) {
 // router's text.
 TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
     start();
-    for (const auto& route : AppRouter::routes()) {
+    for (const auto& route : AppRouter::routes(container)) {
         view().router()->go(route.path);
         EXPECT_EQ(view().router()->location(), route.path);
+        if (route.path == QStringLiteral("/ads-screen")) {
+            EXPECT_TRUE(qobject_cast<AdsScreen*>(view().router()->currentPage()));
+            continue;
+        }
         EXPECT_TRUE(pageText().startsWith(route.name)) << route.path.toStdString();
     }
     view().router()->go(QStringLiteral("/nowhere"));
