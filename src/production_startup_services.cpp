@@ -1,5 +1,6 @@
 #include "production_startup_services.h"
 
+#include "base/text/utf16.h"
 #include "build_settings.h"
 #include "core/assets/constants.h"
 #include "core/services/queued_crash_reporter.h"
@@ -21,6 +22,29 @@ StartupServices productionStartupServices() {
                 return std::make_shared<QueuedCrashReporter>(folder, Clock::system());
             },
         .crashReporterDsn = std::string(BuildSettings::crashReporterDsn),
+        .createAnalytics =
+            [] { return AnalyticsRepository::init(std::string(BuildSettings::analyticsHost)); },
+        .createAdvertising =
+            [](std::string installationKey, std::shared_ptr<SharedPreferences> preferences) {
+                return AdvertisingRepository::desktop(std::move(installationKey),
+                                                      std::move(preferences));
+            },
+        .createStoreReview =
+            [] {
+                return std::shared_ptr<StoreReviewService>(
+                    PlatformFactory::createStoreReviewService(
+                        toQString(BuildSettings::makerWebsite),
+                        toQString(BuildSettings::windowsStoreProductId)));
+            },
+        .makerLinks =
+            {
+                .website = std::string(BuildSettings::makerWebsite),
+                .contactEmail = std::string(BuildSettings::makerContactEmail),
+                .telegram = std::string(BuildSettings::makerTelegram),
+                .instagram = std::string(BuildSettings::makerInstagram),
+                .x = std::string(BuildSettings::makerX),
+                .youtube = std::string(BuildSettings::makerYoutube),
+            },
         .createVpnChannel =
             [](const CoreAccess& access) {
                 return PlatformFactory::createVpnChannel(

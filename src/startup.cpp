@@ -11,6 +11,7 @@
 #include "base/logging/logger.h"
 #include "core/app/config.h"
 #include "core/model/enum_names.h"
+#include "core/navigation/navigation_keys.h"
 #include "core/repository/database_provider.h"
 #include "core/repository/http_repository_providers.h"
 #include "core/repository/preference_keys.h"
@@ -162,6 +163,8 @@ void Startup::buildContainer(const QString& applicationSupportPath,
     c.overrideWithValue(localNotificationProvider, std::move(notifications));
     c.overrideWithValue(cloudMessagingRepositoryProvider, std::move(messaging));
     if (advertising) {
+        // Ads show on the application view's navigator once the view has attached it.
+        advertising->setNavigationContext(c.read(navigatorKeyProvider));
         c.overrideWithValue(advertisingRepositoryProvider, std::move(advertising));
     }
     if (analytics) {
@@ -173,6 +176,11 @@ void Startup::buildContainer(const QString& applicationSupportPath,
             applicationStateSourceProvider,
             [create = m_services.createApplicationState](ProviderContainer&) { return create(); });
     }
+    if (m_services.createStoreReview) {
+        c.overrideWith(storeReviewServiceProvider, [create = m_services.createStoreReview](
+                                                       ProviderContainer&) { return create(); });
+    }
+    c.overrideWithValue(makerLinksProvider, std::make_shared<MakerLinks>(m_services.makerLinks));
 
     // The other values only start-up can make: they need the folder, a key or the platform.
     c.overrideWithValue(crashReporterProvider, *m_crashReporter);

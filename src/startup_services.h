@@ -10,6 +10,7 @@
 
 #include "base/async/clock.h"
 #include "core/app/application_state_source.h"
+#include "core/app/maker_links.h"
 #include "core/app/package_info.h"
 #include "core/repository/data_protection.h"
 #include "core/repository/http_repository.h"
@@ -19,6 +20,7 @@
 #include "core/services/cloud_messaging_repository.h"
 #include "core/services/crash_reporter.h"
 #include "core/services/local_notification_service.h"
+#include "core/services/store_review_service.h"
 #include "core/syncing/server_list_source.h"
 #include "core/utils/application_folders.h"
 #include "core/utils/device_identifier.h"
@@ -52,6 +54,11 @@ struct StartupServices {
     std::function<std::shared_ptr<AdvertisingRepository>(
         std::string installationKey, std::shared_ptr<SharedPreferences> preferences)>
         createAdvertising;
+    // The platform's store-review service, which the rate prompt opens; left unset, its provider
+    // stays without a value.
+    std::function<std::shared_ptr<StoreReviewService>()> createStoreReview;
+    // The maker's public addresses (build settings).
+    MakerLinks makerLinks;
     // The native core's channel, for this run's token.
     std::function<std::unique_ptr<VpnChannel>(const CoreAccess& access)> createVpnChannel;
     NativeAppCore::PortSearch findFreeCorePort = NativeAppCore::firstFreeCorePort;

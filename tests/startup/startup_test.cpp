@@ -15,6 +15,8 @@
 #include "base/async/guarded_zone.h"
 #include "bootstrap.h"
 #include "core/app/config.h"
+#include "core/app/maker_links.h"
+#include "core/navigation/navigation_keys.h"
 #include "core/repository/preference_file.h"
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences.h"
@@ -206,6 +208,17 @@ TEST_F(StartupTest, TheAdvertisingServiceIsInitialisedOnceBeforeOrAfter) {
         EXPECT_EQ(run->advertising->initializeCalls(), 1) << c.what;
         EXPECT_EQ(containerBuiltAtAdvertising, std::string(c.what) != "flag true") << c.what;
     }
+}
+
+// The advertising service of the run shows its ads on the navigator the application view attaches
+// itself to, and the maker's addresses reach the screens.
+TEST_F(StartupTest, TheAdvertisingServiceShowsOnTheViewsNavigator) {
+    auto run = makeRun();
+    runTask(run->startup->run());
+    ProviderContainer& container = *run->startup->container();
+    EXPECT_EQ(container.read(advertisingRepositoryProvider).get(), run->advertising.get());
+    EXPECT_EQ(run->advertising->navigator(), container.read(navigatorKeyProvider));
+    EXPECT_NO_THROW(container.read(makerLinksProvider));
 }
 
 TEST_F(StartupTest, AFailedCoreStartIsReportedOnceAndShownInTheWindow) {

@@ -154,7 +154,7 @@ TEST_F(SkarnelioAppTest, HandlesTheStartLinkAfterTheFirstFrameAndLaterLinks) {
 // router's text.
 TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
     start();
-    for (const auto& route : AppRouter::routes(container)) {
+    for (const auto& route : AppRouter::routes(run.container)) {
         view().router()->go(route.path);
         EXPECT_EQ(view().router()->location(), route.path);
         if (route.path == QStringLiteral("/ads-screen")) {
