@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QMargins>
+#include <QPointer>
 #include <QSize>
 #include <QWidget>
 
