@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/errors/errors.h"
-#include "core/utils/vpn_config.h"
+#include "core/utils/share_link/vpn_config.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view link(reinterpret_cast<const char*>(data), size);

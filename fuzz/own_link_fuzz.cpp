@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "base/errors/errors.h"
-#include "core/utils/own_link_codec.h"
-#include "core/utils/vpn_config.h"
+#include "core/utils/share_link/own_link_codec.h"
+#include "core/utils/share_link/vpn_config.h"
 
 namespace {
 

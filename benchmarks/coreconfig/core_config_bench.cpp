@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "core/utils/core_config_builder.h"
+#include "core/utils/core_config/core_config_builder.h"
 
 // One connect build: a VLESS server over WebSocket and TLS, settings with user rule lists, mux,
 // local and fake DNS and a route country, and four active country rules; from a fresh builder to

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/utils/base64.h"
-#include "core/utils/vpn_config.h"
+#include "core/utils/share_link/vpn_config.h"
 
 namespace {
 

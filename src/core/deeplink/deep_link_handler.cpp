@@ -7,7 +7,7 @@
 #include "base/logging/logger.h"
 #include "base/provider/provider_container.h"
 #include "core/navigation/navigation_keys.h"
-#include "core/utils/link_uri.h"
+#include "core/utils/share_link/link_uri.h"
 #include "feature/auth/auth_notifier.h"
 #include "feature/home/home_tab_notifier.h"
 #include "l10n/app_localizations.h"

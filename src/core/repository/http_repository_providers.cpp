@@ -2,7 +2,7 @@
 
 #include "base/provider/provider_container.h"
 #include "core/repository/shared_preferences_providers.h"
-#include "core/utils/link_text.h"
+#include "core/utils/share_link/link_text.h"
 
 namespace {
 

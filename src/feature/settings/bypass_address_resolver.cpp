@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "core/utils/ip_lookup_result.h"
-#include "core/utils/link_text.h"
+#include "core/utils/share_link/link_text.h"
 #include "core/utils/utils.h"
 #include "core/utils/validator.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/errors/errors.h"
-#include "core/utils/link_text.h"
+#include "core/utils/share_link/link_text.h"
 
 namespace {
 

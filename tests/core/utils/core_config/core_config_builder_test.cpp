@@ -1,4 +1,4 @@
-#include "core/utils/core_config_builder.h"
+#include "core/utils/core_config/core_config_builder.h"
 
 #include <functional>
 

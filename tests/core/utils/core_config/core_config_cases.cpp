@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "base/json/strict_json.h"
-#include "core/utils/vpn_config.h"
+#include "core/utils/share_link/vpn_config.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/strict_json.h"
-#include "core/utils/core_config_builder.h"
+#include "core/utils/core_config/core_config_builder.h"
 #include "support/fake_http_server.h"
 #include "support/proxy_core/child_process.h"
 #include "support/proxy_core/loopback.h"

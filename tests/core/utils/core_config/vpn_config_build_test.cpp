@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/errors.h"
-#include "core/utils/vpn_config.h"
+#include "core/utils/share_link/vpn_config.h"
 
 TEST(VpnConfigBuild, ImportCheckStoresTrojanWithTls) {
     VpnConfig config = VpnConfig::parse("trojan://secret@t.example:443?sni=t.example#Home");

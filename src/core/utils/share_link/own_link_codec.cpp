@@ -1,4 +1,4 @@
-#include "core/utils/own_link_codec.h"
+#include "core/utils/share_link/own_link_codec.h"
 
 #include "base/errors/errors.h"
 #include "core/utils/base64.h"

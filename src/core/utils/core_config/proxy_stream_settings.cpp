@@ -1,7 +1,7 @@
-#include "core/utils/proxy_stream_settings.h"
+#include "core/utils/core_config/proxy_stream_settings.h"
 
-#include "core/utils/specification_entries.h"
-#include "core/utils/vpn_value_normalizers.h"
+#include "core/utils/share_link/specification_entries.h"
+#include "core/utils/share_link/vpn_value_normalizers.h"
 
 using namespace V2Ray;
 

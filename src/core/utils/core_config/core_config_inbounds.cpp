@@ -1,6 +1,6 @@
-#include "core/utils/core_config_builder.h"
+#include "core/utils/core_config/core_config_builder.h"
 
-#include "core/utils/settings_port.h"
+#include "core/utils/core_config/settings_port.h"
 
 using namespace V2Ray;
 

@@ -1,4 +1,4 @@
-#include "core/utils/core_config_builder.h"
+#include "core/utils/core_config/core_config_builder.h"
 
 #include "base/errors/errors.h"
 #include "core/model/v2ray/json_text.h"

@@ -1,4 +1,4 @@
-#include "core/utils/own_link_codec.h"
+#include "core/utils/share_link/own_link_codec.h"
 
 #include <gtest/gtest.h>
 

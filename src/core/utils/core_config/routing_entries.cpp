@@ -1,7 +1,7 @@
-#include "core/utils/routing_entries.h"
+#include "core/utils/core_config/routing_entries.h"
 
 #include "base/logging/logger.h"
-#include "core/utils/ip_address_text.h"
+#include "core/utils/core_config/ip_address_text.h"
 #include "core/utils/validator.h"
 
 RoutingEntries RoutingEntries::classify(const std::vector<std::string>& entries,

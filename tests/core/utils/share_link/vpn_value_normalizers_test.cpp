@@ -1,4 +1,4 @@
-#include "core/utils/vpn_value_normalizers.h"
+#include "core/utils/share_link/vpn_value_normalizers.h"
 
 #include <functional>
 

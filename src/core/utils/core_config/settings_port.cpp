@@ -1,4 +1,4 @@
-#include "core/utils/settings_port.h"
+#include "core/utils/core_config/settings_port.h"
 
 #include "base/errors/errors.h"
 #include "core/utils/decimal_text.h"

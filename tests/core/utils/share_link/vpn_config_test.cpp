@@ -1,4 +1,4 @@
-#include "core/utils/vpn_config.h"
+#include "core/utils/share_link/vpn_config.h"
 
 #include <gtest/gtest.h>
 

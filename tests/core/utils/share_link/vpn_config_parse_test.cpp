@@ -2,7 +2,7 @@
 
 #include "base/errors/errors.h"
 #include "core/utils/base64.h"
-#include "core/utils/vpn_config.h"
+#include "core/utils/share_link/vpn_config.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/utils/vpn_config.h"
+#include "core/utils/share_link/vpn_config.h"
 
 // The core configuration half of VpnConfig: the steps run on this server's specification map and
 // protocol.

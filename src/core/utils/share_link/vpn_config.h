@@ -11,7 +11,7 @@
 
 #include "core/model/specification_map.h"
 #include "core/model/vpn_protocol.h"
-#include "core/utils/core_config_builder.h"
+#include "core/utils/core_config/core_config_builder.h"
 
 class VpnConfig final {
 public:

@@ -1,4 +1,4 @@
-#include "core/utils/ip_address_text.h"
+#include "core/utils/core_config/ip_address_text.h"
 
 #include <string>
 

@@ -1,14 +1,14 @@
-#include "core/utils/core_config_builder.h"
+#include "core/utils/core_config/core_config_builder.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 
 #include "base/errors/errors.h"
-#include "core/utils/ip_address_text.h"
-#include "core/utils/regional_api_domain.h"
-#include "core/utils/routing_entries.h"
-#include "core/utils/settings_port.h"
+#include "core/utils/core_config/ip_address_text.h"
+#include "core/utils/core_config/regional_api_domain.h"
+#include "core/utils/core_config/routing_entries.h"
+#include "core/utils/core_config/settings_port.h"
 
 using namespace V2Ray;
 

@@ -1,4 +1,4 @@
-#include "core/utils/link_text.h"
+#include "core/utils/share_link/link_text.h"
 
 #include <algorithm>
 #include <array>

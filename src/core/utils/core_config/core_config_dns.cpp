@@ -1,6 +1,6 @@
-#include "core/utils/core_config_builder.h"
+#include "core/utils/core_config/core_config_builder.h"
 
-#include "core/utils/regional_api_domain.h"
+#include "core/utils/core_config/regional_api_domain.h"
 
 void CoreConfigBuilder::prepareDNS(const SettingsState& settings) {
     const bool fakeDns = settings.localDNS() && settings.fakeDNS();

@@ -1,4 +1,4 @@
-#include "core/utils/specification_entries.h"
+#include "core/utils/share_link/specification_entries.h"
 
 namespace SpecificationEntries {
 

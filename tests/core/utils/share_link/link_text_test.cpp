@@ -1,9 +1,9 @@
-#include "core/utils/link_text.h"
+#include "core/utils/share_link/link_text.h"
 
 #include <gtest/gtest.h>
 
 #include "base/errors/errors.h"
-#include "core/utils/link_uri.h"
+#include "core/utils/share_link/link_uri.h"
 
 using namespace LinkText;
 

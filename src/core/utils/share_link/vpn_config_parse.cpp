@@ -5,11 +5,11 @@
 
 #include "base/errors/errors.h"
 #include "core/utils/base64.h"
-#include "core/utils/link_text.h"
-#include "core/utils/link_uri.h"
+#include "core/utils/share_link/link_text.h"
+#include "core/utils/share_link/link_uri.h"
 #include "core/utils/utf8.h"
-#include "core/utils/vpn_config.h"
-#include "core/utils/vpn_value_normalizers.h"
+#include "core/utils/share_link/vpn_config.h"
+#include "core/utils/share_link/vpn_value_normalizers.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "core/utils/vpn_value_normalizers.h"
+#include "core/utils/share_link/vpn_value_normalizers.h"
 
 #include <algorithm>
 #include <initializer_list>
 
-#include "core/utils/link_text.h"
+#include "core/utils/share_link/link_text.h"
 
 namespace VpnValueNormalizers {
 namespace {
