@@ -15,7 +15,8 @@ BENCHMARK(BM_DroppedRecord);
 static void BM_DeliveredRecord(benchmark::State& state) {
     Logger::setRootLevel(LogLevel::All);
     std::size_t bytes = 0;
-    auto subscription = Logger::listenToRecords([&](const LogRecord& r) { bytes += r.message.size(); });
+    auto subscription =
+        Logger::listenToRecords([&](const LogRecord& r) { bytes += r.message.size(); });
     auto& log = Logger::get("Bench");
     for (auto _ : state) {
         log.fine("delivered message of ordinary length");

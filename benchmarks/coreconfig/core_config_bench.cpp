@@ -19,7 +19,8 @@ SettingsState fullSettings() {
         .routingProxyRule = true,
         .proxyRoutingRules = proxied,
         .bypassRoutingRules = bypassed,
-        .blockRoutingRules = SettingsState::TextList{"ads.example", "203.0.113.0/24", "tracker.example"},
+        .blockRoutingRules =
+            SettingsState::TextList{"ads.example", "203.0.113.0/24", "tracker.example"},
         .predefinedRules = PredefinedRules::bypassingLAN,
         .adsBlocker = true,
         .localDNS = true,
@@ -31,8 +32,10 @@ SettingsState fullSettings() {
 
 GeoCountryRules fullCountryRules() {
     GeoCountryRules rules;
-    rules.selections = {{"1", RuleType::countryBypass}, {"2", RuleType::countryBlock},
-                        {"3", RuleType::countryProxy}, {"4", RuleType::countryBypass}};
+    rules.selections = {{"1", RuleType::countryBypass},
+                        {"2", RuleType::countryBlock},
+                        {"3", RuleType::countryProxy},
+                        {"4", RuleType::countryBypass}};
     rules.geoDatsById = {{"1", GeoDat{.geoType = GeoType::ip, .countryType = "IR"}},
                          {"2", GeoDat{.geoType = GeoType::site, .countryType = "category-ads-all"}},
                          {"3", GeoDat{.geoType = GeoType::ip, .countryType = "US"}},
@@ -43,12 +46,19 @@ GeoCountryRules fullCountryRules() {
 void buildAndSerialiseFullConfiguration(benchmark::State& state) {
     const SettingsState settings = fullSettings();
     const GeoCountryRules countryRules = fullCountryRules();
-    const SpecificationMap specification{
-        {"address", "vless.example.com"}, {"port", "443"},
-        {"id", "a3482e88-686a-4a58-8126-99c9df64b7bf"}, {"ps", "VLESS"},
-        {"encryption", "none"}, {"network", "ws"}, {"path", "/ws"}, {"host", "cdn.example.com"},
-        {"settingsSecurity", "tls"}, {"serverName", "vless.example.com"},
-        {"alpn", "h2,http/1.1"}, {"fingerprint", "chrome"}, {"protocol", "vless"}};
+    const SpecificationMap specification{{"address", "vless.example.com"},
+                                         {"port", "443"},
+                                         {"id", "a3482e88-686a-4a58-8126-99c9df64b7bf"},
+                                         {"ps", "VLESS"},
+                                         {"encryption", "none"},
+                                         {"network", "ws"},
+                                         {"path", "/ws"},
+                                         {"host", "cdn.example.com"},
+                                         {"settingsSecurity", "tls"},
+                                         {"serverName", "vless.example.com"},
+                                         {"alpn", "h2,http/1.1"},
+                                         {"fingerprint", "chrome"},
+                                         {"protocol", "vless"}};
     std::size_t bytes = 0;
     for (auto _ : state) {
         SpecificationMap map = specification;

@@ -4,7 +4,8 @@
 
 TestClock::TestClock(TimePoint start) : m_now(start) {}
 
-QCoro::Task<bool> TestClock::sleepFor(std::chrono::milliseconds duration, QPointer<QObject> context) {
+QCoro::Task<bool> TestClock::sleepFor(std::chrono::milliseconds duration,
+                                      QPointer<QObject> context) {
     const bool hadContext = !context.isNull();
     co_await SleepAwaiter{this, m_now + std::max(duration, std::chrono::milliseconds(0))};
     co_return !hadContext || !context.isNull();
@@ -13,9 +14,10 @@ QCoro::Task<bool> TestClock::sleepFor(std::chrono::milliseconds duration, QPoint
 void TestClock::advance(std::chrono::milliseconds step) {
     const TimePoint target = m_now + step;
     for (;;) {
-        auto next = std::min_element(m_sleepers.begin(), m_sleepers.end(), [](const auto& a, const auto& b) {
-            return a.wakeAt != b.wakeAt ? a.wakeAt < b.wakeAt : a.order < b.order;
-        });
+        auto next = std::min_element(
+            m_sleepers.begin(), m_sleepers.end(), [](const auto& a, const auto& b) {
+                return a.wakeAt != b.wakeAt ? a.wakeAt < b.wakeAt : a.order < b.order;
+            });
         if (next == m_sleepers.end() || next->wakeAt > target) {
             break;
         }

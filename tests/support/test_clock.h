@@ -13,7 +13,8 @@ public:
     explicit TestClock(TimePoint start = TimePoint(std::chrono::seconds(1'700'000'000)));
 
     TimePoint now() const override { return m_now; }
-    QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration, QPointer<QObject> context) override;
+    QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration,
+                               QPointer<QObject> context) override;
     using Clock::sleepFor;
 
     // Moves the time forward, waking every sleeper whose time comes within the step (also those

@@ -23,7 +23,8 @@ void prepareTestEnvironment() {
     if (!std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "skarnelio-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "skarnelio-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         std::abort();
     }
@@ -31,8 +32,12 @@ void prepareTestEnvironment() {
     std::atexit(removeHome);
     const auto& root = homeRoot();
     const std::pair<const char*, const char*> folders[] = {
-        {"HOME", "home"},           {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
-        {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"},   {"XDG_RUNTIME_DIR", "runtime"},
+        {"HOME", "home"},
+        {"XDG_CONFIG_HOME", "config"},
+        {"XDG_DATA_HOME", "data"},
+        {"XDG_CACHE_HOME", "cache"},
+        {"XDG_STATE_HOME", "state"},
+        {"XDG_RUNTIME_DIR", "runtime"},
     };
     for (const auto& [variable, folder] : folders) {
         const auto path = root / folder;

@@ -1,5 +1,5 @@
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include "base/async/guarded_application.h"
 #include "support/test_environment.h"

@@ -31,5 +31,6 @@ void AsyncMutex::release() {
         next.resume();
         return;
     }
-    QMetaObject::invokeMethod(app, [next] { next.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [next] { next.resume(); }, Qt::QueuedConnection);
 }

@@ -1,8 +1,8 @@
 #include "base/async/clock.h"
 
+#include <qcoro/qcorotimer.h>
 #include <QCoreApplication>
 #include <QTimer>
-#include <qcoro/qcorotimer.h>
 
 namespace {
 

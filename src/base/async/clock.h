@@ -3,9 +3,9 @@
 #include <chrono>
 #include <memory>
 
+#include <qcoro/qcorotask.h>
 #include <QObject>
 #include <QPointer>
-#include <qcoro/qcorotask.h>
 
 // The source of the current time and of waiting. Everything that reads the time or waits gets a
 // Clock, so that tests drive timers of seconds to days without waiting (see TestClock in tests).
@@ -21,7 +21,9 @@ public:
     // false must not touch its context. Without a context it gives true.
     virtual QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration,
                                        QPointer<QObject> context) = 0;
-    QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration) { return sleepFor(duration, QPointer<QObject>()); }
+    QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration) {
+        return sleepFor(duration, QPointer<QObject>());
+    }
     // The same for plain objects that share a life token (a weak pointer) instead of a QObject.
     QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration, std::weak_ptr<const void> token);
 

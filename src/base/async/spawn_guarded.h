@@ -11,5 +11,6 @@ void spawnGuarded(QCoro::Task<void>&& task);
 
 template <class T>
 void spawnGuarded(QCoro::Task<T>&& task) {
-    spawnGuarded([](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)));
+    spawnGuarded(
+        [](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)));
 }

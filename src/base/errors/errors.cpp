@@ -2,12 +2,18 @@
 
 std::string_view toString(HttpError::Kind kind) noexcept {
     switch (kind) {
-    case HttpError::Kind::ConnectionTimeout: return "connectionTimeout";
-    case HttpError::Kind::ReceiveTimeout: return "receiveTimeout";
-    case HttpError::Kind::ConnectionError: return "connectionError";
-    case HttpError::Kind::BadResponse: return "badResponse";
-    case HttpError::Kind::Cancelled: return "cancelled";
-    case HttpError::Kind::Other: return "other";
+        case HttpError::Kind::ConnectionTimeout:
+            return "connectionTimeout";
+        case HttpError::Kind::ReceiveTimeout:
+            return "receiveTimeout";
+        case HttpError::Kind::ConnectionError:
+            return "connectionError";
+        case HttpError::Kind::BadResponse:
+            return "badResponse";
+        case HttpError::Kind::Cancelled:
+            return "cancelled";
+        case HttpError::Kind::Other:
+            return "other";
     }
     return "other";
 }

@@ -18,10 +18,10 @@ public:
     virtual std::string_view kindName() const noexcept { return "AppError"; }
 };
 
-#define SKARNELIO_ERROR_KIND(Name, Base)                                   \
-    class Name : public Base {                                             \
-    public:                                                                \
-        using Base::Base;                                                  \
+#define SKARNELIO_ERROR_KIND(Name, Base)                                      \
+    class Name : public Base {                                                \
+    public:                                                                   \
+        using Base::Base;                                                     \
         std::string_view kindName() const noexcept override { return #Name; } \
     };
 

@@ -36,7 +36,8 @@ Logger& Logger::get(std::string_view name) {
     std::lock_guard lock(reg.mutex);
     auto it = reg.loggers.find(name);
     if (it == reg.loggers.end()) {
-        it = reg.loggers.emplace(std::string(name), std::make_unique<Logger>(std::string(name))).first;
+        it = reg.loggers.emplace(std::string(name), std::make_unique<Logger>(std::string(name)))
+                 .first;
     }
     return *it->second;
 }
@@ -80,13 +81,9 @@ void Logger::log(LogLevel level, std::string_view message, std::optional<std::st
         return;
     }
     auto& reg = registry();
-    LogRecord record{level,
-                     m_name,
-                     std::string(message),
-                     std::chrono::system_clock::now(),
-                     ++reg.sequence,
-                     std::move(error),
-                     std::move(stackTrace)};
+    LogRecord record{
+        level,          m_name,           std::string(message), std::chrono::system_clock::now(),
+        ++reg.sequence, std::move(error), std::move(stackTrace)};
     std::vector<std::shared_ptr<Slot>> snapshot;
     {
         std::lock_guard lock(reg.mutex);

@@ -39,10 +39,13 @@ public:
     const std::string& name() const { return m_name; }
     bool isLoggable(LogLevel level) const;
 
-    void log(LogLevel level, std::string_view message, std::optional<std::string> error = std::nullopt,
+    void log(LogLevel level, std::string_view message,
+             std::optional<std::string> error = std::nullopt,
              std::optional<std::string> stackTrace = std::nullopt) const;
     template <std::same_as<QString> S>
-    void log(LogLevel level, const S& message) const { logText(level, message); }
+    void log(LogLevel level, const S& message) const {
+        logText(level, message);
+    }
     // The error's kind and text are attached (describeError).
     void log(LogLevel level, std::string_view message, const std::exception& error) const;
 
@@ -56,15 +59,25 @@ public:
     void shout(std::string_view m) const { log(LogLevel::Shout, m); }
     // QString messages; templates so that a string literal never has two candidates.
     template <std::same_as<QString> S>
-    void fine(const S& m) const { log(LogLevel::Fine, m); }
+    void fine(const S& m) const {
+        log(LogLevel::Fine, m);
+    }
     template <std::same_as<QString> S>
-    void info(const S& m) const { log(LogLevel::Info, m); }
+    void info(const S& m) const {
+        log(LogLevel::Info, m);
+    }
     template <std::same_as<QString> S>
-    void warning(const S& m) const { log(LogLevel::Warning, m); }
+    void warning(const S& m) const {
+        log(LogLevel::Warning, m);
+    }
     template <std::same_as<QString> S>
-    void severe(const S& m) const { log(LogLevel::Severe, m); }
+    void severe(const S& m) const {
+        log(LogLevel::Severe, m);
+    }
     void fine(std::string_view m, const std::exception& e) const { log(LogLevel::Fine, m, e); }
-    void warning(std::string_view m, const std::exception& e) const { log(LogLevel::Warning, m, e); }
+    void warning(std::string_view m, const std::exception& e) const {
+        log(LogLevel::Warning, m, e);
+    }
     void severe(std::string_view m, const std::exception& e) const { log(LogLevel::Severe, m, e); }
 
     explicit Logger(std::string name) : m_name(std::move(name)) {}

@@ -57,7 +57,8 @@ public:
 
     std::shared_ptr<T> create(ProviderContainer& container) const {
         if (!m_create) {
-            throw UnimplementedError(name() + " has no default; the root container must override it");
+            throw UnimplementedError(name() +
+                                     " has no default; the root container must override it");
         }
         return m_create(container);
     }
@@ -82,7 +83,8 @@ public:
         auto it = m_members.find(arg);
         if (it == m_members.end()) {
             auto create = [f = m_create, arg](ProviderContainer& c) { return f(c, arg); };
-            it = m_members.emplace(arg, std::make_unique<Provider<T>>(m_name, create, m_lifetime)).first;
+            it = m_members.emplace(arg, std::make_unique<Provider<T>>(m_name, create, m_lifetime))
+                     .first;
         }
         return *it->second;
     }

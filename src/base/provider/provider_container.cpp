@@ -28,7 +28,8 @@ ProviderContainer::Entry& ProviderContainer::entryFor(const ProviderBase& provid
     entry.creating = true;
     try {
         auto overridden = m_overrides.find(&provider);
-        entry.value = overridden != m_overrides.end() ? overridden->second(*this) : defaultCreate(*this);
+        entry.value =
+            overridden != m_overrides.end() ? overridden->second(*this) : defaultCreate(*this);
     } catch (...) {
         m_entries.erase(&provider);
         throw;

@@ -107,9 +107,12 @@ public:
 
 private:
     friend class ProviderContainer;
-    ProviderWatch(ProviderContainer* container, const ProviderBase* provider, std::shared_ptr<T> value,
-                  std::weak_ptr<int> alive)
-        : m_container(container), m_provider(provider), m_value(std::move(value)), m_alive(std::move(alive)) {}
+    ProviderWatch(ProviderContainer* container, const ProviderBase* provider,
+                  std::shared_ptr<T> value, std::weak_ptr<int> alive)
+        : m_container(container),
+          m_provider(provider),
+          m_value(std::move(value)),
+          m_alive(std::move(alive)) {}
 
     ProviderContainer* m_container = nullptr;
     const ProviderBase* m_provider = nullptr;

@@ -15,7 +15,9 @@ class AsyncValue final {
 public:
     static AsyncValue loading() { return AsyncValue(Loading{}); }
     static AsyncValue data(T value) { return AsyncValue(std::move(value)); }
-    static AsyncValue error(std::exception_ptr error) { return AsyncValue(Failure{std::move(error)}); }
+    static AsyncValue error(std::exception_ptr error) {
+        return AsyncValue(Failure{std::move(error)});
+    }
 
     bool isLoading() const { return std::holds_alternative<Loading>(m_value); }
     bool hasValue() const { return std::holds_alternative<T>(m_value); }
@@ -34,7 +36,9 @@ public:
     }
     std::string errorText() const { return hasError() ? describeError(error()) : std::string(); }
 
-    friend bool operator==(const AsyncValue& a, const AsyncValue& b) { return a.m_value == b.m_value; }
+    friend bool operator==(const AsyncValue& a, const AsyncValue& b) {
+        return a.m_value == b.m_value;
+    }
 
 private:
     struct Loading {

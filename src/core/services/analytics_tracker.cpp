@@ -9,8 +9,8 @@ AnalyticsTracker::AnalyticsTracker(Options options) : m_options(std::move(option
 }
 
 QCoro::Task<void> AnalyticsTracker::trackPageView(QString action, QString path) const {
-    auto sending = send({{"action_name", action},
-                         {"url", m_options.contentBase + QLatin1Char('/') + path}});
+    auto sending =
+        send({{"action_name", action}, {"url", m_options.contentBase + QLatin1Char('/') + path}});
     co_await sending;
 }
 

@@ -31,8 +31,8 @@ void MatomoAnalyticsRepository::trackEvent(std::string category, std::string act
     spawnGuarded(deliver(m_tracker, m_tracker->trackEvent(toQString(category), toQString(action))));
 }
 
-QCoro::Task<void> MatomoAnalyticsRepository::deliver(std::shared_ptr<const AnalyticsTracker> tracker,
-                                                     QCoro::Task<void> record) {
+QCoro::Task<void> MatomoAnalyticsRepository::deliver(
+    std::shared_ptr<const AnalyticsTracker> tracker, QCoro::Task<void> record) {
     try {
         co_await std::move(record);
     } catch (const HttpError& error) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <qcoro/qcorotimer.h>
+#include <QTimer>
 #include <string>
 #include <vector>
 

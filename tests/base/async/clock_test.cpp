@@ -11,8 +11,8 @@
 
 namespace {
 
-QCoro::Task<void> sleepThenLog(Clock& clock, std::chrono::milliseconds d, std::vector<std::string>& log,
-                               std::string name) {
+QCoro::Task<void> sleepThenLog(Clock& clock, std::chrono::milliseconds d,
+                               std::vector<std::string>& log, std::string name) {
     co_await clock.sleepFor(d);
     log.push_back(name);
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QTimer>
 #include <qcoro/qcorotimer.h>
+#include <QTimer>
 
 #include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
@@ -16,10 +16,11 @@ namespace {
 class ZoneRecorder {
 public:
     ZoneRecorder()
-        : m_previous(GuardedZone::installHandler([this](std::exception_ptr e, const std::string& stack) {
-              errors.push_back(describeError(e));
-              GuardedZone::logUncaught(e, stack);
-          })) {}
+        : m_previous(
+              GuardedZone::installHandler([this](std::exception_ptr e, const std::string& stack) {
+                  errors.push_back(describeError(e));
+                  GuardedZone::logUncaught(e, stack);
+              })) {}
     ~ZoneRecorder() { GuardedZone::installHandler(m_previous); }
     std::vector<std::string> errors;
 
@@ -85,9 +86,8 @@ TEST(GuardedZone, ExceptionInEventHandlerDoesNotCrossTheEventLoop) {
 }
 
 TEST(GuardedZone, FailingHandlerIsContained) {
-    auto previous = GuardedZone::installHandler([](std::exception_ptr, const std::string&) {
-        throw std::runtime_error("handler broke");
-    });
+    auto previous = GuardedZone::installHandler(
+        [](std::exception_ptr, const std::string&) { throw std::runtime_error("handler broke"); });
     EXPECT_NO_THROW(GuardedZone::report(std::make_exception_ptr(StateError("x"))));
     GuardedZone::installHandler(previous);
 }

@@ -7,7 +7,8 @@
 using namespace StrictJson;
 
 TEST(StrictJson, RequiredValuesOfTheRightKind) {
-    const Json o = Json::parse(R"({"s":"x","i":3,"u":18446744073709551615,"f":3.9,"n":-2.7,"b":true,"z":null,
+    const Json o =
+        Json::parse(R"({"s":"x","i":3,"u":18446744073709551615,"f":3.9,"n":-2.7,"b":true,"z":null,
                                    "o":{},"a":[]})");
     EXPECT_EQ(requireString(o, "s"), "x");
     EXPECT_EQ(requireInt(o, "i"), 3);
@@ -22,7 +23,8 @@ TEST(StrictJson, RequiredValuesOfTheRightKind) {
 }
 
 TEST(StrictJson, WrongKindsAndMissingKeysFailNamingTheKeyNotTheValue) {
-    const Json o = Json::parse(R"({"port":"443","flag":1,"count":true,"frac":3.5,"gone":null,"secret":5})");
+    const Json o =
+        Json::parse(R"({"port":"443","flag":1,"count":true,"frac":3.5,"gone":null,"secret":5})");
     struct Case {
         std::function<void()> read;
         std::string message;

@@ -15,10 +15,11 @@ TEST(Logger, SameNameGivesSameLoggerAndRootIsUnnamed) {
 }
 
 TEST(Logger, LevelsAreOrderedAndNamed) {
-    const LogLevel order[] = {LogLevel::All,  LogLevel::Finest,  LogLevel::Finer,  LogLevel::Fine,
-                              LogLevel::Config, LogLevel::Info, LogLevel::Warning, LogLevel::Severe,
-                              LogLevel::Shout, LogLevel::Off};
-    const char* names[] = {"ALL", "FINEST", "FINER", "FINE", "CONFIG", "INFO", "WARNING", "SEVERE", "SHOUT", "OFF"};
+    const LogLevel order[] = {
+        LogLevel::All,  LogLevel::Finest,  LogLevel::Finer,  LogLevel::Fine,  LogLevel::Config,
+        LogLevel::Info, LogLevel::Warning, LogLevel::Severe, LogLevel::Shout, LogLevel::Off};
+    const char* names[] = {"ALL",  "FINEST",  "FINER",  "FINE",  "CONFIG",
+                           "INFO", "WARNING", "SEVERE", "SHOUT", "OFF"};
     for (std::size_t i = 0; i < std::size(order); ++i) {
         EXPECT_EQ(toString(order[i]), names[i]);
         EXPECT_EQ(logLevelFromString(names[i]), order[i]);

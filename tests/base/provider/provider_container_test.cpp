@@ -10,7 +10,8 @@
 namespace {
 
 struct Service {
-    explicit Service(std::string n, std::vector<std::string>* log = nullptr) : name(std::move(n)), destroyed(log) {}
+    explicit Service(std::string n, std::vector<std::string>* log = nullptr)
+        : name(std::move(n)), destroyed(log) {}
     ~Service() {
         if (destroyed) {
             destroyed->push_back(name);
@@ -67,8 +68,9 @@ TEST_F(ProviderContainerTest, UnimplementedDefaultThrowsUntilOverridden) {
     EXPECT_FALSE(container.isAlive(unimplementedProvider));
 
     ProviderContainer started;
-    started.overrideWith(unimplementedProvider,
-                         [](ProviderContainer&) { return std::make_shared<Service>("from start-up"); });
+    started.overrideWith(unimplementedProvider, [](ProviderContainer&) {
+        return std::make_shared<Service>("from start-up");
+    });
     EXPECT_EQ(started.read(unimplementedProvider)->name, "from start-up");
 }
 
@@ -77,7 +79,8 @@ TEST_F(ProviderContainerTest, WatchedValueIsFreedWithLastWatcherAndMadeAgain) {
     const Provider<Service> provider{"p",
                                      [&](ProviderContainer&) {
                                          ++created;
-                                         return std::make_shared<Service>("v" + std::to_string(created), &destroyed);
+                                         return std::make_shared<Service>(
+                                             "v" + std::to_string(created), &destroyed);
                                      },
                                      ProviderLifetime::WhileWatched};
     ProviderContainer container;
@@ -118,7 +121,8 @@ TEST_F(ProviderContainerTest, RunValuesSurviveWithoutWatchers) {
 
 TEST_F(ProviderContainerTest, ValuesAreFreedNewestFirstAndMayDependOnEachOther) {
     std::vector<std::string> destroyed;
-    const Provider<Service> base{"base", [&](ProviderContainer&) { return std::make_shared<Service>("base", &destroyed); }};
+    const Provider<Service> base{
+        "base", [&](ProviderContainer&) { return std::make_shared<Service>("base", &destroyed); }};
     struct Dependent {
         std::shared_ptr<Service> base;
         std::vector<std::string>* destroyed = nullptr;
@@ -160,7 +164,9 @@ TEST_F(ProviderContainerTest, WatchOutlivingContainerIsHarmless) {
 
 TEST_F(ProviderContainerTest, FamilyGivesOneProviderPerArgument) {
     const ProviderFamily<Service, std::string> family{
-        "searchProvider", [](ProviderContainer&, const std::string& term) { return std::make_shared<Service>(term); }};
+        "searchProvider", [](ProviderContainer&, const std::string& term) {
+            return std::make_shared<Service>(term);
+        }};
     EXPECT_EQ(&family("a"), &family("a"));
     EXPECT_NE(&family("a"), &family("b"));
     ProviderContainer container;

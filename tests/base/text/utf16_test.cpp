@@ -9,9 +9,9 @@ TEST(Utf16, LengthCountsCodeUnits) {
     } cases[] = {
         {"", 0},
         {"abc", 3},
-        {"ü", 1},                  // two bytes, one unit
-        {"日本", 2},               // three bytes each
-        {"😀", 2},                 // four bytes, a surrogate pair
+        {"ü", 1},     // two bytes, one unit
+        {"日本", 2},  // three bytes each
+        {"😀", 2},     // four bytes, a surrogate pair
         {"a😀b", 4},
         {std::string("\xff\xfe", 2), 2},  // invalid bytes count one each
         {std::string("\xe6\x97", 2), 2},  // truncated sequence
@@ -35,5 +35,7 @@ TEST(Utf16, RoundTripAndLoneSurrogate) {
     const std::string text = "Ïran 😀 ایران";
     EXPECT_EQ(fromUtf16(toUtf16(text)), text);
     const std::u16string lone = {u'a', char16_t(0xD800), u'b'};
-    EXPECT_EQ(fromUtf16(lone), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(fromUtf16(lone),
+              "a\xEF\xBF\xBD"
+              "b");
 }

@@ -12,7 +12,9 @@ const QString endpoint = QStringLiteral("/matomo.php");
 
 class MatomoAnalyticsRepositoryTest : public ::testing::Test {
 protected:
-    MatomoAnalyticsRepositoryTest() { server.setReply(endpoint, FakeHttpServer::Reply::text(204, {})); }
+    MatomoAnalyticsRepositoryTest() {
+        server.setReply(endpoint, FakeHttpServer::Reply::text(204, {}));
+    }
 
     std::shared_ptr<AnalyticsRepository> start() {
         auto analytics = AnalyticsRepository::init(server.baseUrl().toStdString());
@@ -83,9 +85,9 @@ TEST_F(MatomoAnalyticsRepositoryTest, FailedRecordsAreDropped) {
         }
         const auto analytics = AnalyticsRepository::init(host);
         analytics->trackEvent("AdsScreen", "page");
-        ASSERT_TRUE(runUntil(
-            [&] { return logs.matching(LogLevel::Fine, "Analytics record not sent").size() == 2; }))
-            << logs.dump();
+        ASSERT_TRUE(runUntil([&] {
+            return logs.matching(LogLevel::Fine, "Analytics record not sent").size() == 2;
+        })) << logs.dump();
         EXPECT_TRUE(logs.matching(LogLevel::Severe).empty()) << logs.dump();
     }
 }

@@ -64,7 +64,8 @@ protected:
     }
 
     TestClock clock;
-    std::shared_ptr<FakeAnalyticsRepository> analytics = std::make_shared<FakeAnalyticsRepository>();
+    std::shared_ptr<FakeAnalyticsRepository> analytics =
+        std::make_shared<FakeAnalyticsRepository>();
     std::shared_ptr<GlobalKey<Navigation>> navigator = std::make_shared<GlobalKey<Navigation>>();
     std::unique_ptr<QWidget> window;
     Router* router = nullptr;
@@ -194,8 +195,8 @@ TEST_F(AdsScreenTest, OfferShowsThePageUntilClosed) {
 // A banner slot asks once, after its first frame, and without a banner takes no room.
 TEST_F(AdsScreenTest, BannerSlotStaysEmpty) {
     auto advertising = std::make_shared<FakeAdvertisingRepository>();
-    auto* slot = new AdBannerWidget(advertising, 3, QSize(300, 250), QMargins(8, 8, 8, 8),
-                                    window.get());
+    auto* slot =
+        new AdBannerWidget(advertising, 3, QSize(300, 250), QMargins(8, 8, 8, 8), window.get());
     slot->show();
     EXPECT_EQ(advertising->bannerRequests(), 0);
     processEvents();

@@ -70,16 +70,18 @@ TEST(SettingsState, CopyWithReplacesNamedFieldsAndClearsOnlyWhenAsked) {
     EXPECT_TRUE(kept.mux());
     EXPECT_EQ(kept.copyWith({.httpProxyPort = "10811"}), original);
 
-    const SettingsState cleared = original.copyWith(
-        {.username = std::nullopt, .blockRoutingRules = std::nullopt, .muxQuicTunnel = std::nullopt});
+    const SettingsState cleared = original.copyWith({.username = std::nullopt,
+                                                     .blockRoutingRules = std::nullopt,
+                                                     .muxQuicTunnel = std::nullopt});
     EXPECT_EQ(cleared.username(), std::nullopt);
     EXPECT_EQ(cleared.blockRoutingRules(), std::nullopt);
     EXPECT_EQ(cleared.muxQuicTunnel(), std::nullopt);
     EXPECT_TRUE(cleared.mux());
 
     // An empty list is a value, not absence.
-    EXPECT_EQ(original.copyWith({.blockRoutingRules = SettingsState::TextList{}}).blockRoutingRules(),
-              SettingsState::TextList{});
+    EXPECT_EQ(
+        original.copyWith({.blockRoutingRules = SettingsState::TextList{}}).blockRoutingRules(),
+        SettingsState::TextList{});
 }
 
 TEST(SettingsState, EqualityAndHashFollowEveryFieldAndListOrder) {
@@ -100,17 +102,19 @@ TEST(SettingsState, EqualityAndHashFollowEveryFieldAndListOrder) {
 }
 
 TEST(SettingsState, TextFormListsFieldsInOrderWithoutThePassword) {
-    const std::string text =
-        SettingsState()
-            .copyWith({.password = "hunter2", .proxyRoutingRules = SettingsState::TextList{"a", "b"}})
-            .toString();
-    EXPECT_EQ(text.rfind("SettingsState(serverIp: 127.0.0.1, socksProxyPort: 10810, ipv6: false, ", 0),
-              0u)
+    const std::string text = SettingsState()
+                                 .copyWith({.password = "hunter2",
+                                            .proxyRoutingRules = SettingsState::TextList{"a", "b"}})
+                                 .toString();
+    EXPECT_EQ(
+        text.rfind("SettingsState(serverIp: 127.0.0.1, socksProxyPort: 10810, ipv6: false, ", 0),
+        0u)
         << text;
     EXPECT_NE(text.find(", username: null, password: ***, route: , "), std::string::npos) << text;
     EXPECT_EQ(text.find("hunter2"), std::string::npos);
     EXPECT_NE(text.find(", domainStrategy: DomainStrategy.ipIfNonMatch, "), std::string::npos);
-    EXPECT_NE(text.find(", proxyRoutingRules: [a, b], bypassRoutingRules: null, "), std::string::npos);
+    EXPECT_NE(text.find(", proxyRoutingRules: [a, b], bypassRoutingRules: null, "),
+              std::string::npos);
     EXPECT_NE(text.find(", muxQuicTunnel: null, "), std::string::npos);
     EXPECT_TRUE(text.ends_with(", tlsFragmentSleep: 50-200, mode: ConnectionMode.vpn)")) << text;
     EXPECT_NE(SettingsState().toString().find(", password: null, "), std::string::npos);

@@ -278,9 +278,10 @@ TEST_F(CoreHostTest, AMeasurementThroughADeadServerFailsWithinItsTimeOut) {
         const auto name = "dead-" + std::to_string(++id);
         QElapsedTimer elapsed;
         elapsed.start();
-        ASSERT_EQ(call("measureOutboundDelayAndResponseSize",
-                       measureArguments(configuration, name, m_web.url(pagePath).toStdString(), "2")),
-                  QVariant(true));
+        ASSERT_EQ(
+            call("measureOutboundDelayAndResponseSize",
+                 measureArguments(configuration, name, m_web.url(pagePath).toStdString(), "2")),
+            QVariant(true));
         ASSERT_TRUE(runUntil([&] { return responsesOf(name).size() == 1; }, 4s));
         EXPECT_LE(elapsed.elapsed(), 2500);
         EXPECT_EQ(MeasurementResult::fromEncodedString(responsesOf(name)[0].result).delay, -1)

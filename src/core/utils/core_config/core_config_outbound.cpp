@@ -1,8 +1,8 @@
 #include "core/utils/core_config/core_config_builder.h"
 
 #include "base/errors/errors.h"
-#include "core/utils/decimal_text.h"
 #include "core/utils/core_config/proxy_stream_settings.h"
+#include "core/utils/decimal_text.h"
 #include "core/utils/share_link/specification_entries.h"
 #include "core/utils/share_link/vpn_value_normalizers.h"
 

@@ -7,9 +7,9 @@
 #include "core/utils/base64.h"
 #include "core/utils/share_link/link_text.h"
 #include "core/utils/share_link/link_uri.h"
-#include "core/utils/utf8.h"
 #include "core/utils/share_link/vpn_config.h"
 #include "core/utils/share_link/vpn_value_normalizers.h"
+#include "core/utils/utf8.h"
 
 namespace {
 

@@ -33,6 +33,6 @@ QSize AdBannerWidget::sizeHint() const {
         return {0, 0};
     }
     const QMargins margin = contentsMargins();
-    return m_adSize.value_or(QSize(320, 50)) + QSize(margin.left() + margin.right(),
-                                                      margin.top() + margin.bottom());
+    return m_adSize.value_or(QSize(320, 50)) +
+           QSize(margin.left() + margin.right(), margin.top() + margin.bottom());
 }

@@ -15,8 +15,8 @@ CloseTimerButton::CloseTimerButton(Clock& clock, QWidget* parent) : QPushButton(
     setObjectName(QStringLiteral("closeTimerButton"));
     setFixedSize(diameter, diameter);
     setProperty("textStyle", QStringLiteral("h16b"));
-    setStyleSheet(QStringLiteral("#closeTimerButton { border-radius: %1px; padding: 0; }")
-                      .arg(diameter / 2));
+    setStyleSheet(
+        QStringLiteral("#closeTimerButton { border-radius: %1px; padding: 0; }").arg(diameter / 2));
     setIconSize(QSize(diameter / 2, diameter / 2));
     connect(this, &QPushButton::clicked, this, &CloseTimerButton::onClicked);
     showState();

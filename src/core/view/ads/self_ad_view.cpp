@@ -29,9 +29,8 @@ constexpr int channelIconSize = 32;
 QLabel* makeLogo() {
     QSvgRenderer renderer(QStringLiteral(":/assets/skarnelio_logo.svg"));
     const QSizeF natural = renderer.defaultSize();
-    const int width = natural.height() > 0
-                          ? qRound(natural.width() * logoHeight / natural.height())
-                          : logoHeight;
+    const int width =
+        natural.height() > 0 ? qRound(natural.width() * logoHeight / natural.height()) : logoHeight;
     QPixmap pixmap(width, logoHeight);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);

@@ -1,7 +1,7 @@
 #include "core/view/widgets/animated_title.h"
 
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/view/theme/custom_typography.h"
 #include "core/view/widgets/text_label.h"
