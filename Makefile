@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache,)
 
-.PHONY: all deps configure build run test bench fuzz format clean
+.PHONY: all deps configure build run test test-asan bench fuzz format clean
 
 all: build
 
@@ -25,6 +25,12 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in a tree of its own.
+ASAN_BUILD_DIR ?= build-asan
+
+test-asan:
+	$(MAKE) test BUILD_DIR=$(ASAN_BUILD_DIR) CMAKE_ARGS="$(CMAKE_ARGS) -DSKARNELIO_SANITIZE=address,undefined"
 
 bench: build
 	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)

@@ -14,3 +14,12 @@ target_compile_definitions(skarnelio_settings INTERFACE
 
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
+
+# Sanitizer build (make test-asan): every target of ours, tests included, built with the given
+# sanitizers; a report fails the test that caused it.
+set(SKARNELIO_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
+if(SKARNELIO_SANITIZE)
+    target_compile_options(skarnelio_settings INTERFACE
+        -fsanitize=${SKARNELIO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    target_link_options(skarnelio_settings INTERFACE -fsanitize=${SKARNELIO_SANITIZE})
+endif()
