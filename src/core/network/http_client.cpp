@@ -49,6 +49,14 @@ HttpError::Kind kindOfNetworkError(QNetworkReply::NetworkError error, bool reque
     }
 }
 
+// The errors Qt derives from an HTTP status (4xx and 5xx), not from the transport.
+bool isStatusError(QNetworkReply::NetworkError error) {
+    using E = QNetworkReply::NetworkError;
+    return (error >= E::ContentAccessDenied && error <= E::UnknownContentError) ||
+           error == E::ProtocolInvalidOperationError ||
+           (error >= E::InternalServerError && error <= E::UnknownServerError);
+}
+
 std::string networkErrorName(QNetworkReply::NetworkError error) {
     const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
     return name ? std::string(name) : "error " + std::to_string(static_cast<int>(error));
@@ -110,7 +118,9 @@ public:
             throw HttpError(HttpError::Kind::BadResponse,
                             m_method + " reply with status " + std::to_string(*status), status);
         }
-        if (m_reply->error() != QNetworkReply::NoError) {
+        // An accepted status is a reply, also when Qt reports it as an error of its own.
+        if (m_reply->error() != QNetworkReply::NoError &&
+            !(status && isStatusError(m_reply->error()))) {
             throw HttpError(kindOfNetworkError(m_reply->error(), m_requestSent),
                             m_method + " request failed: " + networkErrorName(m_reply->error()));
         }
@@ -228,9 +238,22 @@ QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpRequestOptions options) 
 
 QCoro::Task<HttpResponse> HttpClient::post(QUrl url, QByteArray body, QByteArray contentType,
                                            HttpRequestOptions options) const {
+    return sendBody("POST", std::move(url), std::move(body), std::move(contentType),
+                    std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::put(QUrl url, QByteArray body, QByteArray contentType,
+                                          HttpRequestOptions options) const {
+    return sendBody("PUT", std::move(url), std::move(body), std::move(contentType),
+                    std::move(options));
+}
+
+QCoro::Task<HttpResponse> HttpClient::sendBody(QByteArray method, QUrl url, QByteArray body,
+                                               QByteArray contentType,
+                                               HttpRequestOptions options) const {
     if (!contentType.isEmpty()) {
         options.headers.emplace_back("Content-Type", std::move(contentType));
     }
-    return send(m_manager, "POST", std::move(url), body.isNull() ? QByteArray("") : std::move(body),
-                std::move(options));
+    return send(m_manager, std::move(method), std::move(url),
+                body.isNull() ? QByteArray("") : std::move(body), std::move(options));
 }

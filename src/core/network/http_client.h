@@ -39,7 +39,12 @@ public:
     QCoro::Task<HttpResponse> get(QUrl url, HttpRequestOptions options = {}) const;
     QCoro::Task<HttpResponse> post(QUrl url, QByteArray body, QByteArray contentType,
                                    HttpRequestOptions options = {}) const;
+    QCoro::Task<HttpResponse> put(QUrl url, QByteArray body, QByteArray contentType,
+                                  HttpRequestOptions options = {}) const;
 
 private:
+    QCoro::Task<HttpResponse> sendBody(QByteArray method, QUrl url, QByteArray body,
+                                       QByteArray contentType, HttpRequestOptions options) const;
+
     std::shared_ptr<QNetworkAccessManager> m_manager;
 };
