@@ -144,7 +144,8 @@ TEST_F(DeepLinkHandlerTest, LoginLinkFinishesTheConfirmation) {
         fresh.read(navigatorKeyProvider)->attach(navigator);
         fresh.overrideWithValue(
             authNotifierProvider,
-            std::make_shared<AuthNotifier>(AuthState{.status = c.before, .errorMessage = "old"}));
+            std::make_shared<AuthNotifier>(nullptr, nullptr,
+                                           AuthState{.status = c.before, .errorMessage = "old"}));
         runTask(fresh.read(deepLinkHandlerProvider)->handle(QStringLiteral("skn://login")));
         const auto& state = fresh.read(authNotifierProvider)->state();
         EXPECT_EQ(state.status, c.after);

@@ -1,0 +1,302 @@
+#include "feature/auth/auth_notifier.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include <QTimer>
+
+#include "base/async/spawn_guarded.h"
+#include "base/errors/errors.h"
+#include "base/logging/logger.h"
+#include "feature/auth/auth_replies.h"
+#include "feature/auth/auth_request_error.h"
+
+namespace {
+
+const Logger& authLog() {
+    return Logger::get("AuthNotifier");
+}
+
+bool isPresent(const std::optional<std::string>& text) {
+    return text && !text->empty();
+}
+
+// Only the service's refusal of the token ends a stored session; a time-out or a lost connection
+// must not sign the user out.
+bool rejectsTheSession(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AuthRequestError& error) {
+        return error.kind() == HttpError::Kind::BadResponse && error.status() &&
+               *error.status() >= 400 && *error.status() <= 499;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+AuthNotifier::AuthNotifier(std::shared_ptr<const AuthRepository> repository,
+                           std::shared_ptr<SharedPreferencesRepository> preferences,
+                           AuthState initial)
+    : StateNotifier<AuthState>(std::move(initial)),
+      m_repository(std::move(repository)),
+      m_preferences(std::move(preferences)) {}
+
+void AuthNotifier::restoreSessionSoon() {
+    QTimer::singleShot(0, [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            spawnGuarded(self->restoreSession());
+        }
+    });
+}
+
+QCoro::Task<void> AuthNotifier::restoreSession() {
+    const auto self = shared_from_this();
+    const std::uint64_t generation = m_generation;
+    std::optional<std::string> refreshToken;
+    try {
+        refreshToken = m_preferences->getAuthRefreshToken();
+        const std::optional<std::string> email = m_preferences->getAuthEmail();
+        if (!isPresent(refreshToken) || !email) {
+            co_return;
+        }
+        AuthState next = state();
+        next.status = AuthStatus::authenticated;
+        next.errorMessage.reset();
+        next.user = AuthUser{.email = *email,
+                             .username = m_preferences->getAuthUsername(),
+                             .country = m_preferences->getAuthCountry(),
+                             .avatarUrl = m_preferences->getAuthAvatarUrl()};
+        next.accessToken = m_preferences->getAuthAccessToken();
+        next.refreshToken = refreshToken;
+        replace(std::move(next));
+    } catch (const std::exception& error) {
+        authLog().log(LogLevel::Warning, "Restoring the session failed: ", error);
+        co_return;
+    }
+    QCoro::Task<void> refresh = refreshSession(*refreshToken, generation);
+    co_await std::move(refresh);
+}
+
+QCoro::Task<void> AuthNotifier::refreshSession(std::string refreshToken, std::uint64_t generation) {
+    const auto self = shared_from_this();
+    std::optional<AuthResponse> response;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<AuthResponse> request = m_repository->refreshSession(std::move(refreshToken));
+        response = co_await std::move(request);
+        if (!isPresent(response->accessToken)) {
+            throw FormatError("the refresh reply has no access token");
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (generation != m_generation) {
+        co_return;
+    }
+    if (failure) {
+        if (rejectsTheSession(failure)) {
+            authLog().info("The service refused the stored session; signed out");
+            m_preferences->clearAuthSession();
+            replace(AuthState{});
+        } else {
+            authLog().warning("Refreshing the session failed, kept for the next start: " +
+                              describeError(failure));
+        }
+        co_return;
+    }
+    storeSession(response->user, response->accessToken, response->refreshToken);
+    AuthState next = state();
+    next.status = AuthStatus::authenticated;
+    next.errorMessage.reset();
+    next.user = response->user;
+    next.accessToken = response->accessToken;
+    next.refreshToken = response->refreshToken;
+    replace(std::move(next));
+}
+
+QCoro::Task<void> AuthNotifier::login(std::string email, std::string password) {
+    const auto self = shared_from_this();
+    const std::uint64_t generation = ++m_generation;
+    AuthState loading = state();
+    loading.isLoading = true;
+    loading.errorMessage.reset();
+    loading.lastEmail = email;
+    replace(std::move(loading));
+
+    std::optional<AuthResponse> response;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<AuthResponse> request =
+            m_repository->login(std::move(email), std::move(password));
+        response = co_await std::move(request);
+        // A reply without a token would show a profile that cannot be saved or kept.
+        if (!isPresent(response->accessToken)) {
+            throw FormatError("the login reply has no access token");
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (generation != m_generation) {
+        co_return;
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            fail(Operation::login, error);
+        }
+        co_return;
+    }
+    storeSession(response->user, response->accessToken, response->refreshToken);
+    AuthState next = state();
+    next.isLoading = false;
+    next.errorMessage.reset();
+    next.status = AuthStatus::authenticated;
+    next.user = response->user;
+    next.accessToken = response->accessToken;
+    next.refreshToken = response->refreshToken;
+    replace(std::move(next));
+}
+
+QCoro::Task<void> AuthNotifier::signUp(std::string country, std::string email,
+                                       std::string password) {
+    const auto self = shared_from_this();
+    const std::uint64_t generation = ++m_generation;
+    AuthState loading = state();
+    loading.isLoading = true;
+    loading.errorMessage.reset();
+    loading.lastEmail = email;
+    replace(std::move(loading));
+
+    std::optional<AuthResponse> response;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<AuthResponse> request =
+            m_repository->signUp(std::move(country), std::move(email), std::move(password));
+        response = co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (generation != m_generation) {
+        co_return;
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            fail(Operation::signUp, error);
+        }
+        co_return;
+    }
+    AuthState next = state();
+    next.isLoading = false;
+    next.errorMessage.reset();
+    next.user = response->user;
+    if (!isPresent(response->accessToken)) {
+        next.status = AuthStatus::needsEmailConfirmation;
+    } else {
+        storeSession(response->user, response->accessToken, response->refreshToken);
+        next.status = AuthStatus::authenticated;
+        next.accessToken = response->accessToken;
+        next.refreshToken = response->refreshToken;
+    }
+    replace(std::move(next));
+}
+
+QCoro::Task<void> AuthNotifier::updateProfile(std::string country, std::string username) {
+    const auto self = shared_from_this();
+    if (!isPresent(state().accessToken)) {
+        AuthState next = state();
+        next.errorMessage = "Missing access token. Please login again.";
+        replace(std::move(next));
+        co_return;
+    }
+    const std::uint64_t generation = m_generation;
+    AuthState loading = state();
+    loading.isLoading = true;
+    loading.errorMessage.reset();
+    replace(std::move(loading));
+
+    std::optional<AuthUser> user;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<AuthUser> request =
+            m_repository->updateUser(*state().accessToken, std::move(country), std::move(username));
+        user = co_await std::move(request);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (generation != m_generation) {
+        co_return;
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            fail(Operation::updateProfile, error);
+        }
+        co_return;
+    }
+    storeSession(*user, state().accessToken, state().refreshToken);
+    AuthState next = state();
+    next.isLoading = false;
+    next.errorMessage.reset();
+    next.user = *user;
+    replace(std::move(next));
+}
+
+void AuthNotifier::confirmEmailDone() {
+    AuthState next = state();
+    next.status = AuthStatus::unauthenticated;
+    next.isLoading = false;
+    next.errorMessage.reset();
+    replace(std::move(next));
+}
+
+void AuthNotifier::logout() {
+    ++m_generation;
+    if (m_preferences && !m_preferences->clearAuthSession()) {
+        authLog().warning("Removing the stored session failed");
+    }
+    replace(AuthState{});
+}
+
+void AuthNotifier::storeSession(const AuthUser& user, const std::optional<std::string>& accessToken,
+                                const std::optional<std::string>& refreshToken) {
+    m_preferences->setAuthSession({.email = user.email,
+                                   .accessToken = accessToken,
+                                   .refreshToken = refreshToken,
+                                   .username = user.username,
+                                   .country = user.country,
+                                   .avatarUrl = user.avatarUrl});
+}
+
+void AuthNotifier::fail(Operation operation, const std::exception& error) {
+    struct Texts {
+        const char* logPrefix;
+        const char* fallback;
+    };
+    const Texts texts = operation == Operation::login
+                            ? Texts{"Login failed: ", "Login failed. Please try again."}
+                        : operation == Operation::signUp
+                            ? Texts{"Sign up failed: ", "Sign up failed. Please try again."}
+                            : Texts{"Update profile failed: ", "Failed to update profile."};
+    std::string message;
+    if (const auto* request = dynamic_cast<const AuthRequestError*>(&error)) {
+        authLog().log(LogLevel::Warning, std::string(texts.logPrefix) + request->what(), error);
+        message = request->replyBody()
+                      ? AuthReplies::requestErrorText(request->replyBody()->toStdString())
+                      : std::string(AuthReplies::requestFailedText);
+    } else {
+        authLog().log(LogLevel::Warning, std::string(texts.logPrefix) + describeError(error),
+                      error);
+        message = texts.fallback;
+    }
+    AuthState next = state();
+    next.isLoading = false;
+    next.errorMessage = std::move(message);
+    replace(std::move(next));
+}
