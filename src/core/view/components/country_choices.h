@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The rows of the countries picker, apart from its widgets.
+namespace CountryChoices {
+
+struct Entry {
+    std::string name;    // the display name ("Iran" for IR); may be empty
+    std::string alpha2;  // upper case as the country data has it; "" for the all-countries entry
+};
+
+// Every country in the data's order, after the given leading entries; a country whose code a
+// leading entry has is left out.
+std::vector<Entry> entries(const std::vector<Entry>& leading = {});
+// The entries whose name contains the search text, ignoring letter case; an entry without a
+// name always passes.
+std::vector<Entry> filter(const std::vector<Entry>& all, std::string_view search);
+
+}  // namespace CountryChoices
