@@ -21,6 +21,13 @@ public:
     // The stored categories among the ids, in no particular order; ids without a row are left
     // out. An empty list reads nothing.
     std::vector<GeoDat> getByIds(const std::vector<std::string>& ids);
+    // Kind, code and display name of the stored categories among the ids, without their entries
+    // (a country's address list can be large); ids without a row are left out.
+    std::vector<GeoDatLite> getSummariesByIds(const std::vector<std::string>& ids);
+    // In one transaction: a category already stored under the row's kind and code gets the row's
+    // entries and creation date and keeps its id, and its display name unless the user edited it
+    // (it has an update date); any other row is inserted. All rows or, on a failure, none.
+    void importCategories(const std::vector<GeoDat>& rows);
     std::optional<GeoDat> getById(const std::string& id);
     LiveQuery<std::optional<GeoDat>> watchById(const std::string& id);
 };
