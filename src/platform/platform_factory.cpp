@@ -3,6 +3,7 @@
 #include "platform/core_host/core_host.h"
 #include "platform/core_host/core_programs.h"
 
+#include "platform/linux/gnome_proxy_manager.h"
 #include "platform/linux/linux_connectivity.h"
 #include "platform/linux/linux_data_protection.h"
 #include "platform/linux/linux_device_identifier.h"
@@ -41,6 +42,10 @@ std::unique_ptr<VpnChannel> PlatformFactory::createVpnChannel(const CoreAccess& 
         .defaultMeasurementUrl = std::move(defaultMeasurementUrl),
         .forcedAdmin = forcedAdmin,
     });
+}
+
+std::unique_ptr<CustomProxyManager> PlatformFactory::createProxyManager() {
+    return std::make_unique<GnomeProxyManager>();
 }
 
 std::unique_ptr<DeviceIdentifier> PlatformFactory::createDeviceIdentifier() {

@@ -11,6 +11,7 @@
 #include "core/utils/device_identifier.h"
 #include "core/utils/device_information.h"
 #include "core/utils/dns_resolver.h"
+#include "feature/connection/custom_proxy_manager.h"
 #include "shared_channel/core_access.h"
 #include "shared_channel/vpn_channel.h"
 
@@ -33,6 +34,8 @@ public:
     // Windows: the store's review page of the listing `storeProductId`; elsewhere `makerPage`.
     static std::unique_ptr<StoreReviewService> createStoreReviewService(
         const QString& makerPage, const QString& storeProductId);
+    // The desktop's proxy setting: GNOME's settings, which do nothing where the desktop has none.
+    static std::unique_ptr<CustomProxyManager> createProxyManager();
     // Seals the secrets of the preference store for the current user.
     static std::unique_ptr<DataProtection> createDataProtection();
 
