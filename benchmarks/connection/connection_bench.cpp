@@ -1,0 +1,213 @@
+// The connection's two costs the user waits for. The time from start() until the connector's
+// state is started, with the real core host and a loopback VMess server, next to the core's own
+// start-up time (start until its SOCKS inbound accepts): the difference is what the connector adds,
+// mostly the wait for its next 2 s poll. And loadActiveCountryRules with 20 active country rules
+// over the whole packaged geo table, which runs before every connection.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/app/vpn_connection_status_notifier.h"
+#include "core/repository/dao/geo_dat_dao.h"
+#include "core/repository/dao/routing_rule_dao.h"
+#include "core/repository/database.h"
+#include "core/repository/shared_preferences.h"
+#include "core/repository/shared_preferences_repository.h"
+#include "feature/connection/vpn_connector_notifier.h"
+#include "feature/geo_data/geo_dat_repository.h"
+#include "platform/core_host/core_process.h"
+#include "platform/core_host/core_programs.h"
+#include "platform/core_host/inbound_probe.h"
+#include "platform/fake/fake_data_protection.h"
+#include "platform/fake/recording_proxy_manager.h"
+#include "platform/platform_factory.h"
+#include "shared_channel/core_access.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* userId = "b831381d-6324-4d53-ad4f-8cda48b30811";
+constexpr std::string_view databaseKey = "YmVuY2htYXJrIGtleSBvZiAzOCBjaGFyYWN0ZXI";
+
+bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s) {
+    QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+template <class T>
+std::optional<T> await(QCoro::Task<T> task) {
+    std::optional<T> result;
+    [](QCoro::Task<T> t, std::optional<T>& out) -> QCoro::Task<void> {
+        out = co_await std::move(t);
+    }(std::move(task), result);
+    pumpUntil([&] { return result.has_value(); });
+    return result;
+}
+
+void await(QCoro::Task<void> task) {
+    bool done = false;
+    [](QCoro::Task<void> t, bool& out) -> QCoro::Task<void> {
+        co_await std::move(t);
+        out = true;
+    }(std::move(task), done);
+    pumpUntil([&] { return done; });
+}
+
+int freePort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    return server.serverPort();
+}
+
+bool awaitInbound(int port) {
+    return pumpUntil(
+        [&] { return await(InboundProbe::accepts("127.0.0.1", port, 100ms)).value_or(false); });
+}
+
+std::string vmessServer(int port) {
+    return R"({"log":{"loglevel":"none"},"inbounds":[{"listen":"127.0.0.1","port":)" +
+           std::to_string(port) + R"(,"protocol":"vmess","settings":{"clients":[{"id":")" + userId +
+           R"(","alterId":0}]}}],"outbounds":[{"protocol":"freedom"}]})";
+}
+
+std::unique_ptr<Database> openDatabase(const QTemporaryDir& folder) {
+    const std::filesystem::path file =
+        folder.filePath(QStringLiteral("bench.sqlite")).toStdString();
+    return std::make_unique<Database>(
+        Database::Options{.locateFile = [file] { return file; }, .key = std::string(databaseKey)});
+}
+
+std::shared_ptr<Database> unowned(Database& database) {
+    return std::shared_ptr<Database>(&database, [](Database*) {});
+}
+
+void BM_CoreOwnStartUp(benchmark::State& state) {
+    QTemporaryDir directory;
+    const auto program = CorePrograms::locate().core;
+    for (auto _ : state) {
+        const int port = freePort();
+        CoreProcess core(CoreProcess::Launch{program, directory.path(), {}});
+        QElapsedTimer elapsed;
+        elapsed.start();
+        if (!await(core.start(vmessServer(port))).value_or(false) || !awaitInbound(port)) {
+            state.SkipWithError("the core did not start");
+            break;
+        }
+        state.SetIterationTime(double(elapsed.nsecsElapsed()) / 1e9);
+        await(core.stop());
+    }
+}
+BENCHMARK(BM_CoreOwnStartUp)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+
+void BM_StartUntilStarted(benchmark::State& state) {
+    QTemporaryDir directory;
+    const auto program = CorePrograms::locate().core;
+    const int serverPort = freePort();
+    CoreProcess server(CoreProcess::Launch{program, directory.path(), {}});
+    if (!await(server.start(vmessServer(serverPort))).value_or(false) ||
+        !awaitInbound(serverPort)) {
+        state.SkipWithError("the VMess server did not start");
+        return;
+    }
+    const auto access = CoreAccess::generate();
+    std::shared_ptr<VpnChannel> channel = PlatformFactory::createVpnChannel(access, {});
+    await(channel->invoke("initializeCore", {{"port", std::to_string(freePort())},
+                                             {"directory", directory.path().toStdString()},
+                                             {"environment", "benchmark"}}));
+    const auto database = openDatabase(directory);
+    const auto preferences = std::make_shared<SharedPreferencesRepository>(
+        SharedPreferences::open(SharedPreferences::filePathIn(directory.path())),
+        std::make_shared<FakeDataProtection>());
+    VpnConnectorNotifier connector(VpnConnectorNotifier::Dependencies{
+        .channel = channel,
+        .preferences = preferences,
+        .connectionStatus = std::make_shared<VpnConnectionStatusNotifier>(),
+        .geoData = std::make_shared<GeoDatRepository>(
+            unowned(*database), [&directory] { return directory.path().toStdString(); }),
+        .systemProxy = std::make_shared<RecordingProxyManager>(),
+        .sendVariable = [](const Json&) {},
+        .trackEvent = [](Json) {},
+    });
+    pumpUntil([] { return false; }, 100ms);
+
+    const Vpn vpn{.ip = "127.0.0.1",
+                  .port = serverPort,
+                  .config = R"({"protocol":"vmess","address":"127.0.0.1","port":")" +
+                            std::to_string(serverPort) + R"(","id":")" + userId +
+                            R"(","alterId":"0","network":"tcp"})",
+                  .id = std::string("bench"),
+                  .protocol = VPNProtocol::vmess};
+    for (auto _ : state) {
+        const SettingsState settings =
+            SettingsState().copyWith({.socksProxyPort = std::to_string(freePort()),
+                                      .httpProxyPort = std::to_string(freePort()),
+                                      .mode = ConnectionMode::proxy});
+        QElapsedTimer elapsed;
+        elapsed.start();
+        await(connector.start(CurrentVpnState{.vpn = vpn}, settings));
+        if (!pumpUntil([&] { return connector.state().state == VpnState::started; })) {
+            state.SkipWithError("the connection did not start");
+            break;
+        }
+        state.SetIterationTime(double(elapsed.nsecsElapsed()) / 1e9);
+        await(connector.stop());
+    }
+}
+BENCHMARK(BM_StartUntilStarted)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true);
+
+void BM_LoadActiveCountryRules(benchmark::State& state) {
+    QTemporaryDir directory;
+    const auto database = openDatabase(directory);
+    GeoDatRepository repository(unowned(*database), [] { return std::string(); });
+    const std::string packaged = SKARNELIO_GEO_DATA_DIR;
+    await(repository.importFromGeoFiles(packaged + "/geoip.dat", packaged + "/geosite.dat"));
+    const auto categories = database->geoDatDao().watchSummary(GeoType::ip, "").fetch();
+    for (std::size_t i = 0; i < 20 && i < categories.size(); ++i) {
+        database->routingRuleDao().upsert(RoutingRule{
+            .type = RuleType::countryBypass, .value = categories[i * 7 % categories.size()].id});
+    }
+    for (auto _ : state) {
+        const auto rules = await(repository.loadActiveCountryRules());
+        if (!rules || rules->geoDatsById.size() != 20) {
+            state.SkipWithError("the rules did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(rules);
+    }
+    state.counters["categories"] = double(categories.size());
+}
+BENCHMARK(BM_LoadActiveCountryRules)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

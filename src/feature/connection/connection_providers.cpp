@@ -1,0 +1,67 @@
+#include "feature/connection/connection_providers.h"
+
+#include "base/async/spawn_guarded.h"
+#include "base/provider/read_if_provided.h"
+#include "core/app/package_info.h"
+#include "core/app/vpn_connection_status_notifier.h"
+#include "core/repository/database_provider.h"
+#include "core/repository/http_repository_providers.h"
+#include "core/repository/shared_preferences_providers.h"
+#include "core/utils/connectivity_provider.h"
+#include "core/utils/device_information_provider.h"
+#include "core/utils/dns_resolver_provider.h"
+#include "core/utils/utils.h"
+#include "shared_channel/native_core_providers.h"
+
+namespace {
+
+QCoro::Task<void> push(std::shared_ptr<HttpRepository> http, Json event) {
+    auto pushing = http->trackEvent(std::move(event));
+    co_await std::move(pushing);
+}
+
+}  // namespace
+
+const Provider<VpnConnectorNotifier> vpnConnectorNotifier{
+    "vpnConnectorNotifier", [](ProviderContainer& container) {
+        const auto socket = container.read(webSocketProvider);
+        const auto http = container.read(httpRepositoryProvider);
+        return std::make_shared<VpnConnectorNotifier>(VpnConnectorNotifier::Dependencies{
+            .channel = container.read(vpnChannelProvider),
+            .preferences = container.read(sharedPreferencesRepositoryProvider),
+            .connectionStatus = container.read(vpnConnectionStatusProvider),
+            .geoData = container.read(geoDatRepositoryProvider),
+            .systemProxy = container.read(customProxyManagerProvider),
+            .connectivity = readIfProvided(container, connectivityProvider),
+            .device = readIfProvided(container, deviceInformationProvider),
+            .sendVariable = [socket](const Json& variable) { socket->sendMessage(variable); },
+            .listenToStatistic =
+                [socket](std::function<void(const Statistic&)> listener) {
+                    return socket->listenToStatistic(std::move(listener));
+                },
+            .trackEvent = [http](Json event) { spawnGuarded(push(http, std::move(event))); },
+            .appVersion = container.read(packageInfoProvider)->version,
+        });
+    }};
+
+const Provider<CurrentVpnNotifier> currentVpnNotifier{
+    "currentVpnNotifier", [](ProviderContainer& container) {
+        const auto socket = container.read(webSocketProvider);
+        const auto http = container.read(httpRepositoryProvider);
+        const auto resolver = container.read(dnsResolverProvider);
+        return std::make_shared<CurrentVpnNotifier>(CurrentVpnNotifier::Dependencies{
+            .preferences = container.read(sharedPreferencesRepositoryProvider),
+            .database = container.read(databaseProvider),
+            .lookUpAddress =
+                [resolver](std::string host) {
+                    return Utils::ipLookup(*resolver, std::move(host));
+                },
+            .lookUpLocation =
+                [http](std::string address) { return http->getIpInfo(std::move(address)); },
+            .listenToVariables =
+                [socket](std::function<void(const Variable&)> listener) {
+                    return socket->listenToVariables(std::move(listener));
+                },
+            .sharedStorage = container.read(sharedStorageNotifierProvider),
+        });
+    }};

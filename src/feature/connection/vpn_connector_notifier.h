@@ -1,0 +1,123 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+#include <QObject>
+
+#include "base/async/clock.h"
+#include "base/json/strict_json.h"
+#include "base/state/state_notifier.h"
+#include "base/state/subscription.h"
+#include "core/app/vpn_connection_status_notifier.h"
+#include "core/repository/shared_preferences_repository.h"
+#include "core/utils/connectivity.h"
+#include "core/utils/device_information.h"
+#include "feature/connection/current_vpn_state.h"
+#include "feature/connection/custom_proxy_manager.h"
+#include "feature/connection/vpn_connector_state.h"
+#include "feature/geo_data/geo_dat_repository.h"
+#include "feature/settings/settings_state.h"
+#include "shared_channel/statistic.h"
+#include "shared_channel/vpn_channel.h"
+
+// The one connection through the native core: starts and stops it, asks the core every 2 s
+// whether it is connected and moves the state by the answer, follows the traffic rates and the
+// duration every second, stops when the network goes, and pushes one connection event when a
+// started connection first comes up.
+//
+// In proxy mode the desktop's proxy follows what the polls see: set at the start, cleared when the
+// core is seen gone or stopped (also when stopping the core failed), set again when a dropped
+// connection is seen up again. So it never stays pointed at a port nobody listens on.
+//
+// The notifier lives for the run (an idle one would stop polling). All time is read and waited
+// through the clock.
+class VpnConnectorNotifier final : public StateNotifier<VpnConnectorState> {
+public:
+    static constexpr std::chrono::seconds pollInterval{2};
+    static constexpr std::chrono::seconds statisticsInterval{1};
+    // While a start is younger than this, answers other than "connected" are not believed.
+    static constexpr std::chrono::seconds startGrace{5};
+
+    struct Dependencies {
+        std::shared_ptr<VpnChannel> channel;
+        std::shared_ptr<SharedPreferencesRepository> preferences;
+        std::shared_ptr<VpnConnectionStatusNotifier> connectionStatus;
+        std::shared_ptr<GeoDatRepository> geoData;
+        std::shared_ptr<CustomProxyManager> systemProxy;
+        // Not given: network changes are not followed.
+        std::shared_ptr<Connectivity> connectivity;
+        // Not given: the event's device description is empty.
+        std::shared_ptr<DeviceInformation> device;
+        // The web socket's two uses here: a variable to the core, and the traffic figures.
+        std::function<void(const Json& variable)> sendVariable;
+        std::function<Subscription(std::function<void(const Statistic&)>)> listenToStatistic;
+        // Hands one connection event to the maker's log service without waiting.
+        std::function<void(Json event)> trackEvent;
+        std::string appVersion;
+        Clock* clock = &Clock::system();
+        // A notification id from 0 to 899,999; uniformly random when not given.
+        std::function<std::int64_t()> drawNotificationId;
+    };
+
+    // Takes the stored notification id and connection date, polls once and starts the timers
+    // (on the next turn of the event loop).
+    explicit VpnConnectorNotifier(Dependencies dependencies);
+    ~VpnConnectorNotifier() override;
+    Q_DISABLE_COPY_MOVE(VpnConnectorNotifier)
+
+    // Starts a connection to the current server: false without one, true otherwise, also when
+    // the core refused (the polls then tell). Throws when the country rules cannot be read or the
+    // server's specification cannot be built.
+    QCoro::Task<bool> start(CurrentVpnState current, SettingsState settings);
+    QCoro::Task<void> stop();
+    // One poll of the core; true when the state is started afterwards.
+    QCoro::Task<bool> isConnected();
+    // The core's answer to connectedVpn as text.
+    QCoro::Task<std::optional<std::string>> invokeConnectedVpn();
+    // True unless the settings ask for VPN mode without the core's administrator rights.
+    QCoro::Task<bool> appRunAsRootInVPNMode(SettingsState settings);
+    void setNotificationContent(std::string_view actionTitle, std::string_view contentText,
+                                std::string_view contentTitle);
+    void onConnectivityChange(const std::vector<ConnectionType>& results);
+
+    // The event waiting to be pushed when the connection comes up (a test's view).
+    const std::optional<Json>& pendingConnectionEvent() const { return m_pendingConnectionEvent; }
+
+private:
+    QCoro::Task<void> init();
+    QCoro::Task<void> pollEvery();
+    QCoro::Task<void> tickEvery();
+    QCoro::Task<void> poll();
+    void watchVpnSpeed();
+    void onStatistic(const Statistic& statistic);
+    QCoro::Task<void> clearState();
+    QCoro::Task<void> createConnectionEventLog(SettingsState settings, std::optional<Vpn> vpn,
+                                               std::optional<VpnStatus> vpnStatus);
+    void trackConnectionEvent(bool isConnected);
+    QCoro::Task<void> followWithSystemProxy(bool connected);
+    void change(VpnConnectorState::Changes changes);
+    std::chrono::milliseconds startStopwatchElapsed() const;
+
+    Dependencies m_dependencies;
+    Clock& m_clock;
+    // The life of this notifier for its coroutines: gone, they end at their next step.
+    QObject m_context;
+    Subscription m_statistics;
+    std::optional<std::string> m_followedServerId;
+    std::optional<Json> m_pendingConnectionEvent;
+    // The stopwatch of the latest start: running since, or stopped at its reading.
+    std::optional<Clock::TimePoint> m_startRunningSince;
+    std::chrono::milliseconds m_startStoppedAt{0};
+    bool m_timersStarted = false;
+    bool m_polling = false;
+    // The HTTP port of a connection started in proxy mode, and whether the desktop points at it.
+    std::optional<int> m_proxyPort;
+    bool m_systemProxySet = false;
+};

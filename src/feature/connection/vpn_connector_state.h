@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/model/date_time.h"
+#include "core/model/field_change.h"
+#include "feature/connection/vpn_state.h"
+
+// The connection as the home screen shows it: its state, the two current rates, when the core was
+// first seen connected and for how long, and the local SOCKS port.
+struct VpnConnectorState {
+    VpnState state = VpnState::stopped;
+    // The connection's notification, drawn when the core is first seen connected.
+    std::optional<std::int64_t> notificationId;
+    std::optional<std::string> upStreamSpeed;    // "12.0 KB/s"
+    std::optional<std::string> downStreamSpeed;  // "1.5 MB/s"
+    std::optional<DateTime> connectionDateTime;
+    std::optional<std::chrono::microseconds> duration;
+    std::string socksPort = "10810";
+
+    struct Changes {
+        FieldChange<VpnState> state;
+        FieldChange<std::optional<std::int64_t>> notificationId;
+        FieldChange<std::optional<std::string>> upStreamSpeed;
+        FieldChange<std::optional<std::string>> downStreamSpeed;
+        FieldChange<std::optional<DateTime>> connectionDateTime;
+        FieldChange<std::optional<std::chrono::microseconds>> duration;
+        FieldChange<std::string> socksPort;
+    };
+
+    VpnConnectorState copyWith(Changes changes) const;
+    // The duration as "hh:mm:ss"; "00:00:00" without one.
+    std::string durationTime() const;
+    std::string toString() const;
+
+    bool operator==(const VpnConnectorState&) const = default;
+};

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QTemporaryDir>
+
+#include "base/json/strict_json.h"
+#include "core/app/vpn_connection_status_notifier.h"
+#include "core/repository/shared_preferences.h"
+#include "core/repository/shared_preferences_repository.h"
+#include "core/repository/test_database.h"
+#include "feature/connection/vpn_connector_notifier.h"
+#include "feature/geo_data/geo_dat_repository.h"
+#include "platform/fake/fake_connectivity.h"
+#include "platform/fake/fake_data_protection.h"
+#include "platform/fake/fake_device_information.h"
+#include "platform/fake/recording_proxy_manager.h"
+#include "shared_channel/statistic.h"
+#include "support/test_clock.h"
+
+// The connector's surroundings for a test: preferences and a database in a temporary folder, the
+// status notifier, a recording system proxy, a fake network, and the web socket's two uses and the
+// event push as recorders. The channel is the test's.
+class ConnectorTestBed final {
+public:
+    explicit ConnectorTestBed(std::shared_ptr<VpnChannel> channel);
+
+    // A notifier over all of it on the test clock; its first poll runs on the next event-loop turn.
+    std::unique_ptr<VpnConnectorNotifier> makeNotifier();
+    // Delivers a statistic as the web socket would.
+    void sendStatistic(const Statistic& statistic);
+
+    TestClock& clock() { return m_database.clock; }
+    SharedPreferencesRepository& preferences() { return *m_preferences; }
+    Database& database() { return m_database.db(); }
+
+    std::shared_ptr<VpnChannel> channel;
+    std::shared_ptr<VpnConnectionStatusNotifier> status =
+        std::make_shared<VpnConnectionStatusNotifier>();
+    std::shared_ptr<RecordingProxyManager> systemProxy = std::make_shared<RecordingProxyManager>();
+    std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
+    std::vector<Json> sentVariables;
+    std::vector<Json> pushedEvents;
+    std::int64_t nextNotificationId = 4711;
+
+private:
+    QTemporaryDir m_folder;
+    TestDatabase m_database;
+    std::shared_ptr<SharedPreferencesRepository> m_preferences;
+    std::shared_ptr<GeoDatRepository> m_geoData;
+    ListenerList<Statistic> m_statistics;
+};

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/async/completer.h"
+#include "feature/connection/vpn_connector_notifier.h"
+#include "platform/fake/fake_vpn_channel.h"
+#include "shared_channel/channel_error.h"
+#include "support/event_loop.h"
+
+#include "connector_test_bed.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Vpn storedServer() {
+    return Vpn{.ip = "127.0.0.1",
+               .port = 1080,
+               .config = R"({"protocol":"socks","address":"127.0.0.1","port":"1080"})",
+               .id = std::string("server-1"),
+               .protocol = VPNProtocol::socks};
+}
+
+CurrentVpnState current() {
+    return CurrentVpnState{
+        .vpn = storedServer(),
+        .vpnStatus = VpnStatus{.yourSpeed = 120.0, .id = std::string("server-1")}};
+}
+
+SettingsState proxySettings() {
+    return SettingsState().copyWith({.username = std::optional<std::string>("local-user"),
+                                     .password = std::optional<std::string>("local-secret"),
+                                     .httpProxyPort = "10811",
+                                     .mode = ConnectionMode::proxy});
+}
+
+class VpnConnectorNotifierTest : public ::testing::Test {
+protected:
+    VpnConnectorNotifierTest() {
+        m_channel->setHandler("connectedVpn", [this](const VpnChannel::Arguments&) {
+            if (m_pollFails) {
+                throw ChannelError("core unreachable");
+            }
+            return QVariant(QString::fromStdString(m_coreAnswer));
+        });
+        m_channel->setAnswer("startVpn", QStringLiteral("starting"));
+        m_channel->setAnswer("stopVpn", QStringLiteral("stopped"));
+    }
+
+    // Builds the notifier and lets its first poll run.
+    void build() {
+        m_notifier = m_bed.makeNotifier();
+        m_statusChanges =
+            m_bed.status->listen([this](const VPNConnectionStatus&) { ++m_published; });
+        processEvents();
+    }
+
+    void advance(std::chrono::milliseconds step) {
+        m_bed.clock().advance(step);
+        processEvents();
+    }
+
+    VpnState state() const { return m_notifier->state().state; }
+    std::size_t calls(const std::string& method) const { return m_channel->callsOf(method).size(); }
+
+    std::shared_ptr<FakeVpnChannel> m_channel = std::make_shared<FakeVpnChannel>();
+    ConnectorTestBed m_bed{m_channel};
+    std::string m_coreAnswer = "stopped";
+    bool m_pollFails = false;
+    std::unique_ptr<VpnConnectorNotifier> m_notifier;
+    Subscription m_statusChanges;
+    int m_published = 0;
+};
+
+TEST_F(VpnConnectorNotifierTest, ACoreThatComesUpAfterSevenSecondsIsStartedAtTheNextPoll) {
+    build();
+    ASSERT_TRUE(runTask(m_notifier->start(current(), proxySettings())));
+    EXPECT_EQ(state(), VpnState::starting);
+    EXPECT_EQ(m_bed.systemProxy->port(), 10811);
+    const int publishedAtStart = m_published;
+
+    advance(2s);
+    advance(2s);
+    EXPECT_EQ(state(), VpnState::starting);
+    EXPECT_EQ(calls("connectedVpn"), 3u);  // the first poll, and one at each young one
+    EXPECT_EQ(m_published, publishedAtStart) << "young polls publish nothing";
+
+    advance(2s);  // 6 s: past the grace
+    EXPECT_EQ(state(), VpnState::stopped);
+    EXPECT_EQ(m_notifier->state().notificationId, std::nullopt);
+    EXPECT_EQ(m_bed.preferences().getLastNotificationId(), std::nullopt);
+    EXPECT_EQ(m_bed.preferences().getLastVPNConnectionDate(), std::nullopt);
+    EXPECT_EQ(m_bed.systemProxy->port(), std::nullopt) << "no proxy pointing at a dead port";
+    EXPECT_TRUE(m_bed.pushedEvents.empty());
+
+    m_coreAnswer = "connected";
+    advance(2s);  // 8 s
+    EXPECT_EQ(state(), VpnState::started);
+    EXPECT_EQ(m_notifier->state().notificationId, 4711);
+    EXPECT_EQ(m_bed.preferences().getLastNotificationId(), 4711);
+    const auto connectedAt = DateTime::fromClock(m_bed.clock().now());
+    EXPECT_EQ(m_notifier->state().connectionDateTime, connectedAt);
+    EXPECT_EQ(m_bed.preferences().getLastVPNConnectionDate(), connectedAt.millisecondsSinceEpoch());
+    EXPECT_EQ(m_bed.systemProxy->port(), 10811) << "set again once the core is up";
+    EXPECT_EQ(m_bed.status->state(), (VPNConnectionStatus{true, 10810}));
+
+    ASSERT_EQ(m_bed.pushedEvents.size(), 1u);
+    const Json& event = m_bed.pushedEvents.front();
+    EXPECT_EQ(event["action"], "startVpn");
+    EXPECT_EQ(event["is_connected"], 1);
+    EXPECT_EQ(event["app_version"], "1.2.3");
+    EXPECT_EQ(event["device_info"], "Test OS 1.0, Test Machine");
+    EXPECT_EQ(Json::parse(event["vpn_server"].get<std::string>()),
+              Json::parse(R"({"ip":"127.0.0.1","port":1080,"speed":120.0,"id":"server-1"})"));
+    const std::string settings = event["settings"].get<std::string>();
+    EXPECT_EQ(settings.find("local-user"), std::string::npos);
+    EXPECT_EQ(settings.find("local-secret"), std::string::npos);
+    EXPECT_EQ(Json::parse(settings)["httpProxyPort"], "10811");
+
+    advance(2s);
+    advance(1s);
+    EXPECT_EQ(m_bed.pushedEvents.size(), 1u);
+    EXPECT_EQ(m_notifier->state().durationTime(), "00:00:03");
+}
+
+TEST_F(VpnConnectorNotifierTest, StartSendsTheSettingsAndTheConfigurationToTheCore) {
+    build();
+    EXPECT_FALSE(runTask(m_notifier->start(CurrentVpnState{}, proxySettings())));
+    EXPECT_EQ(state(), VpnState::stopped);
+    EXPECT_EQ(calls("startVpn"), 0u);
+
+    ASSERT_TRUE(runTask(m_notifier->start(current(), proxySettings())));
+    ASSERT_EQ(m_bed.sentVariables.size(), 1u);
+    EXPECT_EQ(m_bed.sentVariables[0]["name"], "settings");
+    const auto arguments = m_channel->callsOf("startVpn").at(0).arguments;
+    EXPECT_EQ(arguments.at("setting"), m_bed.sentVariables[0]["value"]);
+    EXPECT_EQ(arguments.at("vpnId"), "server-1");
+    EXPECT_EQ(arguments.at("tagBound"), "proxy");
+    EXPECT_EQ(arguments.at("autoSwitch"), "1");
+    EXPECT_EQ(Json::parse(arguments.at("config"))["outbounds"][0]["tag"], "proxy");
+}
+
+TEST_F(VpnConnectorNotifierTest, ARestartWhileConnectedKeepsIdAndDateAndPushesNothing) {
+    const DateTime connectedAt = DateTime::fromSecondsSinceEpoch(1'699'990'000);
+    m_bed.preferences().setLastNotificationId(123);
+    m_bed.preferences().setLastVPNConnectionDate(connectedAt.millisecondsSinceEpoch());
+    m_coreAnswer = "connected";
+    build();
+
+    EXPECT_EQ(state(), VpnState::started);
+    EXPECT_EQ(m_notifier->state().notificationId, 123);
+    EXPECT_EQ(m_notifier->state().connectionDateTime, connectedAt);
+    EXPECT_TRUE(m_bed.pushedEvents.empty());
+    EXPECT_TRUE(m_bed.systemProxy->requests().empty());
+    advance(1s);
+    EXPECT_EQ(m_notifier->state().duration, m_bed.clock().now() - connectedAt.instant());
+}
+
+TEST_F(VpnConnectorNotifierTest, OnlyTheFollowedServersStatisticsSetTheRates) {
+    m_bed.preferences().setCurrentVpnId("server-1");
+    build();
+    advance(1s);
+    m_bed.sendStatistic({.id = "another", .currentDownLink = 5000, .currentUpLink = 5000});
+    EXPECT_EQ(m_notifier->state().downStreamSpeed, std::nullopt);
+    EXPECT_EQ(m_notifier->state().upStreamSpeed, std::nullopt);
+
+    m_bed.sendStatistic({.id = "server-1", .currentDownLink = 1536});
+    EXPECT_EQ(m_notifier->state().downStreamSpeed, "1.5 KB/s");
+    EXPECT_EQ(m_notifier->state().upStreamSpeed, "0.0 B/s");
+}
+
+TEST_F(VpnConnectorNotifierTest, LosingTheNetworkStopsOnlyAStartedConnection) {
+    build();
+    ASSERT_TRUE(runTask(m_notifier->start(current(), proxySettings())));
+    m_bed.connectivity->setTypes({ConnectionType::None});
+    processEvents();
+    EXPECT_EQ(state(), VpnState::starting);
+    EXPECT_EQ(calls("stopVpn"), 0u);
+
+    m_bed.connectivity->setTypes({ConnectionType::Wifi});
+    m_coreAnswer = "connected";
+    advance(2s);
+    ASSERT_EQ(state(), VpnState::started);
+    m_bed.connectivity->setTypes({ConnectionType::None});
+    processEvents();
+    EXPECT_EQ(state(), VpnState::stopped);
+    EXPECT_EQ(calls("stopVpn"), 1u);
+    EXPECT_EQ(m_bed.systemProxy->port(), std::nullopt);
+}
+
+TEST_F(VpnConnectorNotifierTest, TheSystemProxyIsClearedWheneverTheCoreIsGone) {
+    build();
+    ASSERT_TRUE(runTask(m_notifier->start(current(), proxySettings())));
+    m_coreAnswer = "connected";
+    advance(2s);
+    ASSERT_EQ(m_bed.systemProxy->port(), 10811);
+
+    // The core died: the next poll sees it.
+    m_coreAnswer = "stopped";
+    advance(2s);
+    EXPECT_EQ(state(), VpnState::stopped);
+    EXPECT_EQ(m_bed.systemProxy->port(), std::nullopt);
+
+    // A failed poll counts as stopped too.
+    m_coreAnswer = "connected";
+    advance(2s);
+    ASSERT_EQ(m_bed.systemProxy->port(), 10811);
+    m_pollFails = true;
+    advance(2s);
+    EXPECT_EQ(state(), VpnState::stopped);
+    EXPECT_EQ(m_bed.systemProxy->port(), std::nullopt);
+    EXPECT_EQ(m_bed.status->state().isConnected, false);
+
+    // A stop that the core refuses still clears it.
+    m_pollFails = false;
+    advance(2s);
+    ASSERT_EQ(m_bed.systemProxy->port(), 10811);
+    m_channel->setFailure("stopVpn", "no core");
+    runTask(m_notifier->stop());
+    EXPECT_EQ(state(), VpnState::stopped);
+    EXPECT_EQ(m_bed.systemProxy->port(), std::nullopt);
+}
+
+TEST_F(VpnConnectorNotifierTest, ARefusedStartLeavesTheProxyAloneUntilTheCoreIsSeenUp) {
+    build();
+    m_channel->setFailure("startVpn", "refused");
+    ASSERT_TRUE(runTask(m_notifier->start(current(), proxySettings())));
+    EXPECT_EQ(state(), VpnState::starting);
+    EXPECT_TRUE(m_bed.systemProxy->requests().empty());
+
+    advance(6s);
+    EXPECT_EQ(state(), VpnState::stopped);
+    EXPECT_EQ(m_bed.systemProxy->port(), std::nullopt);
+}
+
+// Holds every connectedVpn answer until the test releases it, as a slow core would.
+class SlowChannel final : public VpnChannel {
+public:
+    QCoro::Task<QVariant> invoke(std::string method, Arguments) override {
+        if (method != "connectedVpn") {
+            co_return QVariant();
+        }
+        ++polls;
+        if (!holding) {
+            co_return QVariant(QStringLiteral("stopped"));
+        }
+        auto& answer = *pending.emplace_back(std::make_unique<Completer<QString>>());
+        co_return QVariant(co_await answer.future());
+    }
+    bool holding = false;
+    int polls = 0;
+    std::vector<std::unique_ptr<Completer<QString>>> pending;
+};
+
+TEST(VpnConnectorNotifierSlowCore, APollIsSkippedWhileThePreviousOneWaits) {
+    const auto channel = std::make_shared<SlowChannel>();
+    ConnectorTestBed bed(channel);
+    const auto notifier = bed.makeNotifier();
+    processEvents();
+    ASSERT_EQ(channel->polls, 1);
+    channel->holding = true;
+    bed.clock().advance(2s);
+    processEvents();
+    ASSERT_EQ(channel->polls, 2);  // waiting for the core
+    bed.clock().advance(2s);
+    processEvents();
+    EXPECT_EQ(channel->polls, 2);
+
+    channel->pending.back()->complete(QStringLiteral("connected"));
+    processEvents();
+    EXPECT_EQ(notifier->state().state, VpnState::started);
+    bed.clock().advance(2s);
+    processEvents();
+    EXPECT_EQ(channel->polls, 3);
+    channel->pending.back()->complete(QStringLiteral("connected"));
+    processEvents();
+}
+
+}  // namespace
