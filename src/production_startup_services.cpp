@@ -17,6 +17,9 @@ StartupServices productionStartupServices() {
         .createTray = [] { return std::make_unique<QtSystemTray>(); },
         .createDataProtection = PlatformFactory::createDataProtection,
         .createDnsResolver = PlatformFactory::createDnsResolver,
+        .createProxyManager = PlatformFactory::createProxyManager,
+        .createConnectivity = PlatformFactory::createConnectivity,
+        .createDeviceInformation = PlatformFactory::createDeviceInformation,
         .createCrashReporter =
             [](const QString& folder) {
                 return std::make_shared<QueuedCrashReporter>(folder, Clock::system());

@@ -9,6 +9,7 @@
 
 #include "base/async/spawn_guarded.h"
 #include "base/logging/logger.h"
+#include "base/provider/read_if_provided.h"
 #include "core/app/config.h"
 #include "core/model/enum_names.h"
 #include "core/navigation/navigation_keys.h"
@@ -16,9 +17,12 @@
 #include "core/repository/http_repository_providers.h"
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences_providers.h"
+#include "core/utils/connectivity_provider.h"
+#include "core/utils/device_information_provider.h"
 #include "core/utils/dns_resolver_provider.h"
 #include "core/utils/utils.h"
 #include "feature/app/desktop_app_manager.h"
+#include "feature/connection/custom_proxy_manager.h"
 #include "feature/developer/debug_overlay_repository.h"
 #include "feature/developer/log_line.h"
 #include "feature/start_button/start_button_state.h"
@@ -31,6 +35,16 @@ const Logger& log() {
 }
 
 constexpr const char* crashReportFolder = "crash_reports";
+
+// A platform service the run was given; one it lacks stays without a value.
+template <class T>
+void overrideIfGiven(ProviderContainer& container, const Provider<T>& provider,
+                     const std::function<std::unique_ptr<T>()>& create) {
+    if (create) {
+        container.overrideWith(
+            provider, [create](ProviderContainer&) { return std::shared_ptr<T>(create()); });
+    }
+}
 
 QCoro::Task<void> setUpMessaging(std::shared_ptr<CloudMessagingRepository> messaging) {
     co_await messaging->getToken();
@@ -196,6 +210,9 @@ void Startup::buildContainer(const QString& applicationSupportPath,
                    [create = m_services.createDnsResolver](ProviderContainer&) {
                        return std::shared_ptr<DnsResolver>(create());
                    });
+    overrideIfGiven(c, customProxyManagerProvider, m_services.createProxyManager);
+    overrideIfGiven(c, connectivityProvider, m_services.createConnectivity);
+    overrideIfGiven(c, deviceInformationProvider, m_services.createDeviceInformation);
     const std::filesystem::path supportFolder = applicationSupportPath.toStdString();
     c.overrideWithValue(
         databaseProvider,
@@ -240,8 +257,15 @@ void Startup::recordInstallationDates(SharedPreferences& preferences, const std:
 }
 
 QCoro::Task<void> Startup::resetSystemSettings() {
+    if (!m_container) {
+        co_return;
+    }
+    if (const auto systemProxy = readIfProvided(*m_container, customProxyManagerProvider)) {
+        auto cleaning = systemProxy->cleanSystemProxy();
+        co_await std::move(cleaning);
+    }
     // Before the core was set up there is nothing to reset.
-    if (!m_container || !m_container->isAlive(vpnChannelProvider)) {
+    if (!m_container->isAlive(vpnChannelProvider)) {
         co_return;
     }
     const auto channel = m_container->read(vpnChannelProvider);

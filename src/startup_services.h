@@ -23,9 +23,12 @@
 #include "core/services/store_review_service.h"
 #include "core/syncing/server_list_source.h"
 #include "core/utils/application_folders.h"
+#include "core/utils/connectivity.h"
 #include "core/utils/device_identifier.h"
+#include "core/utils/device_information.h"
 #include "core/utils/dns_resolver.h"
 #include "feature/app/system_tray.h"
+#include "feature/connection/custom_proxy_manager.h"
 #include "shared_channel/core_access.h"
 #include "shared_channel/native_app_core.h"
 #include "shared_channel/vpn_channel.h"
@@ -40,6 +43,11 @@ struct StartupServices {
     std::function<std::unique_ptr<SystemTray>()> createTray;
     std::function<std::unique_ptr<DataProtection>()> createDataProtection;
     std::function<std::unique_ptr<DnsResolver>()> createDnsResolver;
+    // The connection's surroundings; a run without one does without it (no system proxy, no
+    // network watch, no device description in the connection event).
+    std::function<std::unique_ptr<CustomProxyManager>()> createProxyManager;
+    std::function<std::unique_ptr<Connectivity>()> createConnectivity;
+    std::function<std::unique_ptr<DeviceInformation>()> createDeviceInformation;
     // Given the folder where reports wait to be sent (inside the application-support folder).
     std::function<std::shared_ptr<CrashReporter>(const QString& queueFolder)> createCrashReporter;
     // Where crash reports are sent; empty keeps them on this machine.
