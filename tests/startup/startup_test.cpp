@@ -30,6 +30,7 @@
 #include "platform/fake/fake_device_identifier.h"
 #include "platform/fake/fake_dns_resolver.h"
 #include "platform/fake/fake_vpn_channel.h"
+#include "platform/fake/recording_proxy_manager.h"
 #include "platform/linux/standard_application_folders.h"
 #include "startup.h"
 #include "support/event_loop.h"
@@ -47,6 +48,7 @@ protected:
         FakeVpnChannel* channel = nullptr;
         std::shared_ptr<FakeCrashReporter> reporter;
         std::shared_ptr<FakeAdvertisingRepository> advertising;
+        RecordingProxyManager* systemProxy = nullptr;
         QWidget* rootView = nullptr;
         bool windowShownAtCoreStart = false;
     };
@@ -66,6 +68,12 @@ protected:
             .packageInfo = {std::move(version), "7"},
             .createDataProtection = [] { return std::make_unique<FakeDataProtection>(); },
             .createDnsResolver = [] { return std::make_unique<FakeDnsResolver>(); },
+            .createProxyManager =
+                [r] {
+                    auto manager = std::make_unique<RecordingProxyManager>();
+                    r->systemProxy = manager.get();
+                    return manager;
+                },
             .createCrashReporter = [r](const QString&) { return r->reporter; },
             .createAdvertising = [r](std::string,
                                      std::shared_ptr<SharedPreferences>) { return r->advertising; },
@@ -279,6 +287,9 @@ TEST_F(StartupTest, ExitResetsTheCoresNetworkSettingsThenQuits) {
     auto run = makeRun();
     runTask(run->startup->run());
     runTask(run->startup->desktopAppManager()->exitApp());
+    ASSERT_NE(run->systemProxy, nullptr);
+    EXPECT_EQ(run->systemProxy->requests(),
+              std::vector<RecordingProxyManager::Request>{{std::nullopt}});
     EXPECT_EQ(run->channel->callsOf("resetNetworkSettings").size(), 1u);
     EXPECT_EQ(run->channel->callsOf("stopVpn").size(), 0u);
     EXPECT_EQ(exitCode, 0);
