@@ -204,10 +204,15 @@ TEST_F(VpnConnectorNotifierTest, TheSystemProxyIsClearedWheneverTheCoreIsGone) {
     EXPECT_EQ(state(), VpnState::stopped);
     EXPECT_EQ(m_bed.systemProxy->port(), std::nullopt);
 
-    // A failed poll counts as stopped too.
+    // Seen up again without a new start: the proxy returns, and the event of the start was
+    // pushed already.
     m_coreAnswer = "connected";
     advance(2s);
     ASSERT_EQ(m_bed.systemProxy->port(), 10811);
+    ASSERT_EQ(m_bed.pushedEvents.size(), 2u);
+    EXPECT_EQ(m_bed.pushedEvents[1], (Json{{"is_connected", 1}}));
+
+    // A failed poll counts as stopped too.
     m_pollFails = true;
     advance(2s);
     EXPECT_EQ(state(), VpnState::stopped);
