@@ -4,6 +4,7 @@
 
 #include "core/view/ads/ads_screen.h"
 #include "core/view/router/message_page.h"
+#include "feature/settings/ui/settings_screen.h"
 
 namespace AppRouter {
 
@@ -26,7 +27,7 @@ Route planned(const char* path, const char* name) {
 std::vector<Route> routes(ProviderContainer& container) {
     return {
         planned("/", "home"),
-        planned("/settings", "settings"),
+        SettingsScreen::getRoute(container),
         planned("/about", "about"),
         planned("/privacy", "privacy"),
         planned("/message", "message"),

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+#include <QWidget>
+
+#include "core/view/router/route.h"
+#include "feature/settings/settings_state.h"
+
+class Accordion;
+class AccordionStateNotifier;
+class Navigation;
+class Messenger;
+class ProviderContainer;
+class QScrollArea;
+class RaisedButton;
+class ScreenAppBar;
+class SettingsNotifier;
+template <class T>
+class GlobalKey;
+
+// Every user setting in five sections that open and close, and Save. Each control writes its
+// change into the record in memory at once; Save stores it and leaves, the back button leaves
+// without storing.
+class SettingsScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    // Answers with a chosen code, or none when closed: the language picker and the country
+    // picker, replaceable so that tests answer them.
+    using Picker = std::function<QCoro::Task<std::optional<std::string>>(QWidget* context)>;
+    struct Context {
+        std::shared_ptr<SettingsNotifier> settings;
+        std::shared_ptr<AccordionStateNotifier> sections;
+        std::shared_ptr<GlobalKey<Navigation>> navigator;
+        std::shared_ptr<GlobalKey<Messenger>> messenger;
+        Picker languagePicker;
+        Picker countryPicker;
+    };
+
+    static inline const char* const location = "/settings";
+    static Route getRoute(ProviderContainer& container);
+
+    explicit SettingsScreen(Context context, QWidget* parent = nullptr);
+
+    // The section of a key ("general", "connection", "routing", "advanced", "configuration").
+    Accordion* section(const std::string& key) const;
+    // A control by the localisation key of its label, for tests.
+    QWidget* control(const std::string& labelKey) const;
+    RaisedButton* saveButton() const { return m_save; }
+    ScreenAppBar* appBar() const { return m_appBar; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Row {
+        std::string labelKey;
+        QWidget* widget;
+        std::function<bool(const SettingsState&)> visible;
+        std::function<void(const SettingsState&)> show;
+        std::function<void()> retranslate;
+    };
+    struct Section {
+        std::string key;
+        std::function<QString()> title;
+        Accordion* accordion;
+        std::vector<Row> rows;
+    };
+
+    void buildSections();
+    void addSection(std::string key, std::function<QString()> title, std::vector<Row> rows);
+    void onState(const SettingsState& state);
+    void onSave();
+    void push(const QString& location, std::any extra = {});
+    QCoro::Task<void> pickLanguage();
+    QCoro::Task<void> pickRoute();
+    void retranslate();
+
+    Context m_context;
+    ScreenAppBar* m_appBar;
+    QScrollArea* m_scroll;
+    QWidget* m_list;
+    RaisedButton* m_save;
+    std::vector<Section> m_sections;
+};

@@ -1,0 +1,251 @@
+#include "feature/settings/ui/settings_screen.h"
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "core/navigation/global_key.h"
+#include "core/navigation/messenger.h"
+#include "core/navigation/navigation.h"
+#include "core/view/components/accordion.h"
+#include "core/view/components/bordered_switch_list_tile.h"
+#include "core/view/components/list_info_button.h"
+#include "core/view/components/raised_button.h"
+#include "core/view/components/screen_app_bar.h"
+#include "core/view/view_test_window.h"
+#include "feature/settings/accordion_state_notifier.h"
+#include "feature/settings/settings_labels.h"
+#include "feature/settings/settings_notifier.h"
+#include "feature/settings/settings_test_bed.h"
+#include "feature/settings/ui/language_picker_dialog.h"
+#include "feature/settings/ui/settings_text_field.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
+#include "support/event_loop.h"
+
+namespace {
+
+class RecordingNavigation final : public Navigation {
+public:
+    void go(const QString& location, std::any) override { calls.push_back(QStringLiteral("go ") + location); }
+    QCoro::Task<std::any> push(const QString& location, std::any) override {
+        calls.push_back(QStringLiteral("push ") + location);
+        co_return std::any();
+    }
+    void pop(std::any) override { calls.push_back(QStringLiteral("pop")); }
+    QString location() const override { return {}; }
+    QStringList calls;
+};
+
+class RecordingMessenger final : public Messenger {
+public:
+    void showSnackBar(const QString& text) override { shown << text; }
+    const AppLocalizations& texts() const override { return InterfaceLanguage::texts(); }
+    QStringList shown;
+};
+
+class SettingsScreenTest : public ::testing::Test, public SettingsTestBed {
+protected:
+    SettingsScreenTest() {
+        installTheme();
+        m_navigator->attach(m_navigation);
+        m_messenger->attach(m_messages);
+        m_window = makeThemedWindow({800, 900});
+        open();
+    }
+
+    void open() {
+        delete m_screen;
+        m_screen = new SettingsScreen(
+            {.settings = m_settings,
+             .sections = m_sections,
+             .navigator = m_navigator,
+             .messenger = m_messenger,
+             .languagePicker = [this](QWidget*) -> QCoro::Task<std::optional<std::string>> {
+                 co_return m_answer;
+             },
+             .countryPicker = [this](QWidget*) -> QCoro::Task<std::optional<std::string>> {
+                 co_return m_answer;
+             }},
+            m_window.get());
+        m_screen->setGeometry(m_window->rect());
+        m_screen->show();
+        processEvents();
+    }
+
+    SettingsTextField* field(const char* key) const {
+        return qobject_cast<SettingsTextField*>(m_screen->control(key));
+    }
+    // Types the text into the field as a user would, one edit for the whole text.
+    void type(const char* key, const char* text) {
+        auto* edit = field(key)->edit();
+        edit->selectAll();
+        edit->insert(QString::fromUtf8(text));
+    }
+    void flip(const char* key) {
+        auto* tile = qobject_cast<BorderedSwitchListTile*>(m_screen->control(key));
+        Q_EMIT tile->toggled(!tile->value());
+        processEvents();
+    }
+    // Whether the row is shown once its section is open.
+    bool shown(const char* key) const { return !m_screen->control(key)->isHidden(); }
+
+    std::shared_ptr<SettingsNotifier> m_settings =
+        std::make_shared<SettingsNotifier>(m_preferences, database(), m_dns);
+    std::shared_ptr<AccordionStateNotifier> m_sections = std::make_shared<AccordionStateNotifier>();
+    std::shared_ptr<GlobalKey<Navigation>> m_navigator = std::make_shared<GlobalKey<Navigation>>();
+    std::shared_ptr<GlobalKey<Messenger>> m_messenger = std::make_shared<GlobalKey<Messenger>>();
+    RecordingNavigation m_navigation;
+    RecordingMessenger m_messages;
+    std::unique_ptr<QWidget> m_window;
+    SettingsScreen* m_screen = nullptr;
+    std::optional<std::string> m_answer;
+};
+
+TEST_F(SettingsScreenTest, NumericFieldsKeepToTheirRanges) {
+    const struct {
+        const char* key;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"socketTimeout", "20", "15"},
+        {"socketTimeout", "0", "1"},
+        {"socketTimeout", "", ""},
+        {"socketTimeout", "7a", "7"},
+        {"muxTcpConnections", "-5", "-1"},
+        {"muxTcpConnections", "2000", "1024"},
+        {"muxTcpConnections", "-", "-"},
+        {"muxXudpConnections", "abc", "0"},
+        {"maximumIterationForSpeedTester", "600", "500"},
+        {"socksProxyPort", "70000", "65535"},
+        {"socksProxyPort", "10 80", "1080"},
+    };
+    for (const auto& c : cases) {
+        type(c.key, c.typed);
+        EXPECT_EQ(field(c.key)->text().toStdString(), c.shown) << c.key << " " << c.typed;
+    }
+    type("socketTimeout", "20");
+    EXPECT_EQ(m_settings->state().socketTimeout(), 15);
+    type("muxTcpConnections", "2000");
+    EXPECT_EQ(m_settings->state().muxTcpConnection(), 1024);
+    EXPECT_EQ(m_settings->state().socksProxyPort(), "1080");
+}
+
+TEST_F(SettingsScreenTest, ConditionalRowsFollowTheirSwitches) {
+    EXPECT_FALSE(shown("muxTcpConnections"));
+    flip("enableMux");
+    EXPECT_TRUE(shown("muxTcpConnections"));
+    EXPECT_TRUE(shown("muxXudpConnections"));
+    EXPECT_TRUE(shown("muxQuicTunnel"));
+    flip("enableMux");
+    EXPECT_FALSE(shown("muxTcpConnections"));
+    EXPECT_FALSE(shown("muxQuicTunnel"));
+    EXPECT_FALSE(shown("proxyRoutingRules"));
+    flip("routingProxyRule");
+    EXPECT_TRUE(shown("proxyRoutingRules"));
+    EXPECT_TRUE(shown("bypassCountryRoutingRules"));
+    EXPECT_FALSE(shown("enableFakeDNS"));
+    flip("enableLocalDNS");
+    EXPECT_TRUE(shown("enableFakeDNS"));
+    EXPECT_TRUE(shown("localDnsPort"));
+    EXPECT_FALSE(shown("udpGateway"));
+    flip("udpForwarding");
+    EXPECT_TRUE(shown("udpGateway"));
+}
+
+TEST_F(SettingsScreenTest, RouteLabels) {
+    const auto& texts = InterfaceLanguage::texts();
+    const struct {
+        const char* route;
+        const char* label;
+    } cases[] = {{"", "All (Default)"}, {"ALL", "All (Default)"}, {"ir", "Iran"}, {"zz", "ZZ"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SettingsLabels::routeLabel(c.route, texts).toStdString(), c.label) << c.route;
+    }
+    m_answer = "ir";
+    qobject_cast<ListInfoButton*>(m_screen->control("route"))->click();
+    ASSERT_TRUE(runUntil([&] { return m_settings->state().route() == "ir"; }));
+    EXPECT_EQ(qobject_cast<ListInfoButton*>(m_screen->control("route"))->info(),
+              QStringLiteral("Iran"));
+}
+
+TEST_F(SettingsScreenTest, LanguagePickerListsTheLanguagesInOrderWithTheCurrentSelected) {
+    LanguagePickerDialog dialog("fa");
+    QStringList codes;
+    for (int row = 0; row < dialog.list()->count(); ++row) {
+        codes << dialog.list()->item(row)->text().section(QLatin1Char('\t'), 1);
+    }
+    EXPECT_EQ(codes.join(QLatin1Char(' ')),
+              QStringLiteral("ar bn de en es fa fr hi it ja pa pt ru tr ur zh"));
+    EXPECT_EQ(dialog.list()->currentRow(), 5);
+}
+
+TEST_F(SettingsScreenTest, SavePopsAndStoresWhileBackStoresNothing) {
+    flip("blockAdvertisements");
+    m_screen->appBar()->backButton()->click();
+    EXPECT_EQ(m_navigation.calls, QStringList{QStringLiteral("pop")});
+    EXPECT_TRUE(m_settings->state().adsBlocker());
+    EXPECT_EQ(preferenceFile().find("adsBlocker"), std::string::npos);
+
+    m_navigation.calls.clear();
+    m_screen->saveButton()->click();
+    EXPECT_EQ(m_navigation.calls, QStringList{QStringLiteral("pop")});
+    EXPECT_NE(preferenceFile().find("adsBlocker"), std::string::npos);
+}
+
+TEST_F(SettingsScreenTest, AnEmptyPortIsNotSavedAndTheScreenStays) {
+    type("serverPort", "");
+    m_screen->saveButton()->click();
+    EXPECT_TRUE(m_navigation.calls.isEmpty());
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_TRUE(preferenceFile().empty() ||
+                preferenceFile().find("\"httpProxyPort\":\"\"") == std::string::npos);
+}
+
+TEST_F(SettingsScreenTest, SectionsStayAsTheUserLeftThemForTheRun) {
+    EXPECT_FALSE(m_screen->section("routing")->isOpen());
+    m_screen->section("routing")->header()->click();
+    processEvents();
+    EXPECT_TRUE(m_sections->isOpen("routing"));
+    open();
+    EXPECT_TRUE(m_screen->section("routing")->isOpen());
+    EXPECT_FALSE(m_screen->section("general")->isOpen());
+    EXPECT_EQ(m_sections->toggle("general").at("general"), true);
+}
+
+TEST_F(SettingsScreenTest, Screenshots) {
+    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/settings");
+    QDir().mkpath(dir);
+    flip("enableMux");
+    for (const char* key : {"general", "connection", "routing", "advanced", "configuration"}) {
+        m_sections->toggle(key);
+    }
+    for (const char* language : {"en", "ar"}) {
+        InterfaceLanguage::set(language);
+        open();
+        runFor(700ms);  // the sections unfold
+        EXPECT_EQ(m_screen->appBar()->title(), InterfaceLanguage::texts().settings());
+        EXPECT_EQ(m_screen->layoutDirection(),
+                  std::string(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* scroll = m_screen->findChild<QScrollArea*>();
+        // The whole list, page by page.
+        for (int page = 0; page < 8; ++page) {
+            scroll->verticalScrollBar()->setValue(page * (m_window->height() - 200));
+            processEvents();
+            const QImage picture = m_window->grab().toImage();
+            ASSERT_FALSE(picture.isNull());
+            picture.save(
+                dir + QStringLiteral("/settings_%1_%2.png").arg(QLatin1String(language)).arg(page));
+            if (scroll->verticalScrollBar()->value() == scroll->verticalScrollBar()->maximum()) {
+                break;
+            }
+        }
+    }
+    InterfaceLanguage::set("en");
+}
+
+}  // namespace
