@@ -24,6 +24,7 @@
 #include "feature/app/app_router.h"
 #include "feature/app/sync_worker_stand_ins.h"
 #include "feature/home/show_case_repository.h"
+#include "feature/settings/ui/settings_screen.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "platform/app_links_provider.h"
@@ -159,6 +160,10 @@ TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
         EXPECT_EQ(view().router()->location(), route.path);
         if (route.path == QStringLiteral("/ads-screen")) {
             EXPECT_TRUE(qobject_cast<AdsScreen*>(view().router()->currentPage()));
+            continue;
+        }
+        if (route.path == QString::fromLatin1(SettingsScreen::location)) {
+            EXPECT_TRUE(qobject_cast<SettingsScreen*>(view().router()->currentPage()));
             continue;
         }
         EXPECT_TRUE(pageText().startsWith(route.name)) << route.path.toStdString();

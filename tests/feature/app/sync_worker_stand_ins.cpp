@@ -11,7 +11,9 @@
 #include "core/services/crash_reporter.h"
 #include "core/syncing/free_list_fixture.h"
 #include "core/syncing/server_list_source.h"
+#include "core/utils/dns_resolver_provider.h"
 #include "platform/fake/fake_data_protection.h"
+#include "platform/fake/fake_dns_resolver.h"
 
 QCoro::Task<void> SyncWorkerStandIns::CountingSearch::findBestServers() {
     ++calls;
@@ -63,6 +65,8 @@ SyncWorkerStandIns::SyncWorkerStandIns(ProviderContainer& container)
                                 std::shared_ptr<ApplicationStateSource>(applicationState));
     container.overrideWithValue(advertisingRepositoryProvider,
                                 std::shared_ptr<AdvertisingRepository>(ads));
+    container.overrideWithValue(dnsResolverProvider,
+                                std::shared_ptr<DnsResolver>(std::make_shared<FakeDnsResolver>()));
     container.overrideWithValue(automaticSubscriptionUpdateProvider,
                                 std::shared_ptr<AutomaticSubscriptionUpdate>(subscriptions));
 }
