@@ -1,8 +1,12 @@
 #include "core/utils/core_config/core_config_builder.h"
 
+#include <algorithm>
+
 #include "base/errors/errors.h"
 #include "core/utils/core_config/proxy_stream_settings.h"
+#include "core/utils/core_config/shadowsocks_methods.h"
 #include "core/utils/decimal_text.h"
+#include "core/utils/share_link/link_text.h"
 #include "core/utils/share_link/specification_entries.h"
 #include "core/utils/share_link/vpn_value_normalizers.h"
 
@@ -20,12 +24,43 @@ const std::string& required(const SpecificationMap& specification, std::string_v
     return *value;
 }
 
-int requiredPort(const SpecificationMap& specification) {
-    const auto port = parseDecimalInt(required(specification, "port"));
-    if (!port) {
+// A host the core can dial: not empty, no control characters (a NUL would cut it short).
+const std::string& requiredAddress(const SpecificationMap& specification) {
+    const std::string& address = required(specification, "address");
+    if (address.empty()) {
+        throw FormatError("Key \"address\" is empty");
+    }
+    if (std::any_of(address.begin(), address.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; })) {
+        throw FormatError("Key \"address\" holds a control character");
+    }
+    return address;
+}
+
+int portNumber(const std::string& text) {
+    const auto port = parseDecimalInt(text);
+    const bool digitsOnly = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    if (!port && !digitsOnly) {
         throw FormatError("Key \"port\" is not a decimal number");
     }
+    if (!port || *port < 1 || *port > 65535) {
+        throw RangeError("Key \"port\" is not a port from 1 to 65535");
+    }
     return *port;
+}
+
+int requiredPort(const SpecificationMap& specification) {
+    return portNumber(required(specification, "port"));
+}
+
+// "host:port" as the core reads an endpoint; an IPv6 address goes in brackets.
+std::string endpoint(const std::string& address, const std::string& port) {
+    if (address.find(':') != std::string::npos && !address.starts_with('[')) {
+        return "[" + address + "]:" + port;
+    }
+    return address + ":" + port;
 }
 
 std::string textOr(const SpecificationMap& specification, std::string_view key,
@@ -35,7 +70,7 @@ std::string textOr(const SpecificationMap& specification, std::string_view key,
 }
 
 OutboundSettings vnextSettings(const SpecificationMap& specification, VPNProtocol protocol) {
-    const std::string& address = required(specification, "address");
+    const std::string& address = requiredAddress(specification);
     const int port = requiredPort(specification);
     const std::string encryption =
         protocol == VPNProtocol::vmess
@@ -56,8 +91,13 @@ OutboundSettings vnextSettings(const SpecificationMap& specification, VPNProtoco
 }
 
 OutboundSettings serverSettings(const SpecificationMap& specification, VPNProtocol protocol) {
+    if (const std::string* method = specification.find("method");
+        method && protocol == VPNProtocol::shadowsocks && !ShadowsocksMethods::contains(*method)) {
+        throw ArgumentError("Shadowsocks method " + LinkText::quotedName(*method) +
+                            " is not supported");
+    }
     Server server{
-        .address = required(specification, "address"),
+        .address = requiredAddress(specification),
         .method = textOr(specification, "method", "chacha20-poly1305"),
         .password = specification.value("password"),
         .port = requiredPort(specification),
@@ -87,9 +127,13 @@ std::pair<std::optional<int>, std::optional<int>> range(const SpecificationMap& 
 }
 
 OutboundSettings wireGuardSettings(const SpecificationMap& specification) {
+    const std::string port = specification.value("port");
+    if (!port.empty()) {
+        portNumber(port);
+    }
     OutboundSettings settings{
         .peers = std::vector<Peer>{{
-            .endpoint = specification.value("address") + ":" + specification.value("port"),
+            .endpoint = endpoint(specification.value("address"), port),
             .publicKey = required(specification, "publicKey"),
             .presharedKey = SpecificationEntries::optional(specification, "presharedKey"),
         }},

@@ -161,4 +161,16 @@ std::optional<std::string> tryBase64Decode(std::string_view text) {
     return bytes;
 }
 
+std::string quotedName(std::string_view name) {
+    constexpr std::size_t maxBytes = 32;
+    std::string quoted = "\"";
+    for (const char c : name.substr(0, maxBytes)) {
+        quoted += c >= ' ' && c <= '~' ? c : '?';
+    }
+    if (name.size() > maxBytes) {
+        quoted += "...";
+    }
+    return quoted + "\"";
+}
+
 }  // namespace LinkText

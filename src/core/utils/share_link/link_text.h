@@ -27,4 +27,8 @@ std::string fixInvalidPercentEncoding(std::string_view text);
 // and UTF-8; nothing for an empty text or when either step fails.
 std::optional<std::string> tryBase64Decode(std::string_view text);
 
+// A name taken from a link (a scheme, a plugin) quoted for an error message: at most 32 bytes,
+// every byte that is no printable ASCII shown as "?".
+std::string quotedName(std::string_view name);
+
 }  // namespace LinkText

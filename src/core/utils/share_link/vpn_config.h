@@ -28,10 +28,11 @@ public:
     static VpnConfig socks(SpecificationMap vpnSpecification);
     static VpnConfig warp(SpecificationMap vpnSpecification);
 
-    // One share link: vmess://, vless://, ss://, trojan://, ssh://, wireguard://, and any other
-    // text as a SOCKS address. Throws FormatError ("Unsupported url format" for a vless, trojan or
-    // wireguard link without a query), TypeError or RangeError; the messages name the failing part
-    // of the link, never its content.
+    // One share link: vmess://, vless://, ss://, trojan://, ssh://, wireguard://, and socks:// or
+    // any text without a scheme as a SOCKS address. Throws FormatError ("Unsupported url format"
+    // for a vless, trojan or wireguard link without a query), TypeError, RangeError, or
+    // ArgumentError for another scheme and for a Shadowsocks plugin (both named); the messages
+    // name the failing part of the link, never its secrets.
     static VpnConfig parse(std::string_view link);
     // A stored specification (the JSON text of a map): the factory of its "protocol" entry, socks
     // for any other or none. FormatError for text that is no JSON, TypeError for no object.
@@ -58,6 +59,8 @@ public:
     void prepareMux(const SettingsState& settings);
     // Without settings the proxy outbound gets the default mux and no fragment outbound follows.
     // A Trojan specification without a security setting is given "tls" in vpnSpecification.
+    // This is also the import's check: an empty or control-character address, a port outside
+    // 1-65535 and a Shadowsocks method that is no cipher fail, naming the key.
     void prepareOutbound(const SettingsState* settingsState = nullptr);
     void prepareInbounds(const SettingsState& settings);
     void prepareRouting(const SettingsState& settings, const GeoCountryRules& countryRules);

@@ -47,8 +47,9 @@ constexpr std::array<KeyMapping, 23> vmessKeys{{
     {"skip-cert-verify", "skipCertVerify"},
 }};
 
-// No "host" or "path": "quicSecurity" gives the host, "key", "seed" and "serviceName" the path.
-constexpr std::array<KeyMapping, 18> trojanKeys{{
+constexpr std::array<KeyMapping, 20> trojanKeys{{
+    {"host", "host"},
+    {"path", "path"},
     {"alpn", "alpn"},
     {"allowInsecure", "allowInsecure"},
     {"extra", "extra"},
@@ -132,14 +133,23 @@ std::string normalized(std::string_view key, std::string value) {
     return value;
 }
 
-// Maps the query's parameters through the table into the map; the first one wins.
+// Maps the query's parameters through the table into the map; the first one wins. For KCP only
+// "seed" is the seed, whatever other parameter mapped to the path before it.
 void putQueryParameters(SpecificationMap& map, const LinkUri& uri,
                         std::span<const KeyMapping> table) {
-    for (const auto& [name, raw] : uri.queryParameters()) {
+    const auto parameters = uri.queryParameters();
+    const std::string* seed = nullptr;
+    for (const auto& [name, raw] : parameters) {
+        if (name == "seed") {
+            seed = &raw;
+        }
         const std::string_view key = mappedKey(table, name);
         if (!key.empty() && !map.contains(key)) {
             map.insertIfAbsent(std::string(key), normalized(key, LinkUri::decodeQueryValue(raw)));
         }
+    }
+    if (seed && map.value("network") == "kcp") {
+        map.set("path", LinkUri::decodeQueryValue(*seed));
     }
 }
 
@@ -284,13 +294,31 @@ std::optional<std::string_view> shadowsocksVariant(std::string_view link) {
     return std::nullopt;
 }
 
+// The core has no plugin support: a server behind one never answers a plain client.
+void rejectShadowsocksPlugin(const LinkUri& uri) {
+    for (const auto& [name, raw] : uri.queryParameters()) {
+        if (name != "plugin") {
+            continue;
+        }
+        const std::string plugin = LinkUri::decodeQueryValue(raw);
+        if (!plugin.empty()) {
+            throw ArgumentError("Shadowsocks plugin " +
+                                LinkText::quotedName(plugin.substr(0, plugin.find(';'))) +
+                                " is not supported");
+        }
+    }
+}
+
 VpnConfig parseShadowsocks(std::string_view link) {
     const LinkUri uri = linkUri(link);
     std::string address = uri.host;
     std::optional<std::string> port = uri.port;
     std::string userInfo;
+    bool plainUserInfo = false;
     if (!uri.userInfo.empty()) {
-        userInfo = LinkText::tryBase64Decode(uri.userInfo).value_or(uri.userInfo);
+        std::optional<std::string> decoded = LinkText::tryBase64Decode(uri.userInfo);
+        plainUserInfo = !decoded;
+        userInfo = decoded ? std::move(*decoded) : uri.userInfo;
     } else {
         // Older forms put "method:password@host:port" as base64 after "ss://:" or "ss://".
         const auto readDecoded = [&](const std::string& decoded, bool hostIsEncoded) {
@@ -326,10 +354,18 @@ VpnConfig parseShadowsocks(std::string_view link) {
             }
         }
     }
+    rejectShadowsocksPlugin(uri);
     const std::size_t colon = userInfo.find(':');
+    std::string method = userInfo.substr(0, colon);
+    std::string password = colon == std::string::npos ? std::string() : userInfo.substr(colon + 1);
+    if (plainUserInfo) {
+        // Plain user info is "method:password" with both parts percent-encoded.
+        method = LinkText::safeDecodeComponent(method);
+        password = LinkText::safeDecodeComponent(password);
+    }
     SpecificationMap map = startMap(std::move(address), port.value_or(""));
-    map.set("method", userInfo.substr(0, colon));
-    map.set("password", colon == std::string::npos ? std::string() : userInfo.substr(colon + 1));
+    map.set("method", std::move(method));
+    map.set("password", std::move(password));
     map.set("ps", uri.decodedFragment());
     return finish(std::move(map), VPNProtocol::shadowsocks);
 }
@@ -390,6 +426,23 @@ VpnConfig parseSocks(std::string_view link) {
     return finish(std::move(map), VPNProtocol::socks);
 }
 
+// The scheme of a text that begins with "scheme://", or "".
+std::string_view schemeOfLink(std::string_view link) {
+    const auto isSchemeChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '+' || c == '-' || c == '.';
+    };
+    if (link.empty() ||
+        !((link[0] >= 'a' && link[0] <= 'z') || (link[0] >= 'A' && link[0] <= 'Z'))) {
+        return {};
+    }
+    std::size_t end = 1;
+    while (end < link.size() && isSchemeChar(link[end])) {
+        ++end;
+    }
+    return link.substr(end).starts_with("://") ? link.substr(0, end) : std::string_view();
+}
+
 }  // namespace
 
 VpnConfig VpnConfig::parse(std::string_view link) {
@@ -409,8 +462,12 @@ VpnConfig VpnConfig::parse(std::string_view link) {
     if (link.starts_with("ssh://")) {
         return parseSsh(link);
     }
-    if (!link.starts_with("wireguard://")) {
-        return parseSocks(link);
+    if (link.starts_with("wireguard://")) {
+        return parseSecretLink(link, "secretKey", VPNProtocol::wireguard);
     }
-    return parseSecretLink(link, "secretKey", VPNProtocol::wireguard);
+    // Links of types we do not know would otherwise be read as SOCKS addresses of some host.
+    if (const std::string_view scheme = schemeOfLink(link); !scheme.empty() && scheme != "socks") {
+        throw ArgumentError("Unsupported link type " + LinkText::quotedName(scheme));
+    }
+    return parseSocks(link);
 }

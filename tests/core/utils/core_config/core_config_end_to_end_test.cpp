@@ -5,6 +5,7 @@
 
 #include "base/json/strict_json.h"
 #include "core/utils/core_config/core_config_builder.h"
+#include "core/utils/share_link/vpn_config.h"
 #include "support/fake_http_server.h"
 #include "support/proxy_core/child_process.h"
 #include "support/proxy_core/loopback.h"
@@ -128,6 +129,19 @@ TEST(CoreConfigEndToEnd, TrojanOverTlsWithoutASecuritySetting) {
                                                   {"serverName", hostName},
                                                   {"allowInsecure", "true"},
                                                   {"protocol", "trojan"}});
+}
+
+// The share link as other tools write it: the WebSocket path and host come from its query, and a
+// server on another path would refuse the upgrade.
+TEST(CoreConfigEndToEnd, TrojanLinkOverWebSocketWithTls) {
+    const TestCertificate certificate(hostName);
+    const Server server = startV2RayServer(
+        "trojan", {{"clients", Json::array({Json{{"password", "trojan-pass"}}})}},
+        tlsStream(certificate, {{"network", "ws"}, {"wsSettings", {{"path", "/ws"}}}}));
+    const VpnConfig link = VpnConfig::parse(
+        "trojan://trojan-pass@127.0.0.1:" + port(server.port) + "?security=tls&sni=" + hostName +
+        "&type=ws&host=" + hostName + "&path=%2Fws&allowInsecure=true#t");
+    expectPageThroughClient(VPNProtocol::trojan, link.vpnSpecification());
 }
 
 TEST(CoreConfigEndToEnd, ShadowsocksServer) {

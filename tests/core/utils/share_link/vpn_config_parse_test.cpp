@@ -73,14 +73,14 @@ TEST(VpnConfigParse, EveryProtocolBranch) {
          "Unsupported url format", true},
 
         {"ss with base64 user info, the password holding a colon",
-         "ss://" + unpadded("aes-256-gcm:pa:ss") + "@198.51.100.40:8388?plugin=x#SS%201",
+         "ss://" + unpadded("aes-256-gcm:pa:ss") + "@198.51.100.40:8388?plugin=#SS%201",
          VPNProtocol::shadowsocks,
          R"({"address":"198.51.100.40","port":"8388","method":"aes-256-gcm","password":"pa:ss",)"
          R"("ps":"SS 1","protocol":"shadowsocks"})"},
-        {"ss with plain user info, kept encoded",
+        {"ss with plain user info, each part percent-decoded",
          "ss://chacha20-ietf-poly1305:secret%40pw@198.51.100.41:8388#p", VPNProtocol::shadowsocks,
          R"({"address":"198.51.100.41","port":"8388","method":"chacha20-ietf-poly1305",)"
-         R"("password":"secret%40pw","ps":"p","protocol":"shadowsocks"})"},
+         R"("password":"secret@pw","ps":"p","protocol":"shadowsocks"})"},
         {"ss with the whole server as base64",
          "ss://YWVzLTEyOC1nY206cHdAMTkyLjAuMi41MDo4Mzg5#Legacy", VPNProtocol::shadowsocks,
          R"({"address":"192.0.2.50","port":"8389","method":"aes-128-gcm","password":"pw",)"
@@ -89,13 +89,13 @@ TEST(VpnConfigParse, EveryProtocolBranch) {
          R"({"address":"192.0.2.51","port":"8388","method":"","password":"","ps":"",)"
          R"("protocol":"shadowsocks"})"},
 
-        {"trojan: host and path parameters dropped",
+        {"trojan: host and path parameters kept",
          "trojan://p%40ss@trojan.example.com:443?security=tls&type=ws&path=%2Ft&host=h.example.com"
          "&sni=trojan.example.com&allowInsecure=1#T",
          VPNProtocol::trojan,
          R"({"address":"trojan.example.com","port":"443","password":"p@ss","ps":"T",)"
-         R"("settingsSecurity":"tls","network":"ws","serverName":"trojan.example.com",)"
-         R"("allowInsecure":"1","protocol":"trojan"})"},
+         R"("settingsSecurity":"tls","network":"ws","path":"/t","host":"h.example.com",)"
+         R"("serverName":"trojan.example.com","allowInsecure":"1","protocol":"trojan"})"},
         {"trojan: the gRPC service name is the path",
          "trojan://pw@192.0.2.80:2083?type=grpc&serviceName=svc&security=reality&pbk=a%5Cb",
          VPNProtocol::trojan,
@@ -125,7 +125,7 @@ TEST(VpnConfigParse, EveryProtocolBranch) {
         {"socks credentials without a colon", "socks://" + b64("alice") + "@192.0.2.60:1080",
          VPNProtocol::socks,
          R"({"address":"192.0.2.60","port":"1080","ps":"","protocol":"socks"})"},
-        {"any other scheme is a SOCKS address", "http://Proxy.Example.com:3128/x?y#z",
+        {"an address without scheme is a SOCKS address", "//Proxy.Example.com:3128/x?y#z",
          VPNProtocol::socks,
          R"({"address":"Proxy.Example.com","port":"3128","ps":"z","protocol":"socks"})"},
         {"a plain word", "hello", VPNProtocol::socks,
@@ -183,7 +183,83 @@ TEST(VpnConfigParse, ErrorsOfTheDecodingStepsHaveTheirKinds) {
 TEST(VpnConfigParse, TheLinkIsTakenAsItIs) {
     // No trimming, no case folding of the prefix: these are SOCKS addresses.
     EXPECT_EQ(VpnConfig::parse(" vless://id@h:1?type=ws").protocol(), VPNProtocol::socks);
-    EXPECT_EQ(VpnConfig::parse("VLESS://h:1?type=ws").protocol(), VPNProtocol::socks);
+    EXPECT_THROW(VpnConfig::parse("VLESS://h:1?type=ws"), ArgumentError);
     // A vmess link with trailing white space is no base64.
     EXPECT_THROW(VpnConfig::parse("vmess://" + b64("{}") + "\n"), FormatError);
+}
+
+// Forms that other tools write and that used to import but could never connect.
+TEST(VpnConfigParse, RealWorldFormsThatCannotConnectAreReadSoundly) {
+    struct Case {
+        const char* name;
+        std::string link;
+        std::string specification;  // or the exact error text
+        bool fails = false;
+    } cases[] = {
+        {"trojan over WebSocket keeps its host and path",
+         "trojan://pw@203.0.113.5:443?security=tls&sni=a.example&type=ws&host=a.example"
+         "&path=%2Fws#t",
+         R"({"address":"203.0.113.5","port":"443","password":"pw","ps":"t",)"
+         R"("settingsSecurity":"tls","serverName":"a.example","network":"ws","host":"a.example",)"
+         R"("path":"/ws","protocol":"trojan"})"},
+        {"trojan over HTTPUpgrade and with an HTTP header keep theirs too",
+         "trojan://pw@203.0.113.5:80?type=tcp&headerType=http&host=b.example&path=%2Fh",
+         R"({"address":"203.0.113.5","port":"80","password":"pw","ps":"","network":"tcp",)"
+         R"("type":"http","host":"b.example","path":"/h","protocol":"trojan"})"},
+        {"shadowsocks plain user info with reserved characters is percent-decoded",
+         "ss://2022-blake3-aes-128-gcm:a%3Ab%2Fc%2B%3D@203.0.113.5:8388#s",
+         R"({"address":"203.0.113.5","port":"8388","method":"2022-blake3-aes-128-gcm",)"
+         R"("password":"a:b/c+=","ps":"s","protocol":"shadowsocks"})"},
+        {"shadowsocks base64 user info is not decoded twice",
+         "ss://" + b64("aes-128-gcm:a%3Ab") + "@203.0.113.5:8388",
+         R"({"address":"203.0.113.5","port":"8388","method":"aes-128-gcm","password":"a%3Ab",)"
+         R"("ps":"","protocol":"shadowsocks"})"},
+        {"shadowsocks with a plugin",
+         "ss://" + b64("aes-128-gcm:pw") +
+             "@203.0.113.5:8388/?plugin=obfs-local%3Bobfs%3Dhttp%3Bobfs-host%3Dexample.com#p",
+         "Shadowsocks plugin \"obfs-local\" is not supported", true},
+        {"shadowsocks with a plugin in the legacy form",
+         "ss://" + b64("aes-128-gcm:pw@203.0.113.5:8388") + "?plugin=v2ray-plugin#p",
+         "Shadowsocks plugin \"v2ray-plugin\" is not supported", true},
+        {"kcp: the seed wins over the path that came first",
+         "vless://0b8e2c4e-8f1a-4b2c-9d3e-5f6a7b8c9d0e@203.0.113.5:443?type=kcp&path=%2Fx&seed=s",
+         R"({"address":"203.0.113.5","port":"443","id":"0b8e2c4e-8f1a-4b2c-9d3e-5f6a7b8c9d0e",)"
+         R"("ps":"","network":"kcp","path":"s","protocol":"vless"})"},
+        {"kcp over trojan: the seed alone", "trojan://pw@203.0.113.5:443?seed=s&type=mkcp",
+         R"({"address":"203.0.113.5","port":"443","password":"pw","ps":"","path":"s",)"
+         R"("network":"kcp","protocol":"trojan"})"},
+        {"another transport keeps the first of path and seed",
+         "vless://id@203.0.113.5:443?type=ws&path=%2Fx&seed=s",
+         R"({"address":"203.0.113.5","port":"443","id":"id","ps":"","network":"ws","path":"/x",)"
+         R"("protocol":"vless"})"},
+        {"hysteria2", "hysteria2://pw@203.0.113.5:443?sni=a.example#h",
+         "Unsupported link type \"hysteria2\"", true},
+        {"tuic", "tuic://uuid:pw@203.0.113.5:443?congestion_control=bbr#t",
+         "Unsupported link type \"tuic\"", true},
+        {"anytls", "anytls://pw@203.0.113.5:443/?sni=a.example#a",
+         "Unsupported link type \"anytls\"", true},
+        {"hysteria without user info", "hysteria://203.0.113.5:443?protocol=udp",
+         "Unsupported link type \"hysteria\"", true},
+        {"wg without user info", "wg://203.0.113.5:51820?publicKey=k",
+         "Unsupported link type \"wg\"", true},
+        {"an http address", "http://Proxy.Example.com:3128/x?y#z", "Unsupported link type \"http\"",
+         true},
+        {"a long scheme is named in part", std::string(40, 'x') + "://h",
+         "Unsupported link type \"" + std::string(32, 'x') + "...\"", true},
+        {"socks stays a link type", "socks://203.0.113.5:1080#s",
+         R"({"address":"203.0.113.5","port":"1080","ps":"s","protocol":"socks"})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.fails) {
+            try {
+                const VpnConfig config = VpnConfig::parse(c.link);
+                ADD_FAILURE() << "parsed: " << config.vpnSpecificationString();
+            } catch (const AppError& e) {
+                EXPECT_EQ(std::string(e.what()), c.specification);
+            }
+            continue;
+        }
+        EXPECT_EQ(VpnConfig::parse(c.link).vpnSpecificationString(), c.specification);
+    }
 }
