@@ -21,6 +21,7 @@
 #include "platform/platform_factory.h"
 #include "shared_channel/core_access.h"
 #include "shared_channel/web_socket_client.h"
+#include "support/desktop_keyfile.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
 #include "support/proxy_core/child_process.h"
@@ -35,25 +36,6 @@ namespace {
 
 const std::string userId = "5a3e2b1c-7d44-4f0e-9a61-3c2b8e7f1d20";
 const QByteArray page = "a page through the system proxy";
-
-// The desktop's proxy setting as GLib's keyfile backend stores it.
-std::string keyfileValue(const QString& configFolder, const std::string& group,
-                         const std::string& key) {
-    QFile file(configFolder + QStringLiteral("/glib-2.0/settings/keyfile"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    bool inGroup = false;
-    for (const QByteArray& raw : file.readAll().split('\n')) {
-        const std::string line = raw.trimmed().toStdString();
-        if (line.starts_with('[')) {
-            inGroup = line == "[" + group + "]";
-        } else if (inGroup && line.starts_with(key + "=")) {
-            return line.substr(key.size() + 1);
-        }
-    }
-    return {};
-}
 
 // The cores this process runs for the host: the children whose asset folder is the host's.
 std::vector<pid_t> hostCores(const QString& directory) {
@@ -86,8 +68,6 @@ std::vector<pid_t> hostCores(const QString& directory) {
 class ConnectionThroughCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qputenv("GSETTINGS_BACKEND", "keyfile");
-        qputenv("XDG_CONFIG_HOME", m_desktopConfig.path().toLocal8Bit());
         m_web.setDefaultReply(FakeHttpServer::Reply::text(200, page));
         for (const char* name : {"geoip.dat", "geosite.dat"}) {
             QFile::copy(QStringLiteral(SKARNELIO_GEO_DATA_DIR "/") + QLatin1String(name),
@@ -174,12 +154,10 @@ protected:
         return runUntil([&] { return m_notifier->state().state == VpnState::started; }, 20s);
     }
 
-    std::string proxyMode() const {
-        return keyfileValue(m_desktopConfig.path(), "system/proxy", "mode");
-    }
+    std::string proxyMode() const { return m_desktop.value("system/proxy", "mode"); }
 
     static constexpr const char* serverId = "vmess-server";
-    QTemporaryDir m_desktopConfig;
+    DesktopKeyfile m_desktop;
     QTemporaryDir m_hostFolder;
     FakeHttpServer m_web;
     std::uint16_t m_serverPort = 0;
@@ -206,9 +184,8 @@ TEST_F(ConnectionThroughCoreTest, APageLoadsThroughTheSystemProxyUntilTheConnect
     EXPECT_EQ(m_status->state(), (VPNConnectionStatus{true, static_cast<int>(m_socksPort)}));
 
     ASSERT_EQ(proxyMode(), "'manual'");
-    EXPECT_EQ(keyfileValue(m_desktopConfig.path(), "system/proxy/http", "host"), "'127.0.0.1'");
-    const int systemProxyPort =
-        std::stoi(keyfileValue(m_desktopConfig.path(), "system/proxy/http", "port"));
+    EXPECT_EQ(m_desktop.value("system/proxy/http", "host"), "'127.0.0.1'");
+    const int systemProxyPort = std::stoi(m_desktop.value("system/proxy/http", "port"));
     const std::string url = m_web.url(QStringLiteral("/index.html")).toStdString();
     const FetchResult fetched = fetchThroughProxy(url, QNetworkProxy::HttpProxy,
                                                   static_cast<std::uint16_t>(systemProxyPort));

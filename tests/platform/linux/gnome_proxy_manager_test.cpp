@@ -1,59 +1,25 @@
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include "platform/linux/gnome_proxy_manager.h"
+#include "support/desktop_keyfile.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
 
 namespace {
 
-// The desktop's settings in a key file of a private configuration folder, as GLib writes them
-// with its keyfile backend: "[system/proxy/http]" groups of "key=value" lines.
-class KeyfileDesktop final {
-public:
-    KeyfileDesktop() {
-        qputenv("GSETTINGS_BACKEND", "keyfile");
-        qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
-    }
-
-    std::map<std::string, std::string> group(const std::string& name) const {
-        QFile file(m_config.filePath(QStringLiteral("glib-2.0/settings/keyfile")));
-        std::map<std::string, std::string> values;
-        if (!file.open(QIODevice::ReadOnly)) {
-            return values;
-        }
-        bool inGroup = false;
-        for (const QByteArray& raw : file.readAll().split('\n')) {
-            const std::string line = raw.trimmed().toStdString();
-            if (line.starts_with('[')) {
-                inGroup = line == "[" + name + "]";
-            } else if (inGroup && line.find('=') != std::string::npos) {
-                const auto at = line.find('=');
-                values[line.substr(0, at)] = line.substr(at + 1);
-            }
-        }
-        return values;
-    }
-
-    static void set(const QString& schema, const QString& key, const QString& value) {
-        QProcess::execute(QStringLiteral("gsettings"), {QStringLiteral("set"), schema, key, value});
-    }
-
-private:
-    QTemporaryDir m_config;
-};
+void setDesktopValue(const QString& schema, const QString& key, const QString& value) {
+    QProcess::execute(QStringLiteral("gsettings"), {QStringLiteral("set"), schema, key, value});
+}
 
 TEST(GnomeProxyManager, PointsTheDesktopAtTheLocalHttpPortAndClearsIt) {
-    KeyfileDesktop desktop;
+    DesktopKeyfile desktop;
     const QString ignored = QStringLiteral("['localhost', 'intranet.example']");
-    KeyfileDesktop::set(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("ignore-hosts"),
-                        ignored);
+    setDesktopValue(QStringLiteral("org.gnome.system.proxy"), QStringLiteral("ignore-hosts"),
+                    ignored);
     GnomeProxyManager manager;
 
     runTask(manager.setAsSystemProxy(10811));
@@ -70,7 +36,7 @@ TEST(GnomeProxyManager, PointsTheDesktopAtTheLocalHttpPortAndClearsIt) {
 }
 
 TEST(GnomeProxyManager, RequestsTakeEffectInTheOrderTheyWereMade) {
-    KeyfileDesktop desktop;
+    DesktopKeyfile desktop;
     GnomeProxyManager manager;
     auto set = manager.setAsSystemProxy(10811);
     auto clean = manager.cleanSystemProxy();

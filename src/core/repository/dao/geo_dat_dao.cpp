@@ -39,35 +39,44 @@ void forEachIdChunk(
 
 LiveQuery<std::vector<GeoDatLite>> GeoDatDao::watchSummary(std::optional<GeoType> geoType,
                                                            const std::string& search) {
-    std::string sql =
-        "SELECT \"id\", \"country_type\", \"geo_type\", \"remarks\" FROM \"geo_dats\" WHERE 1";
+    std::string condition = "1";
     std::vector<SqlValue> parameters;
     if (geoType) {
-        sql += " AND \"geo_type\" = ?";
+        condition += " AND \"geo_type\" = ?";
         parameters.emplace_back(std::string(enumName(*geoType)));
     }
     const std::string term = toStdString(toQString(search).trimmed());
     if (!term.empty()) {
-        sql += " AND (\"country_type\" LIKE '%' || ? || '%' OR \"remarks\" LIKE '%' || ? || '%')";
+        condition +=
+            " AND (\"country_type\" LIKE '%' || ? || '%' OR \"remarks\" LIKE '%' || ? || '%')";
         parameters.emplace_back(term);
         parameters.emplace_back(term);
     }
-    sql += " ORDER BY \"country_type\" ASC";
+    condition += " ORDER BY \"country_type\" ASC";
     return database().liveQuery<std::vector<GeoDatLite>>(
-        {table().name}, [this, sql = std::move(sql), parameters = std::move(parameters)] {
-            std::vector<GeoDatLite> rows;
-            std::optional<RowReader> reader;
-            database().select(sql, parameters, [&](const SqliteStatement& statement) {
-                if (!reader) {
-                    reader.emplace(statement, table().name);
-                }
-                rows.push_back({.id = reader->text("id"),
-                                .countryType = reader->text("country_type"),
-                                .geoType = reader->enumeration<GeoType>("geo_type"),
-                                .remarks = reader->optionalText("remarks")});
-            });
-            return rows;
+        {table().name},
+        [this, condition = std::move(condition), parameters = std::move(parameters)] {
+            return selectSummaries(condition, parameters);
         });
+}
+
+std::vector<GeoDatLite> GeoDatDao::selectSummaries(const std::string& condition,
+                                                   const std::vector<SqlValue>& parameters) const {
+    std::vector<GeoDatLite> rows;
+    std::optional<RowReader> reader;
+    database().select(
+        "SELECT \"id\", \"country_type\", \"geo_type\", \"remarks\" FROM \"geo_dats\" WHERE " +
+            condition,
+        parameters, [&](const SqliteStatement& statement) {
+            if (!reader) {
+                reader.emplace(statement, table().name);
+            }
+            rows.push_back({.id = reader->text("id"),
+                            .countryType = reader->text("country_type"),
+                            .geoType = reader->enumeration<GeoType>("geo_type"),
+                            .remarks = reader->optionalText("remarks")});
+        });
+    return rows;
 }
 
 bool GeoDatDao::isEmpty() {
@@ -90,23 +99,11 @@ std::vector<GeoDat> GeoDatDao::getByIds(const std::vector<std::string>& requeste
 
 std::vector<GeoDatLite> GeoDatDao::getSummariesByIds(const std::vector<std::string>& requested) {
     std::vector<GeoDatLite> rows;
-    forEachIdChunk(requested, [&](const std::string& placeholders,
-                                  const std::vector<SqlValue>& parameters) {
-        std::optional<RowReader> reader;
-        database().select(
-            "SELECT \"id\", \"country_type\", \"geo_type\", \"remarks\" FROM \"geo_dats\" WHERE "
-            "\"id\" IN (" +
-                placeholders + ")",
-            parameters, [&](const SqliteStatement& statement) {
-                if (!reader) {
-                    reader.emplace(statement, table().name);
-                }
-                rows.push_back({.id = reader->text("id"),
-                                .countryType = reader->text("country_type"),
-                                .geoType = reader->enumeration<GeoType>("geo_type"),
-                                .remarks = reader->optionalText("remarks")});
-            });
-    });
+    forEachIdChunk(requested,
+                   [&](const std::string& placeholders, const std::vector<SqlValue>& parameters) {
+                       auto part = selectSummaries("\"id\" IN (" + placeholders + ")", parameters);
+                       std::move(part.begin(), part.end(), std::back_inserter(rows));
+                   });
     return rows;
 }
 

@@ -30,4 +30,10 @@ public:
     void importCategories(const std::vector<GeoDat>& rows);
     std::optional<GeoDat> getById(const std::string& id);
     LiveQuery<std::optional<GeoDat>> watchById(const std::string& id);
+
+private:
+    // The summaries of the rows that meet the condition (an SQL condition over bound parameters,
+    // optionally followed by an ORDER BY).
+    std::vector<GeoDatLite> selectSummaries(const std::string& condition,
+                                            const std::vector<SqlValue>& parameters) const;
 };
