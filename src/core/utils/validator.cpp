@@ -143,6 +143,10 @@ std::vector<std::string> Validator::extractUrls(std::string_view text) {
     return links;
 }
 
+std::string Validator::extractValidURL(std::string_view text) {
+    return firstMatch(urlPattern(), text);
+}
+
 std::string Validator::extractDomain(std::string_view text) {
     return firstMatch(domainPattern(), text);
 }

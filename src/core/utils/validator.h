@@ -27,6 +27,8 @@ public:
     // Every line that begins with a link prefix, "http://" or "https://", whole and without its
     // line break, in text order. Lines end at "\n", "\r\n", "\r", U+2028 and U+2029.
     static std::vector<std::string> extractUrls(std::string_view text);
+    // The first URL of the text as isValidURL finds it, or "".
+    static std::string extractValidURL(std::string_view text);
     // The first domain of the text, or "".
     static std::string extractDomain(std::string_view text);
     // The first IPv4 address of the text; when there is none the first IPv6 address; else "".

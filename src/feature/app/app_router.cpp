@@ -5,6 +5,8 @@
 #include "core/view/ads/ads_screen.h"
 #include "core/view/router/message_page.h"
 #include "feature/settings/ui/settings_screen.h"
+#include "feature/settings/ui/site_checker_screen.h"
+#include "feature/settings/ui/url_rule_screen.h"
 
 namespace AppRouter {
 
@@ -32,11 +34,11 @@ std::vector<Route> routes(ProviderContainer& container) {
         planned("/privacy", "privacy"),
         planned("/message", "message"),
         planned("/app-update", "app-update"),
-        planned("/site-checker", "site-checker"),
+        SiteCheckerScreen::getRoute(container),
         planned("/subscription", "subscription"),
         planned("/routing-rule-country", "routing-rule-country"),
         planned("/country-rule-list", "country-rule-list"),
-        planned("/routing-rule-url", "routing-rule-url"),
+        URLRuleScreen::getRoute(container),
         planned("/geo-rule-detail", "geo-rule-detail"),
         planned("/add-server", "add-server"),
         AdsScreen::getRoute(container),

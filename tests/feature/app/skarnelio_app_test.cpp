@@ -25,6 +25,8 @@
 #include "feature/app/sync_worker_stand_ins.h"
 #include "feature/home/show_case_repository.h"
 #include "feature/settings/ui/settings_screen.h"
+#include "feature/settings/ui/site_checker_screen.h"
+#include "feature/settings/ui/url_rule_screen.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "platform/app_links_provider.h"
@@ -164,6 +166,15 @@ TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
         }
         if (route.path == QString::fromLatin1(SettingsScreen::location)) {
             EXPECT_TRUE(qobject_cast<SettingsScreen*>(view().router()->currentPage()));
+            continue;
+        }
+        if (route.path == QString::fromLatin1(SiteCheckerScreen::location)) {
+            EXPECT_TRUE(qobject_cast<SiteCheckerScreen*>(view().router()->currentPage()));
+            continue;
+        }
+        if (route.path == QString::fromLatin1(URLRuleScreen::location)) {
+            view().router()->go(route.path, URLRuleParam{QStringLiteral("Rules"), RuleType::block});
+            EXPECT_TRUE(qobject_cast<URLRuleScreen*>(view().router()->currentPage()));
             continue;
         }
         EXPECT_TRUE(pageText().startsWith(route.name)) << route.path.toStdString();

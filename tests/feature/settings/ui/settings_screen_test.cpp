@@ -31,7 +31,9 @@ namespace {
 
 class RecordingNavigation final : public Navigation {
 public:
-    void go(const QString& location, std::any) override { calls.push_back(QStringLiteral("go ") + location); }
+    void go(const QString& location, std::any) override {
+        calls.push_back(QStringLiteral("go ") + location);
+    }
     QCoro::Task<std::any> push(const QString& location, std::any) override {
         calls.push_back(QStringLiteral("push ") + location);
         co_return std::any();
