@@ -55,6 +55,7 @@ StartupServices productionStartupServices() {
             },
         .runningCorePort = NativeAppCore::runningCorePortFromEnvironment(),
         .databaseKey = std::string(BuildSettings::databaseKey),
+        .linkKey = std::string(BuildSettings::linkKey),
         .http = {.publicIpHost = std::string(BuildSettings::publicIpHost),
                  .ipLocationHost = std::string(BuildSettings::ipLocationHost),
                  .logCollectionHost = std::string(BuildSettings::logCollectionHost),

@@ -17,10 +17,13 @@
 #include "core/repository/http_repository_providers.h"
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences_providers.h"
+#include "core/services/share_service.h"
 #include "core/utils/connectivity_provider.h"
 #include "core/utils/device_information_provider.h"
 #include "core/utils/dns_resolver_provider.h"
+#include "core/utils/share_link/own_link_codec_provider.h"
 #include "core/utils/utils.h"
+#include "core/view/share/desktop_share_service.h"
 #include "feature/app/desktop_app_manager.h"
 #include "feature/connection/custom_proxy_manager.h"
 #include "feature/developer/debug_overlay_repository.h"
@@ -206,6 +209,10 @@ void Startup::buildContainer(const QString& applicationSupportPath,
                    [create = m_services.createDataProtection](ProviderContainer&) {
                        return std::shared_ptr<DataProtection>(create());
                    });
+    c.overrideWithValue(ownLinkCodecProvider, std::make_shared<OwnLinkCodec>(m_services.linkKey));
+    c.overrideWith(shareServiceProvider, [](ProviderContainer& container) {
+        return std::make_shared<DesktopShareService>(container.read(scaffoldMessengerKeyProvider));
+    });
     c.overrideWith(dnsResolverProvider,
                    [create = m_services.createDnsResolver](ProviderContainer&) {
                        return std::shared_ptr<DnsResolver>(create());

@@ -74,6 +74,8 @@ struct StartupServices {
     std::optional<std::string> runningCorePort;
     // The database key (a build setting).
     std::string databaseKey;
+    // The key of own encrypted links (a build setting).
+    std::string linkKey;
     // How long closing waits for the system settings to be reset.
     std::chrono::milliseconds resetBound{3000};
     // Ends the event loop; QCoreApplication::exit when not given.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <qcoro/qcorotask.h>
 
 #include "base/provider/provider.h"
@@ -13,6 +15,9 @@ public:
     virtual QCoro::Task<void> updateAutomaticallyAll() = 0;
 };
 
-// Given a default by the subscriptions; until then the root container must override it.
+// The subscriptions' notifier of the run (SubscriptionNotifier, defined beside it).
+std::shared_ptr<AutomaticSubscriptionUpdate> makeAutomaticSubscriptionUpdate(
+    ProviderContainer& container);
+
 inline const Provider<AutomaticSubscriptionUpdate> automaticSubscriptionUpdateProvider{
-    "automaticSubscriptionUpdateProvider", Provider<AutomaticSubscriptionUpdate>::Unimplemented{}};
+    "automaticSubscriptionUpdateProvider", makeAutomaticSubscriptionUpdate};

@@ -1,0 +1,70 @@
+#include "feature/connections/add_server_notifier.h"
+
+#include "base/errors/errors.h"
+#include "base/provider/provider_container.h"
+#include "feature/connections/import_context.h"
+#include "feature/connections/link_importer.h"
+#include "feature/connections/link_importer_provider.h"
+
+const Provider<AddServerNotifier> addServerNotifier{
+    "addServerNotifier",
+    [](ProviderContainer& container) {
+        return std::make_shared<AddServerNotifier>(container.read(linkImporterProvider));
+    },
+    ProviderLifetime::WhileWatched};
+
+AddServerNotifier::AddServerNotifier(std::shared_ptr<LinkImporter> importer)
+    : StateNotifier(AddServerState{}), m_importer(std::move(importer)) {}
+
+QCoro::Task<std::vector<Vpn>> AddServerNotifier::submit() {
+    if (state().isLoading()) {
+        throw StateError("an import is running already");
+    }
+    setState(state().copyWith(
+        {.loading = std::optional<bool>(true), .ipLookUpError = false, .httpRequestError = false}));
+    const std::weak_ptr<int> alive = m_alive;
+    auto importer = m_importer;
+    auto context = std::make_shared<ImportContext>(state().isPublic);
+    std::optional<std::vector<Vpn>> servers;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<std::vector<Vpn>> import = importer->submit(state().url, context, m_connection);
+        servers = co_await import;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive.expired()) {
+        AddServerState next = state().copyWith({.isPublic = context->isPublic,
+                                                .loading = std::optional<bool>(false),
+                                                .ipLookUpError = context->ipLookUpError,
+                                                .httpRequestError = context->httpRequestError});
+        if (servers) {
+            next.url.clear();
+        }
+        setState(std::move(next));
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    co_return std::move(*servers);
+}
+
+void AddServerNotifier::setUrl(std::string text) {
+    setState(state().copyWith({.url = std::move(text)}));
+}
+
+void AddServerNotifier::setPublic(std::optional<bool> value) {
+    setState(state().copyWith({.isPublic = value.value_or(false)}));
+}
+
+void AddServerNotifier::resetLoading() {
+    setState(state().copyWith({.loading = std::optional<bool>(false)}));
+}
+
+void AddServerNotifier::setIsQRCodeStatus() {
+    setState(state().copyWith({.isQRCode = true}));
+}
+
+void AddServerNotifier::resetQRCodeStatus() {
+    setState(state().copyWith({.isQRCode = false}));
+}

@@ -1,0 +1,284 @@
+#include "feature/subscription/subscription_notifier.h"
+
+#include "base/async/spawn_guarded.h"
+#include "base/errors/errors.h"
+#include "base/logging/logger.h"
+#include "base/provider/provider_container.h"
+#include "base/provider/read_if_provided.h"
+#include "core/repository/dao/subscription_dao.h"
+#include "core/repository/dao/vpn_dao.h"
+#include "core/repository/database.h"
+#include "core/repository/shared_preferences_providers.h"
+#include "core/repository/shared_preferences_repository.h"
+#include "core/services/crash_reporter.h"
+#include "core/utils/share_link/own_link_codec.h"
+#include "feature/connections/import_context.h"
+#include "feature/connections/import_log_text.h"
+#include "feature/connections/link_importer.h"
+#include "feature/connections/link_importer_provider.h"
+
+namespace {
+
+constexpr std::string_view listAddressPrefix = "http";
+
+bool isDownloaded(const Model::Subscription& subscription) {
+    return subscription.url.starts_with(listAddressPrefix);
+}
+
+}  // namespace
+
+const Provider<SubscriptionNotifier> subscriptionNotifier{
+    "subscriptionNotifier", [](ProviderContainer& container) {
+        return std::make_shared<SubscriptionNotifier>(
+            container.read(linkImporterProvider),
+            container.read(sharedPreferencesRepositoryProvider),
+            readIfProvided(container, crashReporterProvider));
+    }};
+
+SubscriptionNotifier::SubscriptionNotifier(std::shared_ptr<LinkImporter> importer,
+                                           std::shared_ptr<SharedPreferencesRepository> preferences,
+                                           std::shared_ptr<CrashReporter> crashReporter)
+    : StateNotifier(SubscriptionState{
+          .subscription = {.url = "", .createDate = DateTime::fromClock(importer->clock().now())}}),
+      m_importer(std::move(importer)),
+      m_preferences(std::move(preferences)),
+      m_crashReporter(std::move(crashReporter)),
+      m_logger(Logger::get("SubscriptionNotifier")) {}
+
+SubscriptionNotifier::~SubscriptionNotifier() = default;
+
+void SubscriptionNotifier::init(Model::Subscription subscription) {
+    m_servers.cancel();
+    setState(SubscriptionState{.subscription = std::move(subscription),
+                               .vpns = {},
+                               .currentBatch = pageSize,
+                               .loading = true,
+                               .updating = m_refreshes > 0,
+                               .updatingAll = m_updatingAll});
+    listenTo(state().currentBatch + pageSize);
+}
+
+void SubscriptionNotifier::fetchMore() {
+    if (static_cast<std::int64_t>(state().vpns.size()) >= state().currentBatch) {
+        listenTo(state().currentBatch + pageSize);
+        return;
+    }
+    SubscriptionState next = state();
+    next.loading = false;
+    setState(std::move(next));
+}
+
+void SubscriptionNotifier::listenTo(std::int64_t limit) {
+    m_servers =
+        m_importer->database()
+            .vpnDao()
+            .watchYourVpnsWithStatus(m_importer->clientId(),
+                                     {.limit = limit, .subscription = state().subscription.id})
+            .listen([this, limit](const std::vector<VpnWithStatus>& rows) {
+                SubscriptionState next = state();
+                next.vpns = rows;
+                next.currentBatch = limit;
+                setState(std::move(next));
+            });
+}
+
+void SubscriptionNotifier::setSubscriptionRemark(std::string text) {
+    SubscriptionState next = state();
+    next.subscription.remark = std::move(text);
+    setState(std::move(next));
+}
+
+void SubscriptionNotifier::setSubscriptionUrl(std::string text) {
+    SubscriptionState next = state();
+    next.subscription.url = std::move(text);
+    setState(std::move(next));
+}
+
+void SubscriptionNotifier::setSubscriptionManuallyUpdate(bool value) {
+    SubscriptionState next = state();
+    next.subscription.manuallyUpdate = value;
+    setState(std::move(next));
+}
+
+void SubscriptionNotifier::setSubscriptionAutomaticallyUpdate(bool value) {
+    SubscriptionState next = state();
+    next.subscription.automaticallyUpdate = value;
+    setState(std::move(next));
+}
+
+void SubscriptionNotifier::setSubscriptionIsSpeedChecked(bool value) {
+    SubscriptionState next = state();
+    next.subscription.isSpeedChecked = value;
+    setState(std::move(next));
+}
+
+void SubscriptionNotifier::submit() {
+    m_importer->database().subscriptionDao().upsert(state().subscription);
+}
+
+QCoro::Task<void> SubscriptionNotifier::update(
+    std::optional<Model::Subscription> subscriptionItem) {
+    Model::Subscription subscription = subscriptionItem.value_or(state().subscription);
+    if (!isDownloaded(subscription)) {
+        co_return;
+    }
+    ++m_refreshes;
+    SubscriptionState running = state();
+    running.updating = true;
+    setState(std::move(running));
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> work = refresh(std::move(subscription));
+        co_await work;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    --m_refreshes;
+    SubscriptionState done = state();
+    done.updating = m_refreshes > 0;
+    setState(std::move(done));
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> SubscriptionNotifier::refresh(Model::Subscription subscription) {
+    QCoro::Task<std::vector<std::string>> download = m_importer->downloadLinks(subscription.url);
+    std::vector<std::string> links = co_await download;
+    // A refresh starts clean: private rows, and no failure of an earlier run skips a look-up.
+    auto context = std::make_shared<ImportContext>(false);
+    QCoro::Task<IpInfo> probe =
+        m_importer->ipLocation(std::string(LinkImporter::probeAddress), context);
+    co_await probe;
+    QCoro::Task<std::vector<LinkImporter::LinkResult>> parsing =
+        m_importer->submitAll(std::move(links), true, subscription.id, context);
+    std::vector<LinkImporter::LinkResult> results = co_await parsing;
+    std::vector<Vpn> servers;
+    for (auto& result : results) {
+        if (result.vpn) {
+            servers.push_back(std::move(*result.vpn));
+        }
+    }
+    if (servers.empty() || !subscription.id) {
+        m_logger.fine("refresh found no usable link: " + ImportLogText::ofUrl(subscription.url));
+        co_return;
+    }
+    Database& database = m_importer->database();
+    const DateTime now = DateTime::fromClock(m_importer->clock().now());
+    database.transaction([&] {
+        database.vpnDao().deleteVPNsBySubscription(*subscription.id);
+        database.vpnDao().insertAll(servers);
+        database.subscriptionDao().upsert(subscription.copyWith({.lastSyncDate = now}));
+    });
+}
+
+QCoro::Task<SubscriptionNotifier::RunOutcome> SubscriptionNotifier::refreshEach(
+    std::vector<Model::Subscription> subscriptions) {
+    std::exception_ptr lastFailure;
+    for (auto& subscription : subscriptions) {
+        const std::string address = ImportLogText::ofUrl(subscription.url);
+        try {
+            QCoro::Task<void> one = update(std::move(subscription));
+            co_await one;
+        } catch (const std::exception& error) {
+            // One dead list must not keep the others from their refresh.
+            m_logger.fine("refresh of " + address + " failed: " + describeError(error));
+            lastFailure = std::current_exception();
+        }
+    }
+    m_preferences->setLastCheckedUpdateSubscriptionsDate(m_importer->clock().nowMilliseconds());
+    co_return RunOutcome{lastFailure};
+}
+
+void SubscriptionNotifier::setUpdatingAll(bool value) {
+    m_updatingAll = value;
+    SubscriptionState next = state();
+    next.updatingAll = value;
+    setState(std::move(next));
+}
+
+QCoro::Task<void> SubscriptionNotifier::updateAll() {
+    if (m_updatingAll) {
+        co_return;
+    }
+    setUpdatingAll(true);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<RunOutcome> run = refreshEach(
+            m_importer->database().subscriptionDao().watchEnabledSubscriptions().fetch());
+        const RunOutcome outcome = co_await run;
+        failure = outcome.lastFailure;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    setUpdatingAll(false);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> SubscriptionNotifier::updateAutomaticallyAll() {
+    if (m_updatingAll) {
+        co_return;
+    }
+    const std::optional<std::int64_t> last = m_preferences->getLastCheckedUpdateSubscriptionsDate();
+    const std::int64_t interval =
+        m_preferences->getAutoUpdateSubscriptionInterval().value_or(defaultIntervalMinutes);
+    const bool due = !last || m_importer->clock().nowMilliseconds() > *last + interval * 60'000;
+    if (!due) {
+        co_return;
+    }
+    setUpdatingAll(true);
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<RunOutcome> run = refreshEach(
+            m_importer->database().subscriptionDao().watchEnabledAutoSubscriptions().fetch());
+        const RunOutcome outcome = co_await run;
+        failure = outcome.lastFailure;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    setUpdatingAll(false);
+    if (failure) {
+        // Nobody waits for this run: its failure ends here, logged and reported.
+        const std::string message = "updateAutomaticallyAll: " + describeError(failure);
+        m_logger.warning(message);
+        if (m_crashReporter) {
+            spawnGuarded(m_crashReporter->captureException(message + ".", {}));
+        }
+    }
+}
+
+void SubscriptionNotifier::deleteSubscription(const std::string& id) {
+    Database& database = m_importer->database();
+    database.transaction([&] {
+        database.vpnDao().deleteVPNsBySubscription(id);
+        database.subscriptionDao().hardDelete(id);
+    });
+}
+
+std::string SubscriptionNotifier::createSkarnelioSubscriptionUrl(
+    const Model::Subscription& subscription) const {
+    std::string text;
+    if (isDownloaded(subscription)) {
+        text = subscription.url;
+    } else {
+        const auto rows =
+            m_importer->database()
+                .vpnDao()
+                .watchYourVpnsWithStatus(m_importer->clientId(), {.subscription = subscription.id})
+                .fetch();
+        for (const auto& row : rows) {
+            if (!text.empty()) {
+                text += '\n';
+            }
+            text += row.vpn.url;
+        }
+    }
+    return m_importer->codec().subscriptionLink(text);
+}
+
+std::shared_ptr<AutomaticSubscriptionUpdate> makeAutomaticSubscriptionUpdate(
+    ProviderContainer& container) {
+    return container.read(subscriptionNotifier);
+}

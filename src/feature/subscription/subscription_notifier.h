@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+#include <QtGlobal>
+
+#include "base/provider/provider.h"
+#include "base/state/state_notifier.h"
+#include "base/state/subscription.h"
+#include "core/syncing/automatic_subscription_update.h"
+#include "feature/subscription/subscription_state.h"
+
+class CrashReporter;
+class LinkImporter;
+class Logger;
+class SharedPreferencesRepository;
+
+// The server-list subscriptions: opens one with a paged live list of its servers, edits and saves
+// it, refreshes it from its address, refreshes all of them by hand or, when due, on the return to
+// the foreground, deletes one with its servers and makes its share link. It lives for the run.
+//
+// A refresh downloads the list (never through the local proxy), parses its links with a fresh
+// import context (private rows, no flags of an earlier run) and, when at least one server came
+// out, replaces the subscription's servers and stamps its sync date in one transaction; a list of
+// only bad links, or one that does not download, leaves everything as it was. Subscriptions whose
+// address does not start with "http" (lists pasted or decrypted) are never downloaded.
+//
+// A refresh of all goes through the subscriptions one after another; one that fails is logged
+// and the next one follows; the time of the run is stored afterwards ("last_checked_update_
+// subscriptions"), which also postpones the next automatic run. The two runs of all never overlap.
+class SubscriptionNotifier final : public StateNotifier<SubscriptionState>,
+                                   public AutomaticSubscriptionUpdate {
+public:
+    static constexpr std::int64_t pageSize = 20;
+    // The automatic refresh's interval when none is stored.
+    static constexpr std::int64_t defaultIntervalMinutes = 1440;
+
+    // Without a crash reporter (null) the automatic refresh only logs its failures.
+    SubscriptionNotifier(std::shared_ptr<LinkImporter> importer,
+                         std::shared_ptr<SharedPreferencesRepository> preferences,
+                         std::shared_ptr<CrashReporter> crashReporter);
+    ~SubscriptionNotifier() override;
+    Q_DISABLE_COPY_MOVE(SubscriptionNotifier)
+
+    // Opens the subscription: its first two pages of the user's servers (the servers of every
+    // subscription when it has no id yet), the running refreshes still shown.
+    void init(Model::Subscription subscription);
+    // The next page, or, when the last one was not full, the end of `loading`.
+    void fetchMore();
+
+    void setSubscriptionRemark(std::string text);
+    void setSubscriptionUrl(std::string text);
+    void setSubscriptionManuallyUpdate(bool value);
+    void setSubscriptionAutomaticallyUpdate(bool value);
+    void setSubscriptionIsSpeedChecked(bool value);
+    // Stores the edited subscription; DatabaseError when the write fails.
+    void submit();
+
+    // Refreshes the given subscription, or the one opened. Fails with the download's HttpError,
+    // the list's FormatError or a DatabaseError; `updating` is cleared on every path.
+    QCoro::Task<void> update(std::optional<Model::Subscription> subscriptionItem = std::nullopt);
+    // Refreshes every subscription that takes part in updates. Returns at once while a run of all
+    // is going on. When any of them failed it fails, after the run, with the last failure.
+    QCoro::Task<void> updateAll();
+    // When the interval has passed since the last run of all (or there was none), refreshes those
+    // that update automatically. Never fails: failures are logged and reported.
+    QCoro::Task<void> updateAutomaticallyAll() override;
+
+    // The subscription and its servers, in one transaction.
+    void deleteSubscription(const std::string& id);
+
+    // The own encrypted subscription link: of its address for a list that is downloaded, else of
+    // the share links of its servers, one a line.
+    std::string createSkarnelioSubscriptionUrl(const Model::Subscription& subscription) const;
+
+private:
+    void listenTo(std::int64_t limit);
+    void setUpdatingAll(bool value);
+    QCoro::Task<void> refresh(Model::Subscription subscription);
+    struct RunOutcome {
+        std::exception_ptr lastFailure;
+    };
+    QCoro::Task<RunOutcome> refreshEach(std::vector<Model::Subscription> subscriptions);
+
+    std::shared_ptr<LinkImporter> m_importer;
+    std::shared_ptr<SharedPreferencesRepository> m_preferences;
+    std::shared_ptr<CrashReporter> m_crashReporter;
+    const Logger& m_logger;
+    Subscription m_servers;
+    int m_refreshes = 0;
+    bool m_updatingAll = false;
+};
+
+// The subscriptions of the run; the resume hook's automatic update is this notifier.
+extern const Provider<SubscriptionNotifier> subscriptionNotifier;
