@@ -60,6 +60,8 @@ StartupServices productionStartupServices() {
                  .ipLocationHost = std::string(BuildSettings::ipLocationHost),
                  .logCollectionHost = std::string(BuildSettings::logCollectionHost),
                  .pushPassword = std::string(BuildSettings::pushPassword)},
+        .warp = {.baseUrl = std::string(BuildSettings::warpRegistrationHost),
+                 .device = PlatformFactory::createDeviceInformation()},
         .serverList = {.mirrors = {BuildSettings::serverListMirrors.begin(),
                                    BuildSettings::serverListMirrors.end()},
                        .listKey = std::string(BuildSettings::serverListKey),

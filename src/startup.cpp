@@ -28,6 +28,7 @@
 #include "feature/connection/custom_proxy_manager.h"
 #include "feature/developer/debug_overlay_repository.h"
 #include "feature/developer/log_line.h"
+#include "feature/server_forms/vpn_server_form_providers.h"
 #include "feature/start_button/start_button_state.h"
 #include "shared_channel/native_core_providers.h"
 
@@ -203,6 +204,8 @@ void Startup::buildContainer(const QString& applicationSupportPath,
     c.overrideWithValue(crashReporterProvider, *m_crashReporter);
     c.overrideWithValue(httpRepositoryOptionsProvider,
                         std::make_shared<HttpRepository::Options>(m_services.http));
+    c.overrideWithValue(warpRepositoryOptionsProvider,
+                        std::make_shared<WarpRepository::Options>(m_services.warp));
     c.overrideWithValue(serverListSourceProvider,
                         std::make_shared<ServerListSource>(m_services.serverList));
     c.overrideWith(dataProtectionProvider,

@@ -15,6 +15,7 @@
 #include "core/repository/data_protection.h"
 #include "core/repository/http_repository.h"
 #include "core/repository/shared_preferences.h"
+#include "core/repository/warp_repository.h"
 #include "core/services/advertising_repository.h"
 #include "core/services/analytics_repository.h"
 #include "core/services/cloud_messaging_repository.h"
@@ -83,6 +84,8 @@ struct StartupServices {
     // The hosts and the push password of the HTTP service, and where the free server list is
     // published with its keys (build settings).
     HttpRepository::Options http;
+    // Where WARP devices are registered (a build setting), with the device description it sends.
+    WarpRepository::Options warp;
     ServerListSource serverList;
     // The application state the view follows; its provider stays without a value when not given.
     std::function<std::shared_ptr<ApplicationStateSource>()> createApplicationState;

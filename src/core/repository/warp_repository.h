@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <qcoro/qcorotask.h>
+#include <QtGlobal>
+
+#include "base/async/clock.h"
+#include "core/model/warp_account.h"
+#include "core/network/http_client.h"
+#include "core/utils/device_information.h"
+#include "core/utils/secure_random.h"
+
+class Logger;
+
+// Registers this installation as a new device of the WARP service: one POST of the device's
+// WireGuard public key with fresh random identifiers. A new repository is made for each
+// registration. Nothing of a failure reaches the caller: it is logged at FINE on the logger
+// "WarpRepository" (never with the key or a body) and the answer is nothing.
+class WarpRepository final {
+public:
+    struct Options {
+        // Scheme, host and port of the registration service ("https://host"; a loopback server in
+        // tests).
+        std::string baseUrl;
+        std::shared_ptr<DeviceInformation> device;
+        // The platform's locale name ("en_US"); empty: the system's.
+        std::string locale;
+        // For the whole exchange: until the request is sent, and between bytes of the reply.
+        std::chrono::milliseconds timeout{std::chrono::seconds(30)};
+        RandomBytes random = secureRandomBytes;
+        const Clock* clock = &Clock::system();
+    };
+
+    static constexpr std::string_view registrationPath = "/v0a2158/reg";
+    // The beginning of every registration token of the cloud-messaging service.
+    static constexpr std::string_view messagingTokenPrefix = "APA91b";
+    static constexpr std::size_t installIdLength = 22;
+    static constexpr std::size_t messagingTokenTailLength = 134;
+
+    // `key`: the base64 X25519 public key to register.
+    WarpRepository(std::string key, Options options);
+    Q_DISABLE_COPY_MOVE(WarpRepository)
+
+    // The registered account of a 200 reply; nothing on any failure.
+    QCoro::Task<std::optional<Warp::WarpAccount>> generate();
+
+    // `length` characters drawn uniformly from a-z, A-Z, 0-9, "-" and "_".
+    static std::string randomText(std::size_t length, const RandomBytes& random);
+
+private:
+    QCoro::Task<Warp::WarpAccount> registerDevice();
+
+    std::string m_key;
+    Options m_options;
+    HttpClient m_client;
+    const Logger& m_logger;
+};
