@@ -9,7 +9,7 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 
 function(skarnelio_add_test name)
-    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT;LAUNCHER" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -25,6 +25,10 @@ function(skarnelio_add_test name)
         SKARNELIO_BINARY_DIR="${PROJECT_BINARY_DIR}")
     # CTest applies the settings in order, so the test's own, coming last, win.
     set(environment QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C.UTF-8 ${ARG_ENVIRONMENT})
+    # A launcher (xvfb-run for a real window) runs the discovery and every test.
+    if(ARG_LAUNCHER)
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+// A captioned text input of the server form. It shows its initial text once and then keeps its
+// own editing text; every edit by the user reports the whole text. No validator, no formatter:
+// what the user types is stored as typed.
+class FormTextField final : public QWidget {
+    Q_OBJECT
+
+public:
+    using OnChanged = std::function<void(const std::string& text)>;
+
+    struct Options {
+        bool obscured = false;  // passwords and keys: the typed text is hidden
+        bool numeric = false;   // asks for a numeric keyboard; any text can still be typed
+        QString hint;
+    };
+
+    FormTextField(const QString& label, const std::optional<std::string>& initialText,
+                  OnChanged onChanged, Options options, QWidget* parent = nullptr);
+
+    QLineEdit* lineEdit() const { return m_edit; }
+    QString label() const;
+
+private:
+    QLabel* m_label;
+    QLineEdit* m_edit;
+};

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+#include "core/view/theme/light_theme.h"
+#include "core/view/view_test_window.h"
+#include "feature/server_forms/ui/form_screen_test_bed.h"
+#include "l10n/view/interface_language.h"
+
+namespace {
+
+QString outputDir() {
+    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/server_forms");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+struct Shot {
+    const char* name;
+    VpnServerFormState state;
+    // Controls that the picture must show, and controls it must not.
+    std::vector<const char*> shown;
+    std::vector<const char*> hidden;
+};
+
+class FormScreenshotTest : public ::testing::Test, public FormScreenTestBed {};
+
+TEST_F(FormScreenshotTest, TheFormOfEachProtocolInEnglishAndPersian) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    installTheme();
+    const Shot shots[] = {
+        {"vmess",
+         VmessFormState{.address = "vmess.example.org",
+                        .port = "443",
+                        .id = "5a3e2b1c-7d44-4f0e",
+                        .security = VmessSecurity::auto_,
+                        .network = NetworkType::ws,
+                        .remark = "Office",
+                        .alterId = "0",
+                        .requestHost = "cdn.example.org",
+                        .path = "/ws",
+                        .tls = TLSType::tls,
+                        .sni = "cdn.example.org",
+                        .fingerprint = Fingerprint::chrome,
+                        .alpn = Alpn::h2,
+                        .allowInsecure = false},
+         {"alterId", "security", "sni", "alpn", "allowInsecure"},
+         {"headType", "publicKey"}},
+        {"vless_reality",
+         VlessFormState{.address = "reality.example.org",
+                        .port = "443",
+                        .id = "uid",
+                        .flow = VlessFlow::xtlsVision,
+                        .tls = TLSType::reality,
+                        .sni = "www.example.com",
+                        .fingerprint = Fingerprint::firefox,
+                        .publicKey = "cHVibGljLWtleQ",
+                        .shortId = "6ba85179",
+                        .spiderX = "/"},
+         {"flow", "encryption", "headType", "publicKey", "shortId", "spiderX"},
+         {"alpn", "allowInsecure"}},
+        {"shadowsocks",
+         ShadowsocksFormState{.address = "ss.example.org",
+                              .port = "8388",
+                              .password = "secret",
+                              .security = ShadowSocksSecurity::chacha20ietf,
+                              .remark = "Home"},
+         {"password", "security"},
+         {"network"}},
+        {"wireguard",
+         WireguardFormState{.address = "wg.example.org",
+                            .port = "51820",
+                            .publicKey = "c2VydmVy",
+                            .secretKey = "Y2xpZW50",
+                            .reserved = std::vector<std::string>{"1", "2", "3"},
+                            .localAddress = "10.0.0.2/32"},
+         {"secretKey", "presharedKey", "reserved", "localAddress", "mtu"},
+         {"network", "security"}},
+    };
+    for (const char* language : {"en", "fa"}) {
+        InterfaceLanguage::set(language);
+        lightTheme().setLanguage(*qApp, language);
+        for (const Shot& shot : shots) {
+            notifier().updateState(shot.state);
+            auto window = screen();
+            window->resize(520, 1500);
+            window->setAttribute(Qt::WA_DontShowOnScreen, false);
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+            processEvents();
+            const std::string where = std::string(shot.name) + " " + language;
+            for (const char* name : shot.shown) {
+                EXPECT_TRUE(shown(*window, name)) << where << " " << name;
+            }
+            for (const char* name : shot.hidden) {
+                EXPECT_FALSE(shown(*window, name)) << where << " " << name;
+            }
+            // The captions start at the reading direction's side of the form.
+            auto* address = control<FormTextField>(*window, "address");
+            ASSERT_TRUE(address);
+            auto* caption = address->findChild<QLabel*>();
+            const QRect onWindow(caption->mapTo(window.get(), QPoint(0, 0)), caption->size());
+            const int start = std::string_view(language) == "fa"
+                                  ? window->width() - onWindow.right()
+                                  : onWindow.left();
+            EXPECT_LT(start, 60) << where;
+            EXPECT_EQ(window->layoutDirection(),
+                      std::string_view(language) == "fa" ? Qt::RightToLeft : Qt::LeftToRight);
+            EXPECT_EQ(address->label(), InterfaceLanguage::texts().address());
+
+            const QPixmap picture = window->grab();
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_TRUE(picture.save(outputDir() +
+                                     QStringLiteral("/%1_%2.png")
+                                         .arg(QLatin1String(shot.name), QLatin1String(language))));
+        }
+    }
+    InterfaceLanguage::set("en");
+}
+
+}  // namespace

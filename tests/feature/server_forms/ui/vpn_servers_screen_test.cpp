@@ -1,0 +1,279 @@
+#include "feature/server_forms/ui/vpn_servers_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+
+#include "core/view/components/raised_button.h"
+#include "feature/home/home_tab_notifier.h"
+#include "feature/server_forms/ui/form_screen_test_bed.h"
+#include "feature/server_forms/ui/protocol_form_view.h"
+#include "feature/server_forms/ui/reserved_text_form_field.h"
+
+namespace {
+
+class VpnServersScreenTest : public ::testing::Test, public FormScreenTestBed {
+protected:
+    template <class Variant>
+    Variant formState() {
+        return std::get<Variant>(notifier().state());
+    }
+    void clickSave(const QWidget& screen) { control<RaisedButton>(screen, "save")->click(); }
+};
+
+TEST_F(VpnServersScreenTest, AFreshFormShowsOnlyTheProtocolChoice) {
+    const auto form = screen();
+    EXPECT_EQ(selection(*form, "vpnProtocol"), QStringLiteral("Choose a protocol"));
+    EXPECT_EQ(form->view(), nullptr);
+    EXPECT_FALSE(shown(*form, "share"));
+    EXPECT_FALSE(shown(*form, "save"));
+    auto* combo = control<BorderedDropDown>(*form, "vpnProtocol")->comboBox();
+    QStringList choices;
+    for (int i = 0; i < combo->count(); ++i) {
+        choices << combo->itemText(i);
+    }
+    EXPECT_EQ(choices.join(QLatin1Char(',')),
+              QStringLiteral("vmess,trojan,vless,shadowsocks,socks,wireguard,warp,ssh,"
+                             "Choose a protocol"));
+}
+
+TEST_F(VpnServersScreenTest, WarpShowsItsButtonAloneAndAnExistingAccountPointsToTheList) {
+    const auto form = screen();
+    pick(*form, "vpnProtocol", QStringLiteral("warp"));
+    ASSERT_NE(form->view(), nullptr);
+    EXPECT_FALSE(shown(*form, "share"));
+    EXPECT_FALSE(shown(*form, "save"));
+    EXPECT_EQ(form->view()->findChildren<FormTextField*>().size(), 0);
+    auto* button = control<RaisedButton>(*form, "warpButton");
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), QStringLiteral("Create your WARP account"));
+
+    notifier().updateState(WarpFormState{.publicKey = "peer"});
+    EXPECT_EQ(button->text(),
+              QStringLiteral("Your Warp account exists. Please select it from your VPN list"));
+    button->click();
+    EXPECT_EQ(m_container.read(homeTabProvider)->state(), HomeTab::servers);
+    EXPECT_EQ(m_warp.requestCount(), 0u);
+    EXPECT_EQ(m_navigation.pops, 0);
+}
+
+TEST_F(VpnServersScreenTest, TheTransportSectionShowsTheControlsOfTheNetworkAndSecurity) {
+    const std::pair<NetworkType, bool> networks[] = {
+        {NetworkType::tcp, true},   {NetworkType::kcp, true},          {NetworkType::ws, false},
+        {NetworkType::h2, false},   {NetworkType::quic, true},         {NetworkType::grpc, true},
+        {NetworkType::xhttp, true}, {NetworkType::httpupgrade, false},
+    };
+    // Which of sni, fingerprint, alpn, allowInsecure, publicKey, shortId, spiderX show.
+    const std::pair<std::optional<TLSType>, std::array<bool, 7>> securities[] = {
+        {std::nullopt, {false, false, false, false, false, false, false}},
+        {TLSType::none, {false, false, false, false, false, false, false}},
+        {TLSType::tls, {true, true, true, true, false, false, false}},
+        {TLSType::reality, {true, true, false, false, true, true, true}},
+    };
+    const char* secured[] = {"sni",       "fingerprint", "alpn",   "allowInsecure",
+                             "publicKey", "shortId",     "spiderX"};
+    const auto form = screen();
+    for (VPNProtocol protocol : {VPNProtocol::vmess, VPNProtocol::vless, VPNProtocol::trojan}) {
+        notifier().setState({.protocol = protocol});
+        for (const auto& [network, hasHeadType] : networks) {
+            for (const auto& [tls, visible] : securities) {
+                std::visit(
+                    [&](const auto& s) {
+                        if constexpr (requires { s.tls; }) {
+                            notifier().updateState(s.copyWith({.network = network, .tls = tls}));
+                        }
+                    },
+                    notifier().state());
+                const std::string where = enumText(protocol) + " " + enumText(network) + " " +
+                                          (tls ? enumText(*tls) : "no tls");
+                EXPECT_EQ(shown(*form, "headType"), hasHeadType) << where;
+                EXPECT_TRUE(shown(*form, "requestHost")) << where;
+                EXPECT_TRUE(shown(*form, "path")) << where;
+                const char* security = tls == TLSType::reality ? "reality"
+                                       : tls == TLSType::tls   ? "tls"
+                                                               : "";
+                EXPECT_EQ(selection(*form, "tls"), QString::fromLatin1(security)) << where;
+                for (std::size_t i = 0; i < visible.size(); ++i) {
+                    EXPECT_EQ(shown(*form, secured[i]), visible[i]) << where << " " << secured[i];
+                }
+            }
+        }
+    }
+}
+
+TEST_F(VpnServersScreenTest, APickedNetworkClearsTheHeadTypeAndItsDropDownStartsAtNone) {
+    const auto form = screen();
+    pick(*form, "vpnProtocol", QStringLiteral("vmess"));
+    pick(*form, "headType", QStringLiteral("http"));
+    EXPECT_EQ(formState<VmessFormState>().headType, "http");
+    pick(*form, "network", QStringLiteral("kcp"));
+    EXPECT_EQ(formState<VmessFormState>().network, NetworkType::kcp);
+    EXPECT_EQ(formState<VmessFormState>().headType, std::nullopt);
+    EXPECT_EQ(selection(*form, "headType"), QStringLiteral("none"));
+    pick(*form, "headType", QStringLiteral("wechat-video"));
+    EXPECT_EQ(formState<VmessFormState>().headType, "wechatVideo");
+    pick(*form, "network", QStringLiteral("grpc"));
+    EXPECT_EQ(selection(*form, "headType"), QStringLiteral("<none>"));
+    pick(*form, "network", QStringLiteral("h2"));
+    EXPECT_EQ(formState<VmessFormState>().network, NetworkType::h2);
+    EXPECT_FALSE(shown(*form, "headType"));
+}
+
+TEST_F(VpnServersScreenTest, XhttpShowsAutoForAStoredNoneUntilNoneIsPicked) {
+    const auto form = screen();
+    notifier().setState({.vpnSpecification = SpecificationMap{
+                             {"protocol", "vless"}, {"network", "xhttp"}, {"type", "none"}}});
+    EXPECT_EQ(selection(*form, "headType"), QStringLiteral("auto"));
+    EXPECT_EQ(formState<VlessFormState>().headType, "none");
+    pick(*form, "headType", QStringLiteral("none"));
+    EXPECT_EQ(formState<VlessFormState>().headType, "");
+    EXPECT_EQ(selection(*form, "headType"), QStringLiteral("none"));
+}
+
+TEST_F(VpnServersScreenTest, FieldsHiddenByTheSecurityChoiceAreStillSaved) {
+    const auto form = screen();
+    pick(*form, "vpnProtocol", QStringLiteral("vless"));
+    EXPECT_EQ(fieldText(*form, "encryption"), QStringLiteral("none"));
+    EXPECT_EQ(selection(*form, "flow"), QStringLiteral(""));
+    type(*form, "address", QStringLiteral("198.51.100.20"));
+    type(*form, "port", QStringLiteral("443"));
+    type(*form, "id", QStringLiteral("uid"));
+    pick(*form, "tls", QStringLiteral("reality"));
+    type(*form, "publicKey", QStringLiteral("pbk"));
+    type(*form, "shortId", QStringLiteral("sid"));
+    pick(*form, "tls", QStringLiteral("tls"));
+    EXPECT_FALSE(shown(*form, "publicKey"));
+    clickSave(*form);
+    ASSERT_TRUE(runUntil([&] { return !servers().empty(); }));
+    const SpecificationMap stored = servers()[0].vpnSpecification();
+    EXPECT_EQ(stored.value("settingsSecurity"), "tls");
+    EXPECT_EQ(stored.value("publicKey"), "pbk");
+    EXPECT_EQ(stored.value("shortId"), "sid");
+    EXPECT_FALSE(stored.contains("flow"));
+}
+
+TEST_F(VpnServersScreenTest, TheReservedFieldsFillTheListAroundTheEditedOne) {
+    const auto form = screen();
+    pick(*form, "vpnProtocol", QStringLiteral("wireguard"));
+    EXPECT_EQ(fieldText(*form, "mtu"), QStringLiteral("1420"));
+    auto* reserved = control<ReservedTextFormField>(*form, "reserved");
+    ASSERT_TRUE(reserved);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(reserved->field(i)->text(), QString());
+    }
+    EXPECT_EQ(formState<WireguardFormState>().reserved, std::nullopt);
+    typeInto(reserved->field(1), QStringLiteral("5"));
+    EXPECT_EQ(formState<WireguardFormState>().reserved, (std::vector<std::string>{"0", "5", "0"}));
+
+    // A stored list shows in order, and its elements beyond the third stay.
+    notifier().setState({.id = "w1",
+                         .vpnSpecification = SpecificationMap{{"protocol", "wireguard"},
+                                                              {"reserved", "7,8,9,10"}}});
+    reserved = control<ReservedTextFormField>(*form, "reserved");
+    EXPECT_EQ(reserved->field(0)->text(), QStringLiteral("7"));
+    EXPECT_EQ(reserved->field(2)->text(), QStringLiteral("9"));
+    typeInto(reserved->field(2), QStringLiteral("1"));
+    EXPECT_EQ(formState<WireguardFormState>().reserved,
+              (std::vector<std::string>{"7", "8", "1", "10"}));
+
+    // A short list is filled with "0" up to the edited field.
+    notifier().setState(
+        {.id = "w2",
+         .vpnSpecification = SpecificationMap{{"protocol", "wireguard"}, {"reserved", "4"}}});
+    reserved = control<ReservedTextFormField>(*form, "reserved");
+    EXPECT_EQ(reserved->field(1)->text(), QString());
+    typeInto(reserved->field(2), QStringLiteral("6"));
+    EXPECT_EQ(formState<WireguardFormState>().reserved, (std::vector<std::string>{"4", "0", "6"}));
+}
+
+TEST_F(VpnServersScreenTest, ClearingTheRemarkStoresTheEmptyText) {
+    const auto form = screen();
+    notifier().setState(
+        {.id = "row",
+         .vpnSpecification = SpecificationMap{{"protocol", "trojan"}, {"ps", "Office"}}});
+    EXPECT_EQ(fieldText(*form, "remark"), QStringLiteral("Office"));
+    type(*form, "remark", QString());
+    EXPECT_EQ(formState<TrojanFormState>().remark, "");
+}
+
+TEST_F(VpnServersScreenTest, AViewKeepsItsFieldsWhileItsServerStaysAndIsMadeAnewForAnother) {
+    const auto form = screen();
+    pick(*form, "vpnProtocol", QStringLiteral("ssh"));
+    const ProtocolFormView* view = form->view();
+    type(*form, "address", QStringLiteral("h.example"));
+    EXPECT_EQ(form->view(), view);
+    EXPECT_EQ(formState<SshFormState>().address, "h.example");
+
+    notifier().setState(
+        {.id = "row-2",
+         .vpnSpecification = SpecificationMap{{"protocol", "ssh"}, {"address", "stored.example"}}});
+    EXPECT_EQ(fieldText(*form, "address"), QStringLiteral("stored.example"));
+    // The same protocol picked again: a blank form with empty fields.
+    pick(*form, "vpnProtocol", QStringLiteral("ssh"));
+    EXPECT_EQ(fieldText(*form, "address"), QString());
+    EXPECT_EQ(formState<SshFormState>().uuid, std::nullopt);
+}
+
+TEST_F(VpnServersScreenTest, TheShareBoxFollowsTheFormAndAStoredServerIsFilledIn) {
+    const Vpn stored{.ip = "s.example",
+                     .port = 8388,
+                     .config = R"({"address":"s.example","port":"8388","password":"pw",)"
+                               R"("protocol":"shadowsocks","private":"true"})",
+                     .id = "row-5",
+                     .protocol = VPNProtocol::shadowsocks};
+    const auto form = screen(stored);
+    EXPECT_EQ(selection(*form, "vpnProtocol"), QStringLiteral("shadowsocks"));
+    EXPECT_EQ(fieldText(*form, "address"), QStringLiteral("s.example"));
+    EXPECT_EQ(selection(*form, "security"), QStringLiteral("none"));
+    auto* share = control<QCheckBox>(*form, "share");
+    EXPECT_TRUE(shown(*form, "share"));
+    EXPECT_FALSE(share->isChecked());
+    share->click();
+    EXPECT_TRUE(ServerForm::isPublic(notifier().state()));
+    EXPECT_EQ(formState<ShadowsocksFormState>().uuid, "row-5");
+}
+
+TEST_F(VpnServersScreenTest, ASaveReportsSuccessSelectsTheServersTabAndClosesTheRoute) {
+    const auto form = screen();
+    pick(*form, "vpnProtocol", QStringLiteral("socks"));
+    type(*form, "address", QStringLiteral("198.51.100.30"));
+    type(*form, "port", QStringLiteral("1080"));
+    clickSave(*form);
+    clickSave(*form);
+    ASSERT_TRUE(runUntil([&] { return m_navigation.pops > 0; }));
+    runFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(servers().size(), 1u);
+    EXPECT_EQ(m_location.requestCount(), 1u);
+    EXPECT_EQ(m_messenger.shown,
+              (std::vector<QString>{QStringLiteral("Your VPN added successfully")}));
+    EXPECT_EQ(m_container.read(homeTabProvider)->state(), HomeTab::servers);
+    EXPECT_EQ(m_navigation.pops, 1);
+    EXPECT_EQ(notifier().state(), VpnServerFormState(NoneFormState{}));
+    EXPECT_TRUE(m_reporter->reports().empty());
+}
+
+TEST_F(VpnServersScreenTest, AFailedSaveSaysWhyLogsAndKeepsTheForm) {
+    m_database->vpnDao().upsert(
+        Vpn{.ip = "198.51.100.31", .port = 1080, .config = "{}", .protocol = VPNProtocol::socks});
+    const auto form = screen();
+    pick(*form, "vpnProtocol", QStringLiteral("socks"));
+    type(*form, "address", QStringLiteral("198.51.100.31"));
+    type(*form, "port", QStringLiteral("10 80"));
+    clickSave(*form);
+    ASSERT_TRUE(runUntil([&] { return m_reporter->reports().size() == 1; }));
+    type(*form, "port", QStringLiteral("1080"));
+    clickSave(*form);
+    ASSERT_TRUE(runUntil([&] { return m_reporter->reports().size() == 2; }));
+
+    EXPECT_EQ(m_messenger.shown,
+              (std::vector<QString>{QStringLiteral("Your VPN url format is not right!"),
+                                    QStringLiteral("Your VPN is already added")}));
+    EXPECT_EQ(m_reporter->reports()[0].error,
+              "Adding new vpn: FormatError: port is no port from 1 to 65535.");
+    EXPECT_EQ(m_reporter->reports()[1].error.rfind("Adding new vpn: DatabaseError: ", 0), 0u);
+    EXPECT_EQ(formState<Socks5FormState>().port, "1080");
+    EXPECT_EQ(m_navigation.pops, 0);
+    EXPECT_EQ(servers().size(), 1u);
+}
+
+}  // namespace
