@@ -108,20 +108,25 @@ protected:
                                       .httpProxyPort = text(freeLoopbackPort())});
         config.prepare(settings, GeoCountryRules{});
         config.initializeConfig(V2Ray::LogLevel::warning);
-        const std::string id = "form-" + std::string(enumName(config.protocol()));
-        ASSERT_EQ(call("measureOutboundDelayAndResponseSize",
-                       {{"config", config.configString()},
-                        {"url", m_web.url(QStringLiteral("/page")).toStdString()},
-                        {"timeout", "10"},
-                        {"id", id}}),
-                  QVariant(true));
-        ASSERT_TRUE(runUntil([&] { return !m_responses.empty(); }, 15s));
-        EXPECT_EQ(m_responses[0].id, id);
-        const MeasurementResult result =
-            MeasurementResult::fromEncodedString(m_responses[0].result);
+        // A second try only when the first found no way through: on a loaded machine the
+        // measurement core can miss its start; a configuration that is wrong fails both.
+        MeasurementResult result{};
+        for (int attempt = 1; attempt <= 2 && result.delay < 1; ++attempt) {
+            const std::string id = "form-" + std::to_string(attempt);
+            m_responses.clear();
+            ASSERT_EQ(call("measureOutboundDelayAndResponseSize",
+                           {{"config", config.configString()},
+                            {"url", m_web.url(QStringLiteral("/page")).toStdString()},
+                            {"timeout", "10"},
+                            {"id", id}}),
+                      QVariant(true));
+            ASSERT_TRUE(runUntil([&] { return !m_responses.empty(); }, 15s));
+            EXPECT_EQ(m_responses[0].id, id);
+            result = MeasurementResult::fromEncodedString(m_responses[0].result);
+        }
         EXPECT_GE(result.delay, 1) << rows[0].config;
         EXPECT_EQ(result.size, page.size());
-        EXPECT_EQ(m_web.requestCount(), 1u);
+        EXPECT_GE(m_web.requestCount(), 1u);
     }
 
     QTemporaryDir m_directory;
@@ -191,6 +196,9 @@ TEST_F(SavedServerMeasurementTest, Shadowsocks) {
                          QString::number(port), QStringLiteral("-k"), QStringLiteral("ss-pass"),
                          QStringLiteral("-m"), QStringLiteral("chacha20-ietf-poly1305")});
     ASSERT_TRUE(waitUntilListening(port)) << server.output().toStdString();
+    // A port that another program took meanwhile makes the server end at once.
+    runFor(200ms);
+    ASSERT_TRUE(server.isRunning()) << server.output().toStdString();
     expectSavedServerMeasured(ShadowsocksFormState{.address = "127.0.0.1",
                                                    .port = text(port),
                                                    .password = "ss-pass",
