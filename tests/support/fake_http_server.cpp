@@ -40,6 +40,14 @@ FakeHttpServer::Reply FakeHttpServer::Reply::stalled() {
     return reply;
 }
 
+FakeHttpServer::Reply FakeHttpServer::Reply::trickle(int status,
+                                                     std::chrono::milliseconds interval) {
+    Reply reply = text(status, {});
+    reply.behaviour = Behaviour::Trickle;
+    reply.interval = interval;
+    return reply;
+}
+
 FakeHttpServer::Reply FakeHttpServer::Reply::stalledBody(int status, QByteArray firstPart) {
     Reply reply = text(status, std::move(firstPart));
     reply.behaviour = Behaviour::StallBody;
@@ -201,9 +209,10 @@ void FakeHttpServer::answer(QTcpSocket* socket, const Reply& reply) {
             return;
         case Reply::Behaviour::Respond:
         case Reply::Behaviour::StallBody:
+        case Reply::Behaviour::Trickle:
             break;
     }
-    const bool stallBody = reply.behaviour == Reply::Behaviour::StallBody;
+    const bool stallBody = reply.behaviour != Reply::Behaviour::Respond;
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Scripted\r\n";
     for (const auto& [name, value] : reply.headers) {
         out += name + ": " + value + "\r\n";
@@ -213,6 +222,12 @@ void FakeHttpServer::answer(QTcpSocket* socket, const Reply& reply) {
     out += "Connection: close\r\n\r\n";
     out += reply.body;
     socket->write(out);
+    if (reply.behaviour == Reply::Behaviour::Trickle) {
+        // The timer goes with the socket, when the client gives up.
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write("A"); });
+        timer->start(reply.interval);
+    }
     if (!stallBody) {
         socket->disconnectFromHost();
     }

@@ -44,12 +44,14 @@ public:
             Stall,      // read the request, never answer; the connection stays open
             StallBody,  // the head with a Content-Length above the body, the body, then nothing
             Close,      // read the request and close the connection without a byte
+            Trickle,    // the head with a large Content-Length, then one body byte per interval
         };
 
         int status = 200;
         QByteArray body;
-        Headers headers;                     // besides Content-Length and Connection
-        std::chrono::milliseconds delay{0};  // before the first byte of the answer
+        Headers headers;                        // besides Content-Length and Connection
+        std::chrono::milliseconds delay{0};     // before the first byte of the answer
+        std::chrono::milliseconds interval{0};  // between the bytes of a trickled body
         Behaviour behaviour = Behaviour::Respond;
 
         static Reply text(int status, QByteArray body);
@@ -57,6 +59,7 @@ public:
         static Reply stalled();
         static Reply stalledBody(int status, QByteArray firstPart);
         static Reply closed();
+        static Reply trickle(int status, std::chrono::milliseconds interval);
         Reply withDelay(std::chrono::milliseconds d) const;
     };
 

@@ -1,5 +1,6 @@
 #include "core/network/http_client.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct DeleteLater {
 };
 
 // Why we ended a request ourselves.
-enum class AbortReason { None, ConnectTimeout, ReceiveTimeout, TooLarge };
+enum class AbortReason { None, ConnectTimeout, ReceiveTimeout, Deadline, TooLarge };
 
 HttpError::Kind kindOfNetworkError(QNetworkReply::NetworkError error, bool requestSent) {
     using E = QNetworkReply::NetworkError;
@@ -71,10 +72,13 @@ public:
         : m_reply(reply), m_method(std::move(method)), m_options(options) {
         m_connectTimer.setSingleShot(true);
         m_receiveTimer.setSingleShot(true);
+        m_deadlineTimer.setSingleShot(true);
         QObject::connect(&m_connectTimer, &QTimer::timeout, &m_connectTimer,
                          [this] { abortLater(AbortReason::ConnectTimeout); });
         QObject::connect(&m_receiveTimer, &QTimer::timeout, &m_receiveTimer,
                          [this] { abortLater(AbortReason::ReceiveTimeout); });
+        QObject::connect(&m_deadlineTimer, &QTimer::timeout, &m_deadlineTimer,
+                         [this] { abortLater(AbortReason::Deadline); });
         m_connections.push_back(
             QObject::connect(reply, &QNetworkReply::requestSent, [this] { onRequestSent(); }));
         m_connections.push_back(
@@ -83,6 +87,7 @@ public:
             reply, &QNetworkReply::downloadProgress,
             [this](qint64 received, qint64 total) { onProgress(received, total); }));
         m_connectTimer.start(m_options.connectTimeout);
+        m_deadlineTimer.start(m_options.totalTimeout);
     }
 
     ~ReplyWatch() {
@@ -102,6 +107,11 @@ public:
                 throw HttpError(HttpError::Kind::ReceiveTimeout,
                                 m_method + " reply stalled for " +
                                     std::to_string(m_options.receiveTimeout->count()) + " ms");
+            case AbortReason::Deadline:
+                throw HttpError(m_requestSent ? HttpError::Kind::ReceiveTimeout
+                                              : HttpError::Kind::ConnectionTimeout,
+                                m_method + " request not finished within " +
+                                    std::to_string(m_options.totalTimeout.count()) + " ms");
             case AbortReason::TooLarge:
                 throw HttpError(HttpError::Kind::Other, m_method + " reply body over " +
                                                             std::to_string(m_options.maxBodyBytes) +
@@ -174,6 +184,7 @@ private:
         m_reason = reason;
         m_connectTimer.stop();
         m_receiveTimer.stop();
+        m_deadlineTimer.stop();
         QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
     }
 
@@ -182,6 +193,7 @@ private:
     HttpRequestOptions m_options;
     QTimer m_connectTimer;
     QTimer m_receiveTimer;
+    QTimer m_deadlineTimer;
     std::vector<QMetaObject::Connection> m_connections;
     bool m_requestSent = false;
     AbortReason m_reason = AbortReason::None;
@@ -200,12 +212,25 @@ void requireWebUrl(const QUrl& url) {
     }
 }
 
+bool carriesCredentials(const QUrl& url, const HttpRequestOptions::Headers& headers) {
+    return !url.userInfo().isEmpty() || std::ranges::any_of(headers, [](const auto& header) {
+        const QByteArray name = header.first.toLower();
+        return name == "authorization" || name == "proxy-authorization" || name == "cookie";
+    });
+}
+
 QCoro::Task<HttpResponse> send(std::shared_ptr<QNetworkAccessManager> manager, QByteArray method,
                                QUrl url, QByteArray body, HttpRequestOptions options) {
     requireWebUrl(url);
     QNetworkRequest request(url);
     for (const auto& [name, value] : options.headers) {
         request.setRawHeader(name, value);
+    }
+    if (carriesCredentials(url, options.headers)) {
+        // Qt's default policy would repeat the raw headers, credential included, to any host the
+        // server names.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::SameOriginRedirectPolicy);
     }
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         body.isNull() ? manager->sendCustomRequest(request, method)

@@ -16,6 +16,8 @@ std::shared_ptr<RemoteWorker> makeSyncRemoteWorker(ProviderContainer& container)
         RemoteWorker::Options{
             .clientId = container.read(configProvider)->clientId,
             .source = *container.read(serverListSourceProvider),
+            // A mirror that trickles the file holds the pass only this long; the next one is tried.
+            .download = {.totalTimeout = std::chrono::minutes(2)},
             .installationDate = [preferences] { return preferences->getInstallationDate(); },
             .reportMessage =
                 [crashReporter](const std::string& message) {

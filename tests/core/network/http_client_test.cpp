@@ -80,6 +80,7 @@ TEST(HttpClientTest, FailuresAreClassifiedByKind) {
     server.setReply(QStringLiteral("/stall-body"), Reply::stalledBody(200, "part"));
     server.setReply(QStringLiteral("/closed"), Reply::closed());
     server.setReply(QStringLiteral("/large"), Reply::text(200, QByteArray(2048, 'x')));
+    server.setReply(QStringLiteral("/trickle"), Reply::trickle(200, 200ms));
     const HttpClient client;
     const QString refusedUrl = QStringLiteral("http://127.0.0.1:%1/").arg(freeLoopbackPort());
 
@@ -87,6 +88,9 @@ TEST(HttpClientTest, FailuresAreClassifiedByKind) {
     only200.lastAcceptedStatus = 200;
     HttpRequestOptions capped = quick();
     capped.maxBodyBytes = 1024;
+    // A byte every 200 ms keeps the receive time-out of 300 ms from ever passing.
+    HttpRequestOptions deadline = quick();
+    deadline.totalTimeout = 1500ms;
 
     struct Case {
         const char* name;
@@ -108,6 +112,8 @@ TEST(HttpClientTest, FailuresAreClassifiedByKind) {
          HttpError::Kind::ConnectionError, std::nullopt},
         {"body over the cap", server.url(QStringLiteral("/large")), capped, HttpError::Kind::Other,
          std::nullopt},
+        {"a body trickling past the overall deadline", server.url(QStringLiteral("/trickle")),
+         deadline, HttpError::Kind::ReceiveTimeout, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,6 +143,46 @@ TEST(HttpClientTest, ConnectTimeoutCoversTheWayToTheTargetButNotTheWaitForTheRep
     const HttpClient client;
     EXPECT_EQ(runTask(client.get(QUrl(server.url(QStringLiteral("/slow"))), options)).text(),
               "late");
+}
+
+TEST(HttpClientTest, ACredentialFollowsARedirectOnlyWithinItsOrigin) {
+    FakeHttpServer origin;
+    FakeHttpServer elsewhere;
+    elsewhere.setDefaultReply(Reply::text(200, "elsewhere"));
+    origin.setReply(QStringLiteral("/landing"), Reply::text(200, "landed"));
+    const auto redirect = [](const QString& location) {
+        Reply reply = Reply::text(307, {});
+        reply.headers = {{"Location", location.toUtf8()}};
+        return reply;
+    };
+    origin.setReply(QStringLiteral("/other-port"),
+                    redirect(elsewhere.url(QStringLiteral("/push"))));
+    origin.setReply(QStringLiteral("/other-name"),
+                    redirect(QStringLiteral("http://localhost:%1/landing").arg(origin.port())));
+    origin.setReply(QStringLiteral("/same"), redirect(origin.url(QStringLiteral("/landing"))));
+    const HttpClient client;
+    HttpRequestOptions withCredential = quick();
+    withCredential.headers = {{"Authorization", "Basic c2VjcmV0"}};
+
+    for (const char* path : {"/other-port", "/other-name"}) {
+        SCOPED_TRACE(path);
+        const HttpError error =
+            requestError(client, QUrl(origin.url(QString::fromUtf8(path))), withCredential);
+        EXPECT_EQ(error.kind(), HttpError::Kind::BadResponse) << error.what();
+        EXPECT_EQ(error.status(), 307);
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+    EXPECT_TRUE(origin.requestsTo(QStringLiteral("/landing")).empty());
+
+    EXPECT_EQ(runTask(client.get(QUrl(origin.url(QStringLiteral("/same"))), withCredential)).text(),
+              "landed");
+    ASSERT_EQ(origin.requestsTo(QStringLiteral("/landing")).size(), 1u);
+    EXPECT_EQ(origin.requestsTo(QStringLiteral("/landing"))[0].header("Authorization"),
+              QByteArray("Basic c2VjcmV0"));
+
+    // Without a credential, redirects go wherever they point, as before.
+    EXPECT_EQ(runTask(client.get(QUrl(origin.url(QStringLiteral("/other-port"))), quick())).text(),
+              "elsewhere");
 }
 
 TEST(HttpClientTest, OnlyHttpAndHttpsAreRequested) {

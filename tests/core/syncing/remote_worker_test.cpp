@@ -86,6 +86,7 @@ protected:
         HttpRequestOptions download;
         download.connectTimeout = 2s;
         download.receiveTimeout = receiveTimeout;
+        download.totalTimeout = 1500ms;
         return std::make_unique<RemoteWorker>(
             database, search,
             RemoteWorker::Options{
@@ -165,8 +166,8 @@ TEST_F(RemoteWorkerTest, TheNextMirrorServesWhenTheFirstFails) {
     EXPECT_EQ(mirror2.requests()[0].queryValue(QStringLiteral("dl")), QStringLiteral("1"));
 }
 
-// A mirror that accepts the request and never answers, or answers without end, is given up after
-// its time-out or the size cap, and the next mirror serves.
+// A mirror that accepts the request and never answers, or answers without end or too slowly, is
+// given up after its time-out, its overall deadline or the size cap, and the next mirror serves.
 TEST_F(RemoteWorkerTest, AHungOrEndlessMirrorIsLeftForTheNext) {
     const std::string file = F::file({F::server("free-1", "203.0.113.1", 443)}, {});
     serveOnSecondMirror(file);
@@ -178,6 +179,8 @@ TEST_F(RemoteWorkerTest, AHungOrEndlessMirrorIsLeftForTheNext) {
         {"no answer", Reply::stalled()},
         {"a body that never ends", Reply::stalledBody(200, QByteArray(64, 'A'))},
         {"a body over the cap", Reply::text(200, QByteArray(16 * 1024 * 1024 + 1, 'A'))},
+        // Each byte comes before the receive time-out of 300 ms; the overall deadline ends it.
+        {"a body of one byte every 200 ms", Reply::trickle(200, 200ms)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
