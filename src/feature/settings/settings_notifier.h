@@ -33,9 +33,10 @@ public:
     ~SettingsNotifier() override;
     Q_DISABLE_COPY_MOVE(SettingsNotifier)
 
-    // Stores the record. When one of the four port texts is no port from 1 to 65535, throws
-    // FormatError naming the field and stores nothing. Returns when every key is written; the
-    // by-pass addresses are then resolved and stored in the background.
+    // Stores the record. When one of the four port texts is no port from 1 to 65535, or a DNS
+    // server is none the core can use, throws FormatError naming the field and stores nothing.
+    // Returns when every key is written; the by-pass addresses are then resolved and stored in the
+    // background.
     void submit();
 
     void setConnectionMode(std::optional<ConnectionMode> mode);  // none: vpn

@@ -7,6 +7,7 @@
 
 #include "base/errors/errors.h"
 #include "core/repository/shared_preferences_repository.h"
+#include "core/utils/core_config/dns_server_address.h"
 #include "feature/settings/settings_numbers.h"
 
 namespace {
@@ -98,12 +99,18 @@ SettingsState read(const SharedPreferencesRepository& p) {
 }
 
 void write(const SettingsState& s, SharedPreferencesRepository& p) {
-    // A half-saved set of settings would mix old and new ports, so every port is checked before
-    // anything is written.
+    // A half-saved set of settings would mix old and new ports, so every port and DNS server is
+    // checked before anything is written.
     const int socksPort = requirePort(s.socksProxyPort(), "socksProxyPort");
     const int remoteDnsPort = requirePort(s.remoteDnsPort(), "remoteDnsPort");
     const int httpPort = requirePort(s.httpProxyPort(), "httpProxyPort");
     const int localDnsPort = requirePort(s.localDnsPort(), "localDnsPort");
+    // The core refuses every configuration over a DNS server it cannot read; the domestic one may
+    // stay empty, since only a rule that needs it is left out then.
+    DnsServerAddress::require(s.remoteDnsServer(), "remoteDnsServer");
+    if (!s.domesticDnsServer().empty()) {
+        DnsServerAddress::require(s.domesticDnsServer(), "domesticDnsServer");
+    }
 
     p.setServerIp(s.serverIp());
     p.setSocksProxyPort(socksPort);

@@ -15,8 +15,10 @@ namespace SettingsPreferences {
 // holds a value of another kind.
 SettingsState read(const SharedPreferencesRepository& preferences);
 
-// Stores every field, one key after another. The four port texts are checked first: when one is
-// no port from 1 to 65535, FormatError naming the field is thrown and nothing is written. The user
+// Stores every field, one key after another. The four port texts and the two DNS servers are
+// checked first: when a port is no port from 1 to 65535, or a DNS server is none the core can use
+// (DnsServerAddress; the domestic one may be empty), FormatError naming the field is thrown and
+// nothing is written. The user
 // name and password are written only when both are set, the gateway and the application list only
 // when set; an absent QUIC handling is stored as the empty text. The resolved by-pass addresses
 // are not part of it.

@@ -2,6 +2,7 @@
 
 #include "core/app/locale_notifier.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -171,6 +172,49 @@ TEST_F(SettingsNotifierTest, ABadPortWritesNothing) {
         }
         EXPECT_EQ(preferenceFile(), "");
         EXPECT_EQ(notifier->state(), edited);
+    }
+}
+
+TEST_F(SettingsNotifierTest, ADnsServerTheCoreCannotUseWritesNothing) {
+    const struct {
+        std::function<void(SettingsNotifier&)> edit;
+        const char* field;
+    } refused[] = {
+        {[](SettingsNotifier& n) { n.setDNSServer(""); }, "remoteDnsServer"},
+        {[](SettingsNotifier& n) { n.setDNSServer("8.8.8.8:abc"); }, "remoteDnsServer"},
+        {[](SettingsNotifier& n) { n.setDNSServer("8.8.8.8:0"); }, "remoteDnsServer"},
+        {[](SettingsNotifier& n) { n.setDNSServer("dns server"); }, "remoteDnsServer"},
+        {[](SettingsNotifier& n) { n.setDNSServer("ftp://8.8.8.8"); }, "remoteDnsServer"},
+        {[](SettingsNotifier& n) { n.setDomesticDNSServer("223.5.5.5:99999"); },
+         "domesticDnsServer"},
+        {[](SettingsNotifier& n) { n.setDomesticDNSServer("-bad-.example"); }, "domesticDnsServer"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.field);
+        auto notifier = buildLoaded();
+        c.edit(*notifier);
+        try {
+            notifier->submit();
+            ADD_FAILURE() << "submitted";
+        } catch (const FormatError& error) {
+            EXPECT_THAT(error.what(), testing::StartsWith(std::string(c.field) +
+                                                          " is not a DNS server the core can use"));
+        }
+        EXPECT_EQ(preferenceFile(), "");
+    }
+
+    const std::pair<const char*, const char*> accepted[] = {
+        {"8.8.8.8:53", ""},
+        {"[2001:db8::1]:5353", "dns.alidns.com"},
+        {"https://dns.google/dns-query", "223.5.5.5:53"},
+        {"tcp+local://1.1.1.1", "223.5.5.5"},
+    };
+    for (const auto& [remote, domestic] : accepted) {
+        SCOPED_TRACE(remote);
+        auto notifier = buildLoaded();
+        notifier->setDNSServer(remote);
+        notifier->setDomesticDNSServer(domestic);
+        EXPECT_NO_THROW(notifier->submit());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/utils/core_config/core_config_builder.h"
 
+#include "core/utils/core_config/dns_server_address.h"
 #include "core/utils/core_config/regional_api_domain.h"
 
 void CoreConfigBuilder::prepareDNS(const SettingsState& settings) {
@@ -8,7 +9,8 @@ void CoreConfigBuilder::prepareDNS(const SettingsState& settings) {
     if (fakeDns) {
         servers.push_back(Json{{"address", "fakedns"}, {"domains", Json::array({"geosite:cn"})}});
     }
-    servers.emplace_back(settings.remoteDnsServer());
+    servers.push_back(
+        DnsServerAddress::require(settings.remoteDnsServer(), "remoteDnsServer").coreEntry());
     m_dns.set({
         .hosts = {{"domain:" + std::string(RegionalApiDomain::regional),
                    std::string(RegionalApiDomain::global)}},

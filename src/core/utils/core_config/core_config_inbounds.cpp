@@ -1,5 +1,6 @@
 #include "core/utils/core_config/core_config_builder.h"
 
+#include "core/utils/core_config/dns_server_address.h"
 #include "core/utils/core_config/settings_port.h"
 
 using namespace V2Ray;
@@ -9,13 +10,16 @@ void CoreConfigBuilder::prepareInbounds(const SettingsState& settings) {
     const int httpPort = settingsPort(settings.httpProxyPort(), "httpProxyPort");
     std::optional<Inbound> dnsInbound;
     if (settings.localDNS()) {
+        const auto remote =
+            DnsServerAddress::require(settings.remoteDnsServer(), "remoteDnsServer");
         dnsInbound = Inbound{
             .listen = "127.0.0.1",
             .port = settingsPort(settings.localDnsPort(), "localDnsPort"),
             .protocol = "dokodemo-door",
-            .settings = {.address = settings.remoteDnsServer(),
+            .settings = {.address = remote.host,
                          .network = "tcp,udp",
-                         .port = settingsPort(settings.remoteDnsPort(), "remoteDnsPort")},
+                         .port = remote.port.value_or(
+                             settingsPort(settings.remoteDnsPort(), "remoteDnsPort"))},
             .tag = "dns-in",
         };
     }

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "base/errors/errors.h"
+#include "core/utils/core_config/dns_server_address.h"
 #include "core/utils/core_config/ip_address_text.h"
 #include "core/utils/core_config/regional_api_domain.h"
 #include "core/utils/core_config/routing_entries.h"
@@ -56,14 +57,28 @@ std::string_view routingDomainStrategy(DomainStrategy strategy) {
 // DNS traffic to the remote server goes through the proxy. The core takes only addresses in
 // "ip", and a port only as a number, so a server given by name is matched by port alone.
 RoutingRule dnsRule(const SettingsState& settings) {
+    const auto remote = DnsServerAddress::require(settings.remoteDnsServer(), "remoteDnsServer");
     RoutingRule rule{
         .outboundTag = std::string(CoreConfigBuilder::proxyTag),
-        .port = std::to_string(settingsPort(settings.remoteDnsPort(), "remoteDnsPort")),
+        .port = std::to_string(
+            remote.port.value_or(settingsPort(settings.remoteDnsPort(), "remoteDnsPort"))),
     };
-    if (isIpAddressText(settings.remoteDnsServer())) {
-        rule.ip = TextList{settings.remoteDnsServer()};
+    if (isIpAddressText(remote.host)) {
+        rule.ip = TextList{remote.host};
     }
     return rule;
+}
+
+// The rule that keeps lookups at the domestic server out of the proxy. The core matches it only
+// by address; a server given by name, by URL or not at all has no such rule.
+std::optional<RoutingRule> domesticDnsRule(const SettingsState& settings) {
+    const auto domestic = DnsServerAddress::parse(settings.domesticDnsServer());
+    if (!domestic || domestic->url || !isIpAddressText(domestic->host)) {
+        return std::nullopt;
+    }
+    return RoutingRule{.outboundTag = std::string(CoreConfigBuilder::directTag),
+                       .ip = TextList{domestic->host},
+                       .port = std::to_string(domestic->port.value_or(53))};
 }
 
 void appendRouteCountryRules(std::vector<RoutingRule>& rules, const SettingsState& settings) {
@@ -72,8 +87,9 @@ void appendRouteCountryRules(std::vector<RoutingRule>& rules, const SettingsStat
         return;
     }
     const std::string direct(CoreConfigBuilder::directTag);
-    rules.push_back(
-        {.outboundTag = direct, .ip = TextList{settings.domesticDnsServer()}, .port = "53"});
+    if (auto rule = domesticDnsRule(settings)) {
+        rules.push_back(*std::move(rule));
+    }
     if (country == "cn") {
         rules.push_back(domainRule(CoreConfigBuilder::proxyTag,
                                    {"domain:" + std::string(RegionalApiDomain::regional)}));

@@ -142,6 +142,27 @@ std::vector<CoreConfigCase> makeCases() {
                                        .localDnsPort = "5353"}),
     });
     cases.push_back({
+        // The core reads a server with its port only as an object of the two.
+        .name = "local_dns_server_with_port",
+        .protocol = VPNProtocol::vless,
+        .specification = vless({{"network", "ws"}, {"settingsSecurity", "tls"}}),
+        .settings = defaults.copyWith(
+            {.remoteDnsServer = "8.8.8.8:53", .localDNS = true, .localDnsPort = "5353"}),
+    });
+    cases.push_back({
+        // A domestic server by name (or none) cannot be matched by address: no rule for it.
+        .name = "route_ir_domestic_dns_by_name",
+        .protocol = VPNProtocol::vless,
+        .specification = vless({{"network", "ws"}, {"settingsSecurity", "tls"}}),
+        .settings = defaults.copyWith({.route = "ir", .domesticDnsServer = "dns.example.ir"}),
+    });
+    cases.push_back({
+        .name = "route_cn_domestic_dns_empty",
+        .protocol = VPNProtocol::vless,
+        .specification = vless({{"network", "ws"}, {"settingsSecurity", "tls"}}),
+        .settings = defaults.copyWith({.route = "cn", .domesticDnsServer = ""}),
+    });
+    cases.push_back({
         .name = "local_dns_fake_dns",
         .protocol = VPNProtocol::vless,
         .specification = vless({{"network", "ws"}, {"settingsSecurity", "tls"}}),
