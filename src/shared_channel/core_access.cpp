@@ -9,8 +9,10 @@ namespace {
 constexpr std::string_view base64Alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// The host listens on the IPv4 loopback address only. A name would resolve to ::1 first on some
+// systems, where any local program could listen on that port and be handed the token.
 std::string baseAddress(int port) {
-    return "ws://localhost:" + std::to_string(port) + CoreAccess::socketPath;
+    return "ws://127.0.0.1:" + std::to_string(port) + CoreAccess::socketPath;
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ struct CoreAccess {
     // A fresh token of the base64 alphabet from the system's secure random source.
     static CoreAccess generate();
 
-    // "ws://localhost:PORT/skarnelio?token=…&name=skarnelio".
+    // "ws://127.0.0.1:PORT/skarnelio?token=…&name=skarnelio".
     std::string clientAddress(int port) const;
-    // "ws://localhost:PORT/skarnelio?name=testClient".
+    // "ws://127.0.0.1:PORT/skarnelio?name=testClient".
     static std::string probeAddress(int port);
     // The address without its query, the only form of it that may be logged.
     static std::string loggableAddress(const std::string& address);

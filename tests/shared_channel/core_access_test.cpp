@@ -17,10 +17,10 @@ TEST(CoreAccessTest, EveryRunGetsAFreshTokenOfTheBase64Alphabet) {
 TEST(CoreAccessTest, AddressesOfTheClientAndTheProbe) {
     const CoreAccess access{"T+k/n"};
     EXPECT_EQ(access.clientAddress(8002),
-              "ws://localhost:8002/skarnelio?token=T+k/n&name=skarnelio");
-    EXPECT_EQ(CoreAccess::probeAddress(8002), "ws://localhost:8002/skarnelio?name=testClient");
+              "ws://127.0.0.1:8002/skarnelio?token=T+k/n&name=skarnelio");
+    EXPECT_EQ(CoreAccess::probeAddress(8002), "ws://127.0.0.1:8002/skarnelio?name=testClient");
     EXPECT_EQ(CoreAccess::loggableAddress(access.clientAddress(8002)),
-              "ws://localhost:8002/skarnelio");
+              "ws://127.0.0.1:8002/skarnelio");
 }
 
 }  // namespace

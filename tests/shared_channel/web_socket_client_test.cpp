@@ -107,7 +107,7 @@ TEST_F(WebSocketClientTest, TheTokenStaysOutOfTheLog) {
     LogCapture log;
     ASSERT_TRUE(connectClient());
     EXPECT_EQ(log.matching(LogLevel::Fine,
-                           "Connecting ws://localhost:" + std::to_string(m_port) + "/skarnelio")
+                           "Connecting ws://127.0.0.1:" + std::to_string(m_port) + "/skarnelio")
                   .size(),
               1u);
     EXPECT_FALSE(log.matching(LogLevel::Fine, "WebSocket state: connected").empty());
@@ -118,7 +118,7 @@ TEST_F(WebSocketClientTest, TheServerKeepsOnlyClientsWithTheRunsToken) {
     const std::string addresses[] = {
         CoreAccess{"another token"}.clientAddress(m_port),
         CoreAccess::probeAddress(m_port),
-        "ws://localhost:" + std::to_string(m_port) + "/elsewhere?token=" + m_access.token,
+        "ws://127.0.0.1:" + std::to_string(m_port) + "/elsewhere?token=" + m_access.token,
     };
     for (const auto& address : addresses) {
         WebSocketClient stranger(address, Clock::system());
