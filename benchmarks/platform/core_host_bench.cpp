@@ -128,9 +128,7 @@ void BM_MeasurementRoundTrip(benchmark::State& state) {
         return;
     }
     const auto access = CoreAccess::generate();
-    CoreHost host(CoreHostOptions{.token = access.token,
-                                  .coreProgram = programs.core,
-                                  .apiClientProgram = programs.apiClient});
+    CoreHost host(CoreHostOptions{.token = access.token, .coreProgram = programs.core});
     const int socketPort = ports.take().value();
     ports.release(socketPort);
     await(host.invoke("initializeCore", {{"port", std::to_string(socketPort)},

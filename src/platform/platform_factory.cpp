@@ -38,7 +38,6 @@ std::unique_ptr<VpnChannel> PlatformFactory::createVpnChannel(const CoreAccess& 
     return std::make_unique<CoreHost>(CoreHostOptions{
         .token = access.token,
         .coreProgram = programs.core,
-        .apiClientProgram = programs.apiClient,
         .defaultMeasurementUrl = std::move(defaultMeasurementUrl),
         .forcedAdmin = forcedAdmin,
     });

@@ -1,5 +1,10 @@
 #include "platform/core_host/core_configuration.h"
 
+#include <algorithm>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
 #include <QString>
 
 #include "base/errors/errors.h"
@@ -45,6 +50,32 @@ std::optional<int> portOf(const Json& inbound) {
         return ok ? std::optional(value) : std::nullopt;
     }
     return std::nullopt;
+}
+
+std::string listenOf(const Json& inbound) {
+    const auto listen = inbound.find("listen");
+    return listen != inbound.end() && listen->is_string() ? listen->get<std::string>()
+                                                          : std::string();
+}
+
+bool isLoopback(const std::string& address) {
+    return QHostAddress(QString::fromStdString(address)).isLoopback();
+}
+
+// "ext:FILE:CATEGORY" names FILE in the core's data folder.
+bool namesMissingFile(const Json& entry, const QDir& folder) {
+    if (!entry.is_string()) {
+        return false;
+    }
+    const auto& text = entry.get_ref<const std::string&>();
+    constexpr std::string_view prefix = "ext:";
+    if (!text.starts_with(prefix)) {
+        return false;
+    }
+    const auto end = text.find(':', prefix.size());
+    const auto file =
+        text.substr(prefix.size(), end == std::string::npos ? end : end - prefix.size());
+    return !QFileInfo(folder.filePath(QString::fromStdString(file))).isFile();
 }
 
 }  // namespace
@@ -118,6 +149,24 @@ Json withStatisticsApi(Json configuration, int apiPort) {
     return configuration;
 }
 
+std::vector<Endpoint> listenEndpoints(const Json& configuration) {
+    std::vector<Endpoint> endpoints;
+    const auto inbounds = configuration.find("inbounds");
+    if (inbounds == configuration.end() || !inbounds->is_array()) {
+        return endpoints;
+    }
+    for (const auto& inbound : *inbounds) {
+        if (!inbound.is_object()) {
+            continue;
+        }
+        if (const auto port = portOf(inbound)) {
+            const auto listen = listenOf(inbound);
+            endpoints.push_back({listen.empty() ? "0.0.0.0" : listen, *port});
+        }
+    }
+    return endpoints;
+}
+
 Json withInboundCredentials(Json configuration, const std::string& user,
                             const std::string& password) {
     for (auto& inbound : arrayMember(configuration, "inbounds")) {
@@ -131,9 +180,47 @@ Json withInboundCredentials(Json configuration, const std::string& user,
         Json& settings = objectMember(inbound, "settings");
         if (protocol == "socks") {
             settings["auth"] = "password";
+            if (!isLoopback(listenOf(inbound))) {
+                settings["udp"] = false;
+            }
         }
         settings["accounts"] = Json::array({Json{{"user", user}, {"pass", password}}});
     }
+    return configuration;
+}
+
+Json withoutMissingDataFiles(Json configuration, const QString& dataDirectory, int& dropped) {
+    dropped = 0;
+    const auto routing = configuration.find("routing");
+    if (routing == configuration.end() || !routing->is_object()) {
+        return configuration;
+    }
+    const auto rules = routing->find("rules");
+    if (rules == routing->end() || !rules->is_array()) {
+        return configuration;
+    }
+    const QDir folder(dataDirectory);
+    Json kept = Json::array();
+    for (auto& rule : *rules) {
+        bool emptied = false;
+        for (const char* field : {"domain", "ip"}) {
+            const auto list = rule.is_object() ? rule.find(field) : rule.end();
+            if (!rule.is_object() || list == rule.end() || !list->is_array()) {
+                continue;
+            }
+            const auto before = list->size();
+            list->erase(
+                std::remove_if(list->begin(), list->end(),
+                               [&](const Json& entry) { return namesMissingFile(entry, folder); }),
+                list->end());
+            dropped += int(before - list->size());
+            emptied = emptied || (before > 0 && list->empty());
+        }
+        if (!emptied) {
+            kept.push_back(std::move(rule));
+        }
+    }
+    *rules = std::move(kept);
     return configuration;
 }
 

@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <QString>
 
 #include "base/json/strict_json.h"
 
@@ -34,9 +37,20 @@ std::optional<Endpoint> socksInbound(const Json& configuration);
 // `apiPort`, routed to the API before any other rule.
 Json withStatisticsApi(Json configuration, int apiPort);
 
-// Every SOCKS and HTTP inbound asks for this user name and password.
+// Where each inbound with a port listens, as the core will bind it (no listen address: every
+// IPv4 address).
+std::vector<Endpoint> listenEndpoints(const Json& configuration);
+
+// Every SOCKS and HTTP inbound asks for this user name and password. A SOCKS inbound that others
+// can reach (any listen address but a loopback one) also stops relaying UDP: the core relays a
+// datagram from anybody, without the credentials.
 Json withInboundCredentials(Json configuration, const std::string& user,
                             const std::string& password);
+
+// Without the routing entries that name a data file ("ext:FILE:CATEGORY") that is not in the
+// folder: the core refuses the whole configuration over one. A rule left with nothing to match is
+// left out too. `dropped` counts the entries left out.
+Json withoutMissingDataFiles(Json configuration, const QString& dataDirectory, int& dropped);
 
 // A configuration for one measurement: a single SOCKS inbound on the loopback port, and every
 // connection routed to the first outbound whatever the routing rules said.

@@ -22,6 +22,11 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> unsupport
     {"httpupgrade", "the HTTPUpgrade transport"},
 }};
 
+// Every Shadowsocks method this core knows (in any case); it fails on every other one.
+constexpr std::array<std::string_view, 6> shadowsocksMethods{
+    "aes-128-gcm", "aes-256-gcm", "chacha20-poly1305", "chacha20-ietf-poly1305", "none", "plain",
+};
+
 std::string lowerText(const Json* value) {
     if (value == nullptr || !value->is_string()) {
         return {};
@@ -41,6 +46,17 @@ const Json* member(const Json* object, std::string_view key) {
     return it == object->end() ? nullptr : &*it;
 }
 
+// The elements of an array member; empty when there is none.
+std::vector<const Json*> elements(const Json* object, std::string_view key) {
+    std::vector<const Json*> found;
+    if (const Json* array = member(object, key); array != nullptr && array->is_array()) {
+        for (const auto& element : *array) {
+            found.push_back(&element);
+        }
+    }
+    return found;
+}
+
 template <std::size_t N>
 std::optional<std::string_view> lookUp(
     const std::array<std::pair<std::string_view, std::string_view>, N>& table,
@@ -53,21 +69,76 @@ std::optional<std::string_view> lookUp(
     return std::nullopt;
 }
 
-std::optional<std::string_view> unsupportedFeature(const Json& outbound) {
-    if (auto feature = lookUp(unsupportedProtocols, lowerText(member(&outbound, "protocol")))) {
-        return feature;
+// The two forms of a UUID the core reads: 8-4-4-4-12 hexadecimal digits, or the 32 digits alone.
+bool isUuid(const Json* value) {
+    if (value == nullptr || !value->is_string()) {
+        return false;
     }
-    if (const Json* servers = member(member(&outbound, "settings"), "servers");
-        servers != nullptr && servers->is_array()) {
-        for (const auto& server : *servers) {
-            if (lowerText(member(&server, "method")).starts_with("2022-")) {
-                return "Shadowsocks 2022 methods";
+    const auto& text = value->get_ref<const std::string&>();
+    const bool dashed = text.size() == 36;
+    if (!dashed && text.size() != 32) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dashPlace = dashed && (i == 8 || i == 13 || i == 18 || i == 23);
+        if (dashPlace ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::string> unsupportedShadowsocksMethod(const Json& outbound) {
+    for (const Json* server : elements(member(&outbound, "settings"), "servers")) {
+        const auto method = lowerText(member(server, "method"));
+        if (method.starts_with("2022-")) {
+            return "Shadowsocks 2022 methods";
+        }
+        if (std::ranges::find(shadowsocksMethods, method) == shadowsocksMethods.end()) {
+            // The method's name is no secret, and it says what to change.
+            return "the Shadowsocks method \"" + method + "\"";
+        }
+    }
+    return std::nullopt;
+}
+
+// VMess and VLESS users: an id that is no UUID (never named: it is the user's credential) and,
+// for VLESS, an encryption other than "none".
+std::optional<std::string> unsupportedUser(const Json& outbound, const std::string& protocol) {
+    const bool vless = protocol == "vless";
+    for (const Json* server : elements(member(&outbound, "settings"), "vnext")) {
+        for (const Json* user : elements(server, "users")) {
+            if (!isUuid(member(user, "id"))) {
+                return std::string(vless ? "VLESS" : "VMess") + " ids that are not UUIDs";
             }
+            const Json* encryption = member(user, "encryption");
+            if (vless && (encryption == nullptr || !encryption->is_string() ||
+                          encryption->get<std::string>() != "none")) {
+                return "VLESS encryption other than \"none\"";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> unsupportedFeature(const Json& outbound) {
+    const auto protocol = lowerText(member(&outbound, "protocol"));
+    if (auto feature = lookUp(unsupportedProtocols, protocol)) {
+        return std::string(*feature);
+    }
+    if (protocol == "shadowsocks") {
+        if (auto method = unsupportedShadowsocksMethod(outbound)) {
+            return method;
+        }
+    }
+    if (protocol == "vmess" || protocol == "vless") {
+        if (auto user = unsupportedUser(outbound, protocol)) {
+            return user;
         }
     }
     const Json* stream = member(&outbound, "streamSettings");
     if (auto feature = lookUp(unsupportedTransports, lowerText(member(stream, "network")))) {
-        return feature;
+        return std::string(*feature);
     }
     const Json* reality = member(stream, "realitySettings");
     if (lowerText(member(stream, "security")) == "reality" || (reality && !reality->is_null())) {
@@ -85,7 +156,7 @@ std::optional<std::string> refusal(const Json& configuration) {
     }
     for (std::size_t i = 0; i < outbounds->size(); ++i) {
         if (const auto feature = unsupportedFeature((*outbounds)[i])) {
-            return "This core does not support " + std::string(*feature) + " (outbound " +
+            return "This core does not support " + *feature + " (outbound " +
                    std::to_string(i + 1) + ")";
         }
     }

@@ -11,6 +11,7 @@
 #include "base/logging/logger.h"
 #include "platform/core_host/core_configuration.h"
 #include "platform/core_host/core_features.h"
+#include "platform/core_host/held_ports.h"
 #include "shared_channel/channel_error.h"
 #include "shared_channel/encoded_json.h"
 #include "shared_channel/response_command.h"
@@ -90,7 +91,10 @@ bool isMeasurableUrl(const QUrl& url) {
 }  // namespace
 
 CoreHost::CoreHost(CoreHostOptions options, QObject* parent)
-    : QObject(parent), m_options(std::move(options)), m_clock(*m_options.clock) {}
+    : QObject(parent),
+      m_options(std::move(options)),
+      m_clock(*m_options.clock),
+      m_log(m_options.logCap) {}
 
 CoreHost::~CoreHost() = default;
 
@@ -143,14 +147,13 @@ QCoro::Task<QVariant> CoreHost::initializeCore(const Arguments& arguments) {
     if (directory.isEmpty() || !QDir().mkpath(directory)) {
         throw ChannelError("The core's directory cannot be created");
     }
-    m_log.setFileName(QDir(directory).filePath(QLatin1String(coreLogName)));
-    if (!m_log.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        throw ChannelError("The core log cannot be opened: " + m_log.errorString().toStdString());
+    QString logError;
+    if (!m_log.open(QDir(directory).filePath(QLatin1String(coreLogName)), &logError)) {
+        throw ChannelError("The core log cannot be opened: " + logError.toStdString());
     }
     auto server = std::make_unique<CoreSocketServer>(m_options.token);
     QString error;
     if (!server->listen(*port, &error)) {
-        m_log.close();
         throw ChannelError("The core cannot listen on port " + std::to_string(*port) + ": " +
                            error.toStdString());
     }
@@ -172,14 +175,14 @@ void CoreHost::requireInitialized() const {
     }
 }
 
-CoreProcess::Launch CoreHost::launch(bool logged) const {
-    return CoreProcess::Launch{m_options.coreProgram, m_directory,
-                               logged ? m_log.fileName() : QString()};
+CoreProcess::Launch CoreHost::launch(bool logged) {
+    return CoreProcess::Launch{m_options.coreProgram, m_directory, logged ? &m_log : nullptr};
 }
 
 QCoro::Task<QVariant> CoreHost::startVpn(const Arguments& arguments) {
     requireInitialized();
-    Json configuration = supportedConfiguration(argument(arguments, "config"));
+    Json configuration =
+        withExistingDataFiles(supportedConfiguration(argument(arguments, "config")));
     const auto settings = readSettings(argument(arguments, "setting"));
     if (settings.vpnMode) {
         throw ChannelError("VPN mode needs a tunnel backend, which this platform does not have");
@@ -196,6 +199,7 @@ QCoro::Task<QVariant> CoreHost::startVpn(const Arguments& arguments) {
     if (!apiPort) {
         throw ChannelError("No loopback port is free for the core's statistics");
     }
+    auto inbounds = CoreConfiguration::listenEndpoints(configuration);
     CoreSession::Setup setup{
         .vpnId = argument(arguments, "vpnId"),
         .outboundTag = tag,
@@ -205,7 +209,7 @@ QCoro::Task<QVariant> CoreHost::startVpn(const Arguments& arguments) {
     };
     QPointer<CoreHost> self(this);
     auto session = std::make_unique<CoreSession>(
-        launch(true), m_options.apiClientProgram, std::move(setup), m_clock,
+        launch(true), std::move(setup), m_clock,
         CoreSession::StatisticsSink{
             [self] { return self && self->m_server && self->m_server->hasClients(); },
             [self](const Statistic& statistic) {
@@ -213,61 +217,66 @@ QCoro::Task<QVariant> CoreHost::startVpn(const Arguments& arguments) {
                     self->publish(MessageType::statistic, statistic.toJson());
                 }
             }});
-    auto* started = session.get();
-    co_await replaceSession(std::move(session));
-    if (!self) {
-        co_return QVariant();
-    }
-    if (m_session != started) {
-        // The core program could not be started; replaceSession has logged it.
-        throw ChannelError("The proxy core could not be started");
-    }
+    co_await replaceSession(std::move(session), std::move(inbounds));
     co_return QVariant(QStringLiteral("starting"));
 }
 
-QCoro::Task<void> CoreHost::replaceSession(std::unique_ptr<CoreSession> next) {
+QCoro::Task<void> CoreHost::replaceSession(std::unique_ptr<CoreSession> next,
+                                           std::vector<CoreConfiguration::Endpoint> inbounds) {
     QPointer<CoreHost> self(this);
+    const int apiPort = next->apiPort();
     auto lock = co_await m_sessionMutex.lock();
-    if (!self) {
-        co_return;
+    if (self) {
+        co_await endSession();
     }
-    co_await endSession();
     if (!self) {
-        co_return;
+        throw ChannelError("The core host has ended");
     }
-    CoreSession* session = next.release();
-    session->setParent(this);
-    const int apiPort = session->apiPort();
-    connect(session, &CoreSession::coreExited, this, [this](int exitCode) {
+    // The running core has let go of its ports by now, so a port still held is another program's:
+    // the core would fail on it only after the start had been reported.
+    if (const auto held = HeldPorts::first(inbounds)) {
+        m_ports.release(apiPort);
+        throw ChannelError("Port " + std::to_string(*held) +
+                           " of the local proxy is in use by another program");
+    }
+    connect(next.get(), &CoreSession::coreExited, this, [this](int exitCode) {
         writeLog("core exited with code " + std::to_string(exitCode));
     });
+    CoreSession* session = next.get();
     const bool started = co_await session->start();
-    if (!started) {
-        if (self) {
-            writeLog("the proxy core program could not be started");
-            m_ports.release(apiPort);
-            delete session;
-        }
-        co_return;
-    }
     if (!self) {
         co_return;
     }
-    m_session = session;
+    if (!started) {
+        writeLog("the proxy core program could not be started");
+        m_ports.release(apiPort);
+        throw ChannelError("The proxy core could not be started");
+    }
+    m_session = std::move(next);
     writeLog("core started");
 }
 
 QCoro::Task<void> CoreHost::endSession() {
     QPointer<CoreHost> self(this);
-    CoreSession* session = std::exchange(m_session, nullptr);
-    if (session == nullptr) {
+    std::unique_ptr<CoreSession> session = std::move(m_session);
+    if (!session) {
         co_return;
     }
     co_await session->stop();
     if (self) {
         m_ports.release(session->apiPort());
-        delete session;
     }
+}
+
+Json CoreHost::withExistingDataFiles(Json configuration) const {
+    int dropped = 0;
+    configuration =
+        CoreConfiguration::withoutMissingDataFiles(std::move(configuration), m_directory, dropped);
+    if (dropped > 0) {
+        logger().warning("Left out " + std::to_string(dropped) +
+                         " routing entries that name a data file the core does not have");
+    }
+    return configuration;
 }
 
 QCoro::Task<QVariant> CoreHost::stopVpn() {
@@ -280,12 +289,12 @@ QCoro::Task<QVariant> CoreHost::stopVpn() {
 }
 
 QCoro::Task<QVariant> CoreHost::connectedVpn() {
-    if (m_session == nullptr) {
+    if (!m_session) {
         co_return QVariant(QStringLiteral("disconnected"));
     }
-    QPointer<CoreSession> session(m_session);
+    QPointer<CoreSession> session(m_session.get());
     const auto state = co_await session->connectionState();
-    if (!session || session != m_session) {
+    if (!session || session != m_session.get()) {
         co_return QVariant(QStringLiteral("disconnected"));
     }
     co_return QVariant(QString::fromStdString(state));
@@ -297,7 +306,8 @@ QVariant CoreHost::measureOutboundDelayAndResponseSize(const Arguments& argument
     }
     Json configuration;
     try {
-        configuration = supportedConfiguration(argument(arguments, "config"));
+        configuration =
+            withExistingDataFiles(supportedConfiguration(argument(arguments, "config")));
     } catch (const ChannelError& error) {
         logger().fine(std::string("Measurement refused: ") + error.what());
         return QVariant(false);
@@ -394,14 +404,10 @@ void CoreHost::publish(MessageType type, const Json& payload) {
 }
 
 void CoreHost::writeLog(const std::string& line) {
-    if (!m_log.isOpen()) {
-        return;
-    }
     const auto stamp = DateTime::fromClock(m_clock.now())
                            .toQDateTime()
                            .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-    m_log.write(
+    m_log.append(
         (stamp + QStringLiteral(" [Host] ") + QString::fromStdString(line) + QLatin1Char('\n'))
             .toUtf8());
-    m_log.flush();
 }

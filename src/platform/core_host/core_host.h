@@ -4,8 +4,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
-#include <QFile>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -14,6 +14,7 @@
 #include "base/json/strict_json.h"
 #include "base/state/subscription.h"
 #include "platform/core_host/core_host_options.h"
+#include "platform/core_host/core_log.h"
 #include "platform/core_host/core_measurement.h"
 #include "platform/core_host/core_session.h"
 #include "platform/core_host/core_socket_server.h"
@@ -48,12 +49,16 @@ private:
     QVariant resetNetworkSettings();
     QVariant startV2rayVpn(const Arguments& arguments) const;
 
-    QCoro::Task<void> replaceSession(std::unique_ptr<CoreSession> next);
+    // Ends the running session and starts the next one in its place; ChannelError when an inbound
+    // port is held by another program or the core program could not be started.
+    QCoro::Task<void> replaceSession(std::unique_ptr<CoreSession> next,
+                                     std::vector<CoreConfiguration::Endpoint> inbounds);
     QCoro::Task<void> endSession();
+    Json withExistingDataFiles(Json configuration) const;
     QCoro::Task<void> runMeasurement(CoreMeasurement* measurement);
     void onSocketMessage(const Message& message);
     void publish(MessageType type, const Json& payload);
-    CoreProcess::Launch launch(bool logged) const;
+    CoreProcess::Launch launch(bool logged);
     void writeLog(const std::string& line);
     void requireInitialized() const;
 
@@ -62,9 +67,9 @@ private:
     std::unique_ptr<CoreSocketServer> m_server;
     Subscription m_serverMessages;
     QString m_directory;
-    QFile m_log;
+    CoreLog m_log;
     LoopbackPorts m_ports;
     AsyncMutex m_sessionMutex;
-    CoreSession* m_session = nullptr;
+    std::unique_ptr<CoreSession> m_session;
     std::set<CoreMeasurement*> m_measurements;
 };

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "base/async/clock.h"
+#include "platform/core_host/core_log.h"
 
 // What the core host is given when it is made (PlatformFactory::createVpnChannel fills it in).
 struct CoreHostOptions {
@@ -14,12 +15,13 @@ struct CoreHostOptions {
 
     // The token of this run; the web socket keeps only clients that present it.
     std::string token;
-    // The proxy core program and its API client; empty when they were not found.
+    // The proxy core program; empty when it was not found.
     QString coreProgram;
-    QString apiClientProgram;
     // What a measurement fetches when the caller names no address.
     std::string defaultMeasurementUrl;
     // Forces the answer of isAdmin.
     std::optional<bool> forcedAdmin;
     Clock* clock = &Clock::system();
+    // The size at which the core log is moved aside.
+    qint64 logCap = CoreLog::defaultCap;
 };

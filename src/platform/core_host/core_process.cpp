@@ -11,10 +11,10 @@
 CoreProcess::CoreProcess(Launch launch, QObject* parent)
     : QObject(parent), m_launch(std::move(launch)) {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    if (m_launch.logPath.isEmpty()) {
+    if (m_launch.log == nullptr) {
         m_process.setStandardOutputFile(QProcess::nullDevice());
     } else {
-        m_process.setStandardOutputFile(m_launch.logPath, QIODevice::Append);
+        connect(&m_process, &QProcess::readyReadStandardOutput, this, &CoreProcess::onOutput);
     }
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("V2RAY_LOCATION_ASSET"), m_launch.assetDirectory);
@@ -45,7 +45,7 @@ CoreProcess::~CoreProcess() {
 QCoro::Task<bool> CoreProcess::start(std::string configuration) {
     m_process.setProgram(m_launch.program);
     m_process.setArguments({QStringLiteral("-config"), QStringLiteral("stdin:")});
-    m_process.start(QIODevice::WriteOnly);
+    m_process.start(m_launch.log == nullptr ? QIODevice::WriteOnly : QIODevice::ReadWrite);
     // On Unix the outcome of exec is known as soon as start() returns, so this does not block.
     // (QCoro's awaitable of it resumes a null coroutine when the process has started already.)
     if (!m_process.waitForStarted(5000)) {
@@ -70,6 +70,13 @@ QCoro::Task<void> CoreProcess::stop(std::chrono::milliseconds grace) {
     co_await process.waitForFinished(std::chrono::milliseconds(1000));
 }
 
+void CoreProcess::onOutput() {
+    m_launch.log->append(m_process.readAllStandardOutput());
+}
+
 void CoreProcess::onFinished(int exitCode, QProcess::ExitStatus) {
+    if (m_launch.log != nullptr) {
+        onOutput();
+    }
     Q_EMIT exited(exitCode);
 }

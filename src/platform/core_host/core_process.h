@@ -8,8 +8,10 @@
 #include <QProcess>
 #include <QString>
 
+#include "platform/core_host/core_log.h"
+
 // One run of the proxy core program. The configuration goes in on standard input, so that no
-// credential of it touches the disk; the program's output is appended to a log file (or dropped);
+// credential of it touches the disk; the program's output goes to the core log (or is dropped);
 // and the child is killed by the kernel when the thread that started it ends, so a crashed
 // application leaves no core behind. Start it from the UI thread, which lives for the whole run.
 class CoreProcess final : public QObject {
@@ -20,8 +22,8 @@ public:
         QString program;
         // The folder of the geoip and geosite data files (V2RAY_LOCATION_ASSET).
         QString assetDirectory;
-        // Empty: the output is dropped.
-        QString logPath;
+        // Null: the output is dropped. It must outlive the process.
+        CoreLog* log = nullptr;
     };
 
     explicit CoreProcess(Launch launch, QObject* parent = nullptr);
@@ -42,6 +44,7 @@ Q_SIGNALS:
 
 private:
     void onFinished(int exitCode, QProcess::ExitStatus status);
+    void onOutput();
 
     Launch m_launch;
     QProcess m_process;

@@ -1,6 +1,5 @@
 #include "platform/core_host/core_programs.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -12,15 +11,6 @@ CorePrograms CorePrograms::locate() {
         programs.core = file.isFile() && file.isExecutable() ? file.absoluteFilePath() : QString();
     } else {
         programs.core = QStandardPaths::findExecutable(QStringLiteral("v2ray"));
-    }
-    if (!programs.core.isEmpty()) {
-        const QFileInfo beside(QFileInfo(programs.core).dir(), QStringLiteral("v2ctl"));
-        if (beside.isFile() && beside.isExecutable()) {
-            programs.apiClient = beside.absoluteFilePath();
-        }
-    }
-    if (programs.apiClient.isEmpty()) {
-        programs.apiClient = QStandardPaths::findExecutable(QStringLiteral("v2ctl"));
     }
     return programs;
 }

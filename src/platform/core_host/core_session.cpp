@@ -16,14 +16,12 @@ std::int64_t perSecond(std::int64_t bytes, milliseconds elapsed) {
 
 }  // namespace
 
-CoreSession::CoreSession(CoreProcess::Launch launch, QString apiClientProgram, Setup setup,
-                         Clock& clock, StatisticsSink sink, QObject* parent)
-    : QObject(parent),
-      m_setup(std::move(setup)),
+CoreSession::CoreSession(CoreProcess::Launch launch, Setup setup, Clock& clock, StatisticsSink sink)
+    : m_setup(std::move(setup)),
       m_clock(clock),
       m_sink(std::move(sink)),
       m_process(std::move(launch)),
-      m_counters(std::move(apiClientProgram), m_setup.apiPort, m_setup.outboundTag) {
+      m_counters(m_setup.apiPort, m_setup.outboundTag) {
     connect(&m_process, &CoreProcess::exited, this, &CoreSession::coreExited);
 }
 
@@ -34,7 +32,7 @@ QCoro::Task<bool> CoreSession::start() {
     if (!self || !started) {
         co_return false;
     }
-    m_lastSample = std::chrono::steady_clock::now();
+    m_lastSample = m_clock.now();
     spawnGuarded(reportStatistics());
     co_return true;
 }
@@ -87,7 +85,7 @@ QCoro::Task<void> CoreSession::reportOnce() {
     if (!self || !totals || m_stopping) {
         co_return;
     }
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = m_clock.now();
     const auto elapsed = std::chrono::duration_cast<milliseconds>(now - m_lastSample);
     Statistic statistic{
         .id = m_setup.vpnId,

@@ -7,7 +7,6 @@
 
 #include <qcoro/qcorotask.h>
 #include <QObject>
-#include <QString>
 
 #include "base/async/clock.h"
 #include "base/json/strict_json.h"
@@ -37,8 +36,7 @@ public:
         std::function<void(const Statistic&)> publish;
     };
 
-    CoreSession(CoreProcess::Launch launch, QString apiClientProgram, Setup setup, Clock& clock,
-                StatisticsSink sink, QObject* parent = nullptr);
+    CoreSession(CoreProcess::Launch launch, Setup setup, Clock& clock, StatisticsSink sink);
     Q_DISABLE_COPY_MOVE(CoreSession)
 
     int apiPort() const { return m_setup.apiPort; }
@@ -66,5 +64,5 @@ private:
     bool m_inboundUp = false;
     bool m_stopping = false;
     TrafficCounters::Totals m_lastTotals;
-    std::chrono::steady_clock::time_point m_lastSample;
+    Clock::TimePoint m_lastSample;
 };

@@ -1,61 +1,115 @@
 #include "platform/core_host/traffic_counters.h"
 
-#include <qcoro/qcoroprocess.h>
-#include <QProcess>
-#include <QRegularExpression>
+#include <qcoro/qcoronetworkreply.h>
+#include <QAbstractNetworkCache>
+#include <QBuffer>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include "platform/core_host/core_stats.pb.h"
 
 namespace {
 
+using v2ray::core::app::stats::command::QueryStatsRequest;
+using v2ray::core::app::stats::command::QueryStatsResponse;
+
 constexpr std::chrono::milliseconds answerTimeout{3000};
+constexpr const char* queryPath = "/v2ray.core.app.stats.command.StatsService/QueryStats";
+constexpr int frameHeaderSize = 5;
+
+// Qt 6.4 reads the reply's headers a second time when the gRPC trailers arrive and, finding no
+// cache that took the reply, complains on the console for every query. A cache that accepts
+// every reply and keeps nothing keeps it quiet.
+class DiscardingCache final : public QAbstractNetworkCache {
+public:
+    QNetworkCacheMetaData metaData(const QUrl&) override { return {}; }
+    void updateMetaData(const QNetworkCacheMetaData&) override {}
+    QIODevice* data(const QUrl&) override { return nullptr; }
+    bool remove(const QUrl&) override { return false; }
+    qint64 cacheSize() const override { return 0; }
+    QIODevice* prepare(const QNetworkCacheMetaData&) override {
+        auto* sink = new QBuffer(this);
+        sink->open(QIODevice::WriteOnly);
+        return sink;
+    }
+    void insert(QIODevice* device) override { device->deleteLater(); }
+    void clear() override {}
+};
 
 }  // namespace
 
-TrafficCounters::TrafficCounters(QString clientProgram, int apiPort, std::string outboundTag)
-    : m_clientProgram(std::move(clientProgram)),
-      m_apiPort(apiPort),
-      m_outboundTag(std::move(outboundTag)) {}
-
-QCoro::Task<std::optional<TrafficCounters::Totals>> TrafficCounters::read() const {
-    QProcess client;
-    client.setProgram(m_clientProgram);
-    // The pattern is fixed text: the tag is matched in our code, never put into the request.
-    client.setArguments({QStringLiteral("api"),
-                         QStringLiteral("--server=127.0.0.1:%1").arg(m_apiPort),
-                         QStringLiteral("StatsService.QueryStats"),
-                         QStringLiteral("pattern: \"outbound>>>\" reset: false")});
-    client.setStandardInputFile(QProcess::nullDevice());
-    client.start(QIODevice::ReadOnly);
-    auto awaitable = qCoro(client);
-    const bool finished = co_await awaitable.waitForFinished(answerTimeout);
-    if (!finished) {
-        client.kill();
-        client.waitForFinished(100);
-        co_return std::nullopt;
-    }
-    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0) {
-        co_return std::nullopt;
-    }
-    const QByteArray output = client.readAllStandardOutput();
-    const auto counters =
-        parseAnswer(std::string_view(output.constData(), std::size_t(output.size())));
-    const auto value = [&](std::string_view direction) -> std::int64_t {
-        const auto it =
-            counters.find("outbound>>>" + m_outboundTag + ">>>traffic>>>" + std::string(direction));
-        return it == counters.end() ? 0 : it->second;
-    };
-    co_return Totals{value("uplink"), value("downlink")};
+TrafficCounters::TrafficCounters(int apiPort, std::string outboundTag)
+    : m_apiPort(apiPort), m_outboundTag(std::move(outboundTag)) {
+    m_manager.setProxy(QNetworkProxy::NoProxy);
+    m_manager.setCache(new DiscardingCache);
 }
 
-std::map<std::string, std::int64_t> TrafficCounters::parseAnswer(std::string_view text) {
-    // The answer is the protobuf text form: stat: < name: "…" value: 123 > per counter.
-    static const QRegularExpression statPattern(
-        QStringLiteral("stat\\s*:?\\s*[<{]\\s*name:\\s*\"((?:[^\"\\\\]|\\\\.)*)\"\\s*(?:value:\\s*("
-                       "-?\\d+))?\\s*[>}]"));
-    std::map<std::string, std::int64_t> counters;
-    auto matches = statPattern.globalMatch(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    while (matches.hasNext()) {
-        const auto match = matches.next();
-        counters[match.captured(1).toStdString()] = match.captured(2).toLongLong();
+QByteArray TrafficCounters::frame(const std::string& message) {
+    const auto length = static_cast<quint32>(message.size());
+    QByteArray framed;
+    framed.reserve(frameHeaderSize + qsizetype(message.size()));
+    framed.append('\0');
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        framed.append(static_cast<char>((length >> shift) & 0xff));
     }
-    return counters;
+    framed.append(message.data(), qsizetype(message.size()));
+    return framed;
+}
+
+std::optional<std::string> TrafficCounters::unframe(const QByteArray& body) {
+    if (body.size() < frameHeaderSize || body[0] != '\0') {
+        return std::nullopt;
+    }
+    quint32 length = 0;
+    for (int i = 1; i < frameHeaderSize; ++i) {
+        length = (length << 8) | static_cast<unsigned char>(body[i]);
+    }
+    if (qsizetype(length) != body.size() - frameHeaderSize) {
+        return std::nullopt;
+    }
+    return std::string(body.constData() + frameHeaderSize, length);
+}
+
+QCoro::Task<std::optional<TrafficCounters::Totals>> TrafficCounters::read() {
+    QueryStatsRequest query;
+    // The pattern is fixed text: the tag is matched in our code, never put into the request.
+    query.set_pattern("outbound>>>");
+    query.set_reset(false);
+
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_apiPort).arg(QLatin1String(queryPath))));
+    request.setAttribute(QNetworkRequest::Http2DirectAttribute, true);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/grpc"));
+    request.setRawHeader("te", "trailers");
+    request.setTransferTimeout(int(answerTimeout.count()));
+    const QPointer<QNetworkReply> reply =
+        m_manager.sendCustomRequest(request, "POST", frame(query.SerializeAsString()));
+    co_await qCoro(reply.data()).waitForFinished();
+    if (!reply) {
+        // The manager went with the session, and the reply with it.
+        co_return std::nullopt;
+    }
+    reply->deleteLater();
+
+    const QByteArray status = reply->rawHeader("grpc-status");
+    if (reply->error() != QNetworkReply::NoError || (!status.isEmpty() && status != "0")) {
+        co_return std::nullopt;
+    }
+    const auto message = unframe(reply->readAll());
+    QueryStatsResponse answer;
+    if (!message || !answer.ParseFromString(*message)) {
+        co_return std::nullopt;
+    }
+    const std::string prefix = "outbound>>>" + m_outboundTag + ">>>traffic>>>";
+    Totals totals;
+    for (const auto& stat : answer.stat()) {
+        if (stat.name() == prefix + "uplink") {
+            totals.up = stat.value();
+        } else if (stat.name() == prefix + "downlink") {
+            totals.down = stat.value();
+        }
+    }
+    co_return totals;
 }

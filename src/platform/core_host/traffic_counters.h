@@ -1,16 +1,18 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include <qcoro/qcorotask.h>
-#include <QString>
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QtGlobal>
 
-// The traffic counters of one outbound of a running core, read through the core's statistics API
-// with the core's own API client program.
+// The traffic counters of one outbound of a running core, read from the core's statistics service:
+// gRPC, that is HTTP/2 without TLS, on the loopback port of the core's API inbound. One connection
+// serves every query of the session (Qt keeps it open between requests), so the core logs one
+// accepted connection instead of one per query, and no process is started for a query.
 class TrafficCounters final {
 public:
     struct Totals {
@@ -18,17 +20,20 @@ public:
         std::int64_t down = 0;
     };
 
-    TrafficCounters(QString clientProgram, int apiPort, std::string outboundTag);
+    TrafficCounters(int apiPort, std::string outboundTag);
+    Q_DISABLE_COPY_MOVE(TrafficCounters)
 
-    // Nothing when the API did not answer (the core is gone or still starting).
-    QCoro::Task<std::optional<Totals>> read() const;
+    // Nothing when the service did not answer in time or not in full (the core is gone or still
+    // starting).
+    QCoro::Task<std::optional<Totals>> read();
 
-    // The counters of the API client's answer, by name. A counter that the answer leaves without a
-    // value is 0.
-    static std::map<std::string, std::int64_t> parseAnswer(std::string_view text);
+    // A gRPC message: no compression, the length in four bytes (big-endian), the message.
+    static QByteArray frame(const std::string& message);
+    // The message of a reply that holds exactly one uncompressed gRPC message; nothing otherwise.
+    static std::optional<std::string> unframe(const QByteArray& body);
 
 private:
-    QString m_clientProgram;
     int m_apiPort;
     std::string m_outboundTag;
+    QNetworkAccessManager m_manager;
 };

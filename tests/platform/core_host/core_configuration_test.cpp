@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "base/errors/errors.h"
 
@@ -93,7 +95,48 @@ TEST(CoreConfigurationTest, CredentialsGuardEveryLocalProxyInbound) {
     EXPECT_EQ(inboundTagged(configuration, "socks")["settings"]["auth"], "password");
     EXPECT_EQ(inboundTagged(configuration, "socks")["settings"]["accounts"], account);
     EXPECT_EQ(inboundTagged(configuration, "http")["settings"]["accounts"], account);
+    EXPECT_TRUE(inboundTagged(configuration, "socks")["settings"]["udp"].get<bool>());
     EXPECT_EQ(coreVerdict(configuration), accepted);
+
+    // Reachable from the network, the SOCKS inbound would relay UDP for anybody.
+    Json shared = clientConfiguration(20000, 20001, 20002);
+    shared["inbounds"][0]["listen"] = "0.0.0.0";
+    shared = CoreConfiguration::withInboundCredentials(shared, "alice", "s3cret");
+    EXPECT_FALSE(inboundTagged(shared, "socks")["settings"]["udp"].get<bool>());
+    EXPECT_EQ(coreVerdict(shared), accepted);
+}
+
+TEST(CoreConfigurationTest, RoutingEntriesNamingAMissingDataFileAreLeftOut) {
+    QTemporaryDir folder;
+    QFile present(folder.filePath(QStringLiteral("present.dat")));
+    ASSERT_TRUE(present.open(QIODevice::WriteOnly));
+    Json configuration = clientConfiguration(20000, 20001, 20002);
+    configuration["routing"]["rules"] = Json::parse(R"([
+        {"type":"field","outboundTag":"block","domain":["ext:missing.dat:ads"]},
+        {"type":"field","outboundTag":"direct","domain":["ext:present.dat:cn","ext:gone.dat:x","domain:a.example"]},
+        {"type":"field","outboundTag":"direct","ip":["ext:missing.dat:cn","10.0.0.0/8"]},
+        {"type":"field","outboundTag":"proxy","port":"53"}
+    ])");
+    int dropped = 0;
+    const Json kept =
+        CoreConfiguration::withoutMissingDataFiles(configuration, folder.path(), dropped);
+    EXPECT_EQ(dropped, 3);
+    EXPECT_EQ(kept["routing"]["rules"], Json::parse(R"([
+        {"type":"field","outboundTag":"direct","domain":["ext:present.dat:cn","domain:a.example"]},
+        {"type":"field","outboundTag":"direct","ip":["10.0.0.0/8"]},
+        {"type":"field","outboundTag":"proxy","port":"53"}
+    ])"));
+}
+
+TEST(CoreConfigurationTest, ListenEndpointsAreWhereTheCoreWillBind) {
+    Json configuration = clientConfiguration(20000, 20001, 20002);
+    configuration["inbounds"][1].erase("listen");
+    const auto endpoints = CoreConfiguration::listenEndpoints(configuration);
+    ASSERT_EQ(endpoints.size(), 2u);
+    EXPECT_EQ(endpoints[0].address, "127.0.0.1");
+    EXPECT_EQ(endpoints[0].port, 20001);
+    EXPECT_EQ(endpoints[1].address, "0.0.0.0");
+    EXPECT_EQ(endpoints[1].port, 20002);
 }
 
 TEST(CoreConfigurationTest, AMeasurementGoesThroughTheFirstOutboundOnly) {
@@ -129,25 +172,25 @@ TEST(CoreConfigurationTest, FindsTheSocksInboundAndRejectsWhatIsNoConfiguration)
     }
 }
 
-TEST(TrafficCountersTest, ReadsTheApiClientsAnswer) {
-    const char* answer = R"(stat: <
-  name: "outbound>>>proxy>>>traffic>>>uplink"
-  value: 79
->
-stat: <
-  name: "outbound>>>proxy>>>traffic>>>downlink"
-  value: 4650000000
->
-stat: <
-  name: "outbound>>>direct>>>traffic>>>uplink"
->
-)";
-    const auto counters = TrafficCounters::parseAnswer(answer);
-    EXPECT_EQ(counters, (std::map<std::string, std::int64_t>{
-                            {"outbound>>>direct>>>traffic>>>uplink", 0},
-                            {"outbound>>>proxy>>>traffic>>>downlink", 4650000000},
-                            {"outbound>>>proxy>>>traffic>>>uplink", 79}}));
-    EXPECT_TRUE(TrafficCounters::parseAnswer("").empty());
+TEST(TrafficCountersTest, GrpcMessagesAreFramedAndOnlyWholeFramesAreRead) {
+    const QByteArray framed = TrafficCounters::frame("abc");
+    EXPECT_EQ(framed, QByteArray("\0\0\0\0\3abc", 8));
+    EXPECT_EQ(TrafficCounters::unframe(framed), "abc");
+    EXPECT_EQ(TrafficCounters::unframe(TrafficCounters::frame("")), "");
+    EXPECT_EQ(TrafficCounters::unframe(TrafficCounters::frame(std::string(300, 'x'))),
+              std::string(300, 'x'));
+
+    const std::pair<const char*, QByteArray> unreadable[] = {
+        {"empty", QByteArray()},
+        {"a cut head", QByteArray("\0\0\0", 3)},
+        {"compressed", QByteArray("\1\0\0\0\3abc", 8)},
+        {"a cut message", QByteArray("\0\0\0\0\4abc", 8)},
+        {"a second message", QByteArray("\0\0\0\0\1abc", 8)},
+        {"a length beyond the body", QByteArray("\0\xff\xff\xff\xff", 5)},
+    };
+    for (const auto& [name, body] : unreadable) {
+        EXPECT_EQ(TrafficCounters::unframe(body), std::nullopt) << name;
+    }
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QNetworkDatagram>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUdpSocket>
+#include <set>
 
+#include "platform/core_host/core_features.h"
 #include "platform/core_host/core_host.h"
 #include "proxy_fixtures.h"
 #include "shared_channel/channel_error.h"
@@ -11,6 +18,7 @@
 #include "shared_channel/web_socket_client.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -28,7 +36,6 @@ protected:
         m_host = std::make_unique<CoreHost>(CoreHostOptions{
             .token = m_access.token,
             .coreProgram = programs.core,
-            .apiClientProgram = programs.apiClient,
             .defaultMeasurementUrl = m_web.url(pagePath).toStdString(),
         });
         m_socketPort = m_ports.take().value();
@@ -199,8 +206,22 @@ Json withOutbound(Json configuration, const Json& changes) {
     return configuration;
 }
 
+Json shadowsocks(const Json& base, const std::string& method) {
+    const Json server = {
+        {"address", "127.0.0.1"}, {"port", 1}, {"method", method}, {"password", "pw"}};
+    const Json settings = {{"servers", Json::array({server})}};
+    return withOutbound(base, {{"protocol", "shadowsocks"}, {"settings", settings}});
+}
+
+Json withUser(const Json& base, const std::string& protocol, const Json& user) {
+    const Json server = {{"address", "127.0.0.1"}, {"port", 1}, {"users", Json::array({user})}};
+    const Json settings = {{"vnext", Json::array({server})}};
+    return withOutbound(base, {{"protocol", protocol}, {"settings", settings}});
+}
+
 TEST_F(CoreHostTest, RefusesWhatTheCoreCannotDoByNameAndStartsNothing) {
     const Json base = clientConfiguration(1, m_ports.take().value(), m_ports.take().value());
+    const std::string secretId = "my-secret-password";
     const std::pair<Json, std::string> cases[] = {
         {withOutbound(base, {{"streamSettings", {{"network", "tcp"}, {"security", "reality"}}}}),
          "REALITY"},
@@ -209,11 +230,16 @@ TEST_F(CoreHostTest, RefusesWhatTheCoreCannotDoByNameAndStartsNothing) {
         {withOutbound(base, {{"streamSettings", {{"network", "httpupgrade"}}}}), "HTTPUpgrade"},
         {withOutbound(base, {{"protocol", "wireguard"}}), "WireGuard"},
         {withOutbound(base, {{"protocol", "ssh"}}), "SSH"},
-        {withOutbound(
-             base,
-             {{"protocol", "shadowsocks"},
-              {"settings", {{"servers", Json::array({{{"method", "2022-blake3-aes-128-gcm"}}})}}}}),
-         "Shadowsocks 2022"},
+        {shadowsocks(base, "2022-blake3-aes-128-gcm"), "Shadowsocks 2022"},
+        {shadowsocks(base, "xchacha20-ietf-poly1305"), "xchacha20-ietf-poly1305"},
+        {shadowsocks(base, "rc4-md5"), "rc4-md5"},
+        {shadowsocks(base, "aes-256-cfb"), "aes-256-cfb"},
+        {shadowsocks(base, "chacha20-ietf"), "chacha20-ietf"},
+        {withUser(base, "vless", {{"id", ProxyFixtures::userId}, {"encryption", "zero"}}),
+         "VLESS encryption"},
+        {withUser(base, "vless", {{"id", ProxyFixtures::userId}}), "VLESS encryption"},
+        {withUser(base, "vless", {{"id", secretId}, {"encryption", "none"}}), "VLESS ids"},
+        {withUser(base, "vmess", {{"id", secretId}, {"alterId", 0}}), "VMess ids"},
     };
     for (const auto& [configuration, feature] : cases) {
         try {
@@ -221,10 +247,30 @@ TEST_F(CoreHostTest, RefusesWhatTheCoreCannotDoByNameAndStartsNothing) {
             ADD_FAILURE() << feature << " was not refused";
         } catch (const ChannelError& error) {
             EXPECT_NE(std::string(error.what()).find(feature), std::string::npos) << error.what();
+            EXPECT_EQ(std::string(error.what()).find(secretId), std::string::npos) << feature;
         }
         EXPECT_EQ(connected(), "disconnected") << feature;
+        EXPECT_EQ(call("measureOutboundDelayAndResponseSize",
+                       measureArguments(configuration, feature, m_web.url(pagePath).toStdString())),
+                  QVariant(false))
+            << feature;
     }
     EXPECT_FALSE(coreLog().contains(QStringLiteral("core started")));
+    EXPECT_FALSE(coreLog().contains(QString::fromStdString(secretId)));
+    // What the core runs is not refused.
+    const Json runnable[] = {
+        shadowsocks(base, "aes-128-gcm"),
+        shadowsocks(base, "AES-256-GCM"),
+        shadowsocks(base, "chacha20-ietf-poly1305"),
+        shadowsocks(base, "none"),
+        withUser(base, "vless",
+                 {{"id", "B831381D-6324-4D53-AD4F-8CDA48B30811"}, {"encryption", "none"}}),
+        withUser(base, "vmess", {{"id", "b831381d63244d53ad4f8cda48b30811"}, {"alterId", 0}}),
+    };
+    for (const auto& configuration : runnable) {
+        EXPECT_EQ(CoreFeatures::refusal(configuration), std::nullopt) << configuration.dump();
+        EXPECT_EQ(ProxyFixtures::coreVerdict(configuration), "Configuration OK.");
+    }
 }
 
 TEST_F(CoreHostTest, VpnModeAndUnreadableInputAreRefused) {
@@ -415,6 +461,203 @@ TEST(CoreHostLogTest, TheCoreLogIsAppendedToInAFolderMadeWhenMissing) {
 TEST(CoreHostAdminTest, TheAnswerCanBeForcedForTests) {
     CoreHost host(CoreHostOptions{.token = "t", .forcedAdmin = true});
     EXPECT_EQ(runTask(host.invoke("isAdmin", {})), QVariant(true));
+}
+
+// The processes this test process has started (the cores among them), from /proc.
+std::set<qint64> childProcesses() {
+    std::set<qint64> children;
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!isPid || !stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "pid (name) state ppid …": the name may hold spaces, so read after its last ")".
+        const QByteArray text = stat.readAll();
+        const auto fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == self) {
+            children.insert(pid);
+        }
+    }
+    return children;
+}
+
+TEST_F(CoreHostTest, AnIdleConnectedMinuteAddsAFewLinesAndStartsNoProcess) {
+    ASSERT_TRUE(m_vmess.start());
+    m_socks = m_ports.take().value();
+    m_http = m_ports.take().value();
+    m_ports.release(m_socks);
+    m_ports.release(m_http);
+    // The level a connection runs at, at which the core logs every connection it accepts.
+    Json configuration = clientConfiguration(m_vmess.port(), m_socks, m_http);
+    configuration["log"]["loglevel"] = "info";
+    ASSERT_EQ(call("startVpn", startArguments(configuration)),
+              QVariant(QStringLiteral("starting")));
+    ASSERT_TRUE(waitUntilConnected());
+    ASSERT_TRUE(runUntil([&] { return m_statistics.size() >= 2; }, 5s));
+
+    const auto children = childProcesses();
+    const auto linesBefore = coreLog().count(QLatin1Char('\n'));
+    const auto statisticsBefore = m_statistics.size();
+    // Often enough to see a short-lived helper process of a statistics query.
+    for (int tick = 0; tick < 1200; ++tick) {
+        runFor(50ms);
+        ASSERT_EQ(childProcesses(), children) << "after " << tick * 50 << " ms";
+    }
+    EXPECT_GE(m_statistics.size() - statisticsBefore, 50u);
+    EXPECT_LE(coreLog().count(QLatin1Char('\n')) - linesBefore, 5) << coreLog().toStdString();
+}
+
+TEST(CoreHostLogTest, TheRealCoresLogRotatesAtItsCapAndIsTheUsersAlone) {
+    QTemporaryDir directory;
+    LoopbackPorts ports;
+    FakeHttpServer web;
+    web.setDefaultReply(FakeHttpServer::Reply::text(200, pageBody));
+    ProxyFixtures::VmessServer vmess(ports);
+    ASSERT_TRUE(vmess.start());
+    constexpr qint64 cap = 4096;
+    CoreHost host(CoreHostOptions{
+        .token = "t", .coreProgram = ProxyFixtures::programs().core, .logCap = cap});
+    const int socketPort = ports.take().value();
+    const int socksPort = ports.take().value();
+    const int httpPort = ports.take().value();
+    for (int port : {socketPort, socksPort, httpPort}) {
+        ports.release(port);
+    }
+    runTask(host.invoke("initializeCore", {{"port", std::to_string(socketPort)},
+                                           {"directory", directory.path().toStdString()}}));
+    Json configuration = clientConfiguration(vmess.port(), socksPort, httpPort);
+    configuration["log"]["loglevel"] = "debug";
+    runTask(host.invoke("startVpn", {{"config", configuration.dump()},
+                                     {"setting", R"({"mode":"proxy"})"},
+                                     {"vpnId", "server-1"},
+                                     {"tagBound", "proxy"}}));
+    const QString log = directory.filePath(QStringLiteral("._core.log"));
+    const QString old = log + QStringLiteral(".1");
+    // Every fetch makes the core write some lines.
+    for (int i = 0; i < 100 && !QFile::exists(old); ++i) {
+        fetch(QUrl(web.url(pagePath)), socks(socksPort));
+    }
+    ASSERT_TRUE(QFile::exists(old));
+    for (const QString& path : {log, old}) {
+        const QFileInfo file(path);
+        EXPECT_LE(file.size(), cap) << path.toStdString();
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        EXPECT_EQ(file.permissions() & others, QFileDevice::Permissions()) << path.toStdString();
+    }
+    EXPECT_GT(QFileInfo(old).size(), cap / 2);
+}
+
+// A datagram in SOCKS5's UDP form, addressed to the IPv4 loopback at the port.
+QByteArray socksDatagram(quint16 port, const QByteArray& payload) {
+    QByteArray datagram("\0\0\0\1\x7f\0\0\1", 8);
+    datagram.append(char(port >> 8)).append(char(port & 0xff)).append(payload);
+    return datagram;
+}
+
+TEST_F(CoreHostTest, LanSharingWithCredentialsRelaysNoUdp) {
+    ASSERT_TRUE(m_vmess.start());
+    QUdpSocket echo;
+    ASSERT_TRUE(echo.bind(QHostAddress::LocalHost, 0));
+    QObject::connect(&echo, &QUdpSocket::readyRead, &echo, [&echo] {
+        while (echo.hasPendingDatagrams()) {
+            const auto datagram = echo.receiveDatagram();
+            echo.writeDatagram(datagram.makeReply(datagram.data()));
+        }
+    });
+    const std::pair<const char*, bool> cases[] = {
+        {R"({"mode":"proxy"})", true},
+        {R"({"mode":"proxy","authUsernamePassword":true,"username":"alice","password":"s3cret"})",
+         false},
+    };
+    for (const auto& [setting, relayed] : cases) {
+        SCOPED_TRACE(setting);
+        const int socksPort = m_ports.take().value();
+        const int httpPort = m_ports.take().value();
+        m_ports.release(socksPort);
+        m_ports.release(httpPort);
+        Json configuration = clientConfiguration(m_vmess.port(), socksPort, httpPort);
+        configuration["inbounds"][0]["listen"] = "0.0.0.0";
+        ASSERT_EQ(call("startVpn", startArguments(configuration, setting)),
+                  QVariant(QStringLiteral("starting")));
+        ASSERT_TRUE(waitUntilConnected());
+
+        // No association first: the datagram alone, as anybody on the network could send it.
+        QUdpSocket client;
+        ASSERT_TRUE(client.bind(QHostAddress::LocalHost, 0));
+        bool answered = false;
+        for (int attempt = 0; attempt < 10 && !answered; ++attempt) {
+            client.writeDatagram(socksDatagram(echo.localPort(), "ping"), QHostAddress::LocalHost,
+                                 quint16(socksPort));
+            answered = runUntil([&] { return client.hasPendingDatagrams(); }, 300ms);
+        }
+        EXPECT_EQ(answered, relayed);
+        call("stopVpn");
+    }
+}
+
+TEST_F(CoreHostTest, AStartFailsNamingAnInboundPortThatAnotherProgramHolds) {
+    const int socksPort = m_ports.take().value();
+    const int httpPort = m_ports.take().value();
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, quint16(socksPort)));
+    try {
+        call("startVpn", startArguments(clientConfiguration(1, socksPort, httpPort)));
+        FAIL() << "the start was not refused";
+    } catch (const ChannelError& error) {
+        EXPECT_NE(std::string(error.what()).find(std::to_string(socksPort)), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(connected(), "disconnected");
+    EXPECT_FALSE(coreLog().contains(QStringLiteral("core started")));
+}
+
+TEST_F(CoreHostTest, RulesNamingAMissingDataFileAreLeftOutWithAWarning) {
+    ASSERT_TRUE(m_vmess.start());
+    m_socks = m_ports.take().value();
+    m_http = m_ports.take().value();
+    m_ports.release(m_socks);
+    m_ports.release(m_http);
+    Json configuration = clientConfiguration(m_vmess.port(), m_socks, m_http);
+    configuration["routing"]["rules"] = Json::array({
+        {{"type", "field"}, {"outboundTag", "block"}, {"domain", {"ext:missing.dat:ads"}}},
+        {{"type", "field"},
+         {"outboundTag", "direct"},
+         {"domain", {"ext:missing.dat:cn", "domain:example.org"}}},
+    });
+    const LogCapture capture;
+    EXPECT_EQ(call("startVpn", startArguments(configuration)),
+              QVariant(QStringLiteral("starting")));
+    ASSERT_TRUE(waitUntilConnected());
+    EXPECT_EQ(fetch(QUrl(m_web.url(pagePath)), socks(m_socks)), pageBody);
+    EXPECT_EQ(capture.matching(LogLevel::Warning, "data file").size(), 1u) << capture.dump();
+}
+
+TEST(CoreHostAddressTest, TheClientReachesTheHostOnIpv4WhateverListensOnIpv6) {
+    LoopbackPorts ports;
+    const int port = ports.take().value();
+    ports.release(port);
+    QTcpServer impostor;
+    if (!impostor.listen(QHostAddress::LocalHostIPv6, quint16(port))) {
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    const auto access = CoreAccess::generate();
+    CoreHost host(CoreHostOptions{.token = access.token});
+    QTemporaryDir directory;
+    runTask(host.invoke("initializeCore", {{"port", std::to_string(port)},
+                                           {"directory", directory.path().toStdString()}}));
+    EXPECT_EQ(QUrl(QString::fromStdString(access.clientAddress(port))).host(),
+              QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(QUrl(QString::fromStdString(CoreAccess::probeAddress(port))).host(),
+              QStringLiteral("127.0.0.1"));
+    WebSocketClient client(access.clientAddress(port), Clock::system());
+    client.open();
+    EXPECT_TRUE(runUntil(
+        [&] { return client.connectionState() == WebSocketClient::ConnectionState::connected; }));
+    EXPECT_FALSE(impostor.hasPendingConnections());
 }
 
 }  // namespace

@@ -15,7 +15,6 @@ namespace ProxyFixtures {
 CorePrograms programs() {
     const auto found = CorePrograms::locate();
     EXPECT_FALSE(found.core.isEmpty()) << "v2ray is not installed";
-    EXPECT_FALSE(found.apiClient.isEmpty()) << "v2ctl is not installed";
     return found;
 }
 
