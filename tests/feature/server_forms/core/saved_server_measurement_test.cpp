@@ -65,7 +65,6 @@ protected:
         m_host = std::make_unique<CoreHost>(CoreHostOptions{
             .token = m_access.token,
             .coreProgram = programs.core,
-            .apiClientProgram = programs.apiClient,
             .defaultMeasurementUrl = m_web.url(QStringLiteral("/page")).toStdString(),
         });
         const std::uint16_t socketPort = freeLoopbackPort();
