@@ -19,6 +19,7 @@
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
 #include "support/log_capture.h"
+#include "support/test_clock.h"
 
 namespace {
 
@@ -658,6 +659,63 @@ TEST(CoreHostAddressTest, TheClientReachesTheHostOnIpv4WhateverListensOnIpv6) {
     EXPECT_TRUE(runUntil(
         [&] { return client.connectionState() == WebSocketClient::ConnectionState::connected; }));
     EXPECT_FALSE(impostor.hasPendingConnections());
+}
+
+TEST(CoreHostClockTest, RatesAreTheTrafficOverTheClocksElapsedTime) {
+    QTemporaryDir directory;
+    LoopbackPorts ports;
+    FakeHttpServer web;
+    web.setDefaultReply(FakeHttpServer::Reply::text(200, pageBody));
+    ProxyFixtures::VmessServer vmess(ports);
+    ASSERT_TRUE(vmess.start());
+    TestClock clock;
+    const auto access = CoreAccess::generate();
+    CoreHost host(CoreHostOptions{
+        .token = access.token, .coreProgram = ProxyFixtures::programs().core, .clock = &clock});
+    const int socketPort = ports.take().value();
+    const int socksPort = ports.take().value();
+    const int httpPort = ports.take().value();
+    for (int port : {socketPort, socksPort, httpPort}) {
+        ports.release(port);
+    }
+    runTask(host.invoke("initializeCore", {{"port", std::to_string(socketPort)},
+                                           {"directory", directory.path().toStdString()}}));
+    WebSocketClient client(access.clientAddress(socketPort), Clock::system());
+    std::vector<Statistic> statistics;
+    const auto subscription = client.listenToStatistic([&](const Statistic& statistic) {
+        if (!statistic.id.empty()) {
+            statistics.push_back(statistic);
+        }
+    });
+    client.open();
+    ASSERT_TRUE(runUntil(
+        [&] { return client.connectionState() == WebSocketClient::ConnectionState::connected; }));
+    runTask(host.invoke("startVpn",
+                        {{"config", clientConfiguration(vmess.port(), socksPort, httpPort).dump()},
+                         {"setting", R"({"mode":"proxy"})"},
+                         {"vpnId", "server-1"},
+                         {"tagBound", "proxy"}}));
+    bool up = false;
+    for (int attempt = 0; attempt < 100 && !up; ++attempt) {
+        up = runTask(host.invoke("connectedVpn", {})) == QVariant(QStringLiteral("connected"));
+        runFor(50ms);
+    }
+    ASSERT_TRUE(up);
+    // The first report, as soon as the statistics service answers.
+    for (int attempt = 0; attempt < 50 && statistics.empty(); ++attempt) {
+        clock.advance(1s);
+        runUntil([&] { return !statistics.empty(); }, 200ms);
+    }
+    ASSERT_FALSE(statistics.empty());
+    const Statistic before = statistics.back();
+
+    ASSERT_EQ(fetch(QUrl(web.url(pagePath)), socks(socksPort)), pageBody);
+    clock.advance(10s);
+    ASSERT_TRUE(runUntil([&] { return statistics.size() > 1; }, 5s));
+    const Statistic after = statistics.back();
+    const auto received = after.totalDownLink.value_or(0) - before.totalDownLink.value_or(0);
+    EXPECT_GE(received, pageBody.size());
+    EXPECT_EQ(after.currentDownLink, received / 10);
 }
 
 }  // namespace
