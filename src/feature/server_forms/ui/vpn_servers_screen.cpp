@@ -172,7 +172,10 @@ void VpnServersScreen::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         applyTexts();
         // The state holds everything typed, so a view made anew in the new language loses nothing.
-        showView(m_notifier->state(), true);
+        // It is made on the next turn: the event is still on its way to the other windows, among
+        // them the old view's drop-down lists, which must not go before it has reached them.
+        QMetaObject::invokeMethod(
+            this, [this] { showView(m_notifier->state(), true); }, Qt::QueuedConnection);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "feature/server_forms/ui/form_screen_test_bed.h"
 #include "feature/server_forms/ui/protocol_form_view.h"
 #include "feature/server_forms/ui/reserved_text_form_field.h"
+#include "l10n/view/interface_language.h"
 
 namespace {
 
@@ -274,6 +275,22 @@ TEST_F(VpnServersScreenTest, AFailedSaveSaysWhyLogsAndKeepsTheForm) {
     EXPECT_EQ(formState<Socks5FormState>().port, "1080");
     EXPECT_EQ(m_navigation.pops, 0);
     EXPECT_EQ(servers().size(), 1u);
+}
+
+TEST_F(VpnServersScreenTest, AChangeOfLanguageRelabelsTheFormAndKeepsWhatWasTyped) {
+    const auto form = screen();
+    pick(*form, "vpnProtocol", QStringLiteral("trojan"));
+    type(*form, "address", QStringLiteral("t.example"));
+    InterfaceLanguage::set("fa");
+    processEvents();
+    const auto persian = lookupAppLocalizations("fa");
+    EXPECT_EQ(control<FormTextField>(*form, "address")->label(), persian->address());
+    EXPECT_EQ(fieldText(*form, "address"), QStringLiteral("t.example"));
+    EXPECT_EQ(control<RaisedButton>(*form, "save")->text(), persian->save());
+    EXPECT_EQ(formState<TrojanFormState>().address, "t.example");
+    InterfaceLanguage::set("en");
+    processEvents();
+    EXPECT_EQ(control<FormTextField>(*form, "address")->label(), QStringLiteral("Address"));
 }
 
 }  // namespace
