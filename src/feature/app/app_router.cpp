@@ -4,6 +4,9 @@
 
 #include "core/view/ads/ads_screen.h"
 #include "core/view/router/message_page.h"
+#include "feature/settings/ui/country_rules_list_screen.h"
+#include "feature/settings/ui/country_rules_screen.h"
+#include "feature/settings/ui/geo_rule_detail_screen.h"
 #include "feature/settings/ui/settings_screen.h"
 #include "feature/settings/ui/site_checker_screen.h"
 #include "feature/settings/ui/url_rule_screen.h"
@@ -36,10 +39,10 @@ std::vector<Route> routes(ProviderContainer& container) {
         planned("/app-update", "app-update"),
         SiteCheckerScreen::getRoute(container),
         planned("/subscription", "subscription"),
-        planned("/routing-rule-country", "routing-rule-country"),
-        planned("/country-rule-list", "country-rule-list"),
+        CountryRulesScreen::getRoute(container),
+        CountryRulesListScreen::getRoute(container),
         URLRuleScreen::getRoute(container),
-        planned("/geo-rule-detail", "geo-rule-detail"),
+        GeoRuleDetailScreen::getRoute(container),
         planned("/add-server", "add-server"),
         AdsScreen::getRoute(container),
     };

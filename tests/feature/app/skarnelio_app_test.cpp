@@ -24,6 +24,10 @@
 #include "feature/app/app_router.h"
 #include "feature/app/sync_worker_stand_ins.h"
 #include "feature/home/show_case_repository.h"
+#include "feature/settings/geo_rule_detail_args.h"
+#include "feature/settings/ui/country_rules_list_screen.h"
+#include "feature/settings/ui/country_rules_screen.h"
+#include "feature/settings/ui/geo_rule_detail_screen.h"
 #include "feature/settings/ui/settings_screen.h"
 #include "feature/settings/ui/site_checker_screen.h"
 #include "feature/settings/ui/url_rule_screen.h"
@@ -155,6 +159,11 @@ TEST_F(SkarnelioAppTest, HandlesTheStartLinkAfterTheFirstFrameAndLaterLinks) {
 
 // Every path of the table opens its page; a location outside it shows "Error: " and the
 // router's text.
+template <class T>
+bool isA(QWidget* page) {
+    return qobject_cast<T*>(page) != nullptr;
+}
+
 TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
     start();
     for (const auto& route : AppRouter::routes(run.container)) {
@@ -164,17 +173,23 @@ TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
             EXPECT_TRUE(qobject_cast<AdsScreen*>(view().router()->currentPage()));
             continue;
         }
-        if (route.path == QString::fromLatin1(SettingsScreen::location)) {
-            EXPECT_TRUE(qobject_cast<SettingsScreen*>(view().router()->currentPage()));
-            continue;
-        }
-        if (route.path == QString::fromLatin1(SiteCheckerScreen::location)) {
-            EXPECT_TRUE(qobject_cast<SiteCheckerScreen*>(view().router()->currentPage()));
-            continue;
-        }
-        if (route.path == QString::fromLatin1(URLRuleScreen::location)) {
-            view().router()->go(route.path, URLRuleParam{QStringLiteral("Rules"), RuleType::block});
-            EXPECT_TRUE(qobject_cast<URLRuleScreen*>(view().router()->currentPage()));
+        // The screens that are built; the rest show a page that names them.
+        const std::map<QString, std::pair<std::any, std::function<bool(QWidget*)>>> screens{
+            {QString::fromLatin1(SettingsScreen::location), {{}, isA<SettingsScreen>}},
+            {QString::fromLatin1(SiteCheckerScreen::location), {{}, isA<SiteCheckerScreen>}},
+            {QString::fromLatin1(URLRuleScreen::location),
+             {URLRuleParam{QStringLiteral("Rules"), RuleType::block}, isA<URLRuleScreen>}},
+            {QString::fromLatin1(CountryRulesScreen::location), {{}, isA<CountryRulesScreen>}},
+            {QString::fromLatin1(CountryRulesListScreen::location),
+             {{}, isA<CountryRulesListScreen>}},
+            {QString::fromLatin1(GeoRuleDetailScreen::location),
+             {GeoRuleDetailArgs{GeoDatLite{.id = "1", .countryType = "IR"}, std::nullopt},
+              isA<GeoRuleDetailScreen>}},
+        };
+        if (const auto screen = screens.find(route.path); screen != screens.end()) {
+            view().router()->go(route.path, screen->second.first);
+            EXPECT_TRUE(screen->second.second(view().router()->currentPage()))
+                << route.path.toStdString();
             continue;
         }
         EXPECT_TRUE(pageText().startsWith(route.name)) << route.path.toStdString();

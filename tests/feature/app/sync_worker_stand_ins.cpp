@@ -12,6 +12,7 @@
 #include "core/syncing/free_list_fixture.h"
 #include "core/syncing/server_list_source.h"
 #include "core/utils/dns_resolver_provider.h"
+#include "feature/geo_data/geo_dat_repository.h"
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/fake_dns_resolver.h"
 
@@ -65,6 +66,9 @@ SyncWorkerStandIns::SyncWorkerStandIns(ProviderContainer& container)
                                 std::shared_ptr<ApplicationStateSource>(applicationState));
     container.overrideWithValue(advertisingRepositoryProvider,
                                 std::shared_ptr<AdvertisingRepository>(ads));
+    container.overrideWithValue(geoDatRepositoryProvider,
+                                std::make_shared<GeoDatRepository>(
+                                    database, [] { return QDir::homePath().toStdString(); }));
     container.overrideWithValue(dnsResolverProvider,
                                 std::shared_ptr<DnsResolver>(std::make_shared<FakeDnsResolver>()));
     container.overrideWithValue(automaticSubscriptionUpdateProvider,

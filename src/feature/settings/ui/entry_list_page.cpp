@@ -85,6 +85,15 @@ void EntryListPage::setEntries(const std::optional<std::vector<Entry>>& entries)
     int at = 0;
     for (const Entry& entry : *entries) {
         auto* row = new EntryListRow(entry.title, entry.enabled, entry.deletable);
+        if (!entry.icon.isEmpty()) {
+            row->setIcon(entry.icon);
+        }
+        if (!entry.subtitle.isEmpty()) {
+            row->setSubtitle(entry.subtitle);
+        }
+        row->setClickable(entry.clickable);
+        connect(row, &EntryListRow::clicked, this,
+                [this, id = entry.id] { Q_EMIT rowClicked(id); });
         connect(row, &EntryListRow::deleteClicked, this,
                 [this, id = entry.id] { Q_EMIT deleteClicked(id); });
         connect(row, &EntryListRow::switched, this,

@@ -25,6 +25,9 @@ public:
         QString title;
         bool enabled = true;
         bool deletable = true;
+        QString icon;      // none when empty
+        QString subtitle;  // none when empty
+        bool clickable = false;
     };
 
     explicit EntryListPage(QWidget* parent = nullptr);
@@ -43,6 +46,7 @@ Q_SIGNALS:
     void addClicked();
     void deleteClicked(const std::string& id);
     void switched(const std::string& id, bool enabled);
+    void rowClicked(const std::string& id);
     void backClicked();
 
 private:

@@ -1,9 +1,12 @@
 #include "feature/settings/ui/entry_list_row.h"
 
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
+#include "core/view/components/country_icon.h"
 #include "core/view/theme/app_colors.h"
 #include "core/view/theme/custom_typography.h"
 #include "core/view/widgets/switch_button.h"
@@ -36,7 +39,10 @@ EntryListRow::EntryListRow(const QString& title, bool enabled, bool deletable, Q
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 8, 16, 8);
     layout->setSpacing(8);
-    layout->addWidget(m_title, 1, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(m_title);
+    layout->addLayout(texts, 1);
     if (deletable) {
         m_delete = new QPushButton;
         m_delete->setProperty("variant", QStringLiteral("text"));
@@ -50,6 +56,36 @@ EntryListRow::EntryListRow(const QString& title, bool enabled, bool deletable, Q
     layout->addWidget(m_switch, 0, Qt::AlignVCenter);
     connect(m_switch, &SwitchButton::clicked, this,
             [this] { Q_EMIT switched(m_switch->isChecked()); });
+}
+
+void EntryListRow::setIcon(const QString& image) {
+    if (!m_icon) {
+        m_icon = new CountryIcon(image);
+        static_cast<QHBoxLayout*>(layout())->insertWidget(0, m_icon, 0, Qt::AlignVCenter);
+    }
+    m_icon->setImage(image);
+}
+
+void EntryListRow::setSubtitle(const QString& subtitle) {
+    if (!m_subtitle) {
+        m_subtitle = new TextLabel(CustomTypography::body50r().withColor(AppColors::mutedText));
+        auto* texts = static_cast<QVBoxLayout*>(layout()->itemAt(m_icon ? 1 : 0)->layout());
+        texts->addWidget(m_subtitle);
+    }
+    m_subtitle->setText(subtitle);
+}
+
+void EntryListRow::setClickable(bool clickable) {
+    m_clickable = clickable;
+    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void EntryListRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (m_clickable && event->button() == Qt::LeftButton &&
+        rect().contains(event->position().toPoint())) {
+        Q_EMIT clicked();
+    }
+    QWidget::mouseReleaseEvent(event);
 }
 
 QString EntryListRow::title() const {

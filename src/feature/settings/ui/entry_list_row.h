@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class CountryIcon;
 class QPushButton;
 class SwitchButton;
 class TextLabel;
@@ -14,6 +15,12 @@ class EntryListRow final : public QWidget {
 public:
     EntryListRow(const QString& title, bool enabled, bool deletable, QWidget* parent = nullptr);
 
+    // A picture at the start (a resource path) and a line under the title.
+    void setIcon(const QString& image);
+    void setSubtitle(const QString& subtitle);
+    // Makes a click on the row emit clicked().
+    void setClickable(bool clickable);
+
     QString title() const;
     QPushButton* deleteButton() const { return m_delete; }
     SwitchButton* switchButton() const { return m_switch; }
@@ -21,11 +28,16 @@ public:
 Q_SIGNALS:
     void deleteClicked();
     void switched(bool enabled);
+    void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    CountryIcon* m_icon = nullptr;
+    TextLabel* m_subtitle = nullptr;
+    bool m_clickable = false;
     TextLabel* m_title;
     QPushButton* m_delete = nullptr;
     SwitchButton* m_switch;

@@ -15,10 +15,10 @@
 #include "core/repository/database.h"
 #include "core/repository/database_provider.h"
 #include "core/utils/validator.h"
-#include "core/view/components/delete_confirmation_dialog.h"
 #include "feature/settings/settings_notifier.h"
 #include "feature/settings/ui/entry_list_page.h"
 #include "feature/settings/ui/network_address_dialog.h"
+#include "feature/settings/ui/routing_rule_edits.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 
@@ -124,34 +124,15 @@ QCoro::Task<void> URLRuleScreen::openDialog() {
 }
 
 QCoro::Task<void> URLRuleScreen::remove(std::string id) {
-    const QPointer<URLRuleScreen> self(this);
-    QCoro::Task<std::optional<bool>> asking = DeleteConfirmationDialog::openDialog(this);
-    const std::optional<bool> confirmed = co_await std::move(asking);
-    if (!self || confirmed != true) {
-        co_return;
-    }
-    try {
-        self->m_context.database->routingRuleDao().hardDelete(id);
-    } catch (const std::exception& error) {
-        self->showError(error);
-    }
+    return RoutingRuleEdits::deleteAfterConfirmation(
+        this, *m_context.database, std::move(id),
+        [this](const std::exception& error) { showError(error); });
 }
 
 void URLRuleScreen::setStatus(const std::string& id, bool enabled) {
-    if (!m_rules) {
-        return;
-    }
-    for (const RoutingRule& rule : *m_rules) {
-        if (rule.id == id) {
-            RoutingRule changed = rule;
-            changed.status = enabled;
-            try {
-                m_context.database->routingRuleDao().upsert(changed);
-            } catch (const std::exception& error) {
-                showError(error);
-            }
-            return;
-        }
+    if (m_rules) {
+        RoutingRuleEdits::setStatus(*m_context.database, *m_rules, id, enabled,
+                                    [this](const std::exception& error) { showError(error); });
     }
 }
 

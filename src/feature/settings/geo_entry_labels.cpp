@@ -1,0 +1,48 @@
+#include "feature/settings/geo_entry_labels.h"
+
+#include "core/utils/utils.h"
+#include "l10n/app_localizations.h"
+
+namespace GeoEntryLabels {
+
+QString label(const GeoDatLite& entry) {
+    const QString code = QString::fromStdString(entry.countryType);
+    if (!entry.remarks || entry.remarks->empty()) {
+        return code;
+    }
+    return code + QStringLiteral(" (") + QString::fromStdString(*entry.remarks) +
+           QStringLiteral(")");
+}
+
+QString icon(const GeoDatLite& entry) {
+    if (entry.geoType == GeoType::site) {
+        return QStringLiteral(":/assets/site.png");
+    }
+    const std::string code = entry.countryType.size() == 2
+                                 ? QString::fromStdString(entry.countryType).toLower().toStdString()
+                                 : std::string();
+    return Utils::getCountryImage(code, true);
+}
+
+QString ruleTypeLabel(RuleType type, const AppLocalizations& texts) {
+    switch (type) {
+        case RuleType::block:
+        case RuleType::countryBlock:
+            return texts.block();
+        case RuleType::bypass:
+        case RuleType::countryBypass:
+            return texts.bypass();
+        case RuleType::proxy:
+        case RuleType::countryProxy:
+            return texts.proxy();
+        case RuleType::none:
+            break;
+    }
+    return QString();
+}
+
+QString geoTypeLabel(GeoType type, const AppLocalizations& texts) {
+    return type == GeoType::ip ? texts.ip() : texts.site();
+}
+
+}  // namespace GeoEntryLabels

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+#include "core/model/rule_type.h"
+#include "core/repository/dao/geo_dat_lite.h"
+
+class AppLocalizations;
+
+// How a geo entry and a country rule are named and pictured on the rule screens.
+namespace GeoEntryLabels {
+
+// "IR (Iran)", or the code alone without a remark.
+QString label(const GeoDatLite& entry);
+// The site picture for a geosite entry; for a geoip entry the country's flag when the code has
+// two letters, else the address picture.
+QString icon(const GeoDatLite& entry);
+// "Block", "Bypass" or "Proxy" for the plain and the country kinds alike.
+QString ruleTypeLabel(RuleType type, const AppLocalizations& texts);
+QString geoTypeLabel(GeoType type, const AppLocalizations& texts);
+
+}  // namespace GeoEntryLabels

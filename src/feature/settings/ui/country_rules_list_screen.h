@@ -1,0 +1,98 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+#include <QWidget>
+
+#include "base/state/subscription.h"
+#include "core/model/geo_type.h"
+#include "core/repository/dao/geo_dat_lite.h"
+#include "core/view/router/route.h"
+#include "feature/settings/country_rule_selection.h"
+
+class Database;
+class GeoDataFirstImport;
+class Messenger;
+class Navigation;
+class ProviderContainer;
+class QLineEdit;
+class QStackedWidget;
+class QVBoxLayout;
+class RaisedButton;
+class RuleSwitch;
+class TextLabel;
+template <class T>
+class BorderedDropDownButton;
+template <class T>
+class GlobalKey;
+
+// Every geo entry, searchable and filtered by kind, with block, bypass and proxy switches; Save
+// stores the choices the user changed together.
+class CountryRulesListScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Context {
+        std::shared_ptr<Database> database;
+        std::shared_ptr<GeoDataFirstImport> firstImport;
+        std::shared_ptr<GlobalKey<Navigation>> navigator;
+        std::shared_ptr<GlobalKey<Messenger>> messenger;
+    };
+
+    static inline const char* const location = "/country-rule-list";
+    static Route getRoute(ProviderContainer& container);
+
+    explicit CountryRulesListScreen(Context context, QWidget* parent = nullptr);
+
+    QLineEdit* searchField() const { return m_search; }
+    void setGeoType(std::optional<GeoType> type);
+    RaisedButton* saveButton() const { return m_save; }
+    // The rows shown, each entry's label and its three switches (block, bypass, proxy).
+    struct ShownRow {
+        std::string id;
+        QString label;
+        RuleSwitch* block;
+        RuleSwitch* bypass;
+        RuleSwitch* proxy;
+    };
+    const std::vector<ShownRow>& rows() const { return m_shownRows; }
+    // Whether the spinner shows (the first result or the import is pending).
+    bool isWaiting() const;
+    QString message() const;
+    const CountryRuleSelection& selection() const { return m_selection; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void watch();
+    void onEntries(const std::vector<GeoDatLite>& entries);
+    void showEntries();
+    void showState();
+    void refreshSwitches();
+    QCoro::Task<void> openDetail(GeoDatLite entry);
+    QCoro::Task<void> save();
+    void retranslate();
+
+    Context m_context;
+    CountryRuleSelection m_selection;
+    std::optional<GeoType> m_geoType;
+    std::optional<std::vector<GeoDatLite>> m_entries;
+    std::optional<std::string> m_error;
+    bool m_saving = false;
+    QLineEdit* m_search;
+    BorderedDropDownButton<std::optional<GeoType>>* m_type;
+    QStackedWidget* m_states;
+    TextLabel* m_message;
+    QVBoxLayout* m_rowsLayout;
+    RaisedButton* m_save;
+    std::vector<ShownRow> m_shownRows;
+    std::vector<QWidget*> m_rowWidgets;
+    Subscription m_entriesSubscription;
+    Subscription m_rulesSubscription;
+    Subscription m_importSubscription;
+};

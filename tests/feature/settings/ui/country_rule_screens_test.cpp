@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/navigation/global_key.h"
+#include "core/navigation/messenger.h"
+#include "core/navigation/navigation.h"
+#include "core/repository/dao/geo_dat_dao.h"
+#include "core/repository/dao/routing_rule_dao.h"
+#include "core/view/components/raised_button.h"
+#include "core/view/view_test_window.h"
+#include "feature/settings/country_rule_selection.h"
+#include "feature/settings/geo_data_first_import.h"
+#include "feature/settings/settings_test_bed.h"
+#include "feature/settings/ui/country_rules_list_screen.h"
+#include "feature/settings/ui/country_rules_screen.h"
+#include "feature/settings/ui/entry_list_page.h"
+#include "feature/settings/ui/entry_list_row.h"
+#include "feature/settings/ui/geo_rule_detail_screen.h"
+#include "feature/settings/ui/rule_switch.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
+#include "support/event_loop.h"
+
+namespace {
+
+class RecordingNavigation final : public Navigation {
+public:
+    void go(const QString&, std::any) override {}
+    QCoro::Task<std::any> push(const QString& location, std::any extra) override {
+        pushed << location;
+        lastExtra = std::move(extra);
+        co_return answer;
+    }
+    void pop(std::any result) override {
+        pops << result.has_value();
+        popped = std::move(result);
+    }
+    QString location() const override { return {}; }
+    QStringList pushed;
+    QList<bool> pops;
+    std::any lastExtra;
+    std::any popped;
+    std::any answer;
+};
+
+class RecordingMessenger final : public Messenger {
+public:
+    void showSnackBar(const QString& text) override { shown << text; }
+    const AppLocalizations& texts() const override { return InterfaceLanguage::texts(); }
+    QStringList shown;
+};
+
+TEST(CountryRuleSelection, TogglesReplaceOrClearAndOnlyChangesAreSaved) {
+    CountryRuleSelection selection;
+    selection.setStored({{"ir", RuleType::countryBlock}, {"cn", RuleType::countryProxy}});
+    EXPECT_TRUE(selection.changes().empty());
+    selection.toggle("ir", RuleType::countryBlock);
+    EXPECT_EQ(selection.shown("ir"), std::nullopt);
+    selection.toggle("cn", RuleType::countryBypass);
+    EXPECT_EQ(selection.shown("cn"), RuleType::countryBypass);
+    selection.toggle("de", RuleType::countryProxy);
+    selection.toggle("de", RuleType::countryProxy);  // back to what is stored: nothing to save
+    EXPECT_EQ(selection.changes(), (RoutingRuleDao::CountryRuleChanges{
+                                       {"cn", RuleType::countryBypass}, {"ir", std::nullopt}}));
+}
+
+class CountryRuleScreensTest : public ::testing::Test, public SettingsTestBed {
+protected:
+    CountryRuleScreensTest() {
+        installTheme();
+        m_navigator->attach(m_navigation);
+        m_messenger->attach(m_messages);
+        m_window = makeThemedWindow({600, 800});
+        m_database->geoDatDao().upsert(GeoDat{.geoType = GeoType::ip,
+                                              .countryType = "IR",
+                                              .remarks = "Iran",
+                                              .value = {"2.144.0.0/14", "5.22.0.0/17"},
+                                              .createDate = DateTime::fromSecondsSinceEpoch(1),
+                                              .id = "ir-id"});
+        addGeo("cn-id", GeoType::ip, {"1.0.1.0/24"});
+        addGeo("ads-id", GeoType::site, {"Domain:ads.example"});
+    }
+
+    template <class T>
+    T* show(T* screen) {
+        screen->setGeometry(m_window->rect());
+        screen->show();
+        processEvents();
+        processEvents();
+        return screen;
+    }
+    CountryRulesListScreen* openList() {
+        return show(new CountryRulesListScreen({.database = database(),
+                                                .firstImport = m_import,
+                                                .navigator = m_navigator,
+                                                .messenger = m_messenger},
+                                               m_window.get()));
+    }
+    std::vector<RoutingRule> storedRules() {
+        return m_database->routingRuleDao().watchCountryRules().fetch();
+    }
+
+    std::shared_ptr<GeoDataFirstImport> m_import = std::make_shared<GeoDataFirstImport>(
+        database(), std::make_shared<GeoDatRepository>(database(), [] { return std::string(); }));
+    std::shared_ptr<GlobalKey<Navigation>> m_navigator = std::make_shared<GlobalKey<Navigation>>();
+    std::shared_ptr<GlobalKey<Messenger>> m_messenger = std::make_shared<GlobalKey<Messenger>>();
+    RecordingNavigation m_navigation;
+    RecordingMessenger m_messages;
+    std::unique_ptr<QWidget> m_window;
+};
+
+TEST_F(CountryRuleScreensTest, TheListSearchesCodesAndRemarksAndSaysWhenNothingMatches) {
+    auto* list = openList();
+    ASSERT_TRUE(runUntil([&] { return list->rows().size() == 3; }));
+    list->searchField()->setText(QStringLiteral("iR"));
+    ASSERT_TRUE(runUntil([&] { return list->rows().size() == 1; }));
+    EXPECT_EQ(list->rows()[0].label, QStringLiteral("IR (Iran)"));
+    list->searchField()->setText(QStringLiteral("no such entry"));
+    ASSERT_TRUE(runUntil([&] { return !list->isWaiting(); }));
+    EXPECT_EQ(list->message(), QStringLiteral("No Item Found"));
+    list->searchField()->clear();
+    list->setGeoType(GeoType::site);
+    ASSERT_TRUE(runUntil([&] { return list->rows().size() == 1; }));
+    EXPECT_EQ(list->rows()[0].id, "ads-id");
+}
+
+TEST_F(CountryRuleScreensTest, BypassOverAStoredBlockSavesExactlyOneActiveBypassRule) {
+    addRule(RuleType::countryBlock, "ir-id");
+    addRule(RuleType::countryProxy, "cn-id", false);  // switched off on the rules screen
+    auto* list = openList();
+    ASSERT_TRUE(runUntil([&] { return list->rows().size() == 3; }));
+    const auto& ir = *std::find_if(list->rows().begin(), list->rows().end(),
+                                   [](const auto& row) { return row.id == "ir-id"; });
+    ASSERT_TRUE(runUntil([&] { return ir.block->value(); }));
+    Q_EMIT ir.bypass->toggled();
+    EXPECT_FALSE(ir.block->value());
+    EXPECT_TRUE(ir.bypass->value());
+    list->saveButton()->click();
+    ASSERT_TRUE(runUntil([&] { return !m_navigation.pops.isEmpty(); }));
+    EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Your changes saved successfully.")});
+    const auto rules = storedRules();
+    ASSERT_EQ(rules.size(), 2u);
+    for (const RoutingRule& rule : rules) {
+        if (rule.value == "ir-id") {
+            EXPECT_EQ(rule.type, RuleType::countryBypass);
+            EXPECT_TRUE(rule.status);
+        } else {
+            // Untouched: still off.
+            EXPECT_EQ(rule.value, "cn-id");
+            EXPECT_FALSE(rule.status);
+        }
+    }
+}
+
+TEST_F(CountryRuleScreensTest, BlockTwiceClearsAndSaveDeletesTheRule) {
+    addRule(RuleType::countryBlock, "cn-id");
+    auto* list = openList();
+    ASSERT_TRUE(runUntil([&] { return list->rows().size() == 3; }));
+    const auto& cn = *std::find_if(list->rows().begin(), list->rows().end(),
+                                   [](const auto& row) { return row.id == "cn-id"; });
+    ASSERT_TRUE(runUntil([&] { return cn.block->value(); }));
+    Q_EMIT cn.block->toggled();
+    EXPECT_FALSE(cn.block->value() || cn.bypass->value() || cn.proxy->value());
+    list->saveButton()->click();
+    ASSERT_TRUE(runUntil([&] { return storedRules().empty(); }));
+}
+
+TEST_F(CountryRuleScreensTest, TheDetailStoresRuleAndRemarkOnlyOnSave) {
+    const GeoDatLite ir{.id = "ir-id", .countryType = "IR", .remarks = "Iran"};
+    auto* detail = show(new GeoRuleDetailScreen(
+        {.database = database(), .navigator = m_navigator, .messenger = m_messenger},
+        GeoRuleDetailArgs{ir, std::nullopt}, m_window.get()));
+    ASSERT_TRUE(runUntil([&] { return detail->values().size() == 2; }));
+    const auto before = m_database->geoDatDao().getById("ir-id");
+    Q_EMIT detail->ruleSwitch(RuleType::countryProxy)->toggled();
+    detail->saveButton()->click();
+    ASSERT_TRUE(runUntil([&] { return m_navigation.pops.size() == 1; }));
+    const auto* saved = std::any_cast<GeoRuleDetailSaved>(&m_navigation.popped);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->ruleType, RuleType::countryProxy);
+    // An unchanged remark leaves the entry alone.
+    EXPECT_EQ(m_database->geoDatDao().getById("ir-id"), before);
+    ASSERT_EQ(storedRules().size(), 1u);
+
+    auto* again = show(new GeoRuleDetailScreen(
+        {.database = database(), .navigator = m_navigator, .messenger = m_messenger},
+        GeoRuleDetailArgs{ir, RuleType::countryProxy}, m_window.get()));
+    again->remarkField()->setText(QStringLiteral("   "));
+    again->saveButton()->click();
+    ASSERT_TRUE(runUntil([&] { return m_navigation.pops.size() == 2; }));
+    const auto entry = m_database->geoDatDao().getById("ir-id");
+    EXPECT_EQ(entry->remarks, std::nullopt);
+    EXPECT_NE(entry->updateDate, before->updateDate);
+}
+
+TEST_F(CountryRuleScreensTest, OnlyASavedDetailChangesThePendingChoice) {
+    auto* list = openList();
+    ASSERT_TRUE(runUntil([&] { return list->rows().size() == 3; }));
+    const std::string id = list->rows()[0].id;
+    Q_EMIT list->rows()[0].block->toggled();
+    const auto openRow = [&] {
+        QTest::mouseClick(list->rows()[0].block->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
+        processEvents();
+        processEvents();
+    };
+    m_navigation.answer = std::any();  // closed by the back button
+    openRow();
+    ASSERT_EQ(m_navigation.pushed, QStringList{QStringLiteral("/geo-rule-detail")});
+    EXPECT_EQ(std::any_cast<GeoRuleDetailArgs>(m_navigation.lastExtra).ruleType,
+              RuleType::countryBlock);
+    ASSERT_TRUE(runUntil([&] { return list->rows().size() == 3; }));
+    EXPECT_EQ(list->selection().shown(id), RuleType::countryBlock);
+
+    m_navigation.answer = GeoRuleDetailSaved{RuleType::countryProxy};
+    openRow();
+    ASSERT_TRUE(runUntil([&] { return list->selection().shown(id) == RuleType::countryProxy; }));
+}
+
+TEST_F(CountryRuleScreensTest, TheRulesScreenListsRulesWithTheirEntries) {
+    auto* empty = show(new CountryRulesScreen(
+        {.database = database(), .navigator = m_navigator, .messenger = m_messenger},
+        m_window.get()));
+    ASSERT_TRUE(runUntil([&] { return true; }));
+    EXPECT_TRUE(empty->page()->rows().empty());
+    empty->page()->emptyAddButton()->click();
+    processEvents();
+    EXPECT_EQ(m_navigation.pushed, QStringList{QStringLiteral("/country-rule-list")});
+
+    addRule(RuleType::countryBypass, "ir-id");
+    addRule(RuleType::countryBlock, "gone-id");
+    ASSERT_TRUE(runUntil([&] { return empty->page()->rows().size() == 2; }));
+    QStringList titles;
+    for (const auto* row : empty->page()->rows()) {
+        titles << row->title();
+    }
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("gone-id"), QStringLiteral("IR (Iran)")}));
+}
+
+}  // namespace
