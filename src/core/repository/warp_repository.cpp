@@ -85,6 +85,7 @@ QCoro::Task<Warp::WarpAccount> WarpRepository::registerDevice() {
     HttpRequestOptions request;
     request.connectTimeout = m_options.timeout;
     request.receiveTimeout = m_options.timeout;
+    request.totalTimeout = m_options.timeout;
     request.firstAcceptedStatus = 200;
     request.lastAcceptedStatus = 200;
     request.headers = {{"accept", "application/json"},

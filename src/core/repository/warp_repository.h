@@ -31,7 +31,7 @@ public:
         std::shared_ptr<DeviceInformation> device;
         // The platform's locale name ("en_US"); empty: the system's.
         std::string locale;
-        // For the whole exchange: until the request is sent, and between bytes of the reply.
+        // The whole exchange, from the start until the reply has arrived.
         std::chrono::milliseconds timeout{std::chrono::seconds(30)};
         RandomBytes random = secureRandomBytes;
         const Clock* clock = &Clock::system();
