@@ -39,7 +39,8 @@ void SnackBarHost::showSnackBar(const QString& text) {
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parent() && event->type() == QEvent::Resize && isVisible()) {
+    // A bar shown before its window (a start link) is placed again once the window has its size.
+    if (watched == parent() && event->type() == QEvent::Resize && !isHidden()) {
         place();
     }
     return QWidget::eventFilter(watched, event);
