@@ -17,6 +17,7 @@
 #include "core/view/components/link_button.h"
 #include "core/view/components/qr_code_view.h"
 #include "core/view/router/router.h"
+#include "core/view/theme/app_colors.h"
 #include "core/view/view_test_window.h"
 #include "platform/fake/fake_advertising_repository.h"
 #include "platform/fake/fake_analytics_repository.h"
@@ -92,6 +93,19 @@ TEST_F(AdsScreenTest, CloseButtonCountsDownThenCloses) {
     EXPECT_TRUE(button->canClose());
     EXPECT_TRUE(button->text().isEmpty());
     EXPECT_FALSE(button->icon().isNull());
+    // A disc of 40 px in the filled buttons' colour with a white cross: the page shows in its
+    // corners, the cross's lines meet in its middle.
+    EXPECT_EQ(button->size(), QSize(40, 40));
+    const QImage picture = page->grab(button->geometry()).toImage();
+    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/view");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(picture.scaled(picture.size() * 4).save(dir + QStringLiteral("/ads_close.png")));
+    const QRgb corner = picture.pixel(1, 1);
+    const QRgb disc = picture.pixel(5, 20);
+    EXPECT_EQ(corner, AppColors::pageBackground);
+    EXPECT_EQ(disc, AppColors::secondAccent);
+    EXPECT_GT(qGray(picture.pixel(20, 20)), 200);
+    EXPECT_GT(qGray(picture.pixel(14, 14)), 200);
     // It sits in the top right corner, 16 px in from both edges.
     EXPECT_EQ(button->geometry().topRight(),
               QPoint(page->width() - 1 - AdsScreen::closeButtonInset, AdsScreen::closeButtonInset));
