@@ -1,9 +1,12 @@
+#include <cstdio>
+
 #include <QApplication>
 #include <QWidget>
 
 #include "app_version.h"
 #include "base/async/guarded_application.h"
 #include "base/async/spawn_guarded.h"
+#include "base/errors/errors.h"
 #include "base/text/utf16.h"
 #include "bootstrap.h"
 #include "build_settings.h"
@@ -16,15 +19,25 @@ int main(int argc, char** argv) {
     GuardedApplication<QApplication> app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("skarnelio"));
     QApplication::setApplicationVersion(toQString(AppVersion::version));
-    // A launch with a link while the application already runs passes the link on and ends.
-    if (PlatformFactory::handOverAppLink(QCoreApplication::arguments())) {
+    // One instance per user: a later launch hands its link, or its wish to see the window, to the
+    // running one and ends, so that one process at a time writes the database and the preferences.
+    std::unique_ptr<AppLinks> links;
+    try {
+        links = PlatformFactory::claimSingleInstance(QCoreApplication::arguments());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "skarnelio: %s\n", describeError(error).c_str());
+        return 1;
+    }
+    if (!links) {
         return 0;
     }
 
     Config config;
     config.apiBaseUrl = std::string(BuildSettings::accountApiBase);
 
-    Startup startup(std::move(config), productionStartupServices(),
+    // Everything the run makes lives in `startup`, which takes it down when the event loop has
+    // ended: the window with the root view first, then the root container.
+    Startup startup(std::move(config), productionStartupServices(std::move(links)),
                     [](ProviderContainer& container) -> QCoro::Task<QWidget*> {
                         co_return new App(container);
                     });

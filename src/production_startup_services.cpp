@@ -8,7 +8,7 @@
 #include "feature/app/qt_system_tray.h"
 #include "platform/platform_factory.h"
 
-StartupServices productionStartupServices() {
+StartupServices productionStartupServices(std::shared_ptr<AppLinks> appLinks) {
     return StartupServices{
         .clock = Clock::system(),
         .folders = PlatformFactory::createApplicationFolders(),
@@ -67,5 +67,6 @@ StartupServices productionStartupServices() {
                        .listKey = std::string(BuildSettings::serverListKey),
                        .entryKey = std::string(BuildSettings::defaultCipherKey)},
         .createApplicationState = [] { return std::make_shared<QtApplicationState>(); },
+        .appLinks = std::move(appLinks),
     };
 }

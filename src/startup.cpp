@@ -3,6 +3,7 @@
 #include <exception>
 
 #include <qcoro/qcorofuture.h>
+#include <QApplication>
 #include <QDir>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
@@ -24,12 +25,15 @@
 #include "core/utils/share_link/own_link_codec_provider.h"
 #include "core/utils/utils.h"
 #include "core/view/share/desktop_share_service.h"
+#include "core/view/theme/light_theme.h"
 #include "feature/app/desktop_app_manager.h"
 #include "feature/connection/custom_proxy_manager.h"
 #include "feature/developer/debug_overlay_repository.h"
 #include "feature/developer/log_line.h"
 #include "feature/server_forms/vpn_server_form_providers.h"
 #include "feature/start_button/start_button_state.h"
+#include "l10n/view/interface_language.h"
+#include "platform/app_links_provider.h"
 #include "shared_channel/native_core_providers.h"
 
 namespace {
@@ -87,9 +91,21 @@ QCoro::Task<void> copyRequiredFiles(QString assetsPath, QString applicationSuppo
 Startup::Startup(Config config, StartupServices services, RootViewBuilder builder)
     : m_config(std::move(config)), m_services(std::move(services)), m_builder(std::move(builder)) {}
 
-Startup::~Startup() = default;
+Startup::~Startup() {
+    // The root view reads the container while it goes, so the window goes first; then the
+    // container closes the database and stops the core; the manager, shared with the container,
+    // goes last.
+    if (m_desktop) {
+        m_desktop->destroyWindow();
+    }
+    m_logSubscription = Subscription();
+    m_container.reset();
+}
 
 QCoro::Task<void> Startup::run() {
+    // The theme before the window, so that its first frame is already drawn in it; the root view
+    // changes the language to the one of the settings.
+    lightTheme().install(*qApp, InterfaceLanguage::code());
     // The window first, so that it shows while the rest starts.
     m_desktop = std::make_shared<DesktopAppManager>(DesktopAppManager::Dependencies{
         .startButtonState = StartButtonState::globalState(),
@@ -101,6 +117,10 @@ QCoro::Task<void> Startup::run() {
         .resetBound = m_services.resetBound,
     });
     co_await m_desktop->init();
+    if (m_services.appLinks) {
+        QObject::connect(m_services.appLinks.get(), &AppLinks::activationRequested, m_desktop.get(),
+                         &DesktopAppManager::raiseWindow);
+    }
 
     const QString supportPath = m_services.folders->applicationSupportPath();
     // Made now, so that a failure of the steps before its initialisation is kept for later.
@@ -189,6 +209,9 @@ void Startup::buildContainer(const QString& applicationSupportPath,
         c.overrideWithValue(analyticsRepositoryProvider, std::move(analytics));
     }
     c.overrideWithValue(desktopAppManagerProvider, m_desktop);
+    if (m_services.appLinks) {
+        c.overrideWithValue(appLinksProvider, m_services.appLinks);
+    }
     if (m_services.createApplicationState) {
         c.overrideWith(
             applicationStateSourceProvider,

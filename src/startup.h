@@ -21,7 +21,8 @@ using RootViewBuilder = std::function<QCoro::Task<QWidget*>(ProviderContainer&)>
 // The start of the application, once per process: the window, the preference store, the
 // platform services, the root container with the values only start-up can make, crash reports,
 // the root logger, the data files and the native core; then the installation dates and the
-// root view. Everything it makes lives as long as this object, which lives for the run.
+// root view. Everything it makes lives as long as this object, which lives for the run; when it
+// goes, it takes the window with the root view down first and then the root container.
 class Startup final {
 public:
     Startup(Config config, StartupServices services, RootViewBuilder builder);

@@ -12,6 +12,7 @@
 #include "core/app/application_state_source.h"
 #include "core/app/maker_links.h"
 #include "core/app/package_info.h"
+#include "core/deeplink/app_links.h"
 #include "core/repository/data_protection.h"
 #include "core/repository/http_repository.h"
 #include "core/repository/shared_preferences.h"
@@ -89,4 +90,8 @@ struct StartupServices {
     ServerListSource serverList;
     // The application state the view follows; its provider stays without a value when not given.
     std::function<std::shared_ptr<ApplicationStateSource>()> createApplicationState;
+    // The links of this instance, which later launches reach
+    // (PlatformFactory::claimSingleInstance); their provider stays without a value when not given.
+    // A request of a later launch raises the window.
+    std::shared_ptr<AppLinks> appLinks;
 };

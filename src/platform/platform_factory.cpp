@@ -59,17 +59,8 @@ std::unique_ptr<ApplicationFolders> PlatformFactory::createApplicationFolders() 
     return std::make_unique<StandardApplicationFolders>();
 }
 
-bool PlatformFactory::handOverAppLink(const QStringList& arguments) {
-    const auto link = LocalSocketAppLinks::linkFromArguments(arguments);
-    return link && LocalSocketAppLinks::forward(LocalSocketAppLinks::defaultServerName(), *link);
-}
-
-std::unique_ptr<AppLinks> PlatformFactory::createAppLinks(const QStringList& arguments) {
-    auto links =
-        std::make_unique<LocalSocketAppLinks>(LocalSocketAppLinks::defaultServerName(),
-                                              LocalSocketAppLinks::linkFromArguments(arguments));
-    links->listen();
-    return links;
+std::unique_ptr<AppLinks> PlatformFactory::claimSingleInstance(const QStringList& arguments) {
+    return LocalSocketAppLinks::claim(LocalSocketAppLinks::defaultServerName(), arguments);
 }
 
 std::unique_ptr<DataProtection> PlatformFactory::createDataProtection() {

@@ -39,9 +39,9 @@ public:
     // Seals the secrets of the preference store for the current user.
     static std::unique_ptr<DataProtection> createDataProtection();
 
-    // A launch with a link of the application's scheme while another instance runs hands the
-    // link over to it; true when it did, and this launch should end.
-    static bool handOverAppLink(const QStringList& arguments);
-    // The links of this instance, which listens for those of later launches.
-    static std::unique_ptr<AppLinks> createAppLinks(const QStringList& arguments);
+    // Makes this process the user's one instance of the application, which later launches reach
+    // with their links. Null when another instance runs and has taken this launch's link (or,
+    // without one, its wish to see the window): this launch should end. Throws StateError when
+    // that instance does not answer.
+    static std::unique_ptr<AppLinks> claimSingleInstance(const QStringList& arguments);
 };

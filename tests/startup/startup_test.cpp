@@ -4,11 +4,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -17,14 +19,19 @@
 #include "core/app/config.h"
 #include "core/app/maker_links.h"
 #include "core/navigation/navigation_keys.h"
+#include "core/repository/database_provider.h"
 #include "core/repository/preference_file.h"
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences.h"
+#include "core/repository/shared_preferences_providers.h"
+#include "core/view/theme/app_colors.h"
 #include "feature/app/desktop_app_manager.h"
 #include "feature/app/startup_failure_view.h"
 #include "feature/developer/debug_overlay_repository.h"
 #include "feature/settings/settings_notifier.h"
+#include "platform/app_links_provider.h"
 #include "platform/fake/fake_advertising_repository.h"
+#include "platform/fake/fake_app_links.h"
 #include "platform/fake/fake_crash_reporter.h"
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/fake_device_identifier.h"
@@ -39,6 +46,36 @@
 
 namespace {
 
+// A root view that, like the application's, reads the root container while it goes.
+class ContainerReadingView final : public QLabel {
+public:
+    ContainerReadingView(ProviderContainer& container, std::optional<std::string>& readAtEnd)
+        : QLabel(QStringLiteral("root view")), m_container(container), m_readAtEnd(readAtEnd) {}
+    ~ContainerReadingView() override { m_readAtEnd = m_container.read(configProvider)->clientId; }
+    Q_DISABLE_COPY_MOVE(ContainerReadingView)
+
+private:
+    ProviderContainer& m_container;
+    std::optional<std::string>& m_readAtEnd;
+};
+
+// Keeps what the first top-level window to show would draw first.
+class FirstFrame final : public QObject {
+public:
+    FirstFrame() { qApp->installEventFilter(this); }
+    QImage image;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (image.isNull() && event->type() == QEvent::Show) {
+            if (auto* window = qobject_cast<QMainWindow*>(watched)) {
+                image = window->grab().toImage();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // One start of the application against a temporary data folder, the build tree's packaged
 // assets, a fake core channel and fake services; `events` tells in which order things happened.
 class StartupTest : public ::testing::Test {
@@ -49,6 +86,7 @@ protected:
         std::shared_ptr<FakeCrashReporter> reporter;
         std::shared_ptr<FakeAdvertisingRepository> advertising;
         RecordingProxyManager* systemProxy = nullptr;
+        std::shared_ptr<FakeAppLinks> links = std::make_shared<FakeAppLinks>();
         QWidget* rootView = nullptr;
         bool windowShownAtCoreStart = false;
     };
@@ -92,11 +130,13 @@ protected:
             .findFreeCorePort = [] { return std::optional<int>(8001); },
             .databaseKey = "test key",
             .quit = [this](int code) { exitCode = code; },
+            .appLinks = r->links,
         };
         r->startup = std::make_unique<Startup>(
-            config(), std::move(services), [this, r](ProviderContainer&) -> QCoro::Task<QWidget*> {
+            config(), std::move(services),
+            [this, r](ProviderContainer& container) -> QCoro::Task<QWidget*> {
                 events.push_back("root view");
-                r->rootView = new QLabel(QStringLiteral("root view"));
+                r->rootView = new ContainerReadingView(container, rootViewReadAtEnd);
                 co_return r->rootView;
             });
         return run;
@@ -122,6 +162,7 @@ protected:
     std::vector<std::string> events;
     std::optional<std::string> coreFailure;
     std::optional<int> exitCode;
+    std::optional<std::string> rootViewReadAtEnd;
 };
 
 TEST_F(StartupTest, AFirstStartCompletesTheConfigurationAndRecordsTheInstallation) {
@@ -293,6 +334,62 @@ TEST_F(StartupTest, ExitResetsTheCoresNetworkSettingsThenQuits) {
     EXPECT_EQ(run->channel->callsOf("resetNetworkSettings").size(), 1u);
     EXPECT_EQ(run->channel->callsOf("stopVpn").size(), 0u);
     EXPECT_EQ(exitCode, 0);
+}
+
+// The end of the run takes the window with the root view down while the root container, which the
+// view reads as it goes, still lives; then the container, and with it the database and the
+// preference store, which have written everything by then.
+TEST_F(StartupTest, TheEndOfTheRunTakesTheWindowDownBeforeTheContainer) {
+    auto run = makeRun();
+    runTask(run->startup->run());
+    ProviderContainer& container = *run->startup->container();
+    const QPointer<QMainWindow> window = run->startup->desktopAppManager()->window();
+    const std::weak_ptr<Database> database = container.read(databaseProvider);
+    const std::weak_ptr<SharedPreferences> preferences = container.read(sharedPreferencesProvider);
+    const std::weak_ptr<AppLinks> links = run->links;
+    run->links.reset();
+
+    run->startup.reset();
+    EXPECT_EQ(rootViewReadAtEnd, "756227931");
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(database.expired());
+    EXPECT_TRUE(preferences.expired());
+    EXPECT_TRUE(links.expired());
+    EXPECT_EQ(storedPreferences()->getInt(PreferenceKeys::installationDate),
+              clock.nowMilliseconds());
+}
+
+// The theme, its palette and its faces are in place before the window first shows, so its first
+// frame is already on the page background.
+TEST_F(StartupTest, TheWindowsFirstFrameIsInTheTheme) {
+    FirstFrame first;
+    auto run = makeRun();
+    runTask(run->startup->run());
+    ASSERT_FALSE(first.image.isNull());
+    const QString folder = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/startup");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(first.image.save(folder + QStringLiteral("/first_frame.png")));
+    EXPECT_EQ(first.image.size(), QSize(800, 700));
+    for (const QPoint point : {QPoint(10, 10), QPoint(400, 350), QPoint(790, 690)}) {
+        EXPECT_EQ(first.image.pixel(point), AppColors::pageBackground) << point.x();
+    }
+    EXPECT_TRUE(QApplication::font().families().contains(QStringLiteral("Lato")));
+}
+
+// A later launch's request brings the window back to the front with the focus.
+TEST_F(StartupTest, ALaterLaunchRaisesTheWindow) {
+    auto run = makeRun();
+    runTask(run->startup->run());
+    QMainWindow* window = run->startup->desktopAppManager()->window();
+    ASSERT_TRUE(runUntil([&] { return window->isVisible(); }));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(runUntil([&] { return QApplication::activeWindow() == &other; }));
+
+    run->links->requestActivation();
+    EXPECT_TRUE(runUntil([&] { return QApplication::activeWindow() == window; }));
+    EXPECT_EQ(run->startup->container()->read(appLinksProvider).get(), run->links.get());
 }
 
 }  // namespace

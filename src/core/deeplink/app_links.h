@@ -7,6 +7,8 @@
 
 // The links of the application's own scheme ("skn") that the operating system hands over: the one
 // the application was started with, and those that come while it runs (from a second launch).
+// A later launch, with a link or without one, also asks for the window: the user who starts the
+// application again wants to see it.
 class AppLinks : public QObject {
     Q_OBJECT
 
@@ -16,4 +18,5 @@ public:
 
 Q_SIGNALS:
     void linkReceived(const QString& link);
+    void activationRequested();
 };

@@ -63,6 +63,21 @@ void DesktopAppManager::showWindow() {
     m_window->activateWindow();
 }
 
+void DesktopAppManager::raiseWindow() {
+    // Before its first show the window comes up by itself; while exiting it stays away.
+    if (!m_window || m_exiting || !m_window->isVisible()) {
+        return;
+    }
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void DesktopAppManager::destroyWindow() {
+    m_window.reset();
+}
+
 void DesktopAppManager::setRootView(QWidget* view) {
     m_window->setCentralWidget(view);
 }

@@ -54,6 +54,12 @@ public:
     // loop, without waiting here.
     QCoro::Task<void> init();
     QMainWindow* window() const;
+    // Brings the shown window to the front, restored when minimised, and gives it the focus: a
+    // later launch of the application asked for it.
+    void raiseWindow();
+    // Takes the window down with the root view in it. Start-up calls it before the root
+    // container goes, because the root view reads the container while it goes.
+    void destroyWindow();
 
     // What the window shows: the root view, or, when the start failed, the error's message with a
     // way to quit.

@@ -1,6 +1,5 @@
 #include "feature/app/skarnelio_app.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,7 +15,6 @@
 #include "core/repository/shared_preferences_providers.h"
 #include "core/view/router/router.h"
 #include "core/view/snack_bar/snack_bar_host.h"
-#include "core/view/theme/light_theme.h"
 #include "feature/app/app_router.h"
 #include "feature/home/show_case_repository.h"
 #include "l10n/view/interface_language.h"
@@ -31,7 +29,6 @@ SkarnelioApp::SkarnelioApp(ProviderContainer& container, Clock& clock, QWidget* 
       m_router(new Router(AppRouter::routes(container))) {
     setWindowTitle(QStringLiteral("skarnelio"));
     setAutoFillBackground(true);
-    lightTheme().install(*qApp, m_locale->state());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_router);

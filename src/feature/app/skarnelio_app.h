@@ -15,12 +15,12 @@ class AppLinks;
 class Router;
 class SnackBarHost;
 
-// The application view: the theme, the language of localeProvider (texts re-read in place, right
-// to left for Arabic, Persian and Urdu), the pages of the route table starting at "/", the snack
-// bar, the application's links (the start link after the first frame, later ones as they come)
-// and, once per run, the update check, which opens "/app-update" when the update is required.
-// The first-run tutorial starts 5 s after the view, once per run, when the installation is older
-// than 30 minutes and the tutorial has not been shown.
+// The application view, in the theme that start-up installs before the window shows: the language
+// of localeProvider (texts re-read in place, right to left for Arabic, Persian and Urdu), the
+// pages of the route table starting at "/", the snack bar, the application's links (the start link
+// after the first frame, later ones as they come) and, once per run, the update check, which opens
+// "/app-update" when the update is required. The first-run tutorial starts 5 s after the view, once
+// per run, when the installation is older than 30 minutes and the tutorial has not been shown.
 class SkarnelioApp final : public QWidget {
     Q_OBJECT
 

@@ -5,7 +5,8 @@
 
 #include "core/deeplink/app_links.h"
 
-// Links for tests: the start link is given at construction, later links with deliver().
+// Links for tests: the start link is given at construction, later links with deliver(), a later
+// launch's wish to see the window with requestActivation().
 class FakeAppLinks final : public AppLinks {
     Q_OBJECT
 
@@ -18,6 +19,7 @@ public:
         return std::exchange(m_initialLink, std::nullopt);
     }
     void deliver(const QString& link) { Q_EMIT linkReceived(link); }
+    void requestActivation() { Q_EMIT activationRequested(); }
 
     int initialLinkReads = 0;
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QThread>
@@ -16,6 +18,26 @@ QString serverName() {
            QString::number(QCoreApplication::applicationPid());
 }
 
+QStringList launchArguments(std::optional<QString> link = std::nullopt) {
+    QStringList arguments{QStringLiteral("skarnelio")};
+    if (link) {
+        arguments << *link;
+    }
+    return arguments;
+}
+
+// A later launch claims in another thread, which blocks while it waits as another process would;
+// true when it handed its request over and would end.
+bool launchLater(const QString& name, std::optional<QString> link) {
+    bool handedOver = false;
+    std::unique_ptr<QThread> launch(QThread::create(
+        [&] { handedOver = LocalSocketAppLinks::claim(name, launchArguments(link)) == nullptr; }));
+    launch->start();
+    EXPECT_TRUE(runUntil([&] { return launch->isFinished(); }));
+    launch->wait();
+    return handedOver;
+}
+
 }  // namespace
 
 // The link on the command line is the start link, given once; the program name never is one.
@@ -24,46 +46,69 @@ TEST(LocalSocketAppLinks, TakesTheStartLinkFromTheArguments) {
                                 QStringLiteral("SKN://login")};
     EXPECT_EQ(LocalSocketAppLinks::linkFromArguments(arguments), QStringLiteral("SKN://login"));
     EXPECT_EQ(LocalSocketAppLinks::linkFromArguments({QStringLiteral("skarnelio")}), std::nullopt);
-    LocalSocketAppLinks links(serverName(), QStringLiteral("skn://login"));
-    EXPECT_EQ(links.takeInitialLink(), QStringLiteral("skn://login"));
-    EXPECT_EQ(links.takeInitialLink(), std::nullopt);
+    const auto links = LocalSocketAppLinks::claim(serverName(), arguments);
+    ASSERT_NE(links, nullptr);
+    EXPECT_EQ(links->takeInitialLink(), QStringLiteral("SKN://login"));
+    EXPECT_EQ(links->takeInitialLink(), std::nullopt);
     EXPECT_TRUE(LocalSocketAppLinks::defaultServerName().startsWith(
         QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)));
 }
 
-// A second launch hands its link to the running instance, which delivers it; a second instance
-// cannot listen beside the first, and without a first nobody takes the link.
-TEST(LocalSocketAppLinks, SecondLaunchHandsItsLinkToTheRunningInstance) {
+// A later launch hands its link to the running instance, which delivers it and asks for its
+// window; a launch without a link only asks for the window. Without a first nobody takes a link.
+TEST(LocalSocketAppLinks, ALaterLaunchHandsItsRequestToTheRunningInstance) {
     const QString name = serverName();
     EXPECT_FALSE(LocalSocketAppLinks::forward(name, QStringLiteral("skn://login"), 200ms));
 
-    LocalSocketAppLinks running(name, std::nullopt);
-    ASSERT_TRUE(running.listen());
-    LocalSocketAppLinks second(name, std::nullopt);
-    EXPECT_FALSE(second.listen());
+    const auto running = LocalSocketAppLinks::claim(name, launchArguments());
+    ASSERT_NE(running, nullptr);
     EXPECT_TRUE(QFile::permissions(name) & QFile::WriteOwner);
     EXPECT_FALSE(QFile::permissions(name) & QFile::WriteOther);
+    QSignalSpy received(running.get(), &AppLinks::linkReceived);
+    QSignalSpy activations(running.get(), &AppLinks::activationRequested);
 
-    QSignalSpy received(&running, &AppLinks::linkReceived);
-    // The forwarding side blocks while it waits; it runs in another thread like another process.
     const QString link = QStringLiteral("skn://config?url=vless%3A%2F%2Fa%2Bb");
-    bool forwarded = false;
-    std::unique_ptr<QThread> launch(
-        QThread::create([&] { forwarded = LocalSocketAppLinks::forward(name, link); }));
-    launch->start();
+    EXPECT_TRUE(launchLater(name, link));
     ASSERT_TRUE(runUntil([&] { return received.count() == 1; }));
-    launch->wait();
-    EXPECT_TRUE(forwarded);
     EXPECT_EQ(received.at(0).at(0).toString(), link);
+    EXPECT_EQ(activations.count(), 1);
+
+    EXPECT_TRUE(launchLater(name, std::nullopt));
+    ASSERT_TRUE(runUntil([&] { return activations.count() == 2; }));
+    EXPECT_EQ(received.count(), 1);
 }
 
-// A socket file left by a crashed instance does not keep the next one from listening.
-TEST(LocalSocketAppLinks, ListensInPlaceOfAStaleSocket) {
+// The lock and the socket file of an instance that crashed (its process is gone) are taken over
+// by the next one, which later launches then reach.
+TEST(LocalSocketAppLinks, TheNextInstanceTakesOverWhatACrashedOneLeft) {
     const QString name = serverName();
+    const QString lockPath = name + QStringLiteral(".lock");
+    // A lock as the crashed instance wrote it: this process's own, naming a process that ended.
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 deadPid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    QByteArray lockContent;
     {
-        QFile stale(name);
-        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        QLockFile own(lockPath);
+        ASSERT_TRUE(own.tryLock(0));
+        QFile file(lockPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        lockContent = file.readAll();
     }
-    LocalSocketAppLinks links(name, std::nullopt);
-    EXPECT_TRUE(links.listen());
+    const qsizetype firstLineEnd = lockContent.indexOf('\n');
+    ASSERT_GT(firstLineEnd, 0);
+    lockContent.replace(0, firstLineEnd, QByteArray::number(deadPid));
+    for (const auto& [path, content] : {std::pair{lockPath, lockContent}, {name, QByteArray()}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    const auto links = LocalSocketAppLinks::claim(name, launchArguments());
+    ASSERT_NE(links, nullptr);
+    QSignalSpy activations(links.get(), &AppLinks::activationRequested);
+    EXPECT_TRUE(launchLater(name, std::nullopt));
+    EXPECT_TRUE(runUntil([&] { return activations.count() == 1; }));
 }
