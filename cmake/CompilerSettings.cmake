@@ -20,6 +20,9 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 set(SKARNELIO_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
 if(SKARNELIO_SANITIZE)
     target_compile_options(skarnelio_settings INTERFACE
-        -fsanitize=${SKARNELIO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+        -fsanitize=${SKARNELIO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all
+        # GCC 12's flow analysis under the sanitizers reports std::regex and std::function
+        # members as maybe uninitialised; without the sanitizers the same code builds clean.
+        -Wno-maybe-uninitialized)
     target_link_options(skarnelio_settings INTERFACE -fsanitize=${SKARNELIO_SANITIZE})
 endif()

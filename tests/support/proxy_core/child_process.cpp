@@ -49,6 +49,14 @@ void ChildProcess::stop() {
     }
 }
 
+void ChildProcess::kill() {
+    if (!isRunning()) {
+        return;
+    }
+    m_process->kill();
+    m_process->waitForFinished(1000);
+}
+
 QByteArray ChildProcess::output() {
     if (isRunning()) {
         m_process->waitForReadyRead(100);

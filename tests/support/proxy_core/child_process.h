@@ -25,6 +25,8 @@ public:
     // Waits for the program to end by itself; gives its exit code, or -1 when it had to be killed.
     int waitForExit(std::chrono::milliseconds timeout = 10s);
     void stop();
+    // Ends the program at once, as a crash would: it cleans nothing up.
+    void kill();
     // Everything it wrote to standard output and standard error so far.
     QByteArray output();
 

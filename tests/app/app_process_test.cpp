@@ -1,0 +1,298 @@
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
+#include <QColor>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "app/x_client.h"
+#include "app/xvfb_server.h"
+#include "support/proxy_core/child_process.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString windowTitle = QStringLiteral("skarnelio");
+constexpr QRgb pageBackground = 0xFF14162B;
+constexpr QRgb accent = 0xFF5E67B0;
+constexpr QRgb secondAccent = 0xFF8E75B5;
+const QString startLink = QStringLiteral("skn://config/add?url=vless%3A%2F%2Fid%40127.0.0.1%3A443");
+
+bool sameColour(QRgb a, QRgb b) {
+    return qRed(a) == qRed(b) && qGreen(a) == qGreen(b) && qBlue(a) == qBlue(b);
+}
+
+// What a build with sanitizers, or glibc's heap checks, write when a run goes wrong.
+void expectCleanRun(const QByteArray& output) {
+    for (const char* sign : {"AddressSanitizer", "LeakSanitizer", "runtime error:", "double free",
+                             "corrupted", "Segmentation fault", "Aborted"}) {
+        EXPECT_FALSE(output.contains(sign)) << sign << " in:\n" << output.toStdString();
+    }
+}
+
+// The application as its user runs it: the program of the build tree on an X server of the
+// test's own (no window manager), with a home folder of the test's own, shared by every launch of
+// one test like the launches of one user.
+class AppProcessTest : public ::testing::Test {
+protected:
+    AppProcessTest() : m_x(m_server.display()) {}
+
+    QProcessEnvironment environment() const {
+        auto variables = QProcessEnvironment::systemEnvironment();
+        const QDir root(m_home.path());
+        for (const auto& [variable, folder] : {std::pair{"HOME", "home"},
+                                               {"XDG_CONFIG_HOME", "config"},
+                                               {"XDG_DATA_HOME", "data"},
+                                               {"XDG_CACHE_HOME", "cache"},
+                                               {"XDG_STATE_HOME", "state"},
+                                               {"XDG_RUNTIME_DIR", "runtime"}}) {
+            root.mkpath(QString::fromLatin1(folder));
+            variables.insert(QString::fromLatin1(variable),
+                             root.filePath(QString::fromLatin1(folder)));
+        }
+        QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        variables.insert(QStringLiteral("DISPLAY"), m_server.display());
+        variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return variables;
+    }
+    QString runtimeFolder() const {
+        return QDir(m_home.path()).filePath(QStringLiteral("runtime"));
+    }
+
+    std::unique_ptr<ChildProcess> launch(const QStringList& arguments = {}) {
+        return launch(arguments, environment());
+    }
+    std::unique_ptr<ChildProcess> launch(const QStringList& arguments,
+                                         const QProcessEnvironment& variables) {
+        return std::make_unique<ChildProcess>(QStringLiteral(SKARNELIO_APP_PROGRAM), arguments,
+                                              QByteArray(), variables);
+    }
+
+    // Polls what the X server shows until `found` gives a value or the time is up.
+    template <typename Find>
+    auto waitFor(Find found, std::chrono::milliseconds timeout = 30s) -> decltype(found()) {
+        const QDeadlineTimer deadline(timeout);
+        while (true) {
+            if (auto value = found()) {
+                return value;
+            }
+            if (deadline.hasExpired()) {
+                return {};
+            }
+            QThread::msleep(20);
+        }
+    }
+    std::optional<XClient::Window> waitForWindow() {
+        return waitFor([this] { return m_x.shownWindow(windowTitle); });
+    }
+    // The window once the root view shows (text on the page), not just the empty themed window.
+    std::optional<XClient::Window> waitForRootView() {
+        const auto window = waitForWindow();
+        if (!window) {
+            return std::nullopt;
+        }
+        const bool shown = waitFor([&] {
+            const QImage image = m_x.image(window->id);
+            for (int y = 0; y < image.height(); y += 2) {
+                for (int x = 0; x < image.width(); x += 2) {
+                    if (qGray(image.pixel(x, y)) > 200) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        });
+        return shown ? window : std::nullopt;
+    }
+    // The snack bar is up when the window's bottom row is in the accent colour from edge to edge.
+    bool waitForSnackBar(std::uint32_t window) {
+        return waitFor([&] {
+            const QImage image = m_x.image(window);
+            const int bottom = image.height() - 1;
+            return !image.isNull() && sameColour(image.pixel(0, bottom), accent) &&
+                   sameColour(image.pixel(image.width() - 1, bottom), accent);
+        });
+    }
+    void save(const QImage& image, const QString& name) const {
+        const QString folder = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/app");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name));
+    }
+
+    XvfbServer m_server;
+    XClient m_x;
+    QTemporaryDir m_home;
+};
+
+// The whole run, started and ended as a user does: closing the window ends the process with code
+// 0, after the window, the root view and the root container have gone without a fault.
+TEST_F(AppProcessTest, ClosingTheWindowEndsTheRunWithCodeZero) {
+    auto app = launch();
+    const auto window = waitForRootView();
+    ASSERT_TRUE(window) << app->output().toStdString();
+    EXPECT_EQ(window->geometry.size(), QSize(800, 700));
+
+    m_x.requestClose(window->id);
+    EXPECT_EQ(app->waitForExit(20s), 0) << app->output().toStdString();
+    expectCleanRun(app->output());
+    EXPECT_FALSE(m_x.shownWindow(windowTitle));
+}
+
+// A start that fails shows its message with an Exit button; pressing it ends with code 0. The
+// application-support folder cannot be made where the data folder is a file.
+TEST_F(AppProcessTest, ExitOnTheFailurePageEndsTheRunWithCodeZero) {
+    auto variables = environment();
+    const QString notAFolder = QDir(m_home.path()).filePath(QStringLiteral("data-file"));
+    {
+        QFile file(notAFolder);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    variables.insert(QStringLiteral("XDG_DATA_HOME"), notAFolder);
+    auto app = launch({}, variables);
+    const auto window = waitForWindow();
+    ASSERT_TRUE(window) << app->output().toStdString();
+
+    // The Exit button is the one patch of the filled buttons' colour.
+    const auto button = waitFor([&]() -> std::optional<QRect> {
+        const QImage image = m_x.image(window->id);
+        QRect found;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (sameColour(image.pixel(x, y), secondAccent)) {
+                    found |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        if (found.isEmpty()) {
+            return std::nullopt;
+        }
+        save(image, QStringLiteral("startup_failure.png"));
+        return found;
+    });
+    ASSERT_TRUE(button) << app->output().toStdString();
+    m_x.click(window->geometry.topLeft() + button->center());
+    EXPECT_EQ(app->waitForExit(20s), 0) << app->output().toStdString();
+    expectCleanRun(app->output());
+}
+
+// The first frames show the theme's background, and the snack bar of a start link lies across
+// the bottom of the 800 × 700 window, as wide as the window.
+TEST_F(AppProcessTest, AStartLinksSnackBarSitsAtTheBottomOfTheWindow) {
+    auto app = launch({startLink});
+    const auto window = waitForWindow();
+    ASSERT_TRUE(window) << app->output().toStdString();
+    // The first frame: the first picture of the window that is not the black of the screen.
+    const QPoint middle(400, 230);
+    const auto first = waitFor([&]() -> std::optional<QImage> {
+        QImage image = m_x.image(window->id);
+        if (image.isNull() || qGray(image.pixel(middle)) == 0) {
+            return std::nullopt;
+        }
+        return image;
+    });
+    ASSERT_TRUE(first);
+    save(*first, QStringLiteral("first_frame.png"));
+    EXPECT_TRUE(sameColour(first->pixel(middle), pageBackground))
+        << QColor(first->pixel(middle)).name().toStdString();
+
+    ASSERT_TRUE(waitForSnackBar(window->id)) << app->output().toStdString();
+    const QImage shown = m_x.image(window->id);
+    save(shown, QStringLiteral("start_link_snack_bar.png"));
+    ASSERT_EQ(shown.size(), QSize(800, 700));
+    int barHeight = 0;
+    while (barHeight < shown.height() &&
+           sameColour(shown.pixel(shown.width() - 1, shown.height() - 1 - barHeight), accent)) {
+        ++barHeight;
+    }
+    EXPECT_GE(barHeight, 48);
+    EXPECT_LE(barHeight, 80);
+    // Above the bar the page.
+    EXPECT_TRUE(sameColour(shown.pixel(shown.width() - 1, shown.height() - 1 - barHeight - 4),
+                           pageBackground));
+    // Its text on the left of the bar.
+    bool text = false;
+    for (int x = 0; x < shown.width() / 2 && !text; ++x) {
+        text = qGray(shown.pixel(x, shown.height() - barHeight / 2)) > 200;
+    }
+    EXPECT_TRUE(text);
+
+    m_x.requestClose(window->id);
+    EXPECT_EQ(app->waitForExit(20s), 0) << app->output().toStdString();
+    expectCleanRun(app->output());
+}
+
+// A second launch without a link raises and focuses the running window and ends with code 0
+// within a second; one process and one window remain.
+TEST_F(AppProcessTest, ASecondLaunchRaisesTheRunningWindowAndEnds) {
+    auto first = launch();
+    const auto window = waitForRootView();
+    ASSERT_TRUE(window) << first->output().toStdString();
+    const std::uint32_t cover = m_x.coverScreen();
+    ASSERT_EQ(m_x.focusedWindow(), cover);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto second = launch();
+    EXPECT_EQ(second->waitForExit(10s), 0) << second->output().toStdString();
+    EXPECT_LT(elapsed.elapsed(), 1000);
+
+    const bool raised = waitFor(
+        [&] {
+            const auto windows = m_x.topLevelWindows();
+            std::optional<XClient::Window> top;
+            for (const auto& w : windows) {
+                if (w.viewable) {
+                    top = w;
+                }
+            }
+            return top && top->id == window->id && m_x.focusedWindow() == window->id;
+        },
+        5s);
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(first->isRunning());
+    int shown = 0;
+    for (const auto& w : m_x.topLevelWindows()) {
+        shown += w.viewable && w.title == windowTitle;
+    }
+    EXPECT_EQ(shown, 1);
+
+    m_x.requestClose(window->id);
+    EXPECT_EQ(first->waitForExit(20s), 0) << first->output().toStdString();
+    expectCleanRun(first->output());
+    expectCleanRun(second->output());
+}
+
+// After a crash the lock and the socket file stay behind; the next launch takes them over, and a
+// launch after it hands its link to that one.
+TEST_F(AppProcessTest, TheLaunchAfterACrashTakesOverAndGetsLaterLinks) {
+    {
+        auto crashed = launch();
+        ASSERT_TRUE(waitForWindow()) << crashed->output().toStdString();
+        crashed->kill();
+    }
+    ASSERT_TRUE(QFile::exists(runtimeFolder() + QStringLiteral("/skarnelio-links")));
+    ASSERT_TRUE(QFile::exists(runtimeFolder() + QStringLiteral("/skarnelio-links.lock")));
+    ASSERT_TRUE(waitFor([this] { return !m_x.shownWindow(windowTitle); }, 10s));
+
+    auto next = launch();
+    const auto window = waitForRootView();
+    ASSERT_TRUE(window) << next->output().toStdString();
+
+    auto withLink = launch({startLink});
+    EXPECT_EQ(withLink->waitForExit(10s), 0) << withLink->output().toStdString();
+    EXPECT_TRUE(waitForSnackBar(window->id));
+
+    m_x.requestClose(window->id);
+    EXPECT_EQ(next->waitForExit(20s), 0) << next->output().toStdString();
+    expectCleanRun(next->output());
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include "app/x_client.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace {
+
+// xcb replies are malloc'ed.
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T>
+Reply<T> owned(T* reply) {
+    return Reply<T>(reply, &std::free);
+}
+
+}  // namespace
+
+XClient::XClient(const QString& display) {
+    int screenNumber = 0;
+    m_connection = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
+    if (xcb_connection_has_error(m_connection)) {
+        xcb_disconnect(m_connection);
+        throw std::runtime_error("cannot connect to X display " + display.toStdString());
+    }
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber; ++i) {
+        xcb_screen_next(&screens);
+    }
+    m_root = screens.data->root;
+    m_screenSize = QSize(screens.data->width_in_pixels, screens.data->height_in_pixels);
+}
+
+XClient::~XClient() {
+    xcb_disconnect(m_connection);
+}
+
+std::uint32_t XClient::atom(const char* name) {
+    const auto reply = owned(xcb_intern_atom_reply(
+        m_connection,
+        xcb_intern_atom(m_connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+        nullptr));
+    return reply ? reply->atom : std::uint32_t{XCB_ATOM_NONE};
+}
+
+QString XClient::property(std::uint32_t window, std::uint32_t name, std::uint32_t type) {
+    const auto reply = owned(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, name, type, 0, 1024), nullptr));
+    if (!reply) {
+        return {};
+    }
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+
+std::vector<XClient::Window> XClient::topLevelWindows() {
+    std::vector<Window> windows;
+    const auto tree =
+        owned(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (!tree) {
+        return windows;
+    }
+    const std::uint32_t utf8 = atom("UTF8_STRING");
+    const std::uint32_t netName = atom("_NET_WM_NAME");
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        Window window{.id = children[i]};
+        const auto attributes = owned(xcb_get_window_attributes_reply(
+            m_connection, xcb_get_window_attributes(m_connection, window.id), nullptr));
+        const auto geometry = owned(xcb_get_geometry_reply(
+            m_connection, xcb_get_geometry(m_connection, window.id), nullptr));
+        if (!attributes || !geometry) {
+            continue;  // gone meanwhile
+        }
+        window.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        window.geometry = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+        window.title = property(window.id, netName, utf8);
+        if (window.title.isEmpty()) {
+            window.title = property(window.id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+        }
+        windows.push_back(window);
+    }
+    return windows;
+}
+
+std::optional<XClient::Window> XClient::shownWindow(const QString& title) {
+    for (const auto& window : topLevelWindows()) {
+        if (window.viewable && window.title == title) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+std::uint32_t XClient::focusedWindow() {
+    const auto reply =
+        owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    return reply ? reply->focus : std::uint32_t{XCB_WINDOW_NONE};
+}
+
+QImage XClient::image(std::uint32_t window) {
+    const auto geometry = owned(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+    if (!geometry) {
+        return {};
+    }
+    const auto reply =
+        owned(xcb_get_image_reply(m_connection,
+                                  xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
+                                                0, geometry->width, geometry->height, ~0u),
+                                  nullptr));
+    if (!reply || reply->depth != 24) {
+        return {};
+    }
+    // Depth 24 in 32-bit pixels, blue first: Qt's RGB32 on a little-endian machine.
+    const QImage view(xcb_get_image_data(reply.get()), geometry->width, geometry->height,
+                      geometry->width * 4, QImage::Format_RGB32);
+    return view.copy();
+}
+
+void XClient::requestClose(std::uint32_t window) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = atom("WM_PROTOCOLS");
+    event.data.data32[0] = atom("WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    // No event mask: the event goes to the client that made the window.
+    xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(m_connection);
+}
+
+void XClient::click(QPoint screenPosition) {
+    xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_root,
+                        static_cast<std::int16_t>(screenPosition.x()),
+                        static_cast<std::int16_t>(screenPosition.y()), 0);
+    xcb_test_fake_input(m_connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0,
+                        0);
+    xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0,
+                        0, 0);
+    xcb_flush(m_connection);
+}
+
+std::uint32_t XClient::coverScreen() {
+    const std::uint32_t window = xcb_generate_id(m_connection);
+    const std::uint32_t black = 0;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, m_root, 0, 0,
+                      static_cast<std::uint16_t>(m_screenSize.width()),
+                      static_cast<std::uint16_t>(m_screenSize.height()), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL,
+                      &black);
+    xcb_map_window(m_connection, window);
+    xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    // A round trip, so that the window is on top and focused when this returns.
+    owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    return window;
+}

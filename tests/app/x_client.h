@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+struct xcb_connection_t;
+
+// A client of an X server that looks at and acts on the windows of other programs as a user and
+// a window manager would: which top-level windows are shown and in which order, which one has the
+// keyboard focus, what a window shows, a click (through XTEST, as real input), and the close
+// request a window manager sends when the user closes a window.
+class XClient final {
+public:
+    struct Window {
+        std::uint32_t id = 0;
+        QString title;
+        bool viewable = false;
+        QRect geometry;
+    };
+
+    explicit XClient(const QString& display);
+    ~XClient();
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+
+    // The top-level windows from the bottom of the stack to the top.
+    std::vector<Window> topLevelWindows();
+    // The viewable top-level window with this title, if any.
+    std::optional<Window> shownWindow(const QString& title);
+    std::uint32_t focusedWindow();
+    // What the window shows now.
+    QImage image(std::uint32_t window);
+    // Sends WM_DELETE_WINDOW, as a window manager does when the user closes the window.
+    void requestClose(std::uint32_t window);
+    // A left click at a point of the screen.
+    void click(QPoint screenPosition);
+    // Maps a window of this client over the whole screen and gives it the focus; it stays until
+    // this client goes.
+    std::uint32_t coverScreen();
+
+private:
+    std::uint32_t atom(const char* name);
+    QString property(std::uint32_t window, std::uint32_t name, std::uint32_t type);
+
+    xcb_connection_t* m_connection = nullptr;
+    std::uint32_t m_root = 0;
+    QSize m_screenSize;
+};
