@@ -40,7 +40,7 @@ bench: build
 # fuzz/corpus/<target>; new inputs go to $(FUZZ_BUILD_DIR)/corpus, findings to $(FUZZ_BUILD_DIR).
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS   ?= 60
-FUZZ_TARGETS   := link_parse own_link
+FUZZ_TARGETS   := link_parse own_link import_text
 
 fuzz: deps
 	cmake -S fuzz -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)

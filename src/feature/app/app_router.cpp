@@ -4,12 +4,15 @@
 
 #include "core/view/ads/ads_screen.h"
 #include "core/view/router/message_page.h"
+#include "feature/connections/ui/add_server_screen.h"
 #include "feature/settings/ui/country_rules_list_screen.h"
 #include "feature/settings/ui/country_rules_screen.h"
 #include "feature/settings/ui/geo_rule_detail_screen.h"
 #include "feature/settings/ui/settings_screen.h"
 #include "feature/settings/ui/site_checker_screen.h"
 #include "feature/settings/ui/url_rule_screen.h"
+#include "feature/subscription/ui/subscription_form.h"
+#include "feature/subscription/ui/subscription_screen.h"
 
 namespace AppRouter {
 
@@ -38,12 +41,13 @@ std::vector<Route> routes(ProviderContainer& container) {
         planned("/message", "message"),
         planned("/app-update", "app-update"),
         SiteCheckerScreen::getRoute(container),
-        planned("/subscription", "subscription"),
+        SubscriptionScreen::getRoute(container),
+        SubscriptionForm::getRoute(container),
         CountryRulesScreen::getRoute(container),
         CountryRulesListScreen::getRoute(container),
         URLRuleScreen::getRoute(container),
         GeoRuleDetailScreen::getRoute(container),
-        planned("/add-server", "add-server"),
+        AddServerScreen::getRoute(container),
         AdsScreen::getRoute(container),
     };
 }

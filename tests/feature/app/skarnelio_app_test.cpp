@@ -23,6 +23,9 @@
 #include "feature/app/app.h"
 #include "feature/app/app_router.h"
 #include "feature/app/sync_worker_stand_ins.h"
+#include "feature/connections/ui/add_server_screen.h"
+#include "feature/connections/ui/add_server_url_form.h"
+#include "feature/connections/ui/link_field.h"
 #include "feature/home/show_case_repository.h"
 #include "feature/settings/geo_rule_detail_args.h"
 #include "feature/settings/ui/country_rules_list_screen.h"
@@ -31,6 +34,8 @@
 #include "feature/settings/ui/settings_screen.h"
 #include "feature/settings/ui/site_checker_screen.h"
 #include "feature/settings/ui/url_rule_screen.h"
+#include "feature/subscription/ui/subscription_form.h"
+#include "feature/subscription/ui/subscription_screen.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "platform/app_links_provider.h"
@@ -121,6 +126,11 @@ class SkarnelioAppTest : public ::testing::Test {
 protected:
     void start(std::optional<QString> startLink = std::nullopt) { run.start(std::move(startLink)); }
     SkarnelioApp& view() { return run.view(); }
+    // The import field of the add-server screen shown, "" when another page is shown.
+    QString addServerField() {
+        const auto* page = qobject_cast<AddServerScreen*>(view().router()->currentPage());
+        return page ? page->urlForm()->field()->text() : QString();
+    }
     QString pageText() {
         const auto* page = qobject_cast<MessagePage*>(view().router()->currentPage());
         return page ? page->text() : QString();
@@ -144,7 +154,7 @@ TEST_F(SkarnelioAppTest, HandlesTheStartLinkAfterTheFirstFrameAndLaterLinks) {
     EXPECT_EQ(links->initialLinkReads, 1);
     EXPECT_EQ(view().router()->location(), QStringLiteral("/add-server"));
     EXPECT_EQ(view().router()->depth(), 2);
-    EXPECT_EQ(pageText(), QStringLiteral("add-server\nvless://id@h:1"));
+    ASSERT_TRUE(runUntil([&] { return addServerField() == QStringLiteral("vless://id@h:1"); }));
     EXPECT_EQ(view().snackBar()->lastText(), QStringLiteral("Config ready to add."));
 
     links->deliver(QStringLiteral("skn://login"));
@@ -185,6 +195,9 @@ TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
             {QString::fromLatin1(GeoRuleDetailScreen::location),
              {GeoRuleDetailArgs{GeoDatLite{.id = "1", .countryType = "IR"}, std::nullopt},
               isA<GeoRuleDetailScreen>}},
+            {QStringLiteral("/add-server"), {{}, isA<AddServerScreen>}},
+            {QString::fromLatin1(SubscriptionScreen::location), {{}, isA<SubscriptionScreen>}},
+            {QString::fromLatin1(SubscriptionForm::location), {{}, isA<SubscriptionForm>}},
         };
         if (const auto screen = screens.find(route.path); screen != screens.end()) {
             view().router()->go(route.path, screen->second.first);

@@ -12,6 +12,7 @@
 #include "core/syncing/free_list_fixture.h"
 #include "core/syncing/server_list_source.h"
 #include "core/utils/dns_resolver_provider.h"
+#include "core/utils/share_link/own_link_codec_provider.h"
 #include "feature/geo_data/geo_dat_repository.h"
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/fake_dns_resolver.h"
@@ -71,6 +72,9 @@ SyncWorkerStandIns::SyncWorkerStandIns(ProviderContainer& container)
                                     database, [] { return QDir::homePath().toStdString(); }));
     container.overrideWithValue(dnsResolverProvider,
                                 std::shared_ptr<DnsResolver>(std::make_shared<FakeDnsResolver>()));
+    // The own links of the add-server screen's import.
+    container.overrideWithValue(ownLinkCodecProvider,
+                                std::make_shared<OwnLinkCodec>("StandInLinkKey-0123456789abcdefg"));
     container.overrideWithValue(automaticSubscriptionUpdateProvider,
                                 std::shared_ptr<AutomaticSubscriptionUpdate>(subscriptions));
 }

@@ -1,0 +1,204 @@
+// Pasting 10,000 share links with IP addresses into an empty database, end to end through the
+// add-server notifier, next to a baseline in the same run: the same links extracted and parsed
+// (with the core's check) and the same rows inserted with raw prepared SQLCipher statements. The
+// location service fails at once, as the import's probe then skips it for every link.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/errors/errors.h"
+#include "core/repository/database.h"
+#include "core/repository/database/database_schema.h"
+#include "core/repository/http_repository.h"
+#include "core/utils/dns_resolver.h"
+#include "core/utils/share_link/own_link_codec.h"
+#include "feature/connections/add_server_notifier.h"
+#include "feature/connections/import_network.h"
+#include "feature/connections/import_text.h"
+#include "feature/connections/link_importer.h"
+
+namespace {
+
+constexpr int linkCount = 10'000;
+constexpr std::string_view key = "YmVuY2htYXJrIGtleSBvZiAzOCBjaGFyYWN0ZXI";
+
+const std::string& pasted() {
+    static const std::string text = [] {
+        std::string links;
+        for (int i = 0; i < linkCount; ++i) {
+            links +=
+                "vless://7f3c1c5e-1d2b-4c3a-9e8f-0a1b2c3d4e5f@10." + std::to_string(i / 65536) +
+                "." + std::to_string(i / 256 % 256) + "." + std::to_string(i % 256) +
+                ":443?encryption=none&security=tls&sni=example.com&type=ws&path=%2Fws#server-" +
+                std::to_string(i) + "\n";
+        }
+        return links;
+    }();
+    return text;
+}
+
+class FailingNetwork final : public ImportNetwork {
+public:
+    QCoro::Task<std::string> getHttp(std::string) override {
+        throw HttpError(HttpError::Kind::ConnectionError, "no network in the benchmark");
+    }
+    QCoro::Task<std::string> getHttpUsingProxy(std::string, int) override {
+        throw HttpError(HttpError::Kind::ConnectionError, "no network in the benchmark");
+    }
+    QCoro::Task<IpInfo> getIpInfo(std::string address) override {
+        co_return HttpRepository::errorLocation(std::move(address));
+    }
+};
+
+class NoResolver final : public DnsResolver {
+public:
+    QCoro::Task<std::vector<QHostAddress>> lookup(std::string) override {
+        throw HttpError(HttpError::Kind::ConnectionError, "no names in the benchmark");
+    }
+};
+
+struct Folder {
+    QTemporaryDir dir;
+    std::filesystem::path file() const {
+        return std::filesystem::path(dir.path().toStdString()) / "bench.sqlite";
+    }
+};
+
+std::shared_ptr<Database> openDatabase(const std::filesystem::path& file) {
+    auto db = std::make_shared<Database>(
+        Database::Options{.locateFile = [file] { return file; }, .key = std::string(key)});
+    db->select("SELECT 1", {}, [](const SqliteStatement&) {});
+    return db;
+}
+
+sqlite3* openRaw(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    sqlite3_key(db, key.data(), static_cast<int>(key.size()));
+    sqlite3_exec(db, "PRAGMA cache_size = -65536;", nullptr, nullptr, nullptr);
+    for (const auto* table : DatabaseSchema::allTables()) {
+        sqlite3_exec(db, table->createStatement().c_str(), nullptr, nullptr, nullptr);
+    }
+    return db;
+}
+
+void bindText(sqlite3_stmt* s, int i, const std::string& text) {
+    sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// The rows the import writes, built by hand from the parsed links.
+struct RawRow {
+    std::string ip;
+    std::int64_t port;
+    std::string config;
+    std::string url;
+    std::string remark;
+    std::string protocol;
+};
+
+[[gnu::noinline]] std::vector<RawRow> parseAll(const std::string& text, const OwnLinkCodec& codec) {
+    std::vector<RawRow> rows;
+    for (const std::string& link : ImportText::links(ImportText::decodePasted(text))) {
+        VpnConfig config = ImportText::parseLink(link, codec);
+        config.prepareOutbound();
+        rows.push_back(RawRow{
+            config.address(), std::stoll(config.port()), config.vpnSpecificationString(), link,
+            config.remark().value_or(std::string()), std::string(enumName(config.protocol()))});
+    }
+    return rows;
+}
+
+[[gnu::noinline]] void rawInsert(sqlite3* db, const std::vector<RawRow>& rows, std::int64_t now) {
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(
+        db,
+        "INSERT OR REPLACE INTO \"vpns\" (\"id\", \"ip\", \"port\", \"country\", "
+        "\"config\", \"create_date\", \"url\", \"owner\", \"remark\", "
+        "\"protocol\", \"public\", \"subscription\") VALUES (lower(hex(randomblob(16))), "
+        "?, ?, '', ?, ?, ?, 'me', ?, ?, 0, 'sub')",
+        -1, &s, nullptr);
+    for (const RawRow& row : rows) {
+        bindText(s, 1, row.ip);
+        sqlite3_bind_int64(s, 2, row.port);
+        bindText(s, 3, row.config);
+        sqlite3_bind_int64(s, 4, now);
+        bindText(s, 5, row.url);
+        bindText(s, 6, row.remark);
+        bindText(s, 7, row.protocol);
+        if (sqlite3_step(s) != SQLITE_DONE) {
+            std::abort();
+        }
+        sqlite3_reset(s);
+    }
+    sqlite3_finalize(s);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+static void BM_PasteThroughAddServerNotifier(benchmark::State& state) {
+    const auto codec = std::make_shared<OwnLinkCodec>("BenchLinkKey-0123456789abcdefghij");
+    for (auto _ : state) {
+        state.PauseTiming();
+        Folder folder;
+        auto importer = std::make_shared<LinkImporter>(
+            LinkImporter::Services{.database = openDatabase(folder.file()),
+                                   .network = std::make_shared<FailingNetwork>(),
+                                   .resolver = std::make_shared<NoResolver>(),
+                                   .codec = codec,
+                                   .clientId = "me"});
+        AddServerNotifier notifier(importer);
+        notifier.setUrl(pasted());
+        state.ResumeTiming();
+        bool done = false;
+        std::size_t stored = 0;
+        [](AddServerNotifier& n, bool& finished, std::size_t& count) -> QCoro::Task<void> {
+            QCoro::Task<std::vector<Vpn>> import = n.submit();
+            const std::vector<Vpn> servers = co_await import;
+            count = servers.size();
+            finished = true;
+        }(notifier, done, stored);
+        while (!done) {
+            QCoreApplication::processEvents();
+        }
+        state.PauseTiming();
+        if (stored != linkCount) {
+            state.SkipWithError("not every link was stored");
+        }
+        importer.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PasteThroughAddServerNotifier)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+static void BM_ParseAndRawInsert(benchmark::State& state) {
+    const OwnLinkCodec codec("BenchLinkKey-0123456789abcdefghij");
+    for (auto _ : state) {
+        state.PauseTiming();
+        Folder folder;
+        sqlite3* db = openRaw(folder.file());
+        state.ResumeTiming();
+        const auto rows = parseAll(pasted(), codec);
+        rawInsert(db, rows, 1'700'000'000);
+        state.PauseTiming();
+        sqlite3_close_v2(db);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ParseAndRawInsert)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <exception>
+
+#include <QString>
+
+class AppLocalizations;
+
+// The snack bar of a failed import, by the kind of failure: a server already stored, a list that
+// timed out or could not be reached, an input without links, anything else.
+QString importFailureMessage(const std::exception_ptr& failure, const AppLocalizations& texts);

@@ -1,0 +1,135 @@
+#include "feature/connections/ui/qr_reader_screen.h"
+
+#include <QEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "base/text/utf16.h"
+#include "core/model/vpn_protocol.h"
+#include "core/view/components/container_box.h"
+#include "core/view/theme/app_colors.h"
+#include "core/view/theme/custom_typography.h"
+#include "core/view/widgets/text_label.h"
+#include "feature/connections/add_server_notifier.h"
+#include "feature/connections/server_form_type.h"
+#include "feature/connections/ui/image_qr_scan_source.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
+
+namespace {
+
+QToolButton* pictureButton(const char* name, const QIcon& icon) {
+    auto* button = new QToolButton;
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(icon);
+    button->setIconSize({48, 48});
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+}  // namespace
+
+QRReaderScreen::QRReaderScreen(std::shared_ptr<AddServerNotifier> notifier,
+                               std::shared_ptr<ServerFormTypeTabNotifier> tab,
+                               std::shared_ptr<GlobalKey<Messenger>> messenger,
+                               std::unique_ptr<QrScanSource> source, QWidget* parent)
+    : QWidget(parent),
+      m_notifier(std::move(notifier)),
+      m_tab(std::move(tab)),
+      m_messenger(std::move(messenger)),
+      m_source(source ? std::move(source) : std::make_unique<ImageQrScanSource>()),
+      m_label(new TextLabel(CustomTypography::body50r())) {
+    setObjectName(QStringLiteral("qrReader"));
+    setFixedHeight(boxHeight);
+    m_label->setAlignment(Qt::AlignHCenter);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 8, 16, 8);
+    column->addWidget(makeImageView(), 5);
+    column->addWidget(m_label, 1, Qt::AlignVCenter);
+    connect(m_source.get(), &QrScanSource::detected, this, &QRReaderScreen::onDetected);
+    m_source->start();
+    showOutcome();
+}
+
+QRReaderScreen::~QRReaderScreen() {
+    m_source->stop();
+}
+
+QWidget* QRReaderScreen::makeImageView() {
+    auto* view = new QWidget;
+    auto* image = dynamic_cast<ImageQrScanSource*>(m_source.get());
+    if (!image) {
+        return view;
+    }
+    auto* open = pictureButton("openPicture",
+                               QIcon::fromTheme(QStringLiteral("document-open"),
+                                                style()->standardIcon(QStyle::SP_DirOpenIcon)));
+    auto* paste = pictureButton(
+        "pastePicture",
+        QIcon::fromTheme(QStringLiteral("edit-paste"), style()->standardIcon(QStyle::SP_FileIcon)));
+    auto* row = new QHBoxLayout(view);
+    row->addStretch();
+    row->addWidget(open);
+    row->addWidget(paste);
+    row->addStretch();
+    connect(open, &QToolButton::clicked, this, &QRReaderScreen::onOpenClicked);
+    connect(paste, &QToolButton::clicked, image, &ImageQrScanSource::scanClipboard);
+    return new ContainerBox(view);
+}
+
+void QRReaderScreen::onOpenClicked() {
+    // Opened without a nested event loop: the picture is read when the dialog reports it.
+    auto* dialog = new QFileDialog(window(), QString(), QString(),
+                                   QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.webp"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    auto* image = static_cast<ImageQrScanSource*>(m_source.get());
+    connect(dialog, &QFileDialog::fileSelected, image, &ImageQrScanSource::scanFile);
+    dialog->open();
+}
+
+void QRReaderScreen::onDetected(const QrScanSource::Codes& codes) {
+    const std::optional<QString> first = codes.empty() ? std::nullopt : codes.front();
+    const bool hasLink = first && !VPNProtocols::isNotValidUrl(toStdString(*first));
+    m_outcome = hasLink ? Outcome::link : Outcome::noLink;
+    showOutcome();
+    if (!hasLink) {
+        return;
+    }
+    m_source->stop();
+    if (Messenger* messenger = m_messenger->current()) {
+        messenger->showSnackBar(messenger->texts().qrCodeScannedSuccessfully());
+    }
+    m_notifier->setUrl(toStdString(*first));
+    m_notifier->setIsQRCodeStatus();
+    m_tab->select(ServerFormType::url);
+}
+
+void QRReaderScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        showOutcome();
+    }
+    QWidget::changeEvent(event);
+}
+
+void QRReaderScreen::showOutcome() {
+    const AppLocalizations& texts = InterfaceLanguage::texts();
+    switch (m_outcome) {
+        case Outcome::waiting:
+            m_label->setTextStyle(CustomTypography::body50r());
+            m_label->setText(texts.scanQRCode());
+            break;
+        case Outcome::noLink:
+            m_label->setTextStyle(CustomTypography::body50r().withColor(AppColors::error));
+            m_label->setText(texts.yourVpnAddedFailure());
+            break;
+        case Outcome::link:
+            m_label->setTextStyle(CustomTypography::body50r());
+            m_label->setText(texts.qrCodeScannedSuccessfully());
+            break;
+    }
+}

@@ -1,0 +1,174 @@
+// The subscription screens driven headless over a real temporary database.
+
+#include <gtest/gtest.h>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include "base/async/spawn_guarded.h"
+#include "core/repository/dao/subscription_dao.h"
+#include "core/view/components/delete_confirmation_dialog.h"
+#include "core/view/components/raised_button.h"
+#include "core/view/components/screen_app_bar.h"
+#include "core/view/dialog/modal_barrier.h"
+#include "core/view/widgets/switch_button.h"
+#include "core/view/widgets/text_label.h"
+#include "feature/connections/import_context.h"
+#include "feature/connections/ui/screen_test_bed.h"
+#include "feature/subscription/subscription_notifier.h"
+#include "feature/subscription/ui/subscription_form.h"
+#include "feature/subscription/ui/subscription_row.h"
+#include "feature/subscription/ui/subscription_screen.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
+#include "support/event_loop.h"
+
+namespace {
+
+struct SubscriptionScreenBed : ScreenTestBed {
+    SubscriptionScreenBed() {
+        db->subscriptionDao().upsert(
+            Model::Subscription{.url = "https://lists.example/weekly",
+                                .createDate = DateTime::fromSecondsSinceEpoch(1),
+                                .id = "weekly",
+                                .remark = "Work"});
+        db->subscriptionDao().upsert(
+            Model::Subscription{.url = "https://lists.example/daily",
+                                .createDate = DateTime::fromSecondsSinceEpoch(2),
+                                .id = "daily"});
+        runTask(importer->submit(vlessLinks(3), std::make_shared<ImportContext>(), std::nullopt));
+        start({SubscriptionScreen::getRoute(container), SubscriptionForm::getRoute(container)});
+        spawnGuarded(router->push(QString::fromLatin1(SubscriptionScreen::location)));
+        EXPECT_TRUE(runUntil([&] { return !screen()->rows().empty(); }));
+    }
+    SubscriptionScreen* screen() const {
+        return qobject_cast<SubscriptionScreen*>(router->currentPage());
+    }
+    SubscriptionRow* row(const std::string& id) const {
+        for (auto* row : screen()->rows()) {
+            if (row->subscription().id == id) {
+                return row;
+            }
+        }
+        return nullptr;
+    }
+    std::string listId() {
+        for (const auto& row : db->subscriptionDao().watchSubscriptions().fetch()) {
+            if (row.url.starts_with("List(")) {
+                return *row.id;
+            }
+        }
+        return {};
+    }
+    QString title() const { return screen()->appBar()->title(); }
+};
+
+}  // namespace
+
+TEST(SubscriptionScreen, FilterByAddressOrRemarkWithTheCountInTheTitle) {
+    SubscriptionScreenBed bed;
+    const QString groups = InterfaceLanguage::texts().subscriptionGroups();
+    EXPECT_EQ(bed.title(), groups + QStringLiteral(" (3)"));
+    EXPECT_FALSE(bed.screen()->emptyLabel()->isVisible());
+
+    bed.screen()->searchButton()->click();
+    EXPECT_TRUE(bed.screen()->searchField()->isVisible());
+    struct Case {
+        const char* term;
+        int listed;
+    };
+    // "weekly" stands only in the address of the row whose remark is "Work"; the search is
+    // case-sensitive.
+    for (const Case c : {Case{"weekly", 1}, Case{"Work", 1}, Case{"work", 0},
+                         Case{"lists.example", 2}, Case{"", 3}}) {
+        SCOPED_TRACE(c.term);
+        bed.screen()->searchField()->setText(QString::fromLatin1(c.term));
+        processEvents();
+        EXPECT_EQ(bed.title(), groups + QStringLiteral(" (%1)").arg(c.listed));
+        EXPECT_EQ(static_cast<int>(bed.screen()->rows().size()), c.listed);
+        EXPECT_EQ(bed.screen()->emptyLabel()->isVisible(), c.listed == 0);
+    }
+}
+
+TEST(SubscriptionScreen, RowsShowTheirKind) {
+    SubscriptionScreenBed bed;
+    EXPECT_EQ(bed.row("weekly")->title()->text(), QStringLiteral("Work"));
+    EXPECT_TRUE(bed.row("weekly")->subtitle()->isVisibleTo(bed.row("weekly")));
+    EXPECT_TRUE(bed.row("weekly")->updateSwitch());
+    EXPECT_EQ(bed.row("daily")->title()->text(), QStringLiteral("https://lists.example/daily"));
+    EXPECT_FALSE(bed.row("daily")->subtitle()->isVisibleTo(bed.row("daily")));
+    const auto list = bed.row(bed.listId());
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->updateSwitch());
+    EXPECT_FALSE(list->subtitle()->isVisibleTo(list));
+
+    // The switch of a downloaded list is stored at once.
+    bed.row("weekly")->updateSwitch()->click();
+    processEvents();
+    EXPECT_FALSE(bed.db->subscriptionDao().watch("weekly").fetch().manuallyUpdate);
+}
+
+TEST(SubscriptionScreen, DecliningTheDeleteChangesNothing) {
+    SubscriptionScreenBed bed;
+    const std::string id = bed.listId();
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        bed.row(id)->action("delete")->click();
+        processEvents();
+        auto* dialog = bed.window->findChild<DeleteConfirmationDialog*>();
+        ASSERT_TRUE(dialog);
+        (confirm ? dialog->yesButton() : dialog->cancelButton())->click();
+        runFor(50ms);
+        const auto servers = selectInt(bed.db.db(), "SELECT count(*) FROM vpns");
+        const auto rows = bed.db->subscriptionDao().watchSubscriptions().fetch().size();
+        EXPECT_EQ(servers, confirm ? 0 : 3);
+        EXPECT_EQ(rows, confirm ? 2u : 3u);
+    }
+}
+
+TEST(SubscriptionScreen, CopyAndShareHandOnTheShareMessage) {
+    SubscriptionScreenBed bed;
+    bed.row("weekly")->action("copy")->click();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith(InterfaceLanguage::texts().shareMessagePart1()));
+    EXPECT_TRUE(copied.contains(QStringLiteral("skarnelio://")));
+    EXPECT_EQ(bed.snackBar->lastText(), InterfaceLanguage::texts().copiedClipboard());
+
+    bed.row("weekly")->action("share")->click();
+    ASSERT_EQ(bed.share->shared().size(), 1u);
+    EXPECT_EQ(bed.share->shared()[0].subject, InterfaceLanguage::texts().appName());
+    EXPECT_TRUE(bed.share->shared()[0].text.contains(QStringLiteral("?skarnelio-subscription")));
+}
+
+TEST(SubscriptionForm, ListFormHasNoAddressAndDownloadedOneValidatesIt) {
+    SubscriptionScreenBed bed;
+    QTest::mouseClick(bed.row(bed.listId()), Qt::LeftButton);
+    ASSERT_TRUE(runUntil(
+        [&] { return qobject_cast<SubscriptionForm*>(bed.router->currentPage()) != nullptr; }));
+    auto* form = qobject_cast<SubscriptionForm*>(bed.router->currentPage());
+    EXPECT_FALSE(form->urlField()->isVisibleTo(form));
+    EXPECT_FALSE(form->updateButton()->isVisibleTo(form));
+    ASSERT_TRUE(runUntil([&] { return form->serverRows() == 3; }));
+    EXPECT_EQ(form->appBar()->title(),
+              InterfaceLanguage::texts().subscriptionGroup() + QStringLiteral(" (3)"));
+
+    bed.router->pop();
+    processEvents();
+    QTest::mouseClick(bed.row("weekly"), Qt::LeftButton);
+    ASSERT_TRUE(runUntil(
+        [&] { return qobject_cast<SubscriptionForm*>(bed.router->currentPage()) != nullptr; }));
+    form = qobject_cast<SubscriptionForm*>(bed.router->currentPage());
+    form->urlField()->setText(QStringLiteral("not an address"));
+    form->saveButton()->click();
+    EXPECT_EQ(bed.router->currentPage(), form) << "an invalid address is not saved";
+    form->urlField()->setText(QStringLiteral("https://lists.example/renamed"));
+    form->remarkField()->setText(QStringLiteral("Home"));
+    form->saveButton()->click();
+    processEvents();
+    EXPECT_EQ(bed.snackBar->lastText(), InterfaceLanguage::texts().yourChangesSavedSuccessfully());
+    const auto stored = bed.db->subscriptionDao().watch("weekly").fetch();
+    EXPECT_EQ(stored.url, "https://lists.example/renamed");
+    EXPECT_EQ(stored.remark, "Home");
+}
