@@ -50,6 +50,14 @@ protected:
         m_channel->setAnswer("stopVpn", QStringLiteral("stopped"));
     }
 
+    // The notifier's timers wake once more and end, so that nothing waits on the clock after the
+    // test.
+    ~VpnConnectorNotifierTest() override {
+        m_notifier.reset();
+        m_bed.clock().advance(VpnConnectorNotifier::pollInterval);
+        processEvents();
+    }
+
     // Builds the notifier and lets its first poll run.
     void build() {
         m_notifier = m_bed.makeNotifier();
@@ -263,7 +271,7 @@ public:
 TEST(VpnConnectorNotifierSlowCore, APollIsSkippedWhileThePreviousOneWaits) {
     const auto channel = std::make_shared<SlowChannel>();
     ConnectorTestBed bed(channel);
-    const auto notifier = bed.makeNotifier();
+    auto notifier = bed.makeNotifier();
     processEvents();
     ASSERT_EQ(channel->polls, 1);
     channel->holding = true;
@@ -281,6 +289,9 @@ TEST(VpnConnectorNotifierSlowCore, APollIsSkippedWhileThePreviousOneWaits) {
     processEvents();
     EXPECT_EQ(channel->polls, 3);
     channel->pending.back()->complete(QStringLiteral("connected"));
+    processEvents();
+    notifier.reset();
+    bed.clock().advance(VpnConnectorNotifier::pollInterval);
     processEvents();
 }
 
