@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -117,13 +118,12 @@ struct RawRow {
 [[gnu::noinline]] void rawInsert(sqlite3* db, const std::vector<RawRow>& rows, std::int64_t now) {
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(
-        db,
-        "INSERT OR REPLACE INTO \"vpns\" (\"id\", \"ip\", \"port\", \"country\", "
-        "\"config\", \"create_date\", \"url\", \"owner\", \"remark\", "
-        "\"protocol\", \"public\", \"subscription\") VALUES (lower(hex(randomblob(16))), "
-        "?, ?, '', ?, ?, ?, 'me', ?, ?, 0, 'sub')",
-        -1, &s, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT OR REPLACE INTO \"vpns\" (\"id\", \"ip\", \"port\", \"country\", "
+                       "\"config\", \"create_date\", \"url\", \"owner\", \"remark\", "
+                       "\"protocol\", \"public\", \"subscription\", \"update_date\") VALUES "
+                       "(lower(hex(randomblob(16))), ?, ?, '', ?, ?, ?, 'me', ?, ?, 0, 'sub', ?)",
+                       -1, &s, nullptr);
     for (const RawRow& row : rows) {
         bindText(s, 1, row.ip);
         sqlite3_bind_int64(s, 2, row.port);
@@ -132,7 +132,9 @@ struct RawRow {
         bindText(s, 5, row.url);
         bindText(s, 6, row.remark);
         bindText(s, 7, row.protocol);
+        sqlite3_bind_int64(s, 8, now * 1000);
         if (sqlite3_step(s) != SQLITE_DONE) {
+            std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
             std::abort();
         }
         sqlite3_reset(s);
