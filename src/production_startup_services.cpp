@@ -62,6 +62,7 @@ StartupServices productionStartupServices(std::shared_ptr<AppLinks> appLinks) {
                  .pushPassword = std::string(BuildSettings::pushPassword)},
         .warp = {.baseUrl = std::string(BuildSettings::warpRegistrationHost),
                  .device = PlatformFactory::createDeviceInformation()},
+        .geoReleaseApiBase = std::string(BuildSettings::geoReleaseApiBase),
         .serverList = {.mirrors = {BuildSettings::serverListMirrors.begin(),
                                    BuildSettings::serverListMirrors.end()},
                        .listKey = std::string(BuildSettings::serverListKey),

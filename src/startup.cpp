@@ -30,6 +30,7 @@
 #include "feature/connection/custom_proxy_manager.h"
 #include "feature/developer/debug_overlay_repository.h"
 #include "feature/developer/log_line.h"
+#include "feature/geo_data/geo_release_source.h"
 #include "feature/server_forms/vpn_server_form_providers.h"
 #include "feature/start_button/start_button_state.h"
 #include "l10n/view/interface_language.h"
@@ -229,6 +230,9 @@ void Startup::buildContainer(const QString& applicationSupportPath,
                         std::make_shared<HttpRepository::Options>(m_services.http));
     c.overrideWithValue(warpRepositoryOptionsProvider,
                         std::make_shared<WarpRepository::Options>(m_services.warp));
+    c.overrideWithValue(geoReleaseSourceProvider,
+                        std::make_shared<GeoReleaseSource>(
+                            GeoReleaseSource{.apiBase = m_services.geoReleaseApiBase}));
     c.overrideWithValue(serverListSourceProvider,
                         std::make_shared<ServerListSource>(m_services.serverList));
     c.overrideWith(dataProtectionProvider,

@@ -87,6 +87,8 @@ struct StartupServices {
     HttpRepository::Options http;
     // Where WARP devices are registered (a build setting), with the device description it sends.
     WarpRepository::Options warp;
+    // The REST API of the geo data releases.
+    std::string geoReleaseApiBase;
     ServerListSource serverList;
     // The application state the view follows; its provider stays without a value when not given.
     std::function<std::shared_ptr<ApplicationStateSource>()> createApplicationState;

@@ -166,6 +166,9 @@ private:
 
     void onProgress(qint64 received, qint64 total) {
         restartReceiveTimer();
+        if (m_options.onProgress && m_reason == AbortReason::None) {
+            m_options.onProgress(received, total);
+        }
         if (received > m_options.maxBodyBytes || total > m_options.maxBodyBytes) {
             abortLater(AbortReason::TooLarge);
         }

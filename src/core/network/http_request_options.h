@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -31,4 +32,6 @@ struct HttpRequestOptions {
     // A request that carries a credential (an Authorization, Proxy-Authorization or Cookie header,
     // or a user in the URL) follows a redirect only to the same scheme, host and port.
     Headers headers;
+    // Told of the body's progress: bytes received and the total, -1 while unknown.
+    std::function<void(std::int64_t received, std::int64_t total)> onProgress;
 };

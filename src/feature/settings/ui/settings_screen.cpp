@@ -5,10 +5,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "base/async/clock.h"
 #include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
 #include "base/logging/logger.h"
 #include "base/provider/provider_container.h"
+#include "base/provider/read_if_provided.h"
 #include "base/state/qt_listen.h"
 #include "core/navigation/navigation_keys.h"
 #include "core/view/components/accordion.h"
@@ -19,9 +21,11 @@
 #include "core/view/components/list_tile_button.h"
 #include "core/view/components/raised_button.h"
 #include "core/view/components/screen_app_bar.h"
+#include "feature/geo_data/geoip_assets_notifier.h"
 #include "feature/settings/accordion_state_notifier.h"
 #include "feature/settings/settings_labels.h"
 #include "feature/settings/settings_notifier.h"
+#include "feature/settings/ui/geoip_download_action.h"
 #include "feature/settings/ui/language_picker_dialog.h"
 #include "feature/settings/ui/settings_text_field.h"
 #include "feature/settings/url_rule_param.h"
@@ -62,6 +66,7 @@ Route SettingsScreen::getRoute(ProviderContainer& container) {
                          .sections = container.read(accordionStateProvider),
                          .navigator = container.read(navigatorKeyProvider),
                          .messenger = container.read(scaffoldMessengerKeyProvider),
+                         .geoAssets = readIfProvided(container, geoipAssetsNotifierProvider),
                      });
                  }};
 }
@@ -77,6 +82,9 @@ SettingsScreen::SettingsScreen(Context context, QWidget* parent)
         m_context.languagePicker = [this](QWidget* where) {
             return LanguagePickerDialog::openDialog(where, m_context.settings->state().language());
         };
+    }
+    if (m_context.clock == nullptr) {
+        m_context.clock = &Clock::system();
     }
     if (!m_context.countryPicker) {
         m_context.countryPicker = &CountriesDialog::openDialogWithAll;
@@ -386,11 +394,21 @@ void SettingsScreen::buildSections() {
                 [](const State& s) { return s.deleteVPNsFromSubscriptionWithoutSpeed(); },
                 [settings](bool v) { settings->setDeleteVPNsFromSubscriptionWithoutSpeed(v); }),
         });
+    if (m_context.geoAssets) {
+        auto& rows = m_sections.back().rows;
+        auto* tile = new GeoipDownloadAction(m_context.geoAssets, *m_context.clock);
+        static_cast<QVBoxLayout*>(m_sections.back()
+                                      .accordion->findChild<QWidget*>(QStringLiteral("sectionBody"))
+                                      ->layout())
+            ->addWidget(tile);
+        rows.push_back(Row{"downloadGeoipAssets", tile, always, {}, [] {}});
+    }
 }
 
 void SettingsScreen::addSection(std::string key, std::function<QString()> title,
                                 std::vector<Row> rows) {
     auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("sectionBody"));
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 8, 0, 8);
     layout->setSpacing(12);

@@ -12,6 +12,8 @@
 #include "feature/settings/settings_state.h"
 
 class Accordion;
+class Clock;
+class GeoipAssetsNotifier;
 class AccordionStateNotifier;
 class Navigation;
 class Messenger;
@@ -40,6 +42,9 @@ public:
         std::shared_ptr<GlobalKey<Messenger>> messenger;
         Picker languagePicker;
         Picker countryPicker;
+        // The geo data download tile shows when given.
+        std::shared_ptr<GeoipAssetsNotifier> geoAssets;
+        Clock* clock = nullptr;
     };
 
     static inline const char* const location = "/settings";

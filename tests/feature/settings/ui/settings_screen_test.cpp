@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "core/formatter/relative_time.h"
 #include "core/navigation/global_key.h"
 #include "core/navigation/messenger.h"
 #include "core/navigation/navigation.h"
@@ -17,15 +18,20 @@
 #include "core/view/components/raised_button.h"
 #include "core/view/components/screen_app_bar.h"
 #include "core/view/view_test_window.h"
+#include "feature/geo_data/geo_dat_repository.h"
+#include "feature/geo_data/geoip_assets_notifier.h"
 #include "feature/settings/accordion_state_notifier.h"
 #include "feature/settings/settings_labels.h"
 #include "feature/settings/settings_notifier.h"
 #include "feature/settings/settings_test_bed.h"
+#include "feature/settings/ui/geoip_download_action.h"
 #include "feature/settings/ui/language_picker_dialog.h"
 #include "feature/settings/ui/settings_text_field.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "platform/fake/fake_connectivity.h"
 #include "support/event_loop.h"
+#include "support/test_clock.h"
 
 namespace {
 
@@ -106,6 +112,7 @@ protected:
     std::unique_ptr<QWidget> m_window;
     SettingsScreen* m_screen = nullptr;
     std::optional<std::string> m_answer;
+    TestClock m_clock;
 };
 
 TEST_F(SettingsScreenTest, NumericFieldsKeepToTheirRanges) {
@@ -248,6 +255,47 @@ TEST_F(SettingsScreenTest, Screenshots) {
         }
     }
     InterfaceLanguage::set("en");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RelativeTime, SinceAnInstant) {
+    using namespace std::chrono;
+    const system_clock::time_point now{hours(1000)};
+    const struct {
+        seconds ago;
+        const char* text;
+    } cases[] = {{seconds(5), "a moment ago"},  {seconds(70), "a minute ago"},
+                 {minutes(5), "5 minutes ago"}, {minutes(50), "about an hour ago"},
+                 {hours(3), "3 hours ago"},     {hours(30), "a day ago"},
+                 {hours(24 * 3), "3 days ago"}, {hours(24 * 400), "about a year ago"},
+                 {seconds(-30), "a moment ago"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(RelativeTime::since(now - c.ago, now), c.text) << c.ago.count();
+    }
+}
+
+TEST_F(SettingsScreenTest, TheGeoDownloadTileShowsTheLastTimeAndAFailureWithRetry) {
+    m_preferences->setLastGeoipDownloadTime(DateTime::fromClock(m_clock.now() - 5min));
+    auto connectivity =
+        std::make_shared<FakeConnectivity>(std::vector<ConnectionType>{ConnectionType::None});
+    auto notifier = std::make_shared<GeoipAssetsNotifier>(GeoipAssetsNotifier::Dependencies{
+        .preferences = m_preferences,
+        .geoData = std::make_shared<GeoDatRepository>(database(), [] { return std::string(); }),
+        .connectivity = connectivity,
+        .apiBase = "http://127.0.0.1:9",
+        .applicationSupportPath = [this] { return m_folder.path().toStdString(); },
+        .clock = &m_clock});
+    GeoipDownloadAction tile(notifier, m_clock);
+    EXPECT_EQ(tile.subtitle(), QStringLiteral("Last downloaded: 5 minutes ago"));
+    EXPECT_TRUE(tile.errorText().isEmpty());
+    tile.downloadButton()->click();
+    ASSERT_TRUE(runUntil([&] { return !notifier->state().isDownloading; }));
+    EXPECT_EQ(tile.errorText(), QStringLiteral("No internet connection available"));
+    EXPECT_FALSE(tile.retryButton()->isHidden());
+    EXPECT_TRUE(tile.downloadButton()->isHidden());
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "feature/geo_data/geoip_assets_state.h"
+
+class Clock;
+class GeoipAssetsNotifier;
+class ProgressIndicator;
+class QProgressBar;
+class QPushButton;
+class TextLabel;
+
+// The tile that downloads fresh geo data files: the last download's time, the progress while a
+// download runs, and a failure with Retry.
+class GeoipDownloadAction final : public QWidget {
+    Q_OBJECT
+
+public:
+    GeoipDownloadAction(std::shared_ptr<GeoipAssetsNotifier> notifier, Clock& clock,
+                        QWidget* parent = nullptr);
+
+    QString subtitle() const;
+    QString progressText() const;
+    QString errorText() const;
+    QPushButton* downloadButton() const { return m_download; }
+    QPushButton* retryButton() const { return m_retry; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void start();
+    void show(const GeoipAssetsState& state);
+
+    std::shared_ptr<GeoipAssetsNotifier> m_notifier;
+    Clock& m_clock;
+    TextLabel* m_title;
+    TextLabel* m_subtitle;
+    ProgressIndicator* m_spinner;
+    QPushButton* m_download;
+    QPushButton* m_retryInline;
+    QWidget* m_progressBox;
+    QProgressBar* m_progress;
+    TextLabel* m_progressText;
+    QWidget* m_errorBox;
+    TextLabel* m_error;
+    QPushButton* m_retry;
+};
