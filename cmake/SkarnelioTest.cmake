@@ -56,3 +56,17 @@ function(skarnelio_add_test_subdirectories)
         endif()
     endforeach()
 endfunction()
+
+# skarnelio_add_xvfb_screenshots(<test name> <target> <gtest filter>)
+# Runs the screenshot tests of a target once more in a real window of an X server of their own,
+# when xvfb-run is there; the tests tell the two runs apart by QGuiApplication::platformName().
+function(skarnelio_add_xvfb_screenshots test_name target filter)
+    find_program(XVFB_RUN xvfb-run)
+    if(XVFB_RUN)
+        add_test(NAME ${test_name}
+            COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+                    $<TARGET_FILE:${target}> --gtest_filter=${filter})
+        set_tests_properties(${test_name} PROPERTIES
+            LABELS ui ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;LANG=C.UTF-8" TIMEOUT 120)
+    endif()
+endfunction()

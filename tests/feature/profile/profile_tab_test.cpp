@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -177,7 +178,9 @@ TEST_F(ProfileTabTest, AProfileWithoutACountryAsksForOne) {
 
 // The four views in English and Persian, for a person to look at under test-output/profile.
 TEST_F(ProfileTabTest, Screenshots) {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/profile");
+    // Offscreen pictures, or a real X window's under xvfb-run.
+    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/profile/") +
+                        QGuiApplication::platformName();
     QDir().mkpath(dir);
     for (const char* language : {"en", "fa"}) {
         InterfaceLanguage::set(language);

@@ -71,8 +71,8 @@ GeoipDownloadAction::GeoipDownloadAction(std::shared_ptr<GeoipAssetsNotifier> no
         connect(button, &QPushButton::clicked, this, &GeoipDownloadAction::start);
     }
     setCursor(Qt::PointingHandCursor);
-    show(m_notifier->state());
-    listenWhileAlive(this, *m_notifier, [this](const GeoipAssetsState& state) { show(state); });
+    showState(m_notifier->state());
+    listenWhileAlive(this, *m_notifier, [this](const GeoipAssetsState& state) { showState(state); });
 }
 
 void GeoipDownloadAction::start() {
@@ -81,7 +81,7 @@ void GeoipDownloadAction::start() {
     }
 }
 
-void GeoipDownloadAction::show(const GeoipAssetsState& state) {
+void GeoipDownloadAction::showState(const GeoipAssetsState& state) {
     const auto& texts = InterfaceLanguage::texts();
     m_title->setText(texts.downloadGeoipAssets());
     m_subtitle->setText(state.lastDownloadTime
@@ -135,7 +135,7 @@ void GeoipDownloadAction::paintEvent(QPaintEvent*) {
 
 void GeoipDownloadAction::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
-        show(m_notifier->state());
+        showState(m_notifier->state());
     }
     QWidget::changeEvent(event);
 }

@@ -35,7 +35,7 @@ protected:
 
 private:
     void start();
-    void show(const GeoipAssetsState& state);
+    void showState(const GeoipAssetsState& state);
 
     std::shared_ptr<GeoipAssetsNotifier> m_notifier;
     Clock& m_clock;

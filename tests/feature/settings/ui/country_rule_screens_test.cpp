@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -10,6 +12,8 @@
 #include "core/repository/dao/routing_rule_dao.h"
 #include "core/view/components/raised_button.h"
 #include "core/view/view_test_window.h"
+#include "feature/geo_data/geo_dat_repository.h"
+#include "feature/geo_data/geoip_assets_notifier.h"
 #include "feature/settings/country_rule_selection.h"
 #include "feature/settings/geo_data_first_import.h"
 #include "feature/settings/settings_test_bed.h"
@@ -18,10 +22,13 @@
 #include "feature/settings/ui/entry_list_page.h"
 #include "feature/settings/ui/entry_list_row.h"
 #include "feature/settings/ui/geo_rule_detail_screen.h"
+#include "feature/settings/ui/geoip_download_action.h"
 #include "feature/settings/ui/rule_switch.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "platform/fake/fake_connectivity.h"
 #include "support/event_loop.h"
+#include "support/fake_http_server.h"
 
 namespace {
 
@@ -236,6 +243,50 @@ TEST_F(CountryRuleScreensTest, TheRulesScreenListsRulesWithTheirEntries) {
         titles << row->title();
     }
     EXPECT_EQ(titles, (QStringList{QStringLiteral("gone-id"), QStringLiteral("IR (Iran)")}));
+}
+
+}  // namespace
+
+namespace {
+
+// The entry list and the geo download tile while it downloads, in English and Arabic, for a
+// person to look at under test-output/settings.
+TEST_F(CountryRuleScreensTest, Screenshots) {
+    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/settings/") +
+                        QGuiApplication::platformName();
+    QDir().mkpath(dir);
+    FakeHttpServer release;
+    release.setDefaultReply(FakeHttpServer::Reply::stalled());
+    auto assets = std::make_shared<GeoipAssetsNotifier>(GeoipAssetsNotifier::Dependencies{
+        .preferences = m_preferences,
+        .geoData = std::make_shared<GeoDatRepository>(database(), [] { return std::string(); }),
+        .connectivity = std::make_shared<FakeConnectivity>(),
+        .apiBase = release.baseUrl().toStdString(),
+        .applicationSupportPath = [this] { return m_folder.path().toStdString(); }});
+    auto download = assets->downloadAssets();
+    ASSERT_TRUE(assets->state().isDownloading);
+    for (const char* language : {"en", "ar"}) {
+        InterfaceLanguage::set(language);
+        auto* list = openList();
+        ASSERT_TRUE(runUntil([&] { return list->rows().size() == 3; }));
+        EXPECT_EQ(list->layoutDirection(),
+                  std::string(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        processEvents();
+        EXPECT_TRUE(m_window->grab().save(
+            dir + QStringLiteral("/country_rule_list_%1.png").arg(QLatin1String(language))));
+        delete list;
+        auto* tile = new GeoipDownloadAction(assets, Clock::system(), m_window.get());
+        tile->setGeometry(0, 0, m_window->width(), 140);
+        tile->show();
+        processEvents();
+        EXPECT_EQ(tile->progressText(), QStringLiteral("0% Downloading geoip.dat..."));
+        EXPECT_TRUE(tile->grab().save(
+            dir + QStringLiteral("/geo_download_%1.png").arg(QLatin1String(language))));
+        delete tile;
+    }
+    InterfaceLanguage::set("en");
+    release.close();
+    runTask(std::move(download), 20s);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -227,7 +228,8 @@ TEST_F(SettingsScreenTest, SectionsStayAsTheUserLeftThemForTheRun) {
 }
 
 TEST_F(SettingsScreenTest, Screenshots) {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/settings");
+    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/settings/") +
+                        QGuiApplication::platformName();
     QDir().mkpath(dir);
     flip("enableMux");
     for (const char* key : {"general", "connection", "routing", "advanced", "configuration"}) {
