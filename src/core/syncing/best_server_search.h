@@ -13,6 +13,5 @@ public:
     virtual QCoro::Task<void> findBestServers() = 0;
 };
 
-// Given a default by the speed tester; until then the root container must override it.
-inline const Provider<BestServerSearch> bestServerSearchProvider{
-    "bestServerSearchProvider", Provider<BestServerSearch>::Unimplemented{}};
+// The speed tester (feature/speed_tester/speed_tester_providers.cpp).
+extern const Provider<BestServerSearch> bestServerSearchProvider;

@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "base/async/spawn_guarded.h"
+#include "core/assets/constants.h"
+#include "core/repository/dao/subscription_dao.h"
+#include "core/repository/dao/vpn_dao.h"
+#include "core/repository/dao/vpn_status_dao.h"
+#include "feature/speed_tester/speed_tester_notifier.h"
+#include "feature/speed_tester/vpn_list_order.h"
+#include "shared_channel/channel_error.h"
+#include "support/event_loop.h"
+
+#include "speed_tester_test_bed.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class SpeedTesterNotifierTest : public ::testing::Test {
+protected:
+    std::shared_ptr<SpeedTesterNotifier> notifier() {
+        if (!m_notifier) {
+            m_notifier = m_bed.makeNotifier();
+        }
+        return m_notifier;
+    }
+
+    // The servers "s1" … "sN" on 10.0.0.1 … 10.0.0.N.
+    void storeServers(int count) {
+        for (int i = 1; i <= count; ++i) {
+            m_bed.storeServer("s" + std::to_string(i), "10.0.0." + std::to_string(i));
+        }
+    }
+
+    static void expectIdle(const SpeedTesterState& state) {
+        EXPECT_FALSE(state.started) << state.toString();
+        EXPECT_FALSE(state.progress) << state.toString();
+        EXPECT_FALSE(state.testLog) << state.toString();
+        EXPECT_NE(state.startClicked, std::optional(true)) << state.toString();
+        EXPECT_NE(state.fastVPNClicked, std::optional(true)) << state.toString();
+        EXPECT_NE(state.yourVPNClicked, std::optional(true)) << state.toString();
+    }
+
+    SpeedTesterTestBed m_bed;
+    std::shared_ptr<SpeedTesterNotifier> m_notifier;
+};
+
+TEST_F(SpeedTesterNotifierTest, PortsOutsideTheRangeGiveMinusOneWithoutAnAttempt) {
+    for (const std::int64_t port : {-1, 65536, 70000}) {
+        EXPECT_EQ(runTask(notifier()->socketConnectTime("10.0.0.1", port)), -1) << port;
+    }
+    EXPECT_TRUE(m_bed.tcpAttempts.empty());
+
+    m_bed.unreachable = {"10.0.0.9"};
+    EXPECT_EQ(runTask(notifier()->socketConnectTime("10.0.0.9", 443)), -1);
+    EXPECT_EQ(runTask(notifier()->socketConnectTime("10.0.0.1", 65535)), 0);
+    EXPECT_EQ(m_bed.tcpAttempts, (std::vector<std::string>{"10.0.0.9:443", "10.0.0.1:65535"}));
+}
+
+TEST_F(SpeedTesterNotifierTest, TheMeasurementIdNamesProtocolAddressPortAndSiteHost) {
+    const Vpn vmess{.ip = "1.2.3.4", .port = 443, .protocol = VPNProtocol::vmess};
+    EXPECT_EQ(SpeedTesterNotifier::measurementId(vmess, "https://example.com/generate_204"),
+              "vmess1.2.3.4:443-example.com");
+    EXPECT_EQ(SpeedTesterNotifier::measurementId(vmess, std::nullopt), "vmess1.2.3.4:443-");
+
+    // The call carries the same id, the URL and the time-out as text.
+    const Vpn server = m_bed.storeServer("s1", "10.0.0.1");
+    const auto result =
+        runTask(notifier()->hostDomainReachability("https://example.com/x", 1, 0, 4, server));
+    EXPECT_EQ(result.delay, m_bed.delay);
+    const auto calls = m_bed.channel->callsOf(SpeedTesterTestBed::measure);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].arguments.at("id"), "socks10.0.0.1:1080-example.com");
+    EXPECT_EQ(calls[0].arguments.at("url"), "https://example.com/x");
+    EXPECT_EQ(calls[0].arguments.at("timeout"), "4");
+    EXPECT_NE(calls[0].arguments.at("config").find("10.0.0.1"), std::string::npos);
+}
+
+TEST_F(SpeedTesterNotifierTest,
+       ARefusalOrFailureGivesMinusOneAtOnceAndSilenceWaitsTimeOutAndAHalf) {
+    const Vpn server = m_bed.storeServer("s1", "10.0.0.1");
+    m_bed.refused = {"10.0.0.1"};
+    EXPECT_EQ(runTask(notifier()->hostDomainReachability("a.example", 1, 1, 3, server)).delay, -1);
+    EXPECT_EQ(m_bed.clock().sleeperCount(), 0u);
+
+    m_bed.refused.clear();
+    m_bed.channel->setFailure(SpeedTesterTestBed::measure, "no core");
+    EXPECT_EQ(runTask(notifier()->hostDomainReachability("a.example", 1, 1, 3, server)).delay, -1);
+    ASSERT_TRUE(runUntil([&] { return m_bed.crashReporter->reports().size() == 1; }));
+    EXPECT_EQ(m_bed.crashReporter->reports()[0].error,
+              "Failed to start measureOutboundDelay: 'no core'.");
+
+    m_bed.channel->setHandler(SpeedTesterTestBed::measure,
+                              [](const VpnChannel::Arguments&) { return QVariant(true); });
+    bool done = false;
+    MeasurementResult result;
+    spawnGuarded([](std::shared_ptr<SpeedTesterNotifier> tester, Vpn vpn, bool& finished,
+                    MeasurementResult& out) -> QCoro::Task<void> {
+        auto measuring = tester->hostDomainReachability("a.example", 1, 1, 3, vpn);
+        out = co_await std::move(measuring);
+        finished = true;
+    }(notifier(), server, done, result));
+    processEvents();
+    m_bed.clock().advance(3499ms);
+    processEvents();
+    EXPECT_FALSE(done);
+    m_bed.clock().advance(1ms);
+    ASSERT_TRUE(runUntil([&] { return done; }));
+    EXPECT_EQ(result.delay, -1);
+    EXPECT_TRUE(runUntil([&] { return m_bed.crashReporter->reports().size() == 2; }));
+}
+
+TEST_F(SpeedTesterNotifierTest, AFailingCheckSiteIsRetriedOnlyWhileARunGoesOn) {
+    std::vector<std::string> sites;
+    for (int i = 0; i < 11; ++i) {
+        sites.push_back("https://site" + std::to_string(i) + ".example/");
+    }
+    m_bed.failing = {"site7.example"};
+    const Vpn server = m_bed.storeServer("s1", "10.0.0.1");
+
+    // Outside a run: once.
+    std::vector<Domain> domains;
+    for (const auto& site : sites) {
+        domains.push_back(Domain{.domainName = site});
+    }
+    const auto [delay, findings] =
+        runTask(notifier()->checkUserSitesAccessibility(3, domains, server));
+    EXPECT_EQ(delay, -1);
+    EXPECT_EQ(findings, "SiteChecker: 10.0.0.1 - Checked https://site7.example/ -1 ms");
+    EXPECT_EQ(m_bed.measurementsOf("site7.example"), 1u);
+    EXPECT_EQ(m_bed.measurementsOf("site0.example"), 1u);
+
+    // Within a run over every server: three times in all with eleven sites, twice with ten.
+    for (const auto& [count, tries] : std::vector<std::pair<int, std::size_t>>{{11, 3}, {10, 2}}) {
+        SpeedTesterTestBed bed;
+        bed.failing = {"site7.example"};
+        bed.replaceCheckSites(std::vector<std::string>(sites.begin(), sites.begin() + count));
+        bed.storeServer("s1", "10.0.0.1");
+        const auto tester = bed.makeNotifier();
+        runTask(tester->runSpeedTester(SpeedTestMode::http));
+        EXPECT_EQ(bed.measurementsOf("site7.example"), tries) << count;
+        EXPECT_EQ(bed.measurementsOf("site0.example"), 1u) << count;
+        EXPECT_FALSE(bed.statusOf("s1")->yourSpeed);
+        EXPECT_FALSE(bed.testRowOf("s1")->siteChecker);
+    }
+}
+
+TEST_F(SpeedTesterNotifierTest, TheTestRowTellsWhichStepFailed) {
+    const Vpn dead = m_bed.storeServer("dead", "10.0.0.9");
+    m_bed.unreachable = {"10.0.0.9"};
+    EXPECT_EQ(runTask(notifier()->speedTest(dead, 3, 1, Constants::connectionTestUrl().front())),
+              -1);
+    auto row = m_bed.testRowOf("dead");
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->telnet);
+    EXPECT_EQ(row->error, "Telnet: 10.0.0.9 - -1 ms");
+    EXPECT_EQ(m_bed.measurementsOf("10.0.0.9"), 0u);
+
+    // Both connectivity checks fail: the last one is recorded.
+    const Vpn blind = m_bed.storeServer("blind", "10.0.0.8");
+    m_bed.failing = {"10.0.0.8"};
+    EXPECT_EQ(runTask(notifier()->speedTest(blind, 3, 1, Constants::connectionTestUrl().front())),
+              -1);
+    row = m_bed.testRowOf("blind");
+    EXPECT_TRUE(row->telnet);
+    EXPECT_FALSE(row->google204);
+    EXPECT_EQ(row->error, "cp.cloudflare.com: 10.0.0.8 - -1 ms");
+    EXPECT_EQ(m_bed.measurementsOf("10.0.0.8"), 2u);
+
+    // Without any check address the fallback decides; 0 is a result but no passed check.
+    m_bed.replaceCheckSites({});
+    m_bed.delay = 0;
+    const Vpn quick = m_bed.storeServer("quick", "10.0.0.7");
+    EXPECT_EQ(
+        runTask(notifier()->speedTest(quick, 3, 1, Domain{.domainName = "http://fb.example"})), 0);
+    row = m_bed.testRowOf("quick");
+    EXPECT_FALSE(row->google204);
+    EXPECT_EQ(row->error, "fb.example: 10.0.0.7 - 0 ms");
+}
+
+TEST_F(SpeedTesterNotifierTest, ASingleServerTestThatFailedReleasesItsLock) {
+    const Vpn server = m_bed.storeServer("s1", "10.0.0.1");
+    const Domain fallback = Constants::connectionTestUrl().front();
+    m_bed.tcpThrows = true;
+    EXPECT_ANY_THROW(
+        runTask(notifier()->testVPNServerDownloadSpeed(VpnWithStatus{server}, fallback)));
+    EXPECT_TRUE(m_bed.testRowOf("s1"));
+
+    m_bed.tcpThrows = false;
+    const auto tested = runTask(
+        notifier()->testVPNServerDownloadSpeed(VpnWithStatus{server}, fallback, 3, 1, true));
+    ASSERT_TRUE(tested.status);
+    EXPECT_EQ(tested.status->yourSpeed, 40.0);
+    EXPECT_EQ(m_bed.statusOf("s1")->speed, 40.0);
+
+    // A later failure clears the stored delay rather than keeping the old one.
+    m_bed.failing = {"10.0.0.1"};
+    runTask(notifier()->testVPNServerDownloadSpeed(tested, fallback));
+    EXPECT_FALSE(m_bed.statusOf("s1")->yourSpeed);
+}
+
+TEST_F(SpeedTesterNotifierTest, TheSearchStopsOnceMoreThanNServersWereTestedAndOnePassed) {
+    storeServers(20);
+    m_bed.preferences().setShowcaseTutorialShown(1);
+    m_bed.settings = m_bed.settings.copyWith({.minimumIterationForSpeedTester = 15});
+    runTask(notifier()->findBestServers(true, false));
+    EXPECT_EQ(m_bed.tcpAttempts.size(), 16u);
+    const auto& state = notifier()->state();
+    ASSERT_TRUE(state.bestVPNServers);
+    EXPECT_EQ(state.bestVPNServers->size(), 16u);
+    expectIdle(state);
+    EXPECT_EQ(state.fastVPNClicked, std::optional(false));
+}
+
+TEST_F(SpeedTesterNotifierTest, NoPassingServerTestsOneMoreThanTheMaximumAndRetriesTheReachable) {
+    storeServers(25);
+    m_bed.failing = {"10.0.0."};
+    m_bed.settings = m_bed.settings.copyWith({.maximumIterationForSpeedTester = 20});
+    std::vector<int> progress;
+    const auto listening = notifier()->listen([&](const SpeedTesterState& state) {
+        if (state.progress) {
+            progress.push_back(*state.progress);
+        }
+    });
+    const auto chosen = runTask(notifier()->getFastestVPN(std::nullopt, false));
+    EXPECT_FALSE(chosen);
+    // 21 in the first round; then twice those 21, the only ones with a passed TCP connect.
+    EXPECT_EQ(m_bed.tcpAttempts.size(), 3u * 21u);
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 100), 6);
+    expectIdle(notifier()->state());
+}
+
+TEST_F(SpeedTesterNotifierTest, APassingCurrentServerIsChosenWithoutTestingOthers) {
+    storeServers(5);
+    const auto current = m_bed.database().vpnDao().watchYourVpnsWithStatus("me").fetch().at(2);
+    const auto chosen = runTask(notifier()->getFastestVPN(current, false));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->vpn.id, current.vpn.id);
+    EXPECT_EQ(m_bed.tcpAttempts, (std::vector<std::string>{current.vpn.ip + ":1080"}));
+    // The connect path does not store the current server's figure.
+    EXPECT_FALSE(m_bed.statusOf(*current.vpn.id));
+    expectIdle(notifier()->state());
+}
+
+TEST_F(SpeedTesterNotifierTest, ASearchWhileConnectedRoutesTheCandidatesAroundTheTunnel) {
+    storeServers(3);
+    m_bed.preferences().setCurrentVpnId("s1");
+    m_bed.failing = {"10.0.0.1", "10.0.0.2"};
+    const auto chosen = runTask(notifier()->getFastestVPN(std::nullopt, true));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->vpn.id, "s3");
+    // One activation and one deactivation per round that ran.
+    ASSERT_EQ(m_bed.sentVariables.size(), 2u);
+    for (const auto& variable : m_bed.sentVariables) {
+        EXPECT_EQ(variable.name, VariableName::configForSpeedTestAction);
+    }
+    const Json activated = Json::parse(m_bed.sentVariables[0].value);
+    const Json restored = Json::parse(m_bed.sentVariables[1].value);
+    EXPECT_NE(activated["routing"].dump().find("10.0.0.2"), std::string::npos);
+    EXPECT_EQ(restored["routing"].dump().find("10.0.0.2"), std::string::npos);
+
+    // A core that never acknowledges costs the wait and nothing more; the flags still reset.
+    m_bed.acknowledgeByPass = false;
+    bool done = false;
+    spawnGuarded(
+        [](std::shared_ptr<SpeedTesterNotifier> tester, bool& finished) -> QCoro::Task<void> {
+            auto searching = tester->getFastestVPN(std::nullopt, true);
+            co_await std::move(searching);
+            finished = true;
+        }(notifier(), done));
+    for (int i = 0; i < 20 && !done; ++i) {
+        processEvents();
+        m_bed.clock().advance(1s);
+    }
+    EXPECT_TRUE(runUntil([&] { return done; }));
+    expectIdle(notifier()->state());
+}
+
+TEST_F(SpeedTesterNotifierTest, TheAutomaticSearchIsDueAfter23100SecondsAndAManualOneAlways) {
+    storeServers(2);
+    m_bed.preferences().setShowcaseTutorialShown(1);
+    const std::int64_t nowMs = m_bed.clock().nowMilliseconds();
+    const auto searchedAgo = [&](std::int64_t seconds) {
+        m_bed.preferences().setLastDownloadSpeedTesterDate(nowMs - seconds * 1000);
+        m_bed.tcpAttempts.clear();
+    };
+
+    searchedAgo(23000);
+    runTask(notifier()->findBestServers());
+    EXPECT_TRUE(m_bed.tcpAttempts.empty());
+    EXPECT_FALSE(notifier()->state().bestVPNServers);
+
+    searchedAgo(23101);
+    runTask(notifier()->findBestServers());
+    EXPECT_EQ(m_bed.tcpAttempts.size(), 2u);
+    EXPECT_EQ(m_bed.preferences().getLastDownloadSpeedTesterDate(), nowMs);
+
+    searchedAgo(10);
+    runTask(notifier()->findBestServers(true, std::nullopt));
+    EXPECT_EQ(m_bed.tcpAttempts.size(), 2u);
+
+    // Not wanted automatically: only by hand.
+    searchedAgo(30000);
+    m_bed.preferences().setFastestServersAutomatically(false);
+    runTask(notifier()->findBestServers());
+    EXPECT_TRUE(m_bed.tcpAttempts.empty());
+}
+
+TEST_F(SpeedTesterNotifierTest, AFailedSearchResetsItsFlagsAndReleasesTheLock) {
+    storeServers(3);
+    m_bed.tcpThrows = true;
+    EXPECT_ANY_THROW(runTask(notifier()->findBestServers(true, false)));
+    expectIdle(notifier()->state());
+    EXPECT_EQ(notifier()->state().fastVPNClicked, std::optional(false));
+
+    EXPECT_ANY_THROW(runTask(notifier()->sortYourServersBySpeed("me", std::nullopt)));
+    expectIdle(notifier()->state());
+
+    m_bed.tcpThrows = false;
+    runTask(notifier()->findBestServers(true, false));
+    ASSERT_TRUE(notifier()->state().bestVPNServers);
+    EXPECT_EQ(notifier()->state().bestVPNServers->size(), 3u);
+}
+
+TEST_F(SpeedTesterNotifierTest, SortingYourServersDeletesOnlyWhatTheCoreFoundDead) {
+    const Model::Subscription subscription{.url = "https://list.example/",
+                                           .id = std::string("sub")};
+    m_bed.database().subscriptionDao().upsert(subscription);
+    const auto store = [&](const std::string& id, const std::string& address) {
+        m_bed.storeServer(id, address, "sub");
+    };
+    store("live", "10.0.0.1");
+    store("dead", "10.0.0.2");
+    store("refused", "10.0.0.3");
+    store("unsupported", "10.0.0.4");
+    m_bed.failing = {"10.0.0.2"};
+    m_bed.refused = {"10.0.0.3"};
+    // A specification the builder cannot read never reaches the core either.
+    m_bed.database().execute("UPDATE vpns SET config = '{}' WHERE id = 'unsupported'", {},
+                             {"vpns"});
+    const auto ids = [&] {
+        std::vector<std::string> found;
+        for (const auto& row : m_bed.database().vpnDao().watchYourVpnsWithStatus("me").fetch()) {
+            found.push_back(*row.vpn.id);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+
+    // Nothing passed (offline): nothing goes.
+    m_bed.unreachable = {"10.0.0.1"};
+    runTask(notifier()->sortYourServersBySpeed("me", subscription));
+    EXPECT_EQ(ids(), (std::vector<std::string>{"dead", "live", "refused", "unsupported"}));
+    expectIdle(notifier()->state());
+
+    m_bed.unreachable.clear();
+    runTask(notifier()->sortYourServersBySpeed("me", subscription));
+    EXPECT_EQ(ids(), (std::vector<std::string>{"live", "refused", "unsupported"}));
+    EXPECT_EQ(m_bed.statusOf("live")->yourSpeed, 40.0);
+    EXPECT_EQ(notifier()->state().yourVPNClicked, std::optional(false));
+}
+
+TEST(VpnListOrderTest, ChunksAreShuffledAndWalkedOneFromEachChunkAtATime) {
+    std::vector<int> list(35);
+    std::iota(list.begin(), list.end(), 0);
+    const auto chunks = VpnListOrder::chunkVpnList(list, list.size() / 10);
+    ASSERT_EQ(chunks.size(), 12u);
+    EXPECT_EQ(chunks.back(), (std::vector<int>{33, 34}));
+
+    // A draw of the first index rotates each chunk: [a, b, c] becomes [b, c, a].
+    const auto ordered =
+        VpnListOrder::chunkAndShuffleVpnList(list, 3, [](std::size_t) { return std::size_t{0}; });
+    ASSERT_EQ(ordered.size(), 35u);
+    EXPECT_EQ(std::vector<int>(ordered.begin(), ordered.begin() + 13),
+              (std::vector<int>{1, 4, 7, 10, 13, 16, 19, 22, 25, 28, 31, 34, 2}));
+    EXPECT_EQ(ordered.back(), 30);
+    std::vector<int> sorted = ordered;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, list);
+
+    // Fewer than ten: one chunk; none: nothing.
+    EXPECT_EQ(VpnListOrder::chunkVpnList(std::vector<int>{1, 2, 3}, 0).size(), 1u);
+    EXPECT_TRUE(VpnListOrder::chunkVpnList(std::vector<int>{}, 0).empty());
+}
+
+}  // namespace
