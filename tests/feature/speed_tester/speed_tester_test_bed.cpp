@@ -48,8 +48,8 @@ QVariant SpeedTesterTestBed::answerMeasurement(const VpnChannel::Arguments& argu
     return QVariant(true);
 }
 
-std::shared_ptr<SpeedTesterNotifier> SpeedTesterTestBed::makeNotifier() {
-    return std::make_shared<SpeedTesterNotifier>(SpeedTesterNotifier::Dependencies{
+SpeedTesterNotifier::Dependencies SpeedTesterTestBed::dependencies() {
+    return SpeedTesterNotifier::Dependencies{
         .database = std::shared_ptr<Database>(&m_database.db(), [](Database*) {}),
         .preferences = m_preferences,
         .settings = [this] { return settings; },
@@ -82,7 +82,7 @@ std::shared_ptr<SpeedTesterNotifier> SpeedTesterTestBed::makeNotifier() {
         },
         .clock = &m_database.clock,
         .drawIndex = [](std::size_t) { return std::size_t{0}; },
-    });
+    };
 }
 
 Vpn SpeedTesterTestBed::storeServer(const std::string& id, const std::string& address,

@@ -31,7 +31,11 @@ public:
 
     SpeedTesterTestBed();
 
-    std::shared_ptr<SpeedTesterNotifier> makeNotifier();
+    // The fake wiring, for a test that replaces some of it.
+    SpeedTesterNotifier::Dependencies dependencies();
+    std::shared_ptr<SpeedTesterNotifier> makeNotifier() {
+        return std::make_shared<SpeedTesterNotifier>(dependencies());
+    }
 
     // A private SOCKS server of the client "me" on the address, stored with its id.
     Vpn storeServer(const std::string& id, const std::string& address,
