@@ -48,6 +48,9 @@ StartupServices productionStartupServices(std::shared_ptr<AppLinks> appLinks) {
                 .x = std::string(BuildSettings::makerX),
                 .youtube = std::string(BuildSettings::makerYoutube),
             },
+        .appUpdate = {.addresses = {std::string(BuildSettings::updateInfoUrls[0]),
+                                    std::string(BuildSettings::updateInfoUrls[1])},
+                      .osKey = std::string(BuildSettings::updateOsKey)},
         .createVpnChannel =
             [](const CoreAccess& access) {
                 return PlatformFactory::createVpnChannel(

@@ -24,9 +24,11 @@
 #include "core/utils/dns_resolver_provider.h"
 #include "core/utils/share_link/own_link_codec_provider.h"
 #include "core/utils/utils.h"
+#include "core/view/links/desktop_url_opener.h"
 #include "core/view/share/desktop_share_service.h"
 #include "core/view/theme/light_theme.h"
 #include "feature/app/desktop_app_manager.h"
+#include "feature/app_update/app_updater_notifier.h"
 #include "feature/connection/custom_proxy_manager.h"
 #include "feature/developer/debug_overlay_repository.h"
 #include "feature/developer/log_line.h"
@@ -239,6 +241,13 @@ void Startup::buildContainer(const QString& applicationSupportPath,
                    [create = m_services.createDataProtection](ProviderContainer&) {
                        return std::shared_ptr<DataProtection>(create());
                    });
+    c.overrideWithValue(appUpdaterOptionsProvider,
+                        std::make_shared<AppUpdaterNotifier::Options>(m_services.appUpdate));
+    c.overrideWith(appUpdaterProvider, [](ProviderContainer& container) {
+        return std::shared_ptr<AppUpdater>(container.read(appUpdaterNotifierProvider));
+    });
+    c.overrideWithValue(urlOpenerProvider,
+                        std::shared_ptr<UrlOpener>(std::make_shared<DesktopUrlOpener>()));
     c.overrideWithValue(ownLinkCodecProvider, std::make_shared<OwnLinkCodec>(m_services.linkKey));
     c.overrideWith(shareServiceProvider, [](ProviderContainer& container) {
         return std::make_shared<DesktopShareService>(container.read(scaffoldMessengerKeyProvider));

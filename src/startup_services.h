@@ -30,6 +30,7 @@
 #include "core/utils/device_information.h"
 #include "core/utils/dns_resolver.h"
 #include "feature/app/system_tray.h"
+#include "feature/app_update/app_updater_notifier.h"
 #include "feature/connection/custom_proxy_manager.h"
 #include "shared_channel/core_access.h"
 #include "shared_channel/native_app_core.h"
@@ -69,6 +70,9 @@ struct StartupServices {
     std::function<std::shared_ptr<StoreReviewService>()> createStoreReview;
     // The maker's public addresses (build settings).
     MakerLinks makerLinks;
+    // Where the update file is published and which of its entries is this system's (build
+    // settings).
+    AppUpdaterNotifier::Options appUpdate;
     // The native core's channel, for this run's token.
     std::function<std::unique_ptr<VpnChannel>(const CoreAccess& access)> createVpnChannel;
     NativeAppCore::PortSearch findFreeCorePort = NativeAppCore::firstFreeCorePort;

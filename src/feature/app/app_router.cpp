@@ -4,6 +4,7 @@
 
 #include "core/view/ads/ads_screen.h"
 #include "core/view/router/message_page.h"
+#include "feature/app_update/ui/app_update_screen.h"
 #include "feature/connections/ui/add_server_screen.h"
 #include "feature/settings/ui/country_rules_list_screen.h"
 #include "feature/settings/ui/country_rules_screen.h"
@@ -39,7 +40,7 @@ std::vector<Route> routes(ProviderContainer& container) {
         planned("/about", "about"),
         planned("/privacy", "privacy"),
         planned("/message", "message"),
-        planned("/app-update", "app-update"),
+        AppUpdateScreen::getRoute(container),
         SiteCheckerScreen::getRoute(container),
         SubscriptionScreen::getRoute(container),
         SubscriptionForm::getRoute(container),

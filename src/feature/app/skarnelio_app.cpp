@@ -13,9 +13,12 @@
 #include "core/navigation/navigation_keys.h"
 #include "core/notifier/app_updater.h"
 #include "core/repository/shared_preferences_providers.h"
+#include "core/services/url_opener.h"
 #include "core/view/router/router.h"
 #include "core/view/snack_bar/snack_bar_host.h"
 #include "feature/app/app_router.h"
+#include "feature/app_update/app_updater_notifier.h"
+#include "feature/app_update/ui/app_update_host.h"
 #include "feature/home/show_case_repository.h"
 #include "l10n/view/interface_language.h"
 #include "platform/app_links_provider.h"
@@ -42,6 +45,7 @@ SkarnelioApp::SkarnelioApp(ProviderContainer& container, Clock& clock, QWidget* 
     connect(m_links.get(), &AppLinks::linkReceived, this, &SkarnelioApp::onAppLink);
     m_router->go(QString::fromLatin1(AppRouter::initialLocation));
     QTimer::singleShot(0, this, &SkarnelioApp::onFirstFrame);
+    hostUpdateDialog();
     runUpdateCheck();
 }
 
@@ -63,6 +67,20 @@ void SkarnelioApp::onAppLink(const QString& link) {
 void SkarnelioApp::onFirstFrame() {
     if (const auto link = m_links->takeInitialLink()) {
         onAppLink(*link);
+    }
+}
+
+void SkarnelioApp::hostUpdateDialog() {
+    // The dialog is offered over whichever page is shown; a run without the update check or
+    // without a way to open links has none.
+    try {
+        const auto updater = readIfProvided(m_container, appUpdaterNotifierProvider);
+        const auto opener = readIfProvided(m_container, urlOpenerProvider);
+        if (updater && opener) {
+            new AppUpdateHost(this, updater, opener);
+        }
+    } catch (...) {
+        GuardedZone::report(std::current_exception());
     }
 }
 

@@ -19,8 +19,9 @@ class SnackBarHost;
 // of localeProvider (texts re-read in place, right to left for Arabic, Persian and Urdu), the
 // pages of the route table starting at "/", the snack bar, the application's links (the start link
 // after the first frame, later ones as they come) and, once per run, the update check, which opens
-// "/app-update" when the update is required. The first-run tutorial starts 5 s after the view, once
-// per run, when the installation is older than 30 minutes and the tutorial has not been shown.
+// "/app-update" when the update is required and otherwise offers the update dialog. The first-run
+// tutorial starts 5 s after the view, once per run, when the installation is older than 30 minutes
+// and the tutorial has not been shown.
 class SkarnelioApp final : public QWidget {
     Q_OBJECT
 
@@ -37,6 +38,7 @@ private:
     void onLanguageChanged(const std::string& language);
     void onAppLink(const QString& link);
     void onFirstFrame();
+    void hostUpdateDialog();
     void runUpdateCheck();
     void scheduleTutorialWhenDue();
     QCoro::Task<void> startTutorialLater();

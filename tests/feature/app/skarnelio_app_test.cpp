@@ -10,6 +10,7 @@
 
 #include "base/async/guarded_zone.h"
 #include "core/app/maker_links.h"
+#include "core/app/package_info.h"
 #include "core/notifier/app_updater.h"
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences_providers.h"
@@ -23,6 +24,8 @@
 #include "feature/app/app.h"
 #include "feature/app/app_router.h"
 #include "feature/app/sync_worker_stand_ins.h"
+#include "feature/app_update/app_updater_notifier.h"
+#include "feature/app_update/ui/app_update_screen.h"
 #include "feature/connections/ui/add_server_screen.h"
 #include "feature/connections/ui/add_server_url_form.h"
 #include "feature/connections/ui/link_field.h"
@@ -42,6 +45,7 @@
 #include "platform/fake/fake_analytics_repository.h"
 #include "platform/fake/fake_app_links.h"
 #include "platform/fake/fake_data_protection.h"
+#include "platform/fake/fake_url_opener.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
 
@@ -105,6 +109,13 @@ struct AppRun {
             analyticsRepositoryProvider,
             std::shared_ptr<AnalyticsRepository>(std::make_shared<FakeAnalyticsRepository>()));
         container.overrideWithValue(makerLinksProvider, std::make_shared<MakerLinks>());
+        // The real update check behind the update page, with no address to ask.
+        container.overrideWithValue(appUpdaterOptionsProvider,
+                                    std::make_shared<AppUpdaterNotifier::Options>());
+        container.overrideWithValue(packageInfoProvider,
+                                    std::make_shared<PackageInfo>(PackageInfo{"1.0.0", "1"}));
+        container.overrideWithValue(urlOpenerProvider,
+                                    std::shared_ptr<UrlOpener>(std::make_shared<FakeUrlOpener>()));
         app = std::make_unique<App>(container, clock);
         app->resize(800, 700);
         app->show();
@@ -198,6 +209,7 @@ TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
             {QStringLiteral("/add-server"), {{}, isA<AddServerScreen>}},
             {QString::fromLatin1(SubscriptionScreen::location), {{}, isA<SubscriptionScreen>}},
             {QString::fromLatin1(SubscriptionForm::location), {{}, isA<SubscriptionForm>}},
+            {QString::fromLatin1(AppUpdateScreen::location), {{}, isA<AppUpdateScreen>}},
         };
         if (const auto screen = screens.find(route.path); screen != screens.end()) {
             view().router()->go(route.path, screen->second.first);

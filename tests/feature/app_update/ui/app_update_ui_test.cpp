@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <QPushButton>
+#include <QTest>
+
+#include "../update_check_bed.h"
+#include "core/view/components/screen_app_bar.h"
+#include "core/view/dialog/modal_barrier.h"
+#include "core/view/view_test_window.h"
+#include "feature/app_update/ui/app_update_dialog.h"
+#include "feature/app_update/ui/app_update_host.h"
+#include "feature/app_update/ui/app_update_screen.h"
+#include "feature/app_update/ui/app_update_widget.h"
+#include "platform/fake/fake_url_opener.h"
+
+namespace {
+
+// One run of the application's window with the update host over it.
+struct HostRun {
+    explicit HostRun(UpdateCheckBed& bed) : window(makeThemedWindow()) {
+        updateDialogScheduled = false;
+        new AppUpdateHost(window.get(), bed.updater, opener);
+        bed.check();
+        processEvents();
+    }
+    AppUpdateDialog* dialog() const { return window->findChild<AppUpdateDialog*>(); }
+
+    std::shared_ptr<FakeUrlOpener> opener = std::make_shared<FakeUrlOpener>();
+    std::unique_ptr<QWidget> window;
+};
+
+// An update that is not required is offered once, with its notes; its close button keeps it away
+// in the next run within the hour, and a run after the hour offers it again.
+TEST(AppUpdateHostTest, TheCloseButtonKeepsTheDialogAwayForAnHour) {
+    UpdateCheckBed bed;
+    bed.serve(bed.first, updateFile(101, false));
+    {
+        HostRun run(bed);
+        ASSERT_EQ(run.window->findChildren<AppUpdateDialog*>().size(), 1);
+        const auto* content = run.dialog()->findChild<AppUpdateWidget*>();
+        EXPECT_EQ(content->versionText(), QStringLiteral("New Version: 2.0.0"));
+        EXPECT_EQ(content->notesText(), QStringLiteral("Faster start"));
+        QTest::mouseClick(run.dialog()->closeButton(), Qt::LeftButton);
+        processEvents();
+        EXPECT_FALSE(run.dialog());
+        EXPECT_EQ(bed.preferences->getLastAppUpdateDialogDate(), bed.clock.nowMilliseconds());
+    }
+    bed.clock.advance(std::chrono::seconds(3599));
+    bed.makeRun();
+    {
+        HostRun run(bed);
+        EXPECT_FALSE(run.dialog());
+    }
+    bed.clock.advance(std::chrono::seconds(2));
+    bed.makeRun();
+    {
+        HostRun run(bed);
+        EXPECT_TRUE(run.dialog());
+    }
+}
+
+// A click beside the dialog closes it without storing a date, and it does not come back in the
+// same run.
+TEST(AppUpdateHostTest, AClickBesideTheDialogStoresNothing) {
+    UpdateCheckBed bed;
+    bed.serve(bed.first, updateFile(101, false));
+    HostRun run(bed);
+    ASSERT_TRUE(run.dialog());
+    auto* barrier = ModalBarrier::of(run.dialog());
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(3, 3));
+    processEvents();
+    EXPECT_FALSE(run.dialog());
+    EXPECT_FALSE(bed.preferences->getLastAppUpdateDialogDate());
+    bed.check();
+    processEvents();
+    EXPECT_FALSE(run.dialog());
+}
+
+// A required update opens no dialog; its page has no way back and both download buttons.
+TEST(AppUpdateHostTest, ARequiredUpdateShowsOnlyThePage) {
+    UpdateCheckBed bed;
+    bed.serve(bed.first, updateFile(101, true));
+    HostRun run(bed);
+    EXPECT_FALSE(run.dialog());
+
+    AppUpdateScreen page(bed.updater, run.opener);
+    EXPECT_FALSE(runTask(page.mayPop()));
+    EXPECT_FALSE(page.findChild<ScreenAppBar*>()->backButton()->isVisibleTo(&page));
+    EXPECT_EQ(page.findChild<ScreenAppBar*>()->title(), QStringLiteral("skarnelio"));
+    auto* content = page.findChild<AppUpdateWidget*>();
+    QTest::mouseClick(content->storeButton(), Qt::LeftButton);
+    QTest::mouseClick(content->directButton(), Qt::LeftButton);
+    EXPECT_EQ(run.opener->opened(),
+              (std::vector<QUrl>{QUrl(QStringLiteral("https://store.example/l")),
+                                 QUrl(QStringLiteral("https://dl.example/l"))}));
+}
+
+// The download buttons open only web addresses; an empty one does nothing.
+TEST(AppUpdateWidgetTest, ButtonsOpenOnlyWebAddresses) {
+    for (const auto& [link, opened] :
+         std::vector<std::pair<std::string, bool>>{{"https://dl.example/a", true},
+                                                   {"http://dl.example/a", true},
+                                                   {"", false},
+                                                   {"javascript:alert(1)", false},
+                                                   {"file:///etc/passwd", false},
+                                                   {"mailto:someone@example.org", false}}) {
+        FakeUrlOpener opener;
+        AppUpdateWidget widget(AppUpdaterState{.newUpdate = true, .directLink = link}, opener);
+        QTest::mouseClick(widget.directButton(), Qt::LeftButton);
+        QTest::mouseClick(widget.storeButton(), Qt::LeftButton);
+        EXPECT_EQ(opener.opened().size(), opened ? 1u : 0u) << link;
+    }
+}
+
+}  // namespace
