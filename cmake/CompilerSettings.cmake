@@ -1,7 +1,8 @@
 # One interface target that every target of ours links: language level, warnings and Qt strictness.
 add_library(skarnelio_settings INTERFACE)
 target_compile_features(skarnelio_settings INTERFACE cxx_std_20)
-target_compile_options(skarnelio_settings INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+target_compile_options(skarnelio_settings INTERFACE -Wall -Wextra -Wno-missing-field-initializers
+    -Wshadow -Wold-style-cast -Wnon-virtual-dtor -Woverloaded-virtual -Wpedantic)
 if(SKARNELIO_WERROR)
     target_compile_options(skarnelio_settings INTERFACE -Werror)
 endif()

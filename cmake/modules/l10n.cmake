@@ -11,6 +11,13 @@ add_library(skarnelio_l10n_rules STATIC
 target_include_directories(skarnelio_l10n_rules PUBLIC "${PROJECT_SOURCE_DIR}/tools/l10n")
 target_link_libraries(skarnelio_l10n_rules
     PUBLIC nlohmann_json::nlohmann_json PRIVATE skarnelio_settings)
+# With the sanitizers, GCC 12 takes the states <regex> builds for uninitialised
+# (-Wmaybe-uninitialized inside the standard library); only this file uses <regex>.
+if(SKARNELIO_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND
+   CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    set_source_files_properties("${PROJECT_SOURCE_DIR}/tools/l10n/catalog_rules.cpp"
+        TARGET_DIRECTORY skarnelio_l10n_rules PROPERTIES COMPILE_OPTIONS -Wno-maybe-uninitialized)
+endif()
 
 add_executable(skarnelio_l10n_tool "${PROJECT_SOURCE_DIR}/tools/l10n/main.cpp")
 target_link_libraries(skarnelio_l10n_tool PRIVATE skarnelio_l10n_rules skarnelio_settings)

@@ -23,7 +23,8 @@
 namespace {
 
 namespace router = xray::app::router;
-using u128 = unsigned __int128;
+// GCC's 128-bit integer holds an IPv6 address as one number; __extension__ keeps -Wpedantic quiet.
+__extension__ typedef unsigned __int128 u128;
 
 struct Range {
     u128 first;

@@ -27,12 +27,12 @@ public:
         std::weak_ptr<Slot> weakSlot = slot;
         return Subscription([weakState, weakSlot] {
             auto state = weakState.lock();
-            auto slot = weakSlot.lock();
-            if (!state || !slot) {
+            auto added = weakSlot.lock();
+            if (!state || !added) {
                 return;
             }
-            slot->active = false;
-            std::erase(state->slots, slot);
+            added->active = false;
+            std::erase(state->slots, added);
         });
     }
 

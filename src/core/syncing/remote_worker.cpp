@@ -21,8 +21,8 @@ namespace {
 
 // Which step of the write failed, for its message.
 struct WriteStepError : std::runtime_error {
-    WriteStepError(std::string prefix, const std::exception& error)
-        : std::runtime_error(prefix + describeError(error)), prefix(std::move(prefix)) {}
+    WriteStepError(std::string stepPrefix, const std::exception& error)
+        : std::runtime_error(stepPrefix + describeError(error)), prefix(std::move(stepPrefix)) {}
     std::string prefix;
 };
 

@@ -173,7 +173,7 @@ QCoro::Task<void> DesktopAppManager::resetSystemSettingsWithinBound() {
     auto ended = std::make_shared<bool>(false);
     // Runs on by itself when the bound passes first; its end is then only logged.
     spawnGuarded([](DesktopAppManager* self, QPointer<DesktopAppManager> alive,
-                    std::shared_ptr<bool> ended) -> QCoro::Task<void> {
+                    std::shared_ptr<bool> done) -> QCoro::Task<void> {
         try {
             co_await self->m_dependencies.resetSystemSettings();
         } catch (const std::exception& error) {
@@ -181,7 +181,7 @@ QCoro::Task<void> DesktopAppManager::resetSystemSettingsWithinBound() {
         } catch (...) {
             log().warning("Resetting the system settings failed");
         }
-        *ended = true;
+        *done = true;
         if (alive) {
             Q_EMIT alive->systemSettingsResetEnded();
         }

@@ -114,8 +114,8 @@ void LinkField::onTextChanged() {
 }
 
 void LinkField::onPasteClicked() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    if (data && data->hasText()) {
-        setText(data->text());
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    if (clipboard && clipboard->hasText()) {
+        setText(clipboard->text());
     }
 }

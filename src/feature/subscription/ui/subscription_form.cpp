@@ -155,7 +155,7 @@ SubscriptionForm::SubscriptionForm(ProviderContainer& container, QWidget* parent
         }
     });
     connect(deleteButton, &QToolButton::clicked, this, [this] {
-        spawnGuarded([](QPointer<SubscriptionForm> form, ProviderContainer* container,
+        spawnGuarded([](QPointer<SubscriptionForm> form, ProviderContainer* providers,
                         std::shared_ptr<SubscriptionNotifier> notifier) -> QCoro::Task<void> {
             QCoro::Task<std::optional<bool>> asked = DeleteConfirmationDialog::openDialog(form);
             const std::optional<bool> answer = co_await asked;
@@ -164,7 +164,7 @@ SubscriptionForm::SubscriptionForm(ProviderContainer& container, QWidget* parent
                 co_return;
             }
             notifier->deleteSubscription(*id);
-            if (Navigation* navigation = container->read(navigatorKeyProvider)->current()) {
+            if (Navigation* navigation = providers->read(navigatorKeyProvider)->current()) {
                 navigation->pop();
             }
         }(this, &m_container, m_notifier));

@@ -182,10 +182,10 @@ void SubscriptionScreen::rebuild() {
                 spawnGuarded(confirmDelete(this, m_notifier, *subscription.id));
             });
             connect(row, &SubscriptionRow::manuallyUpdateToggled, this,
-                    [this, subscription](bool value) {
+                    [this, subscription](bool on) {
                         m_container.read(databaseProvider)
                             ->subscriptionDao()
-                            .upsert(subscription.copyWith({.manuallyUpdate = value}));
+                            .upsert(subscription.copyWith({.manuallyUpdate = on}));
                     });
         }
     }
