@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/utils/base64.h"
+#include "base/text/base64.h"
 #include "core/utils/share_link/vpn_config.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "shared_channel/encoded_json.h"
 
-#include "core/utils/base64.h"
+#include "base/text/base64.h"
 #include "core/utils/utf8.h"
 
 namespace EncodedJson {

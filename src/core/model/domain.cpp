@@ -4,13 +4,8 @@
 #include "core/model/record_text.h"
 #include "core/model/utc_date_json_converter.h"
 #include "core/model/value_hash.h"
-#include "core/utils/validator.h"
 
 using WhenAbsent = ColumnMap::WhenAbsent;
-
-std::string Domain::domain() const {
-    return Validator::extractDomain(domainName);
-}
 
 Json Domain::toJson() const {
     Json o = Json::object();

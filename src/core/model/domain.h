@@ -20,7 +20,8 @@ struct Domain {
     std::optional<std::string> id;
     std::optional<DateTime> updateDate;
 
-    // The host part of domainName (the first domain in it), or "".
+    // The host part of domainName (the first domain in it), or "". Defined beside Validator
+    // (core/utils/domain_host.cpp), which the model does not include.
     std::string domain() const;
 
     Json toJson() const;

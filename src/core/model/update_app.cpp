@@ -2,7 +2,6 @@
 
 #include "core/model/record_text.h"
 #include "core/model/value_hash.h"
-#include "core/utils/utils.h"
 
 using namespace StrictJson;
 
@@ -60,16 +59,6 @@ Json UpdateApp::toJson() const {
     }
     o["urls"] = links;
     return o;
-}
-
-std::optional<std::string> UpdateApp::getDescriptionTranslation() const {
-    if (const auto it = description.find(Utils::localeLanguage()); it != description.end()) {
-        return it->second;
-    }
-    if (const auto it = description.find("en"); it != description.end()) {
-        return it->second;
-    }
-    return std::nullopt;
 }
 
 std::string UpdateApp::toString() const {

@@ -43,7 +43,8 @@ struct UpdateApp {
     Json toJson() const;
 
     // The release notes in the language of the default locale (Utils::localeLanguage), else the
-    // English ones, else nothing.
+    // English ones, else nothing. Defined beside Utils (core/utils/update_app_translation.cpp),
+    // which the model does not include.
     std::optional<std::string> getDescriptionTranslation() const;
 
     std::string toString() const;

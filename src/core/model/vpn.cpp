@@ -4,7 +4,6 @@
 #include "core/model/record_text.h"
 #include "core/model/utc_date_json_converter.h"
 #include "core/model/value_hash.h"
-#include "core/utils/aes_encryptor.h"
 
 using namespace StrictJson;
 using WhenAbsent = ColumnMap::WhenAbsent;
@@ -30,11 +29,6 @@ Vpn Vpn::fromJson(const Json& o) {
         .deletionDate = UtcDateJsonConverter::optional(o, "deletionDate"),
         .isPublic = optionalBool(o, "public").value_or(true),
     };
-}
-
-Vpn Vpn::fromFirebaseObject(const Json& entry, const AESEncryptor& entryCipher) {
-    const std::string plain = entryCipher.decrypt(requireString(entry, "data"));
-    return fromJson(parseObject(plain));
 }
 
 Json Vpn::toJson() const {

@@ -64,6 +64,7 @@ struct Vpn {
     static Vpn fromJson(const Json& object);
     // One entry of the downloaded free server list: its "data" member is the cipher text form of
     // the record's JSON, under the key of the list's entries; the other members are not used.
+    // Defined with the list (core/syncing/vpn_firebase_object.cpp): the model holds no cipher.
     static Vpn fromFirebaseObject(const Json& entry, const AESEncryptor& entryCipher);
 
     // Every field but lastSyncDate, in order, absent values as null.
@@ -79,6 +80,9 @@ struct Vpn {
     // The specification and the link are hidden: they hold passwords and user ids.
     std::string toString() const;
 
+    // How the lists show the server (core/utils/vpn_display.cpp: it needs the country table and
+    // the interface language, which sit above the model).
+    //
     // The name under which the lists show the server's country: "Iran" for "ir"; the country's
     // name (Hong Kong shows as China); the shown address when there is no known country.
     std::string countryName() const;

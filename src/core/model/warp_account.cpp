@@ -1,9 +1,9 @@
 #include "core/model/warp_account.h"
 
+#include "base/text/base64.h"
 #include "core/model/json_or_null.h"
 #include "core/model/record_text.h"
 #include "core/model/value_hash.h"
-#include "core/utils/base64.h"
 
 using namespace StrictJson;
 

@@ -6,8 +6,8 @@
 
 #include "base/errors/errors.h"
 #include "base/logging/logger.h"
+#include "base/text/base64.h"
 #include "base/text/utf16.h"
-#include "core/utils/base64.h"
 
 using namespace std::chrono_literals;
 

@@ -2,11 +2,11 @@
 
 #include "base/errors/errors.h"
 #include "base/logging/logger.h"
+#include "base/text/base64.h"
 #include "core/model/utc_date_json_converter.h"
 #include "core/repository/data_protection.h"
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences.h"
-#include "core/utils/base64.h"
 #include "core/utils/utils.h"
 
 namespace Keys = PreferenceKeys;

@@ -8,7 +8,7 @@
 #include <openssl/evp.h>
 
 #include "base/errors/errors.h"
-#include "core/utils/base64.h"
+#include "base/text/base64.h"
 #include "core/utils/utf8.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <QHostAddress>
 #include <QRegularExpression>
 
+#include "base/text/base64.h"
 #include "base/text/utf16.h"
 #include "core/model/vpn_protocol.h"
-#include "core/utils/base64.h"
 
 namespace {
 

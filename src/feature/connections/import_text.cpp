@@ -1,7 +1,7 @@
 #include "feature/connections/import_text.h"
 
+#include "base/text/base64.h"
 #include "core/model/vpn_protocol.h"
-#include "core/utils/base64.h"
 #include "core/utils/share_link/own_link_codec.h"
 #include "core/utils/utf8.h"
 #include "core/utils/validator.h"

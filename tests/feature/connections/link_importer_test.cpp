@@ -5,9 +5,9 @@
 
 #include <set>
 
+#include "base/text/base64.h"
 #include "core/repository/dao/subscription_dao.h"
 #include "core/repository/dao/vpn_dao.h"
-#include "core/utils/base64.h"
 #include "feature/connections/import_context.h"
 #include "feature/connections/import_test_bed.h"
 #include "support/event_loop.h"

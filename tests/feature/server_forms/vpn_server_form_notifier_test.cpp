@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/errors.h"
+#include "base/text/base64.h"
 #include "core/model/subscription.h"
 #include "core/repository/dao/subscription_dao.h"
-#include "core/utils/base64.h"
 #include "feature/server_forms/server_form_test_bed.h"
 
 namespace {

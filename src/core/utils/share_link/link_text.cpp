@@ -5,8 +5,8 @@
 
 #include <QString>
 
+#include "base/text/base64.h"
 #include "base/text/utf16.h"
-#include "core/utils/base64.h"
 #include "core/utils/utf8.h"
 
 namespace LinkText {

@@ -1,7 +1,7 @@
 #include "core/utils/share_link/own_link_codec.h"
 
 #include "base/errors/errors.h"
-#include "core/utils/base64.h"
+#include "base/text/base64.h"
 #include "core/utils/utf8.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "base/errors/errors.h"
-#include "core/utils/base64.h"
+#include "base/text/base64.h"
 #include "core/utils/share_link/link_text.h"
 #include "core/utils/share_link/link_uri.h"
 #include "core/utils/share_link/vpn_config.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/errors.h"
-#include "core/utils/base64.h"
+#include "base/text/base64.h"
 #include "core/utils/share_link/vpn_config.h"
 
 TEST(VpnConfigBuild, ImportCheckStoresTrojanWithTls) {

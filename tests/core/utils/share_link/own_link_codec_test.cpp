@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/errors.h"
-#include "core/utils/base64.h"
+#include "base/text/base64.h"
 
 namespace {
 

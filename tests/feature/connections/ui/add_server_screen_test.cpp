@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "base/async/spawn_guarded.h"
+#include "base/text/base64.h"
 #include "core/app/vpn_connection_status_notifier.h"
-#include "core/utils/base64.h"
 #include "core/view/components/qr_code_view.h"
 #include "core/view/components/raised_button.h"
 #include "core/view/widgets/text_label.h"

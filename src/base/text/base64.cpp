@@ -1,4 +1,4 @@
-#include "core/utils/base64.h"
+#include "base/text/base64.h"
 
 #include <array>
 #include <cstdint>
