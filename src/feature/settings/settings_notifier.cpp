@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/async/guarded_zone.h"
 #include "base/async/spawn_guarded.h"
 #include "core/repository/dao/routing_rule_dao.h"
 #include "core/repository/database.h"
-#include "core/repository/database/live_query_first_result.h"
 #include "feature/settings/bypass_address_updater.h"
 #include "feature/settings/settings_numbers.h"
 #include "feature/settings/settings_preferences.h"
@@ -44,29 +44,36 @@ SettingsNotifier::SettingsNotifier(std::shared_ptr<SharedPreferencesRepository> 
       m_preferences(preferences),
       m_bypassAddresses(std::make_shared<BypassAddressUpdater>(
           std::move(preferences), std::move(database), std::move(resolver))) {
-    spawnGuarded(loadFromDatabase());
+    loadRuleList(0);
 }
 
 SettingsNotifier::~SettingsNotifier() = default;
 
-QCoro::Task<void> SettingsNotifier::loadFromDatabase() {
-    const std::weak_ptr<int> alive = m_alive;
-    for (const RuleListSource& source : ruleListSources) {
-        auto rules =
-            firstResult(m_database->routingRuleDao().watchActiveRoutingRulesByType(source.type));
-        const std::vector<RoutingRule> active = co_await std::move(rules);
-        if (alive.expired()) {
-            co_return;
-        }
-        SettingsState::TextList values;
-        values.reserve(active.size());
-        for (const RoutingRule& rule : active) {
-            values.push_back(rule.value);
-        }
-        SettingsState::Changes changes;
-        changes.*source.field = std::move(values);
-        change(std::move(changes));
+void SettingsNotifier::loadRuleList(std::size_t index) {
+    if (index == std::size(ruleListSources)) {
+        m_ruleLoad.cancel();
+        return;
     }
+    const RuleListSource source = ruleListSources[index];
+    // The first result comes on a later turn, so an edit made meanwhile is kept; only that result
+    // counts. A failed query ends the load, as the error goes to the guarded zone.
+    const auto query = m_database->routingRuleDao().watchActiveRoutingRulesByType(source.type);
+    m_ruleLoad = query.listen(
+        [this, index, source](const std::vector<RoutingRule>& active) {
+            SettingsState::TextList values;
+            values.reserve(active.size());
+            for (const RoutingRule& rule : active) {
+                values.push_back(rule.value);
+            }
+            SettingsState::Changes changes;
+            changes.*source.field = std::move(values);
+            change(std::move(changes));
+            loadRuleList(index + 1);
+        },
+        [this](std::exception_ptr error) {
+            m_ruleLoad.cancel();
+            GuardedZone::report(std::move(error));
+        });
 }
 
 void SettingsNotifier::submit() {

@@ -1,15 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <qcoro/qcorotask.h>
 #include <QtGlobal>
 
 #include "base/provider/provider.h"
 #include "base/state/state_notifier.h"
+#include "base/state/subscription.h"
 #include "core/model/rule_type.h"
 #include "core/repository/database_provider.h"
 #include "core/repository/shared_preferences_providers.h"
@@ -84,7 +85,8 @@ public:
     void setRoutingRuleByType(RuleType type, SettingsState::TextList values);
 
 private:
-    QCoro::Task<void> loadFromDatabase();
+    // Loads the rule list of ruleListSources[index], then the next one.
+    void loadRuleList(std::size_t index);
     void setServerIp(std::string address);
     void change(SettingsState::Changes changes);
     // Nothing changes for a text that is no number.
@@ -93,8 +95,9 @@ private:
     std::shared_ptr<Database> m_database;
     std::shared_ptr<SharedPreferencesRepository> m_preferences;
     std::shared_ptr<BypassAddressUpdater> m_bypassAddresses;
-    // Lets the rule load, which may still be waiting for a query, see that this notifier is gone.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // The rule list being loaded. A listener rather than an awaited first result: a coroutine
+    // waiting on a database that goes first would never resume and never be freed.
+    Subscription m_ruleLoad;
 };
 
 inline const Provider<SettingsNotifier> settingsNotifierProvider{
