@@ -1,9 +1,8 @@
 #include "shared_channel/native_app_core.h"
 
-#include <charconv>
-
 #include "base/errors/errors.h"
 #include "base/logging/logger.h"
+#include "core/utils/integer_text.h"
 #include "core/utils/utils.h"
 #include "shared_channel/core_handshake.h"
 
@@ -14,13 +13,8 @@ const Logger& logger() {
 }
 
 std::optional<int> parsePort(const std::string& text) {
-    int port = 0;
-    const auto* end = text.data() + text.size();
-    const auto [rest, error] = std::from_chars(text.data(), end, port);
-    if (text.empty() || error != std::errc() || rest != end || port < 1 || port > 65535) {
-        return std::nullopt;
-    }
-    return port;
+    const auto port = parseExactInt(text);
+    return port && *port >= 1 && *port <= 65535 ? port : std::nullopt;
 }
 
 }  // namespace

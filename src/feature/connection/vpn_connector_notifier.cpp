@@ -7,7 +7,7 @@
 
 #include "base/async/spawn_guarded.h"
 #include "base/logging/logger.h"
-#include "core/utils/decimal_text.h"
+#include "core/utils/integer_text.h"
 #include "core/utils/share_link/vpn_config.h"
 #include "core/utils/utils.h"
 #include "shared_channel/channel_answers.h"

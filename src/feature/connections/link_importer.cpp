@@ -10,7 +10,7 @@
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/database.h"
 #include "core/services/crash_reporter.h"
-#include "core/utils/decimal_text.h"
+#include "core/utils/integer_text.h"
 #include "core/utils/share_link/own_link_codec.h"
 #include "core/utils/utils.h"
 #include "core/utils/validator.h"

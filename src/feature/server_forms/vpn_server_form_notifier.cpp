@@ -9,7 +9,7 @@
 #include "core/model/vpn.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/database/live_query_first_result.h"
-#include "core/utils/decimal_text.h"
+#include "core/utils/integer_text.h"
 #include "core/utils/share_link/vpn_config.h"
 #include "core/utils/utils.h"
 #include "core/utils/validator.h"

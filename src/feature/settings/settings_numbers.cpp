@@ -1,13 +1,12 @@
 #include "feature/settings/settings_numbers.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <string>
 
 #include "base/errors/errors.h"
+#include "core/utils/integer_text.h"
 #include "core/utils/share_link/link_text.h"
 
 namespace {
@@ -30,21 +29,6 @@ std::string_view numberPart(std::string_view text) {
 
 std::string_view magnitudeOf(std::string_view number) {
     return number.starts_with('-') ? number.substr(1) : number;
-}
-
-bool isWholeNumber(std::string_view number) {
-    const std::string_view digits = magnitudeOf(number);
-    return !digits.empty() && std::all_of(digits.begin(), digits.end(), isDigit);
-}
-
-// A whole number text as an int; a run of digits beyond 64 bits is clamped too.
-int clampedInt(std::string_view number) {
-    std::int64_t value = 0;
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        return number.starts_with('-') ? intMin : intMax;
-    }
-    return value < intMin ? intMin : value > intMax ? intMax : static_cast<int>(value);
 }
 
 }  // namespace
@@ -81,19 +65,16 @@ std::optional<int> integer(std::string_view text, std::string_view field) {
     if (number.empty()) {
         return std::nullopt;
     }
-    if (!isWholeNumber(number)) {
+    const std::optional<int> value = parseTypedInt(text);
+    if (!value) {
         throw FormatError(std::string(field) + " is not a whole number");
     }
-    return clampedInt(number);
+    return value;
 }
 
 std::optional<int> port(std::string_view text) {
-    const std::string_view number = numberPart(text);
-    if (!isWholeNumber(number) || number.starts_with('-')) {
-        return std::nullopt;
-    }
-    const int value = clampedInt(number);
-    if (value < 1 || value > 65535) {
+    const std::optional<int> value = parseTypedInt(text);
+    if (!value || *value < 1 || *value > 65535) {
         return std::nullopt;
     }
     return value;

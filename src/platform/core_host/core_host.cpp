@@ -1,7 +1,5 @@
 #include "platform/core_host/core_host.h"
 
-#include <charconv>
-
 #include <QDateTime>
 #include <QDir>
 #include <QUrl>
@@ -9,6 +7,7 @@
 #include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
 #include "base/logging/logger.h"
+#include "core/utils/integer_text.h"
 #include "platform/core_host/core_configuration.h"
 #include "platform/core_host/core_features.h"
 #include "platform/core_host/held_ports.h"
@@ -28,16 +27,6 @@ const Logger& logger() {
 std::string argument(const VpnChannel::Arguments& arguments, const std::string& key) {
     const auto it = arguments.find(key);
     return it == arguments.end() ? std::string() : it->second;
-}
-
-std::optional<int> parseInt(const std::string& text) {
-    int value = 0;
-    const auto* end = text.data() + text.size();
-    const auto [rest, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || rest != end) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 // A configuration the core can run, or the ChannelError that says why not.
@@ -139,7 +128,7 @@ QCoro::Task<QVariant> CoreHost::initializeCore(const Arguments& arguments) {
     if (m_server) {
         throw ChannelError("The core is already initialized");
     }
-    const auto port = parseInt(argument(arguments, "port"));
+    const auto port = parseExactInt(argument(arguments, "port"));
     if (!port || *port < 1 || *port > 65535) {
         throw ChannelError("Argument \"port\" is not a port");
     }
@@ -317,7 +306,7 @@ QVariant CoreHost::measureOutboundDelayAndResponseSize(const Arguments& argument
         urlText = m_options.defaultMeasurementUrl;
     }
     const QUrl url(QString::fromStdString(urlText), QUrl::StrictMode);
-    const auto timeout = parseInt(argument(arguments, "timeout"));
+    const auto timeout = parseExactInt(argument(arguments, "timeout"));
     if (!isMeasurableUrl(url) || !timeout || *timeout < 1) {
         return QVariant(false);
     }

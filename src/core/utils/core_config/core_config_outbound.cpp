@@ -5,7 +5,7 @@
 #include "base/errors/errors.h"
 #include "core/utils/core_config/proxy_stream_settings.h"
 #include "core/utils/core_config/shadowsocks_methods.h"
-#include "core/utils/decimal_text.h"
+#include "core/utils/integer_text.h"
 #include "core/utils/share_link/link_text.h"
 #include "core/utils/share_link/specification_entries.h"
 #include "core/utils/share_link/vpn_value_normalizers.h"

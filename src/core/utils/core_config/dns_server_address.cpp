@@ -9,7 +9,7 @@
 
 #include "base/errors/errors.h"
 #include "core/utils/core_config/ip_address_text.h"
-#include "core/utils/decimal_text.h"
+#include "core/utils/integer_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QAbstractSocket>
 #include <QHostAddress>
 
-#include "core/utils/decimal_text.h"
+#include "core/utils/integer_text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "core/utils/core_config/settings_port.h"
 
 #include "base/errors/errors.h"
-#include "core/utils/decimal_text.h"
+#include "core/utils/integer_text.h"
 
 int settingsPort(std::string_view text, std::string_view settingName) {
     const auto port = parseDecimalInt(text);

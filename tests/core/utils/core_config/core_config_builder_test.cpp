@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errors/errors.h"
-#include "core/utils/decimal_text.h"
+#include "core/utils/integer_text.h"
 #include "support/log_capture.h"
 
 using namespace V2Ray;
