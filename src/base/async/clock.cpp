@@ -28,8 +28,7 @@ Clock& Clock::system() {
     return clock;
 }
 
-QCoro::Task<bool> Clock::sleepFor(std::chrono::milliseconds duration,
-                                  std::weak_ptr<const void> token) {
+QCoro::Task<bool> Clock::sleepFor(std::chrono::milliseconds duration, LifeToken::Watch token) {
     co_await sleepFor(duration, QPointer<QObject>());
     co_return !token.expired();
 }

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "base/async/life_token.h"
+
 // The source of the current time and of waiting. Everything that reads the time or waits gets a
 // Clock, so that tests drive timers of seconds to days without waiting (see TestClock in tests).
 class Clock {
@@ -24,8 +26,8 @@ public:
     QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration) {
         return sleepFor(duration, QPointer<QObject>());
     }
-    // The same for plain objects that share a life token (a weak pointer) instead of a QObject.
-    QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration, std::weak_ptr<const void> token);
+    // The same for plain objects, which hand out the watch of their LifeToken instead.
+    QCoro::Task<bool> sleepFor(std::chrono::milliseconds duration, LifeToken::Watch token);
 
     // The wall clock and Qt timers.
     static Clock& system();

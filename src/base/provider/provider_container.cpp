@@ -6,7 +6,7 @@
 #include <QMetaObject>
 
 ProviderContainer::~ProviderContainer() {
-    m_alive.reset();
+    m_life.end();
     // Newest first: a value may hold on to values that were made for it earlier.
     while (!m_creationOrder.empty()) {
         const ProviderBase* provider = m_creationOrder.back();
@@ -74,7 +74,7 @@ void ProviderContainer::scheduleRelease(const ProviderBase* provider) {
     if (!app) {
         return;
     }
-    std::weak_ptr<int> alive = m_alive;
+    LifeToken::Watch alive = m_life.watch();
     QMetaObject::invokeMethod(
         app,
         [this, alive, provider] {

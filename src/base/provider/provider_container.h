@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/async/life_token.h"
 #include "base/provider/provider.h"
 
 template <class T>
@@ -69,7 +70,8 @@ private:
     std::unordered_map<const ProviderBase*, Entry> m_entries;
     std::unordered_map<const ProviderBase*, ErasedCreate> m_overrides;
     std::vector<const ProviderBase*> m_creationOrder;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // Watches and queued releases that outlive the container leave it alone.
+    LifeToken m_life;
 };
 
 // A watcher of one provider's value; the value stays in the container while any watcher lives.
@@ -108,7 +110,7 @@ public:
 private:
     friend class ProviderContainer;
     ProviderWatch(ProviderContainer* container, const ProviderBase* provider,
-                  std::shared_ptr<T> value, std::weak_ptr<int> alive)
+                  std::shared_ptr<T> value, LifeToken::Watch alive)
         : m_container(container),
           m_provider(provider),
           m_value(std::move(value)),
@@ -117,12 +119,12 @@ private:
     ProviderContainer* m_container = nullptr;
     const ProviderBase* m_provider = nullptr;
     std::shared_ptr<T> m_value;
-    std::weak_ptr<int> m_alive;
+    LifeToken::Watch m_alive;
 };
 
 template <class T>
 ProviderWatch<T> ProviderContainer::watch(const Provider<T>& provider) {
     auto value = read(provider);
     addWatcher(provider);
-    return ProviderWatch<T>(this, &provider, std::move(value), m_alive);
+    return ProviderWatch<T>(this, &provider, std::move(value), m_life.watch());
 }

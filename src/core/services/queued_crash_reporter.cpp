@@ -129,7 +129,7 @@ QCoro::Task<void> QueuedCrashReporter::sendQueued() {
         m_sendAgain = true;
         co_return;
     }
-    std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch alive = m_life.watch();
     m_sending = true;
     do {
         m_sendAgain = false;

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "base/async/clock.h"
+#include "base/async/life_token.h"
 #include "core/services/crash_reporter.h"
 
 // Keeps each report as one JSON file in its queue folder and, when an endpoint is configured,
@@ -51,5 +52,6 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     bool m_sending = false;
     bool m_sendAgain = false;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // A send that resumes after the reporter has gone stops there.
+    LifeToken m_life;
 };

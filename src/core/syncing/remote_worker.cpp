@@ -58,7 +58,7 @@ RemoteWorker::RemoteWorker(std::shared_ptr<Database> database,
 RemoteWorker::~RemoteWorker() = default;
 
 QCoro::Task<void> RemoteWorker::sync() {
-    const std::weak_ptr<const void> alive = m_alive;
+    const LifeToken::Watch alive = m_life.watch();
     Clock* clock = m_options.clock;
     try {
         QCoro::Task<void> first = downloadServers();
@@ -79,7 +79,7 @@ QCoro::Task<void> RemoteWorker::sync() {
 }
 
 QCoro::Task<void> RemoteWorker::downloadServers() {
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch alive = m_life.watch();
     QCoro::Task<Outcome> pass = downloadAndDecode(m_client, m_options);
     const Outcome outcome = co_await pass;
     if (alive.expired()) {
@@ -208,7 +208,7 @@ void RemoteWorker::scheduleBestServerSearch() {
     if (!m_search || !installed || m_options.clock->nowMilliseconds() <= *installed + ageLimit) {
         return;
     }
-    spawnGuarded([](std::weak_ptr<const void> alive, Clock* clock,
+    spawnGuarded([](LifeToken::Watch alive, Clock* clock,
                     std::shared_ptr<BestServerSearch> search) -> QCoro::Task<void> {
         const std::chrono::milliseconds delay = bestServerSearchDelay;
         QCoro::Task<bool> wait = clock->sleepFor(delay, alive);
@@ -218,7 +218,7 @@ void RemoteWorker::scheduleBestServerSearch() {
         }
         QCoro::Task<void> run = search->findBestServers();
         co_await run;
-    }(m_alive, m_options.clock, m_search));
+    }(m_life.watch(), m_options.clock, m_search));
 }
 
 void RemoteWorker::markSynchronised(const std::vector<Vpn>& servers) {

@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include "base/async/clock.h"
+#include "base/async/life_token.h"
 #include "base/state/subscription.h"
 #include "core/network/http_client.h"
 #include "core/syncing/free_server_list.h"
@@ -78,5 +79,6 @@ private:
     std::shared_ptr<const HttpClient> m_client;
     const Logger& m_logger;
     Subscription m_unsynced;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    // The passes and waits that resume after the worker has gone stop there.
+    LifeToken m_life;
 };

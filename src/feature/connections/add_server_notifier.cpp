@@ -22,7 +22,7 @@ QCoro::Task<std::vector<Vpn>> AddServerNotifier::submit() {
     }
     setState(state().copyWith(
         {.loading = std::optional<bool>(true), .ipLookUpError = false, .httpRequestError = false}));
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch alive = m_life.watch();
     auto importer = m_importer;
     auto context = std::make_shared<ImportContext>(state().isPublic);
     std::optional<std::vector<Vpn>> servers;

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 #include <QtGlobal>
 
+#include "base/async/life_token.h"
 #include "base/provider/provider.h"
 #include "base/state/state_notifier.h"
 #include "core/app/vpn_connection_status.h"
@@ -41,7 +42,7 @@ public:
 private:
     std::shared_ptr<LinkImporter> m_importer;
     std::optional<VPNConnectionStatus> m_connection;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    LifeToken m_life;
 };
 
 // The import of the add-server screen, while the screen (or another user) watches it.

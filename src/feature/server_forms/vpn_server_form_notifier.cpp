@@ -197,7 +197,7 @@ QCoro::Task<void> VpnServerFormNotifier::submit() {
     }
     // Everything the save needs is held here: it completes even when the form is closed meanwhile.
     const Dependencies dependencies = m_dependencies;
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch alive = m_life.watch();
     const VpnConfig config = configFor(ServerForm::vpnProtocol(form), std::move(*specification));
     const std::int64_t port = requirePort(config.port(), "port");
 
@@ -235,7 +235,7 @@ QCoro::Task<void> VpnServerFormNotifier::submit() {
 
 QCoro::Task<void> VpnServerFormNotifier::loadWarpAccount() {
     const std::shared_ptr<Database> database = m_dependencies.database;
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch alive = m_life.watch();
     std::optional<Vpn> stored;
     try {
         QCoro::Task<std::optional<Vpn>> query =
@@ -267,7 +267,7 @@ QCoro::Task<void> VpnServerFormNotifier::generateAndSaveWarpAccount() {
     if (!guard) {
         co_return;
     }
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch alive = m_life.watch();
     const Dependencies dependencies = m_dependencies;
     // The stored account is read first, also when the load of the start has not ended yet.
     QCoro::Task<void> loading = loadWarpAccount();

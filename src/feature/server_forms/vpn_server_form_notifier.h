@@ -10,6 +10,7 @@
 
 #include "base/async/async_mutex.h"
 #include "base/async/clock.h"
+#include "base/async/life_token.h"
 #include "base/state/state_notifier.h"
 #include "core/model/specification_map.h"
 #include "core/model/warp_account.h"
@@ -93,5 +94,5 @@ private:
     std::optional<SpecificationMap> m_warpSpecification;
     // Shared with a running registration, which may outlive the notifier.
     std::shared_ptr<AsyncMutex> m_warpMutex = std::make_shared<AsyncMutex>();
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    LifeToken m_life;
 };

@@ -27,7 +27,7 @@ void GeoDataFirstImport::ensure() {
 }
 
 QCoro::Task<void> GeoDataFirstImport::run() {
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch alive = m_life.watch();
     bool succeeded = false;
     try {
         QCoro::Task<void> import = m_repository->importFromGeoFiles();

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "base/async/life_token.h"
 #include "base/provider/provider.h"
 #include "base/provider/provider_container.h"
 #include "base/state/state_notifier.h"
@@ -25,7 +26,7 @@ private:
     std::shared_ptr<Database> m_database;
     std::shared_ptr<GeoDatRepository> m_repository;
     bool m_done = false;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    LifeToken m_life;
 };
 
 inline const Provider<GeoDataFirstImport> geoDataFirstImportProvider{

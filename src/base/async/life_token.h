@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+
+#include <QtGlobal>
+
+// The mark of an object's life for work that may outlast it: a suspended coroutine, a queued call,
+// a watcher held by someone else. The work keeps a watch() and, before it touches the owner, asks
+// whether the watch has expired. The token ends with its owner, or earlier through end().
+class LifeToken final {
+public:
+    using Watch = std::weak_ptr<const void>;
+
+    LifeToken() = default;
+    Q_DISABLE_COPY_MOVE(LifeToken)
+
+    Watch watch() const { return m_token; }
+    // For an owner whose destructor must stop the work before its members go.
+    void end() { m_token.reset(); }
+
+private:
+    std::shared_ptr<const void> m_token = std::make_shared<char>();
+};
