@@ -35,7 +35,7 @@ SkarnelioApp::SkarnelioApp(ProviderContainer& container, Clock& clock, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_router);
-    m_snackBar = new SnackBarHost(this);
+    m_snackBar = new SnackBarHost(this, m_clock);
     m_container.read(navigatorKeyProvider)->attach(*m_router);
     m_container.read(scaffoldMessengerKeyProvider)->attach(*m_snackBar);
 

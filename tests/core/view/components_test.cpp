@@ -17,6 +17,7 @@
 #include "core/view/view_test_window.h"
 #include "core/view/widgets/switch_button.h"
 #include "support/event_loop.h"
+#include "support/test_clock.h"
 
 namespace {
 
@@ -156,14 +157,18 @@ TEST(LinkButton, OpensTheLinkOrReportsThatItCannot) {
 // The host keeps the text of the last message for tests and readers, also after it has gone.
 TEST(SnackBarHost, ShowsTheLastMessageAcrossTheBottom) {
     const auto window = makeThemedWindow();
-    SnackBarHost host(window.get());
+    TestClock clock;
+    SnackBarHost host(window.get(), clock);
     EXPECT_FALSE(host.isShowing());
     host.showSnackBar(QStringLiteral("first"));
+    clock.advance(3s);
     host.showSnackBar(QStringLiteral("second"));
+    clock.advance(3s);
     EXPECT_TRUE(host.isShowing());
     EXPECT_EQ(host.lastText(), QStringLiteral("second"));
     EXPECT_EQ(host.geometry().bottom(), window->rect().bottom());
     EXPECT_EQ(host.width(), window->width());
+    clock.advance(1s);
     EXPECT_TRUE(runUntil([&] { return !host.isShowing(); }, 6s));
     EXPECT_EQ(host.lastText(), QStringLiteral("second"));
 }

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include "base/async/spawn_guarded.h"
 #include "core/view/theme/app_colors.h"
 #include "core/view/theme/custom_typography.h"
 #include "core/view/widgets/text_label.h"
@@ -13,14 +14,11 @@
 
 using namespace std::chrono_literals;
 
-SnackBarHost::SnackBarHost(QWidget* parent)
-    : QWidget(parent), m_label(new TextLabel(CustomTypography::body50r())) {
+SnackBarHost::SnackBarHost(QWidget* parent, Clock& clock)
+    : QWidget(parent), m_label(new TextLabel(CustomTypography::body50r())), m_clock(clock) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->addWidget(m_label);
-    m_hide.setSingleShot(true);
-    m_hide.setInterval(4s);
-    connect(&m_hide, &QTimer::timeout, this, &QWidget::hide);
     parent->installEventFilter(this);
     hide();
 }
@@ -35,7 +33,16 @@ void SnackBarHost::showSnackBar(const QString& text) {
     place();
     show();
     raise();
-    m_hide.start();
+    spawnGuarded(hideLater(++m_shown));
+}
+
+QCoro::Task<void> SnackBarHost::hideLater(std::uint64_t message) {
+    const QPointer<QObject> self(this);
+    QCoro::Task<bool> wait = m_clock.sleepFor(4s, self);
+    const bool alive = co_await wait;
+    if (alive && message == m_shown) {
+        hide();
+    }
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {

@@ -1,19 +1,23 @@
 #pragma once
 
-#include <QTimer>
+#include <cstdint>
+
+#include <qcoro/qcorotask.h>
 #include <QWidget>
 
+#include "base/async/clock.h"
 #include "core/navigation/messenger.h"
 
 class TextLabel;
 
 // The snack bar of the application view: a bar on the accent colour across the bottom of its
-// parent that shows one message for four seconds. A new message replaces the one shown.
+// parent that shows one message for four seconds of `clock`. A new message replaces the one shown
+// and has its own four seconds.
 class SnackBarHost final : public QWidget, public Messenger {
     Q_OBJECT
 
 public:
-    explicit SnackBarHost(QWidget* parent);
+    explicit SnackBarHost(QWidget* parent, Clock& clock = Clock::system());
 
     void showSnackBar(const QString& text) override;
     const AppLocalizations& texts() const override;
@@ -28,8 +32,10 @@ protected:
 
 private:
     void place();
+    QCoro::Task<void> hideLater(std::uint64_t message);
 
     TextLabel* m_label;
-    QTimer m_hide;
+    Clock& m_clock;
+    std::uint64_t m_shown = 0;  // counts the messages, so that only the last one's time hides it
     QString m_lastText;
 };
