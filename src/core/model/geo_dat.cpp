@@ -5,12 +5,7 @@
 #include "base/errors/errors.h"
 #include "base/text/utf16.h"
 #include "core/model/geo_data.pb.h"
-#include "core/model/json_or_null.h"
-#include "core/model/record_text.h"
-#include "core/model/utc_date_json_converter.h"
-#include "core/model/value_hash.h"
 
-using WhenAbsent = ColumnMap::WhenAbsent;
 namespace router = xray::app::router;
 
 GeoDat GeoDat::fromGeoIp(const router::GeoIP& entry, std::optional<std::string> remarks,
@@ -72,27 +67,11 @@ std::string GeoDat::domainRuleText(const router::Domain& domain) {
 }
 
 Json GeoDat::toJson() const {
-    Json o = Json::object();
-    o["geoType"] = enumName(geoType);
-    o["countryType"] = countryType;
-    o["remarks"] = jsonOrNull(remarks);
-    o["value"] = value;
-    o["createDate"] = UtcDateJsonConverter::toJson(createDate);
-    o["id"] = jsonOrNull(id);
-    o["updateDate"] = UtcDateJsonConverter::toJson(updateDate);
-    return o;
+    return Stored::toJson(*this);
 }
 
 ColumnMap GeoDat::toColumns() const {
-    ColumnMap columns;
-    columns.add("geo_type", enumName(geoType))
-        .add("country_type", countryType)
-        .add("remarks", remarks)
-        .add("value", Json(value).dump())
-        .addSeconds("create_date", createDate)
-        .add("id", id, WhenAbsent::leaveOut)
-        .addMilliseconds("update_date", updateDate, WhenAbsent::leaveOut);
-    return columns;
+    return Stored::toColumns(*this);
 }
 
 GeoDat GeoDat::copyWith(Changes c) const {
@@ -103,18 +82,9 @@ GeoDat GeoDat::copyWith(Changes c) const {
 }
 
 std::string GeoDat::toString() const {
-    return RecordText("GeoDat")
-        .field("geoType", geoType)
-        .field("countryType", countryType)
-        .field("remarks", remarks)
-        .field("value", value)
-        .field("createDate", createDate)
-        .field("id", id)
-        .field("updateDate", updateDate)
-        .str();
+    return Stored::toString(*this);
 }
 
-std::size_t std::hash<GeoDat>::operator()(const GeoDat& g) const noexcept {
-    return hashFields<GeoDat>(g.geoType, g.countryType, g.remarks, g.value, g.createDate, g.id,
-                              g.updateDate);
+std::size_t std::hash<GeoDat>::operator()(const GeoDat& geoDat) const noexcept {
+    return Stored::hash(geoDat);
 }

@@ -14,6 +14,7 @@
 #include "core/model/date_time.h"
 #include "core/model/field_change.h"
 #include "core/model/geo_type.h"
+#include "core/model/stored_record.h"
 
 namespace xray::app::router {
 class CIDR;
@@ -22,14 +23,23 @@ class GeoIP;
 class GeoSite;
 }  // namespace xray::app::router
 
+// The fields of GeoDat, in the order of its JSON, columns, text form and hash:
+// X(member, type, initial value, name, column, options); see core/model/stored_record.h.
+#define SKARNELIO_GEO_DAT_FIELDS(X)                                                 \
+    X(geoType, GeoType, GeoType::ip, "geoType", "geo_type", Stored::plain)          \
+    /* the category code, case unchanged */                                         \
+    X(countryType, std::string, {}, "countryType", "country_type", Stored::plain)   \
+    /* display name; a domain category has none */                                  \
+    X(remarks, std::optional<std::string>, {}, "remarks", "remarks", Stored::plain) \
+    /* the entries in file order */                                                 \
+    X(value, std::vector<std::string>, {}, "value", "value", Stored::plain)         \
+    X(createDate, DateTime, {}, "createDate", "create_date", Stored::plain)         \
+    X(id, std::optional<std::string>, {}, "id", "id", Stored::tableDefault)         \
+    X(updateDate, std::optional<DateTime>, {}, "updateDate", "update_date", Stored::tableDefault)
+
 struct GeoDat {
-    GeoType geoType = GeoType::ip;
-    std::string countryType;             // the category code, case unchanged
-    std::optional<std::string> remarks;  // display name; a domain category has none
-    std::vector<std::string> value;      // the entries in file order
-    DateTime createDate;
-    std::optional<std::string> id;
-    std::optional<DateTime> updateDate;
+    SKARNELIO_GEO_DAT_FIELDS(SKARNELIO_STORED_MEMBER)
+    SKARNELIO_STORED_RECORD(GeoDat, SKARNELIO_GEO_DAT_FIELDS)
 
     struct Changes {
         FieldChange<std::optional<std::string>> remarks;

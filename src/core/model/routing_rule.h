@@ -12,14 +12,23 @@
 #include "core/model/column_map.h"
 #include "core/model/date_time.h"
 #include "core/model/rule_type.h"
+#include "core/model/stored_record.h"
+
+// The fields of RoutingRule, in the order of its JSON, columns, text form and hash:
+// X(member, type, initial value, name, column, options); see core/model/stored_record.h.
+#define SKARNELIO_ROUTING_RULE_FIELDS(X)                                    \
+    X(type, RuleType, RuleType::none, "type", "type", Stored::plain)        \
+    /* a domain or address, or for the country kinds a GeoDat id */         \
+    X(value, std::string, {}, "value", "value", Stored::plain)              \
+    /* active; only active rules reach the core configuration */            \
+    X(status, bool, true, "status", "status", Stored::plain)                \
+    X(createDate, DateTime, {}, "createDate", "create_date", Stored::plain) \
+    X(id, std::optional<std::string>, {}, "id", "id", Stored::tableDefault) \
+    X(updateDate, std::optional<DateTime>, {}, "updateDate", "update_date", Stored::tableDefault)
 
 struct RoutingRule {
-    RuleType type = RuleType::none;
-    std::string value;   // a domain or address, or for the country kinds a GeoDat id
-    bool status = true;  // active; only active rules reach the core configuration
-    DateTime createDate;
-    std::optional<std::string> id;
-    std::optional<DateTime> updateDate;
+    SKARNELIO_ROUTING_RULE_FIELDS(SKARNELIO_STORED_MEMBER)
+    SKARNELIO_STORED_RECORD(RoutingRule, SKARNELIO_ROUTING_RULE_FIELDS)
 
     Json toJson() const;
     // Leaves out an absent id and update date; the table's deletion and sync dates are not the

@@ -12,22 +12,36 @@
 #include "core/model/column_map.h"
 #include "core/model/date_time.h"
 #include "core/model/field_change.h"
+#include "core/model/stored_record.h"
 
 namespace Model {
 
+// The fields of Subscription, in the order of its JSON, columns, text form and hash:
+// X(member, type, initial value, name, column, options); see core/model/stored_record.h.
+#define SKARNELIO_SUBSCRIPTION_FIELDS(X)                                                          \
+    /* An http(s) address of a server list; a subscription built from pasted links holds a */     \
+    /* text that does not begin with "http", and only those that do are fetched again. The */     \
+    /* address can carry an access token of the list's provider. */                               \
+    X(url, std::string, {}, "url", "url", Stored::hidden)                                         \
+    X(createDate, DateTime, {}, "createDate", "create_date", Stored::plain)                       \
+    X(id, std::optional<std::string>, {}, "id", "id", Stored::tableDefault)                       \
+    X(updateDate, std::optional<DateTime>, {}, "updateDate", "update_date", Stored::tableDefault) \
+    X(deletionDate, std::optional<DateTime>, {}, "deletionDate", "deletion_date", Stored::plain)  \
+    X(remark, std::optional<std::string>, {}, "remark", "remark", Stored::plain)                  \
+    /* takes part in updates at all */                                                            \
+    X(manuallyUpdate, bool, true, "manuallyUpdate", "manually_update", Stored::plain)             \
+    /* is updated when the application resumes */                                                 \
+    X(automaticallyUpdate, bool, false, "automaticallyUpdate", "automatically_update",            \
+      Stored::plain)                                                                              \
+    /* its servers take part in the speed test of own servers */                                  \
+    X(isSpeedChecked, bool, true, "isSpeedChecked", "is_speed_checked", Stored::plain)            \
+    /* last successful fetch */                                                                   \
+    X(lastSyncDate, std::optional<DateTime>, {}, "lastSyncDate", "last_sync_date",                \
+      Stored::notInJson)
+
 struct Subscription {
-    // An http(s) address of a server list; a subscription built from pasted links holds a text
-    // that does not begin with "http", and only those that do are fetched again.
-    std::string url;
-    DateTime createDate;
-    std::optional<std::string> id;
-    std::optional<DateTime> updateDate;
-    std::optional<DateTime> deletionDate;
-    std::optional<std::string> remark;
-    bool manuallyUpdate = true;            // takes part in updates at all
-    bool automaticallyUpdate = false;      // is updated when the application resumes
-    bool isSpeedChecked = true;            // its servers take part in the speed test of own servers
-    std::optional<DateTime> lastSyncDate;  // last successful fetch; never in JSON
+    SKARNELIO_SUBSCRIPTION_FIELDS(SKARNELIO_STORED_MEMBER)
+    SKARNELIO_STORED_RECORD(Subscription, SKARNELIO_SUBSCRIPTION_FIELDS)
 
     // The dates but the sync date cannot be replaced.
     struct Changes {

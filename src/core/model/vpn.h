@@ -15,48 +15,49 @@
 #include "core/model/date_time.h"
 #include "core/model/field_change.h"
 #include "core/model/specification_map.h"
+#include "core/model/stored_record.h"
 #include "core/model/vpn_protocol.h"
 
 class AESEncryptor;
 
+// The fields of Vpn, in the order of its JSON, columns, text form and hash:
+// X(member, type, initial value, name, column, options); see core/model/stored_record.h.
+#define SKARNELIO_VPN_FIELDS(X)                                                                    \
+    /* the host as the link or form gave it: an address or a domain */                             \
+    X(ip, std::string, {}, "ip", "ip", Stored::plain)                                              \
+    X(port, std::int64_t, 0, "port", "port", Stored::plain)                                        \
+    /* lower-case two-letter code, "" when the location has no country */                          \
+    X(country, std::string, {}, "country", "country", Stored::plain)                               \
+    /* the specification map as JSON text */                                                       \
+    X(config, std::string, {}, "config", "config", Stored::hidden)                                 \
+    X(createDate, DateTime, {}, "createDate", "create_date", Stored::plain)                        \
+    /* the link the server was imported from, "" when none */                                      \
+    X(url, std::string, {}, "url", "url", Stored::hidden | Stored::optionalInJson)                 \
+    X(city, std::optional<std::string>, {}, "city", "city", Stored::plain)                         \
+    /* absent in a new record: the table supplies it */                                            \
+    X(id, std::optional<std::string>, {}, "id", "id", Stored::tableDefault)                        \
+    /* client id of the installation that added the server */                                      \
+    X(owner, std::optional<std::string>, {}, "owner", "owner", Stored::plain)                      \
+    X(remark, std::optional<std::string>, {}, "remark", "remark", Stored::plain)                   \
+    /* id of the subscription the server belongs to */                                             \
+    X(subscription, std::optional<std::string>, {}, "subscription", "subscription", Stored::plain) \
+    /* a WARP server keeps its account's JSON here */                                              \
+    X(details, std::optional<std::string>, {}, "details", "details", Stored::hidden)               \
+    X(protocol, VPNProtocol, VPNProtocol::none, "protocol", "protocol", Stored::optionalInJson)    \
+    X(updateDate, std::optional<DateTime>, {}, "updateDate", "update_date", Stored::tableDefault)  \
+    X(deletionDate, std::optional<DateTime>, {}, "deletionDate", "deletion_date", Stored::plain)   \
+    X(isPublic, bool, true, "public", "public", Stored::optionalInJson)                            \
+    /* set by the server-list sync */                                                              \
+    X(lastSyncDate, std::optional<DateTime>, {}, "lastSyncDate", "last_sync_date",                 \
+      Stored::notInJson)
+
 struct Vpn {
-    std::string ip;  // the host as the link or form gave it: an address or a domain
-    std::int64_t port = 0;
-    std::string country;  // lower-case two-letter code, "" when the location has no country
-    std::string config;   // the specification map as JSON text
-    DateTime createDate;
-    std::string url;  // the link the server was imported from, "" when none
-    std::optional<std::string> city;
-    std::optional<std::string> id;     // absent in a new record: the table supplies it
-    std::optional<std::string> owner;  // client id of the installation that added the server
-    std::optional<std::string> remark;
-    std::optional<std::string> subscription;  // id of the subscription the server belongs to
-    std::optional<std::string> details;       // a WARP server keeps its account's JSON here
-    VPNProtocol protocol = VPNProtocol::none;
-    std::optional<DateTime> updateDate;
-    std::optional<DateTime> deletionDate;
-    bool isPublic = true;                  // "public" in JSON and in the table
-    std::optional<DateTime> lastSyncDate;  // set by the server-list sync; never in JSON
+    SKARNELIO_VPN_FIELDS(SKARNELIO_STORED_MEMBER)
 
     struct Changes {
-        FieldChange<std::string> ip;
-        FieldChange<std::int64_t> port;
-        FieldChange<std::string> country;
-        FieldChange<std::string> config;
-        FieldChange<DateTime> createDate;
-        FieldChange<std::string> url;
-        FieldChange<std::optional<std::string>> city;
-        FieldChange<std::optional<std::string>> id;
-        FieldChange<std::optional<std::string>> owner;
-        FieldChange<std::optional<std::string>> remark;
-        FieldChange<std::optional<std::string>> subscription;
-        FieldChange<std::optional<std::string>> details;
-        FieldChange<VPNProtocol> protocol;
-        FieldChange<std::optional<DateTime>> updateDate;
-        FieldChange<std::optional<DateTime>> deletionDate;
-        FieldChange<bool> isPublic;
-        FieldChange<std::optional<DateTime>> lastSyncDate;
+        SKARNELIO_VPN_FIELDS(SKARNELIO_STORED_CHANGE)
     };
+    SKARNELIO_STORED_RECORD(Vpn, SKARNELIO_VPN_FIELDS)
 
     // All or nothing: "ip", "country", "config" (texts), "port" (any number, its fraction dropped)
     // and "createDate" are required; a missing or null "url" gives "", "protocol" none, "public"

@@ -11,27 +11,32 @@
 #include "core/model/column_map.h"
 #include "core/model/date_time.h"
 #include "core/model/field_change.h"
+#include "core/model/stored_record.h"
+
+// The fields of VpnStatus, in the order of its JSON, columns, text form and hash:
+// X(member, type, initial value, name, column, options); see core/model/stored_record.h.
+#define SKARNELIO_VPN_STATUS_FIELDS(X)                                                            \
+    /* 0 when none */                                                                             \
+    X(speed, double, 0, "speed", "speed", Stored::plain)                                          \
+    /* reachable at the last test */                                                              \
+    X(status, bool, false, "status", "status", Stored::plain)                                     \
+    X(createDate, DateTime, {}, "createDate", "create_date", Stored::plain)                       \
+    /* the delay measured here, in milliseconds; an upsert without one keeps the stored one */    \
+    X(yourSpeed, std::optional<double>, {}, "yourSpeed", "your_speed", Stored::keepStored)        \
+    /* the server's id */                                                                         \
+    X(id, std::optional<std::string>, {}, "id", "id", Stored::tableDefault)                       \
+    X(updateDate, std::optional<DateTime>, {}, "updateDate", "update_date", Stored::tableDefault) \
+    X(deletionDate, std::optional<DateTime>, {}, "deletionDate", "deletion_date", Stored::plain)  \
+    X(lastSyncDate, std::optional<DateTime>, {}, "lastSyncDate", "last_sync_date",                \
+      Stored::notInJson)
 
 struct VpnStatus {
-    double speed = 0;     // 0 when none
-    bool status = false;  // reachable at the last test
-    DateTime createDate;
-    std::optional<double> yourSpeed;  // the delay measured here, in milliseconds
-    std::optional<std::string> id;    // the server's id
-    std::optional<DateTime> updateDate;
-    std::optional<DateTime> deletionDate;
-    std::optional<DateTime> lastSyncDate;  // never in JSON
+    SKARNELIO_VPN_STATUS_FIELDS(SKARNELIO_STORED_MEMBER)
 
     struct Changes {
-        FieldChange<double> speed;
-        FieldChange<bool> status;
-        FieldChange<DateTime> createDate;
-        FieldChange<std::optional<double>> yourSpeed;
-        FieldChange<std::optional<std::string>> id;
-        FieldChange<std::optional<DateTime>> updateDate;
-        FieldChange<std::optional<DateTime>> deletionDate;
-        FieldChange<std::optional<DateTime>> lastSyncDate;
+        SKARNELIO_VPN_STATUS_FIELDS(SKARNELIO_STORED_CHANGE)
     };
+    SKARNELIO_STORED_RECORD(VpnStatus, SKARNELIO_VPN_STATUS_FIELDS)
 
     // All or nothing: "speed" (any number), "status" (true or false) and "createDate" required.
     static VpnStatus fromJson(const Json& object);

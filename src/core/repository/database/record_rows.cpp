@@ -1,106 +1,80 @@
 #include "core/repository/database/record_rows.h"
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
 #include "base/json/strict_json.h"
 
+namespace {
+
+// A record from the row, each field from its column as the field list says.
+template <class Record>
+Record readRecord(const RowReader& row) {
+    Record record;
+    Stored::forEachField<Record>([&](const auto& field) {
+        auto& value = record.*field.member;
+        using T = std::remove_cvref_t<decltype(value)>;
+        const std::string_view column = field.column;
+        // A column that the table fills in (an id, an update date) is never NULL.
+        const bool required = field.has(Stored::tableDefault);
+        if constexpr (std::is_same_v<T, std::string>) {
+            value = row.text(column);
+        } else if constexpr (std::is_same_v<T, std::optional<std::string>>) {
+            value = required ? std::optional(row.text(column)) : row.optionalText(column);
+        } else if constexpr (std::is_same_v<T, std::int64_t>) {
+            value = row.integer(column);
+        } else if constexpr (std::is_same_v<T, double>) {
+            value = row.real(column);
+        } else if constexpr (std::is_same_v<T, std::optional<double>>) {
+            value = required ? std::optional(row.real(column)) : row.optionalReal(column);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            value = row.flag(column);
+        } else if constexpr (DescribedEnum<T>) {
+            value = row.enumeration<T>(column);
+        } else if constexpr (std::is_same_v<T, DateTime>) {
+            value = row.seconds(column);
+        } else if constexpr (std::is_same_v<T, std::optional<DateTime>>) {
+            value = required ? std::optional(row.milliseconds(column))
+                             : row.optionalMilliseconds(column);
+        } else {
+            static_assert(std::is_same_v<T, std::vector<std::string>>, "a column type not read");
+            value = stringListFromSql(row.text(column));
+        }
+    });
+    return record;
+}
+
+}  // namespace
+
 Vpn readVpn(const RowReader& row) {
-    return {
-        .ip = row.text("ip"),
-        .port = row.integer("port"),
-        .country = row.text("country"),
-        .config = row.text("config"),
-        .createDate = row.seconds("create_date"),
-        .url = row.text("url"),
-        .city = row.optionalText("city"),
-        .id = row.text("id"),
-        .owner = row.optionalText("owner"),
-        .remark = row.optionalText("remark"),
-        .subscription = row.optionalText("subscription"),
-        .details = row.optionalText("details"),
-        .protocol = row.enumeration<VPNProtocol>("protocol"),
-        .updateDate = row.milliseconds("update_date"),
-        .deletionDate = row.optionalMilliseconds("deletion_date"),
-        .isPublic = row.flag("public"),
-        .lastSyncDate = row.optionalMilliseconds("last_sync_date"),
-    };
+    return readRecord<Vpn>(row);
 }
 
 VpnStatus readVpnStatus(const RowReader& row) {
-    return {
-        .speed = row.real("speed"),
-        .status = row.flag("status"),
-        .createDate = row.seconds("create_date"),
-        .yourSpeed = row.optionalReal("your_speed"),
-        .id = row.text("id"),
-        .updateDate = row.milliseconds("update_date"),
-        .deletionDate = row.optionalMilliseconds("deletion_date"),
-        .lastSyncDate = row.optionalMilliseconds("last_sync_date"),
-    };
+    return readRecord<VpnStatus>(row);
 }
 
 VpnTestSpeed readVpnTestSpeed(const RowReader& row) {
-    return {
-        .ip = row.text("ip"),
-        .port = row.integer("port"),
-        .createDate = row.seconds("create_date"),
-        .id = row.text("id"),
-        .telnet = row.flag("telnet"),
-        .google204 = row.flag("google204"),
-        .siteChecker = row.flag("site_checker"),
-        .downloadFile = row.flag("download_file"),
-        .error = row.optionalText("error"),
-        .updateDate = row.milliseconds("update_date"),
-        .deletionDate = row.optionalMilliseconds("deletion_date"),
-        .lastSyncDate = row.optionalMilliseconds("last_sync_date"),
-    };
+    return readRecord<VpnTestSpeed>(row);
 }
 
 Model::Subscription readSubscription(const RowReader& row) {
-    return {
-        .url = row.text("url"),
-        .createDate = row.seconds("create_date"),
-        .id = row.text("id"),
-        .updateDate = row.milliseconds("update_date"),
-        .deletionDate = row.optionalMilliseconds("deletion_date"),
-        .remark = row.optionalText("remark"),
-        .manuallyUpdate = row.flag("manually_update"),
-        .automaticallyUpdate = row.flag("automatically_update"),
-        .isSpeedChecked = row.flag("is_speed_checked"),
-        .lastSyncDate = row.optionalMilliseconds("last_sync_date"),
-    };
+    return readRecord<Model::Subscription>(row);
 }
 
 Domain readDomain(const RowReader& row) {
-    return {
-        .domainName = row.text("domain_name"),
-        .status = row.flag("status"),
-        .createDate = row.seconds("create_date"),
-        .preliminary = row.flag("preliminary"),
-        .id = row.text("id"),
-        .updateDate = row.milliseconds("update_date"),
-    };
+    return readRecord<Domain>(row);
 }
 
 RoutingRule readRoutingRule(const RowReader& row) {
-    return {
-        .type = row.enumeration<RuleType>("type"),
-        .value = row.text("value"),
-        .status = row.flag("status"),
-        .createDate = row.seconds("create_date"),
-        .id = row.text("id"),
-        .updateDate = row.milliseconds("update_date"),
-    };
+    return readRecord<RoutingRule>(row);
 }
 
 GeoDat readGeoDat(const RowReader& row) {
-    return {
-        .geoType = row.enumeration<GeoType>("geo_type"),
-        .countryType = row.text("country_type"),
-        .remarks = row.optionalText("remarks"),
-        .value = stringListFromSql(row.text("value")),
-        .createDate = row.seconds("create_date"),
-        .id = row.text("id"),
-        .updateDate = row.milliseconds("update_date"),
-    };
+    return readRecord<GeoDat>(row);
 }
 
 std::vector<std::string> stringListFromSql(std::string_view text) {
