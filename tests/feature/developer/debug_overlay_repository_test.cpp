@@ -80,7 +80,14 @@ TEST(LogLineTest, FormsOfTheLine) {
     emptyTrace.message = "m";
     emptyTrace.stackTrace = "";
 
+    auto onlyMicroseconds = recordAt(2024, 12, 31, 23, 59, 59, 456);
+    onlyMicroseconds.loggerName = "DebugOverlay";
+    onlyMicroseconds.level = LogLevel::Info;
+    onlyMicroseconds.message = "Finally, let's move";
+
     const Case cases[] = {
+        {"microseconds 456", onlyMicroseconds,
+         "[DebugOverlay] INFO: 2024-12-31 23:59:59.000456: Finally, let's move"},
         {"micro", named,
          "[AddServerNotifier] FINE: 2024-05-01 13:45:07.123456: error-submitOne-vpn: FormatError"},
         {"root", root,
