@@ -1,0 +1,44 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+#include <QString>
+
+#include "base/async/clock.h"
+#include "base/state/state_notifier.h"
+
+class ShareService;
+
+// The lines of a log file that another part of the run writes (the core's "._core.log"), read
+// again every 5 s: the non-blank lines, without the CR of CRLF endings, as UTF-8. A file that is
+// missing at a reading keeps the lines shown before.
+class DebugLogFileRepositoryNotifier final : public StateNotifier<std::vector<std::string>> {
+public:
+    static constexpr std::chrono::seconds readInterval{5};
+
+    DebugLogFileRepositoryNotifier(Clock& clock, QString path);
+    ~DebugLogFileRepositoryNotifier() override;
+    Q_DISABLE_COPY_MOVE(DebugLogFileRepositoryNotifier)
+
+    const QString& path() const { return m_path; }
+
+    // Reads the file once at once and then every interval, until the notifier goes.
+    void start();
+    void read();
+    // Empties the file in place: the writer appends, so its next line lands at the new end and
+    // nothing it writes meanwhile is lost to a replaced file. The next reading shows the result.
+    void clear();
+    // Hands the file's text to the share service, named by the file's name.
+    void shareFile(ShareService& share) const;
+
+private:
+    QCoro::Task<void> readPeriodically();
+
+    Clock& m_clock;
+    const QString m_path;
+    std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
+};

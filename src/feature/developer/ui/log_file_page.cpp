@@ -1,0 +1,74 @@
+#include "feature/developer/ui/log_file_page.h"
+
+#include <QIcon>
+#include <QListView>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "core/view/components/screen_app_bar.h"
+#include "feature/developer/debug_log_file_repository_notifier.h"
+
+namespace {
+
+QPushButton* barButton(const QString& name, const QIcon& icon) {
+    auto* button = new QPushButton(icon, QString());
+    button->setObjectName(name);
+    button->setAccessibleName(name);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setFlat(true);
+    return button;
+}
+
+}  // namespace
+
+LogFilePage::LogFilePage(std::shared_ptr<DebugLogFileRepositoryNotifier> notifier,
+                         ShareService& share, QWidget* parent)
+    : QWidget(parent),
+      m_notifier(std::move(notifier)),
+      m_shareService(share),
+      m_lines(new QStringListModel(this)),
+      m_clear(barButton(QStringLiteral("clear"),
+                        QIcon::fromTheme(QStringLiteral("edit-delete"),
+                                         style()->standardIcon(QStyle::SP_TrashIcon)))),
+      m_share(barButton(QStringLiteral("share"),
+                        QIcon::fromTheme(QStringLiteral("document-send"),
+                                         style()->standardIcon(QStyle::SP_DialogSaveButton)))) {
+    auto* appBar = new ScreenAppBar(QStringLiteral("Log Viewer"));
+    appBar->addAction(m_clear);
+    appBar->addAction(m_share);
+    // The core's log reaches 2 MB: the view draws only the visible lines.
+    auto* view = new QListView;
+    view->setModel(m_lines);
+    view->setUniformItemSizes(true);
+    view->setWordWrap(false);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setStyleSheet(QStringLiteral("QListView::item { border-bottom: 1px solid #e0e0e0; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(appBar);
+    layout->addWidget(view, 1);
+
+    connect(appBar, &ScreenAppBar::backClicked, this, &LogFilePage::backClicked);
+    connect(m_clear, &QPushButton::clicked, this, [this] { m_notifier->clear(); });
+    connect(m_share, &QPushButton::clicked, this,
+            [this] { m_notifier->shareFile(m_shareService); });
+    m_subscription = m_notifier->listen([this](const auto&) { onLinesChanged(); });
+    onLinesChanged();
+}
+
+LogFilePage::~LogFilePage() = default;
+
+QStringList LogFilePage::shownLines() const {
+    return m_lines->stringList();
+}
+
+void LogFilePage::onLinesChanged() {
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(m_notifier->state().size()));
+    for (const std::string& line : m_notifier->state()) {
+        lines.append(QString::fromStdString(line));
+    }
+    m_lines->setStringList(lines);
+}
