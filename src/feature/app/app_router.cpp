@@ -6,6 +6,8 @@
 #include "core/view/router/message_page.h"
 #include "feature/app_update/ui/app_update_screen.h"
 #include "feature/connections/ui/add_server_screen.h"
+#include "feature/info/ui/privacy_screen.h"
+#include "feature/info/ui/remote_message_screen.h"
 #include "feature/settings/ui/country_rules_list_screen.h"
 #include "feature/settings/ui/country_rules_screen.h"
 #include "feature/settings/ui/geo_rule_detail_screen.h"
@@ -38,8 +40,8 @@ std::vector<Route> routes(ProviderContainer& container) {
         planned("/", "home"),
         SettingsScreen::getRoute(container),
         planned("/about", "about"),
-        planned("/privacy", "privacy"),
-        planned("/message", "message"),
+        PrivacyScreen::getRoute(container),
+        RemoteMessageScreen::getRoute(container),
         AppUpdateScreen::getRoute(container),
         SiteCheckerScreen::getRoute(container),
         SubscriptionScreen::getRoute(container),

@@ -30,6 +30,8 @@
 #include "feature/connections/ui/add_server_url_form.h"
 #include "feature/connections/ui/link_field.h"
 #include "feature/home/show_case_repository.h"
+#include "feature/info/ui/privacy_screen.h"
+#include "feature/info/ui/remote_message_screen.h"
 #include "feature/settings/geo_rule_detail_args.h"
 #include "feature/settings/ui/country_rules_list_screen.h"
 #include "feature/settings/ui/country_rules_screen.h"
@@ -210,6 +212,9 @@ TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
             {QString::fromLatin1(SubscriptionScreen::location), {{}, isA<SubscriptionScreen>}},
             {QString::fromLatin1(SubscriptionForm::location), {{}, isA<SubscriptionForm>}},
             {QString::fromLatin1(AppUpdateScreen::location), {{}, isA<AppUpdateScreen>}},
+            {QString::fromLatin1(PrivacyScreen::location), {{}, isA<PrivacyScreen>}},
+            {QString::fromLatin1(RemoteMessageScreen::location),
+             {RemoteMessageScreen::Data{{"title", "News"}}, isA<RemoteMessageScreen>}},
         };
         if (const auto screen = screens.find(route.path); screen != screens.end()) {
             view().router()->go(route.path, screen->second.first);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "core/view/router/route.h"
+
+class ProviderContainer;
+class QPushButton;
+class TextLabel;
+class UrlOpener;
+
+// A message pushed by the maker: its "title", "description" and a "View" button that opens its
+// "link" (only a web address; an empty or other link does nothing). The route's extra is the
+// message's data map; a missing text shows empty.
+class RemoteMessageScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    using Data = std::map<std::string, std::string>;
+    static constexpr auto location = "/message";
+    static Route getRoute(ProviderContainer& container);
+
+    RemoteMessageScreen(Data message, std::shared_ptr<UrlOpener> opener, QWidget* parent = nullptr);
+
+    QPushButton* viewButton() const { return m_view; }
+    QString titleText() const;
+
+Q_SIGNALS:
+    void backClicked();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QString text(const std::string& key) const;
+    void onViewClicked();
+
+    Data m_message;
+    std::shared_ptr<UrlOpener> m_opener;
+    TextLabel* m_title;
+    QPushButton* m_view;
+};
