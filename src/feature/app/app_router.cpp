@@ -6,6 +6,7 @@
 #include "core/view/router/message_page.h"
 #include "feature/app_update/ui/app_update_screen.h"
 #include "feature/connections/ui/add_server_screen.h"
+#include "feature/home/ui/home_screen.h"
 #include "feature/info/ui/privacy_screen.h"
 #include "feature/info/ui/remote_message_screen.h"
 #include "feature/settings/ui/country_rules_list_screen.h"
@@ -37,7 +38,7 @@ Route planned(const char* path, const char* name) {
 
 std::vector<Route> routes(ProviderContainer& container) {
     return {
-        planned("/", "home"),
+        HomeScreen::getRoute(container),
         SettingsScreen::getRoute(container),
         planned("/about", "about"),
         PrivacyScreen::getRoute(container),

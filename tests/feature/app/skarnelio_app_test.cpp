@@ -23,6 +23,7 @@
 #include "core/view/snack_bar/snack_bar_host.h"
 #include "feature/app/app.h"
 #include "feature/app/app_router.h"
+#include "feature/app/connection_stand_ins.h"
 #include "feature/app/sync_worker_stand_ins.h"
 #include "feature/app_update/app_updater_notifier.h"
 #include "feature/app_update/ui/app_update_screen.h"
@@ -30,6 +31,7 @@
 #include "feature/connections/ui/add_server_url_form.h"
 #include "feature/connections/ui/link_field.h"
 #include "feature/home/show_case_repository.h"
+#include "feature/home/ui/home_screen.h"
 #include "feature/info/ui/privacy_screen.h"
 #include "feature/info/ui/remote_message_screen.h"
 #include "feature/settings/geo_rule_detail_args.h"
@@ -128,6 +130,7 @@ struct AppRun {
     // Put in first, so that the run's own preferences take their place.
     SyncWorkerStandIns syncWorker{container};
     TestClock clock;
+    ConnectionStandIns connection{container, clock};
     std::shared_ptr<FakeAppLinks> links;
     std::shared_ptr<FakeUpdater> updater = std::make_shared<FakeUpdater>();
     std::shared_ptr<SwitchableLocale> locale = std::make_shared<SwitchableLocale>();
@@ -198,6 +201,7 @@ TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
         }
         // The screens that are built; the rest show a page that names them.
         const std::map<QString, std::pair<std::any, std::function<bool(QWidget*)>>> screens{
+            {QString::fromLatin1(HomeScreen::location), {{}, isA<HomeScreen>}},
             {QString::fromLatin1(SettingsScreen::location), {{}, isA<SettingsScreen>}},
             {QString::fromLatin1(SiteCheckerScreen::location), {{}, isA<SiteCheckerScreen>}},
             {QString::fromLatin1(URLRuleScreen::location),

@@ -1,0 +1,144 @@
+#include "feature/home/ui/home_drawer.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+#include "core/view/theme/custom_typography.h"
+#include "core/view/widgets/text_label.h"
+#include "feature/home/home_shell_texts.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
+
+namespace {
+
+QPixmap logoBadge() {
+    constexpr int diameter = 80;
+    QPixmap pixmap(diameter, diameter);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(0xFF, 0xFF, 0xFF, 0x20));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(pixmap.rect());
+    QSvgRenderer renderer(QStringLiteral(":/assets/skarnelio_logo.svg"));
+    renderer.render(&painter, QRectF(10, 10, diameter - 20, diameter - 20));
+    return pixmap;
+}
+
+}  // namespace
+
+HomeDrawer::HomeDrawer(Actions actions, QString version, QString lanLine, QWidget* parent)
+    : QWidget(parent),
+      m_actions(std::move(actions)),
+      m_version(std::move(version)),
+      m_lanLine(std::move(lanLine)),
+      m_list(new QVBoxLayout),
+      m_versionLabel(new TextLabel(CustomTypography::h12r())),
+      m_madeLabel(new TextLabel(CustomTypography::h12r())) {
+    setObjectName(QStringLiteral("homeDrawer"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#homeDrawer { background: #14162B; }"));
+
+    auto* logo = new QLabel;
+    logo->setPixmap(logoBadge());
+    logo->setAlignment(Qt::AlignCenter);
+    auto* name = new TextLabel(QStringLiteral("skarnelio"), CustomTypography::logoType());
+    name->setAlignment(Qt::AlignHCenter);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addWidget(logo);
+    column->addWidget(name);
+    column->addLayout(m_list);
+    column->addStretch(1);
+    m_list->setSpacing(0);
+
+    const auto open = [this](const char* location) {
+        return [this, location] {
+            m_actions.open(QString::fromLatin1(location));
+            Q_EMIT closed();
+        };
+    };
+    const auto test = [this](const char* mode) {
+        return [this, mode] {
+            Q_EMIT closed();
+            m_actions.runTest(mode);
+        };
+    };
+    addEntry(open("/settings"));
+    addEntry(open("/subscription"));
+    addEntry(test("tcp"));
+    addEntry(test("ping"));
+    addEntry(test("http"));
+    addEntry([this] {
+        m_actions.resetNetwork();
+        Q_EMIT closed();
+    });
+    addEntry([this] {
+        Q_EMIT closed();
+        m_actions.rateApp();
+    });
+    addEntry([this] {
+        Q_EMIT closed();
+        m_actions.startTutorial();
+    });
+    addEntry(open("/about"));
+    addEntry(open("/privacy"));
+    if (!m_lanLine.isEmpty()) {
+        addEntry([this] {
+            Q_EMIT closed();
+            m_actions.copy(m_lanLine);
+        });
+    }
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scroll, 1);
+    m_versionLabel->setAlignment(Qt::AlignHCenter);
+    m_madeLabel->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(m_versionLabel);
+    layout->addWidget(m_madeLabel);
+    retranslate();
+}
+
+void HomeDrawer::addEntry(std::function<void()> action) {
+    auto* entry = new QPushButton;
+    entry->setProperty("variant", QStringLiteral("text"));
+    entry->setFlat(true);
+    entry->setCursor(Qt::PointingHandCursor);
+    entry->setStyleSheet(QStringLiteral("text-align: left; padding: 12px 16px;"));
+    connect(entry, &QPushButton::clicked, this, std::move(action));
+    m_list->addWidget(entry);
+    m_entries.push_back(entry);
+}
+
+void HomeDrawer::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void HomeDrawer::retranslate() {
+    const AppLocalizations& t = InterfaceLanguage::texts();
+    const QString texts[] = {t.settings(),     t.subscriptionGroups(), t.tcpPingTest(),
+                             t.pingTest(),     t.downloadSpeedTest(),  t.resetProxySystemSettings(),
+                             t.rateApp(),      t.tutorial(),           t.about(),
+                             t.privacyPolicy()};
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        m_entries[i]->setText(texts[i]);
+    }
+    if (m_entries.size() > std::size(texts)) {
+        m_entries.back()->setText(m_lanLine);
+    }
+    m_versionLabel->setText(HomeShellTexts::versionLine(m_version));
+    m_madeLabel->setText(t.madeWithLoveInEarth());
+}

@@ -1,0 +1,303 @@
+#include "feature/home/ui/home_screen.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "base/async/clock.h"
+#include "base/async/spawn_guarded.h"
+#include "base/provider/provider_container.h"
+#include "base/provider/read_if_provided.h"
+#include "base/state/qt_listen.h"
+#include "core/app/package_info.h"
+#include "core/navigation/messenger.h"
+#include "core/navigation/navigation.h"
+#include "core/navigation/navigation_keys.h"
+#include "core/repository/shared_preferences_repository.h"
+#include "core/services/in_app_review.h"
+#include "core/view/theme/custom_typography.h"
+#include "core/view/widgets/text_label.h"
+#include "feature/auth/auth_notifier.h"
+#include "feature/connection/connection_providers.h"
+#include "feature/home/home_shell_texts.h"
+#include "feature/home/home_tab_notifier.h"
+#include "feature/home/show_case_repository.h"
+#include "feature/home/ui/main_tab.h"
+#include "feature/profile/ui/profile_tab.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
+
+namespace {
+
+constexpr int drawerWidth = 250;
+const char* const barLabels[] = {"Home", "Chart", "Profile"};
+
+}  // namespace
+
+Route HomeScreen::getRoute(ProviderContainer& container) {
+    const QString path = QString::fromLatin1(location);
+    return Route{
+        path, path, [&container](const std::any&) -> QWidget* {
+            const auto navigator = container.read(navigatorKeyProvider);
+            const auto messenger = container.read(scaffoldMessengerKeyProvider);
+            const auto open = [navigator](const QString& where) {
+                if (Navigation* n = navigator->current()) {
+                    spawnGuarded(n->push(where));
+                }
+            };
+            Context context{
+                .tabs = container.read(homeTabProvider),
+                .current = container.read(currentVpnNotifier),
+                .connector = container.read(vpnConnectorNotifier),
+                .auth = container.read(authNotifierProvider),
+                .clock = &Clock::system(),
+                .addServer = [open] { open(QStringLiteral("/add-server")); },
+            };
+            context.drawer.open = open;
+            context.drawer.copy = [messenger](const QString& text) {
+                QApplication::clipboard()->setText(text);
+                if (Messenger* m = messenger->current()) {
+                    m->showSnackBar(m->texts().copiedClipboard());
+                }
+            };
+            if (const auto review = readIfProvided(container, inAppReviewProvider)) {
+                context.drawer.rateApp = [review] { review->rateApp(); };
+                context.reviewPrompt = [review] { review->openRateAppDialogAutomatically(); };
+            }
+            const auto preferences = container.read(sharedPreferencesRepositoryProvider);
+            if (const auto showCase = readIfProvided(container, showCaseRepositoryProvider)) {
+                context.drawer.startTutorial = [preferences, showCase] {
+                    preferences->clearShowcaseTutorialShown(1);
+                    preferences->clearShowcaseTutorialShown(2);
+                    showcaseStarted = true;
+                    showCase->startEvent();
+                };
+            }
+            if (const auto package = readIfProvided(container, packageInfoProvider)) {
+                context.version = QString::fromStdString(package->version);
+            }
+            return new HomeScreen(std::move(context));
+        }};
+}
+
+HomeScreen::HomeScreen(Context context, QWidget* parent)
+    : QWidget(parent),
+      m_context(std::move(context)),
+      m_drawer(new HomeDrawer(m_context.drawer, m_context.version, m_context.lanLine, this)),
+      m_body(new QWidget(this)),
+      m_scrim(new QWidget(this)),
+      m_tabs(new QStackedWidget),
+      m_mainTab(new MainTab(m_context.current, m_context.connector, *m_context.clock)),
+      m_menu(new QPushButton),
+      m_add(new QPushButton(QStringLiteral("+"))),
+      m_bar(new QWidget),
+      m_strip(new QWidget(this)),
+      m_stripText(new TextLabel(CustomTypography::h14r())),
+      m_stop(new QPushButton) {
+    setObjectName(QStringLiteral("homeScreen"));
+    m_tabs->addWidget(m_mainTab);
+    // The servers tab takes this place when it is built.
+    m_tabs->addWidget(new QWidget);
+    m_tabs->addWidget(new ProfileTab(m_context.auth));
+
+    m_menu->setText(QStringLiteral("☰"));
+    for (QPushButton* button : {m_menu, m_add}) {
+        button->setProperty("variant", QStringLiteral("text"));
+        button->setFixedSize(40, 40);
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    auto* topBar = new QHBoxLayout;
+    topBar->addWidget(m_menu);
+    topBar->addStretch(1);
+    topBar->addWidget(m_add);
+    connect(m_menu, &QPushButton::clicked, this, &HomeScreen::openDrawer);
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        if (m_context.addServer) {
+            m_context.addServer();
+        }
+    });
+
+    m_bar->setObjectName(QStringLiteral("homeBottomBar"));
+    m_bar->setAttribute(Qt::WA_StyledBackground);
+    m_bar->setStyleSheet(
+        QStringLiteral("#homeBottomBar { background: #24263E; border-radius: 16px; }"
+                       "QPushButton:checked { color: #8E75B5; font-weight: bold; }"));
+    auto* barRow = new QHBoxLayout(m_bar);
+    for (int i = 0; i < 3; ++i) {
+        auto* item = new QPushButton(QString::fromLatin1(barLabels[i]));
+        item->setProperty("variant", QStringLiteral("text"));
+        item->setCheckable(true);
+        item->setCursor(Qt::PointingHandCursor);
+        connect(item, &QPushButton::clicked, this,
+                [this, i] { m_context.tabs->select(static_cast<HomeTab>(i)); });
+        barRow->addWidget(item, 1);
+        m_barItems[i] = item;
+    }
+
+    auto* bodyColumn = new QVBoxLayout(m_body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->addLayout(topBar);
+    bodyColumn->addWidget(m_tabs, 1);
+    auto* barMargins = new QHBoxLayout;
+    barMargins->setContentsMargins(20, 0, 20, 30);
+    barMargins->addWidget(m_bar);
+    bodyColumn->addLayout(barMargins);
+
+    m_strip->setObjectName(QStringLiteral("testStrip"));
+    m_strip->setAttribute(Qt::WA_StyledBackground);
+    m_strip->setStyleSheet(QStringLiteral("#testStrip { background: #24263E; }"));
+    m_stop->setProperty("variant", QStringLiteral("text"));
+    m_stop->setStyleSheet(QStringLiteral("color: #E8383B;"));
+    connect(m_stop, &QPushButton::clicked, this, [this] {
+        if (m_context.stopTest) {
+            m_context.stopTest();
+        }
+    });
+    auto* stripRow = new QHBoxLayout;
+    stripRow->addWidget(m_stripText, 1);
+    stripRow->addWidget(m_stop);
+    auto* busy = new QProgressBar;
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedHeight(4);
+    busy->setObjectName(QStringLiteral("testStripBusy"));
+    auto* stripColumn = new QVBoxLayout(m_strip);
+    stripColumn->setContentsMargins(16, 8, 16, 8);
+    stripColumn->addLayout(stripRow);
+    stripColumn->addWidget(busy);
+    m_strip->hide();
+
+    m_scrim->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 138);"));
+    m_scrim->installEventFilter(this);
+    m_scrim->hide();
+    connect(m_drawer, &HomeDrawer::closed, this, &HomeScreen::closeDrawer);
+    connect(m_mainTab, &MainTab::serverCardClicked, this,
+            [this] { m_context.tabs->select(HomeTab::servers); });
+    listenWhileAlive(this, *m_context.tabs, [this](HomeTab) { showTab(); });
+    retranslate();
+    showTab();
+    // The opposite of the start width, so that the first lay-out sets the panel up.
+    m_wide = !HomeShellTexts::isWideLayout(width());
+    layOut();
+}
+
+void HomeScreen::showTester(const TesterProgress& progress) {
+    m_tester = progress;
+    m_mainTab->showTester(progress);
+    m_strip->setVisible(progress.started);
+    m_stripText->setText(HomeShellTexts::testStrip(InterfaceLanguage::texts(), progress.progress));
+    m_stop->setVisible(HomeShellTexts::testStripCanStop(progress.progress));
+    m_strip->findChild<QProgressBar*>()->setVisible(m_stop->isVisibleTo(m_strip));
+    layOut();
+}
+
+QString HomeScreen::testStripText() const {
+    return m_stripText->text();
+}
+
+bool HomeScreen::isDrawerOpen() const {
+    return !m_wide && m_drawer->isVisibleTo(this);
+}
+
+QWidget* HomeScreen::currentTab() const {
+    return m_tabs->currentWidget();
+}
+
+void HomeScreen::showTab() {
+    const int index = static_cast<int>(m_context.tabs->state());
+    m_tabs->setCurrentIndex(index);
+    for (int i = 0; i < 3; ++i) {
+        m_barItems[i]->setChecked(i == index);
+    }
+}
+
+void HomeScreen::openDrawer() {
+    if (m_wide) {
+        return;
+    }
+    m_scrim->show();
+    m_scrim->raise();
+    m_drawer->show();
+    m_drawer->raise();
+}
+
+void HomeScreen::closeDrawer() {
+    if (m_wide) {
+        return;
+    }
+    m_drawer->hide();
+    m_scrim->hide();
+}
+
+void HomeScreen::layOut() {
+    const bool wide = HomeShellTexts::isWideLayout(width());
+    if (wide != m_wide) {
+        m_wide = wide;
+        m_drawer->setVisible(wide);
+        m_scrim->hide();
+        m_menu->setVisible(!wide);
+    }
+    const int start = m_wide ? drawerWidth : 0;
+    const QRect area = rect();
+    const auto mirrored = [&](QRect r) { return QStyle::visualRect(layoutDirection(), area, r); };
+    m_drawer->setGeometry(mirrored(QRect(0, 0, drawerWidth, height())));
+    m_body->setGeometry(mirrored(QRect(start, 0, width() - start, height())));
+    m_scrim->setGeometry(area);
+    const int stripHeight = m_strip->sizeHint().height();
+    m_strip->setGeometry(
+        mirrored(QRect(start, height() - stripHeight, width() - start, stripHeight)));
+    m_strip->raise();
+    if (isDrawerOpen()) {
+        m_scrim->raise();
+        m_drawer->raise();
+    }
+}
+
+void HomeScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void HomeScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Once per showing, not on every redraw: the prompt opens a page of its own.
+    if (!m_reviewAsked && m_context.reviewPrompt) {
+        m_reviewAsked = true;
+        m_context.reviewPrompt();
+    }
+}
+
+void HomeScreen::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_reviewAsked = false;
+}
+
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scrim && event->type() == QEvent::MouseButtonPress) {
+        closeDrawer();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HomeScreen::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    } else if (event->type() == QEvent::LayoutDirectionChange) {
+        layOut();
+    }
+    QWidget::changeEvent(event);
+}
+
+void HomeScreen::retranslate() {
+    const AppLocalizations& t = InterfaceLanguage::texts();
+    m_stop->setText(t.stop());
+    m_stripText->setText(HomeShellTexts::testStrip(t, m_tester.progress));
+}

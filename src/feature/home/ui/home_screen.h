@@ -1,0 +1,94 @@
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "base/state/state_notifier.h"
+#include "core/view/router/route.h"
+#include "feature/connection/current_vpn_state.h"
+#include "feature/connection/vpn_connector_state.h"
+#include "feature/home/tester_progress.h"
+#include "feature/home/ui/home_drawer.h"
+
+class AuthNotifier;
+class Clock;
+class HomeTabNotifier;
+class MainTab;
+class ProviderContainer;
+class QPushButton;
+class QStackedWidget;
+class TextLabel;
+
+// The screen of "/": the side panel (fixed from 800 wide on, sliding in below that), the three
+// tabs of which only the selected one shows, the top bar with the add button, the bottom bar and
+// the strip of a running server test.
+class HomeScreen final : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Context {
+        std::shared_ptr<HomeTabNotifier> tabs;
+        std::shared_ptr<StateNotifier<CurrentVpnState>> current;
+        std::shared_ptr<StateNotifier<VpnConnectorState>> connector;
+        std::shared_ptr<AuthNotifier> auth;
+        Clock* clock = nullptr;
+        HomeDrawer::Actions drawer;
+        std::function<void()> stopTest;
+        std::function<void()> addServer;
+        // Asked once per showing of the screen.
+        std::function<void()> reviewPrompt;
+        QString version;
+        QString lanLine;
+    };
+
+    static inline const char* const location = "/";
+    static Route getRoute(ProviderContainer& container);
+
+    explicit HomeScreen(Context context, QWidget* parent = nullptr);
+
+    void showTester(const TesterProgress& progress);
+
+    bool isWide() const { return m_wide; }
+    HomeDrawer* drawer() const { return m_drawer; }
+    bool isDrawerOpen() const;
+    QPushButton* menuButton() const { return m_menu; }
+    QPushButton* addButton() const { return m_add; }
+    QPushButton* barItem(int index) const { return m_barItems[index]; }
+    QWidget* testStrip() const { return m_strip; }
+    QString testStripText() const;
+    QPushButton* stopButton() const { return m_stop; }
+    MainTab* mainTab() const { return m_mainTab; }
+    QWidget* currentTab() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layOut();
+    void openDrawer();
+    void closeDrawer();
+    void showTab();
+    void retranslate();
+
+    Context m_context;
+    TesterProgress m_tester;
+    bool m_wide = false;
+    bool m_reviewAsked = false;
+    HomeDrawer* m_drawer;
+    QWidget* m_body;
+    QWidget* m_scrim;
+    QStackedWidget* m_tabs;
+    MainTab* m_mainTab;
+    QPushButton* m_menu;
+    QPushButton* m_add;
+    QWidget* m_bar;
+    QPushButton* m_barItems[3];
+    QWidget* m_strip;
+    TextLabel* m_stripText;
+    QPushButton* m_stop;
+};

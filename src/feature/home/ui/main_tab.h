@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "base/state/state_notifier.h"
+#include "feature/connection/current_vpn_state.h"
+#include "feature/connection/vpn_connector_state.h"
+
+#include "feature/home/tester_progress.h"
+
+class Clock;
+class CountryIcon;
+class QGraphicsOpacityEffect;
+class QPropertyAnimation;
+class StartButton;
+class TextLabel;
+
+// The main tab: the start button, the tagline with the start search's status line, and the card
+// and figures of the current server and connection.
+class MainTab final : public QWidget {
+    Q_OBJECT
+
+public:
+    MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
+            std::shared_ptr<StateNotifier<VpnConnectorState>> connector, Clock& clock,
+            QWidget* parent = nullptr);
+
+    void showTester(const TesterProgress& progress);
+
+    StartButton* startButton() const { return m_startButton; }
+    QWidget* serverCard() const { return m_card; }
+    // The bottom block, hidden while there is no current server.
+    QWidget* figures() const { return m_figures; }
+    QString statusText() const;
+    QString durationText() const;
+    QString downloadText() const;
+    QString uploadText() const;
+    QString yourIpText() const;
+
+Q_SIGNALS:
+    void serverCardClicked();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showServer();
+    void showConnection();
+    void retranslate();
+
+    std::shared_ptr<StateNotifier<CurrentVpnState>> m_current;
+    std::shared_ptr<StateNotifier<VpnConnectorState>> m_connector;
+    TesterProgress m_tester;
+    StartButton* m_startButton;
+    TextLabel* m_tagline;
+    TextLabel* m_status;
+    QGraphicsOpacityEffect* m_statusOpacity;
+    QPropertyAnimation* m_statusFade;
+    QWidget* m_figures;
+    QWidget* m_card;
+    CountryIcon* m_flag;
+    TextLabel* m_country;
+    TextLabel* m_city;
+    TextLabel* m_connectedCaption;
+    TextLabel* m_duration;
+    TextLabel* m_yourIpCaption;
+    TextLabel* m_yourIp;
+    TextLabel* m_downloadCaption;
+    TextLabel* m_download;
+    TextLabel* m_uploadCaption;
+    TextLabel* m_upload;
+};

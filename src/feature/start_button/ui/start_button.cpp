@@ -1,0 +1,132 @@
+#include "feature/start_button/ui/start_button.h"
+
+#include <chrono>
+#include <cmath>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "base/async/clock.h"
+
+namespace {
+
+// The drawing's own units; the widget scales them to fit, at most 1.3 times.
+constexpr double outerDisc = 380;
+constexpr double middleDisc = 280;
+constexpr double innerDisc = 180;
+constexpr double ringDiameter = 106;
+constexpr double ringStroke = 6;
+constexpr double badgeDiameter = 100;
+constexpr double scale = 1.3;
+const QColor accentGreen(0x2E, 0xCC, 0x71);
+
+void drawRocket(QPainter& painter) {
+    // A rocket pointing up and to the right, about 44 units long, centred on the origin.
+    painter.save();
+    painter.rotate(45);
+    QPainterPath body;
+    body.moveTo(0, -22);
+    body.cubicTo(9, -12, 9, 6, 6, 14);
+    body.lineTo(-6, 14);
+    body.cubicTo(-9, 6, -9, -12, 0, -22);
+    painter.setBrush(Qt::white);
+    painter.setPen(Qt::NoPen);
+    painter.drawPath(body);
+    QPainterPath fins;
+    fins.moveTo(-6, 4);
+    fins.lineTo(-13, 16);
+    fins.lineTo(-6, 13);
+    fins.moveTo(6, 4);
+    fins.lineTo(13, 16);
+    fins.lineTo(6, 13);
+    painter.drawPath(fins);
+    painter.setBrush(QColor(0x8E, 0x75, 0xB5));
+    painter.drawEllipse(QPointF(0, -6), 4, 4);
+    painter.setBrush(QColor(0xFF, 0x9F, 0x43));
+    painter.drawEllipse(QRectF(-3.5, 15, 7, 8));
+    painter.restore();
+}
+
+}  // namespace
+
+StartButton::StartButton(Clock& clock, QWidget* parent) : QWidget(parent), m_clock(clock) {
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_frames.setInterval(33);
+    connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
+
+void StartButton::setStatus(StartButtonStatus status, VpnState connection) {
+    m_status = status;
+    m_connection = connection;
+    const bool animated = status != StartButtonStatus::idle || connection == VpnState::started;
+    if (animated && !m_frames.isActive()) {
+        m_frames.start();
+    } else if (!animated) {
+        m_frames.stop();
+    }
+    update();
+}
+
+bool StartButton::showsFullRing() const {
+    return m_status == StartButtonStatus::connected || m_connection == VpnState::started;
+}
+
+QSize StartButton::sizeHint() const {
+    const int side = static_cast<int>(outerDisc * scale / 1.6);
+    return {side, side};
+}
+
+double StartButton::secondsNow() const {
+    using namespace std::chrono;
+    const auto sinceEpoch = duration_cast<milliseconds>(m_clock.now().time_since_epoch()).count();
+    return static_cast<double>(sinceEpoch % 86'400'000) / 1000.0;
+}
+
+void StartButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double fit = std::min(width(), height()) / outerDisc;
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.scale(std::min(fit, scale), std::min(fit, scale));
+    painter.setPen(Qt::NoPen);
+    const double discs[] = {outerDisc, middleDisc, innerDisc};
+    const int alphas[] = {0x10, 0x18, 0x24};
+    for (int i = 0; i < 3; ++i) {
+        painter.setBrush(QColor(0x5E, 0x67, 0xB0, alphas[i]));
+        painter.drawEllipse(QPointF(), discs[i] / 2, discs[i] / 2);
+    }
+    const double seconds = secondsNow();
+    const QRectF ring(-ringDiameter / 2, -ringDiameter / 2, ringDiameter, ringDiameter);
+    if (showsFullRing()) {
+        // Three ripples a second apart, each spreading from the ring to the outer disc.
+        for (int wave = 0; wave < 3; ++wave) {
+            const double phase = std::fmod(seconds + wave, 3.0) / 3.0;
+            const double radius = ringDiameter / 2 + phase * (outerDisc - ringDiameter) / 2;
+            QColor colour = accentGreen;
+            colour.setAlphaF(0.45 * (1.0 - phase));
+            painter.setBrush(colour);
+            painter.drawEllipse(QPointF(), radius, radius);
+        }
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(accentGreen, ringStroke));
+        painter.drawEllipse(ring);
+    } else if (m_status == StartButtonStatus::connecting) {
+        const double turn = std::fmod(seconds, 1.2) / 1.2;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(accentGreen, ringStroke, Qt::SolidLine, Qt::RoundCap));
+        const int start = static_cast<int>(-turn * 360 * 16);
+        painter.drawArc(ring, start, 100 * 16);
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x8E, 0x75, 0xB5));
+    painter.drawEllipse(QPointF(), badgeDiameter / 2, badgeDiameter / 2);
+    drawRocket(painter);
+}
+
+void StartButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT pressed();
+    }
+}

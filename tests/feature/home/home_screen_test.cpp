@@ -1,0 +1,207 @@
+#include "feature/home/ui/home_screen.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/view/view_test_window.h"
+#include "feature/auth/auth_notifier.h"
+#include "feature/home/home_tab_notifier.h"
+#include "feature/home/ui/main_tab.h"
+#include "feature/profile/ui/profile_tab.h"
+#include "support/event_loop.h"
+#include "support/test_clock.h"
+
+namespace {
+
+Vpn germanServer() {
+    Vpn vpn;
+    vpn.id = "7";
+    vpn.ip = "203.0.113.9";
+    vpn.country = "de";
+    vpn.city = "Berlin";
+    return vpn;
+}
+
+// The shell over state holders the test sets, recording what the drawer asks for.
+class HomeScreenTest : public ::testing::Test {
+protected:
+    HomeScreenTest() { installTheme(); }
+
+    HomeScreen& make(int width, QString lanLine = {}) {
+        HomeScreen::Context context{
+            .tabs = tabs,
+            .current = current,
+            .connector = connector,
+            .auth = std::make_shared<AuthNotifier>(nullptr, nullptr),
+            .clock = &clock,
+            .stopTest = [this] { ++stops; },
+            .addServer = [this] { opened.push_back(QStringLiteral("/add-server")); },
+            .reviewPrompt = [this] { ++reviewPrompts; },
+            .version = QStringLiteral("1.0.0"),
+            .lanLine = std::move(lanLine),
+        };
+        context.drawer = {
+            .open = [this](const QString& where) { opened.push_back(where); },
+            .runTest = [this](const std::string& mode) { tests.push_back(mode); },
+            .resetNetwork = [this] { ++resets; },
+            .rateApp = [this] { ++ratings; },
+            .startTutorial = [this] { ++tutorials; },
+            .copy = [this](const QString& text) { copied = text; },
+        };
+        window = makeThemedWindow({width, 700});
+        screen = new HomeScreen(std::move(context), window.get());
+        screen->setGeometry(window->rect());
+        screen->show();
+        processEvents();
+        return *screen;
+    }
+
+    TestClock clock;
+    std::shared_ptr<HomeTabNotifier> tabs = std::make_shared<HomeTabNotifier>();
+    std::shared_ptr<StateController<CurrentVpnState>> current =
+        std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{});
+    std::shared_ptr<StateController<VpnConnectorState>> connector =
+        std::make_shared<StateController<VpnConnectorState>>(VpnConnectorState{});
+    std::unique_ptr<QWidget> window;
+    HomeScreen* screen = nullptr;
+    std::vector<QString> opened;
+    std::vector<std::string> tests;
+    QString copied;
+    int stops = 0, resets = 0, ratings = 0, tutorials = 0, reviewPrompts = 0;
+};
+
+}  // namespace
+
+// From 800 on the panel stands beside the body and stays when an entry opens a route; below it
+// slides in from the menu button and closes after an entry.
+TEST_F(HomeScreenTest, WideLayoutKeepsThePanelNarrowOneSlidesItIn) {
+    HomeScreen& wide = make(800);
+    EXPECT_TRUE(wide.isWide());
+    EXPECT_FALSE(wide.menuButton()->isVisibleTo(&wide));
+    EXPECT_TRUE(wide.drawer()->isVisibleTo(&wide));
+    EXPECT_EQ(wide.drawer()->width(), 250);
+    EXPECT_EQ(wide.mainTab()->mapTo(&wide, QPoint()).x(), 250);
+    QTest::mouseClick(wide.drawer()->entries()[0], Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("/settings")});
+    EXPECT_TRUE(wide.drawer()->isVisibleTo(&wide));
+
+    HomeScreen& narrow = make(799);
+    EXPECT_FALSE(narrow.isWide());
+    EXPECT_FALSE(narrow.drawer()->isVisibleTo(&narrow));
+    QTest::mouseClick(narrow.menuButton(), Qt::LeftButton);
+    EXPECT_TRUE(narrow.isDrawerOpen());
+    QTest::mouseClick(narrow.drawer()->entries()[8], Qt::LeftButton);
+    EXPECT_EQ(opened.back(), QStringLiteral("/about"));
+    EXPECT_FALSE(narrow.isDrawerOpen());
+}
+
+// The eleven entries in their order with their actions; the LAN line only when there is one.
+TEST_F(HomeScreenTest, DrawerEntriesRunTheirActions) {
+    HomeScreen& home =
+        make(1000, QStringLiteral("SOCKS: 192.168.1.5:10808\nHTTP Proxy: 192.168.1.5:10809"));
+    const auto& entries = home.drawer()->entries();
+    ASSERT_EQ(entries.size(), 11u);
+    const char* const texts[] = {"Settings",
+                                 "Subscription Groups",
+                                 "Ping Test",
+                                 "Proxy Delay Test",
+                                 "Download Speed Test",
+                                 "Reset Network Settings to Default",
+                                 "Rate & Review App",
+                                 "Tutorial",
+                                 "About",
+                                 "Privacy Policy"};
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        EXPECT_EQ(entries[i]->text(), QString::fromUtf8(texts[i])) << i;
+        QTest::mouseClick(entries[i], Qt::LeftButton);
+    }
+    QTest::mouseClick(entries[10], Qt::LeftButton);
+    EXPECT_EQ(opened,
+              (std::vector<QString>{QStringLiteral("/settings"), QStringLiteral("/subscription"),
+                                    QStringLiteral("/about"), QStringLiteral("/privacy")}));
+    EXPECT_EQ(tests, (std::vector<std::string>{"tcp", "ping", "http"}));
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(ratings, 1);
+    EXPECT_EQ(tutorials, 1);
+    EXPECT_EQ(copied, entries[10]->text());
+
+    HomeScreen& withoutLan = make(1000);
+    EXPECT_EQ(withoutLan.drawer()->entries().size(), 10u);
+}
+
+// The bar selects its tab, the tab state shows its tab, and the server card leads to the servers.
+TEST_F(HomeScreenTest, BottomBarAndTabStateShowTheSameTab) {
+    HomeScreen& home = make(900);
+    EXPECT_EQ(home.currentTab(), home.mainTab());
+    QTest::mouseClick(home.barItem(2), Qt::LeftButton);
+    EXPECT_EQ(tabs->state(), HomeTab::profile);
+    EXPECT_TRUE(qobject_cast<ProfileTab*>(home.currentTab()));
+    EXPECT_TRUE(home.barItem(2)->isChecked());
+    EXPECT_FALSE(home.barItem(0)->isChecked());
+    tabs->select(HomeTab::main);
+    EXPECT_EQ(home.currentTab(), home.mainTab());
+
+    current->setState(CurrentVpnState{.vpn = germanServer()});
+    processEvents();
+    QTest::mouseClick(home.mainTab()->serverCard(), Qt::LeftButton);
+    EXPECT_EQ(tabs->state(), HomeTab::servers);
+    QTest::mouseClick(home.addButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, std::vector<QString>{QStringLiteral("/add-server")});
+}
+
+// The strip shows only while a run goes on, with its stop control only in the middle of it.
+TEST_F(HomeScreenTest, TestStripFollowsTheRun) {
+    HomeScreen& home = make(900);
+    EXPECT_FALSE(home.testStrip()->isVisibleTo(&home));
+    home.showTester({.started = true});
+    EXPECT_TRUE(home.testStrip()->isVisibleTo(&home));
+    EXPECT_EQ(home.testStripText(), QStringLiteral("Finding the fastest VPNs started"));
+    EXPECT_FALSE(home.stopButton()->isVisibleTo(&home));
+    home.showTester({.started = true, .progress = 37});
+    EXPECT_EQ(home.testStripText(), QStringLiteral("Progress 37%"));
+    QTest::mouseClick(home.stopButton(), Qt::LeftButton);
+    EXPECT_EQ(stops, 1);
+    home.showTester({.started = true, .progress = 100});
+    EXPECT_FALSE(home.stopButton()->isVisibleTo(&home));
+    home.showTester({});
+    EXPECT_FALSE(home.testStrip()->isVisibleTo(&home));
+}
+
+// Without a current server the main tab shows no figures; with one, its place and the
+// connection's numbers, "N/A" for a rate not known yet.
+TEST_F(HomeScreenTest, MainTabShowsTheCurrentServerAndConnection) {
+    HomeScreen& home = make(900);
+    MainTab& tab = *home.mainTab();
+    EXPECT_FALSE(tab.figures()->isVisibleTo(&tab));
+    EXPECT_EQ(tab.durationText(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(tab.downloadText(), QStringLiteral("N/A"));
+
+    current->setState(CurrentVpnState{.vpn = germanServer()});
+    connector->setState(VpnConnectorState{.state = VpnState::started,
+                                          .downStreamSpeed = "1.5 MB/s",
+                                          .duration = std::chrono::seconds(3725)});
+    processEvents();
+    EXPECT_TRUE(tab.figures()->isVisibleTo(&tab));
+    EXPECT_EQ(tab.durationText(), QStringLiteral("01:02:05"));
+    EXPECT_EQ(tab.downloadText(), QStringLiteral("1.5 MB/s"));
+    EXPECT_EQ(tab.uploadText(), QStringLiteral("N/A"));
+    EXPECT_EQ(tab.yourIpText(), QString::fromStdString(germanServer().yourIpDisplay()));
+}
+
+// The review prompt is asked once per showing, not on every redraw.
+TEST_F(HomeScreenTest, ReviewPromptOncePerShowing) {
+    HomeScreen& home = make(900);
+    EXPECT_EQ(reviewPrompts, 1);
+    tabs->select(HomeTab::profile);
+    home.update();
+    processEvents();
+    EXPECT_EQ(reviewPrompts, 1);
+    home.hide();
+    home.show();
+    EXPECT_EQ(reviewPrompts, 2);
+}
