@@ -1,0 +1,150 @@
+#include "feature/start_button/start_button_notifier.h"
+
+#include <chrono>
+
+#include "base/async/clock.h"
+#include "base/async/spawn_guarded.h"
+
+namespace {
+
+constexpr auto recentChoice = std::chrono::seconds(60);
+
+}  // namespace
+
+StartButtonNotifier::StartButtonNotifier(Dependencies dependencies)
+    : m_dependencies(std::move(dependencies)) {
+    m_currentSubscription =
+        m_dependencies.current->listen([this](const CurrentVpnState& state) { m_current = state; },
+                                       StateNotifier<CurrentVpnState>::Fire::Immediately);
+    m_connectionSubscription =
+        m_dependencies.connector->listen([this](const VpnConnectorState& s) { onConnection(s); });
+}
+
+bool StartButtonNotifier::shouldFindNewVpn(const CurrentVpnState& current, const DateTime& now,
+                                           const std::string& clientId) {
+    if (current.selectedDateTime) {
+        const auto due = current.selectedDateTime->microsecondsSinceEpoch() +
+                         std::chrono::microseconds(recentChoice).count();
+        if (now.microsecondsSinceEpoch() <= due) {
+            return false;
+        }
+    }
+    return !(current.vpn && current.vpn->owner && *current.vpn->owner == clientId);
+}
+
+void StartButtonNotifier::show(StartButtonStatus status, bool loading) {
+    StartButtonState::globalState().setState({.status = status, .isLoading = loading});
+}
+
+QCoro::Task<void> StartButtonNotifier::trigger(std::function<void()> noServer) {
+    m_noServer = std::move(noServer);
+    const bool allowed = co_await m_dependencies.hasRightsForTheMode();
+    if (!allowed) {
+        const bool accepted = co_await m_dependencies.askForProxyMode();
+        if (!accepted) {
+            co_return;
+        }
+        co_await m_dependencies.switchToProxyMode();
+    }
+    co_await m_dependencies.initializeAdsIfNeeded();
+    switch (StartButtonState::globalState().state().status) {
+        case StartButtonStatus::connected:
+            co_await stopTriggered();
+            break;
+        case StartButtonStatus::connecting:
+            cancelConnect();
+            break;
+        case StartButtonStatus::idle:
+            co_await startTriggered();
+            break;
+    }
+}
+
+QCoro::Task<void> StartButtonNotifier::startTriggered() {
+    m_cancelRequested = false;
+    show(StartButtonStatus::connecting, true);
+    if (m_lastConnection && *m_lastConnection != VpnState::stopped) {
+        // The core is on its way up or down; the connection listener moves the button.
+        co_return;
+    }
+    m_dependencies.offerAd();
+    try {
+        co_await startVpn();
+    } catch (...) {
+        // A failed search or start must not leave the button spinning.
+        show(StartButtonStatus::idle, false);
+        throw;
+    }
+}
+
+QCoro::Task<void> StartButtonNotifier::startVpn() {
+    CurrentVpnState current = m_current.value_or(CurrentVpnState{});
+    if (shouldFindNewVpn(current, DateTime::fromClock(m_dependencies.clock->now()),
+                         m_dependencies.clientId)) {
+        std::optional<Choice> known;
+        if (current.vpn) {
+            known = Choice{*current.vpn, current.vpnStatus};
+        }
+        const std::optional<Choice> fastest = co_await m_dependencies.findFastest(known);
+        if (fastest) {
+            current = CurrentVpnState{.vpn = fastest->vpn, .vpnStatus = fastest->status};
+            m_current = current;
+            m_dependencies.makeCurrent(*fastest);
+        } else {
+            co_await m_dependencies.pushFailedConnection();
+        }
+    }
+    if (m_cancelRequested) {
+        co_return;
+    }
+    if (current.vpn) {
+        co_await m_dependencies.setNotificationContent(*current.vpn);
+    }
+    if (m_cancelRequested) {
+        co_return;
+    }
+    const bool started = co_await m_dependencies.startVpn(current);
+    if (!started) {
+        show(StartButtonStatus::idle, false);
+        if (m_noServer) {
+            m_noServer();
+        }
+    }
+}
+
+void StartButtonNotifier::cancelConnect() {
+    m_cancelRequested = true;
+    spawnGuarded(stopTriggered());
+}
+
+QCoro::Task<void> StartButtonNotifier::stopTriggered() {
+    show(StartButtonState::globalState().state().status, true);
+    if (m_dependencies.searchRunsForStart()) {
+        m_dependencies.stopSearch();
+    }
+    co_await m_dependencies.stopVpn();
+    show(StartButtonStatus::idle, false);
+}
+
+QCoro::Task<void> StartButtonNotifier::changeVPNTrigger(CurrentVpnState current) {
+    show(StartButtonStatus::connecting, true);
+    m_current = std::move(current);
+    co_await m_dependencies.stopVpn();
+    co_await m_dependencies.clock->sleepFor(std::chrono::seconds(1));
+    co_await startTriggered();
+}
+
+void StartButtonNotifier::onConnection(const VpnConnectorState& state) {
+    m_lastConnection = state.state;
+    if (m_dependencies.searchRunsForStart()) {
+        return;
+    }
+    if (state.state != VpnState::started && state.state != VpnState::stopped) {
+        return;
+    }
+    show(state.state == VpnState::started ? StartButtonStatus::connected : StartButtonStatus::idle,
+         false);
+    if (m_cancelRequested && state.state == VpnState::started) {
+        spawnGuarded(stopTriggered());
+    }
+}

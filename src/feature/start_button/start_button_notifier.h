@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <qcoro/qcorotask.h>
+
+#include "base/state/state_notifier.h"
+#include "base/state/subscription.h"
+#include "feature/connection/current_vpn_state.h"
+#include "feature/connection/vpn_connector_state.h"
+#include "feature/start_button/start_button_state.h"
+
+class Clock;
+
+// Turns one press of the start button (or the tray's connect item) into a connect, a cancel or a
+// stop, and a server chosen while connected into a reconnection. The visible state is
+// `StartButtonState::globalState()`; a press branches on its status.
+class StartButtonNotifier final {
+public:
+    // A server the best-server search chose.
+    struct Choice {
+        Vpn vpn;
+        std::optional<VpnStatus> status;
+    };
+    struct Dependencies {
+        StateNotifier<CurrentVpnState>* current = nullptr;
+        StateNotifier<VpnConnectorState>* connector = nullptr;
+        // False in VPN mode without administrator rights.
+        std::function<QCoro::Task<bool>()> hasRightsForTheMode;
+        // The administrator dialog: true only when the user accepts proxy mode.
+        std::function<QCoro::Task<bool>()> askForProxyMode;
+        // Stores proxy mode as the connection mode.
+        std::function<QCoro::Task<void>()> switchToProxyMode;
+        // The advertising service's initialisation, when the store says it has not run.
+        std::function<QCoro::Task<void>()> initializeAdsIfNeeded;
+        std::function<void()> offerAd;
+        std::function<QCoro::Task<std::optional<Choice>>(std::optional<Choice> current)>
+            findFastest;
+        std::function<void(const Choice& choice)> makeCurrent;
+        // The failed-connection event, without a server.
+        std::function<QCoro::Task<void>()> pushFailedConnection;
+        std::function<QCoro::Task<void>(const Vpn& vpn)> setNotificationContent;
+        // False when there is no server at all.
+        std::function<QCoro::Task<bool>(const CurrentVpnState& current)> startVpn;
+        std::function<QCoro::Task<void>()> stopVpn;
+        // Whether the best-server search runs on behalf of a start, and how to stop it.
+        std::function<bool()> searchRunsForStart;
+        std::function<void()> stopSearch;
+        std::string clientId;
+        Clock* clock = nullptr;
+    };
+
+    explicit StartButtonNotifier(Dependencies dependencies);
+    Q_DISABLE_COPY_MOVE(StartButtonNotifier)
+
+    // One press; `noServer` runs when a start finds no server at all.
+    QCoro::Task<void> trigger(std::function<void()> noServer);
+    // Reconnects to `current`, which the caller has just made the current server.
+    QCoro::Task<void> changeVPNTrigger(CurrentVpnState current);
+
+    // A server chosen in the last minute is used as it is, and so is one of the user's own;
+    // anything else (also no server) is first replaced by the best-server search's choice.
+    static bool shouldFindNewVpn(const CurrentVpnState& current, const DateTime& now,
+                                 const std::string& clientId);
+
+    bool cancelRequested() const { return m_cancelRequested; }
+
+private:
+    QCoro::Task<void> startTriggered();
+    QCoro::Task<void> startVpn();
+    void cancelConnect();
+    QCoro::Task<void> stopTriggered();
+    void onConnection(const VpnConnectorState& state);
+    void show(StartButtonStatus status, bool loading);
+
+    Dependencies m_dependencies;
+    std::function<void()> m_noServer;
+    std::optional<CurrentVpnState> m_current;
+    std::optional<VpnState> m_lastConnection;
+    bool m_cancelRequested = false;
+    Subscription m_connectionSubscription;
+    Subscription m_currentSubscription;
+};

@@ -1,0 +1,238 @@
+#include "feature/start_button/start_button_notifier.h"
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "base/async/completer.h"
+#include "base/async/spawn_guarded.h"
+#include "support/event_loop.h"
+#include "support/test_clock.h"
+
+namespace {
+
+constexpr const char* ownClientId = "client-1";
+
+Vpn server(std::string id, std::optional<std::string> owner = std::nullopt) {
+    Vpn vpn;
+    vpn.id = std::move(id);
+    vpn.ip = "203.0.113.1";
+    vpn.country = "de";
+    vpn.owner = std::move(owner);
+    return vpn;
+}
+
+// The press logic over recording fakes: every outside step is counted, the search and the start
+// answer at once unless a test holds them with a completer.
+class StartButtonNotifierTest : public ::testing::Test {
+protected:
+    StartButtonNotifierTest() {
+        StartButtonState::globalState().setState({});
+        notifier = std::make_unique<StartButtonNotifier>(StartButtonNotifier::Dependencies{
+            .current = current.get(),
+            .connector = connector.get(),
+            .hasRightsForTheMode = [this]() -> QCoro::Task<bool> { co_return hasRights; },
+            .askForProxyMode = [this]() -> QCoro::Task<bool> {
+                ++dialogs;
+                co_return acceptsProxy;
+            },
+            .switchToProxyMode = [this]() -> QCoro::Task<void> {
+                ++modeChanges;
+                co_return;
+            },
+            .initializeAdsIfNeeded = []() -> QCoro::Task<void> { co_return; },
+            .offerAd = [this] { ++ads; },
+            .findFastest = [this](std::optional<StartButtonNotifier::Choice>)
+                -> QCoro::Task<std::optional<StartButtonNotifier::Choice>> {
+                ++searches;
+                if (searchFails) {
+                    throw std::runtime_error("search failed");
+                }
+                if (heldSearch) {
+                    co_return co_await heldSearch->future();
+                }
+                co_return fastest;
+            },
+            .makeCurrent = [this](const StartButtonNotifier::Choice& c) { made.push_back(c.vpn); },
+            .pushFailedConnection = [this]() -> QCoro::Task<void> {
+                ++failedEvents;
+                co_return;
+            },
+            .setNotificationContent = [](const Vpn&) -> QCoro::Task<void> { co_return; },
+            .startVpn = [this](const CurrentVpnState& s) -> QCoro::Task<bool> {
+                started.push_back(s);
+                co_return s.vpn.has_value();
+            },
+            .stopVpn = [this]() -> QCoro::Task<void> {
+                ++stops;
+                co_return;
+            },
+            .searchRunsForStart = [] { return false; },
+            .stopSearch = [] {},
+            .clientId = ownClientId,
+            .clock = &clock,
+        });
+    }
+
+    void press() {
+        spawnGuarded(notifier->trigger([this] { ++noServerCalls; }));
+        processEvents();
+    }
+    StartButtonStatus status() { return StartButtonState::globalState().state().status; }
+    void chosenAgo(Vpn vpn, std::chrono::seconds ago) {
+        current->setState(CurrentVpnState{
+            .vpn = std::move(vpn),
+            .selectedDateTime = DateTime::fromClock(clock.now() - ago),
+        });
+    }
+
+    TestClock clock;
+    std::shared_ptr<StateController<CurrentVpnState>> current =
+        std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{});
+    std::shared_ptr<StateController<VpnConnectorState>> connector =
+        std::make_shared<StateController<VpnConnectorState>>(VpnConnectorState{});
+    std::unique_ptr<StartButtonNotifier> notifier;
+    bool hasRights = true;
+    bool acceptsProxy = false;
+    bool searchFails = false;
+    std::optional<StartButtonNotifier::Choice> fastest;
+    std::optional<Completer<std::optional<StartButtonNotifier::Choice>>> heldSearch;
+    std::vector<Vpn> made;
+    std::vector<CurrentVpnState> started;
+    int dialogs = 0, modeChanges = 0, ads = 0, searches = 0, failedEvents = 0, stops = 0,
+        noServerCalls = 0;
+};
+
+}  // namespace
+
+// A choice of the last minute is connected as it is; an older one is searched for first unless it
+// is one of the user's own servers.
+TEST_F(StartButtonNotifierTest, RecentOrOwnChoiceConnectsWithoutSearch) {
+    struct Case {
+        std::chrono::seconds ago;
+        std::optional<std::string> owner;
+        bool searched;
+    };
+    const Case cases[] = {
+        {std::chrono::seconds(59), std::nullopt, false},
+        {std::chrono::seconds(60), std::nullopt, false},
+        {std::chrono::seconds(61), std::nullopt, true},
+        {std::chrono::seconds(61), ownClientId, false},
+        {std::chrono::seconds(61), std::string("someone-else"), true},
+    };
+    for (const Case& c : cases) {
+        chosenAgo(server("7", c.owner), c.ago);
+        const DateTime now = DateTime::fromClock(clock.now());
+        EXPECT_EQ(StartButtonNotifier::shouldFindNewVpn(current->state(), now, ownClientId),
+                  c.searched)
+            << c.ago.count();
+    }
+    EXPECT_TRUE(
+        StartButtonNotifier::shouldFindNewVpn({}, DateTime::fromClock(clock.now()), ownClientId));
+
+    chosenAgo(server("7"), std::chrono::seconds(59));
+    press();
+    EXPECT_EQ(searches, 0);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].vpn->id, "7");
+    EXPECT_EQ(status(), StartButtonStatus::connecting);
+    EXPECT_EQ(ads, 1);
+
+    connector->setState(VpnConnectorState{.state = VpnState::started});
+    EXPECT_EQ(status(), StartButtonStatus::connected);
+}
+
+TEST_F(StartButtonNotifierTest, OlderChoiceIsReplacedByTheSearchsServer) {
+    chosenAgo(server("7"), std::chrono::seconds(61));
+    fastest = StartButtonNotifier::Choice{server("9"), std::nullopt};
+    press();
+    EXPECT_EQ(searches, 1);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].id, "9");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].vpn->id, "9");
+    EXPECT_FALSE(started[0].selectedDateTime);
+}
+
+// No server at all: the failed connection is reported, the button is idle again and the caller
+// shows the servers.
+TEST_F(StartButtonNotifierTest, NoServerReturnsToIdleAndCallsBack) {
+    press();
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(failedEvents, 1);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_FALSE(started[0].vpn);
+    EXPECT_EQ(status(), StartButtonStatus::idle);
+    EXPECT_EQ(noServerCalls, 1);
+}
+
+// A press during the search cancels: the search's server is never started.
+TEST_F(StartButtonNotifierTest, CancelDuringTheSearchStartsNothing) {
+    heldSearch.emplace();
+    press();
+    EXPECT_EQ(status(), StartButtonStatus::connecting);
+    press();
+    EXPECT_TRUE(notifier->cancelRequested());
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(status(), StartButtonStatus::idle);
+    heldSearch->complete(StartButtonNotifier::Choice{server("9"), std::nullopt});
+    processEvents();
+    EXPECT_TRUE(started.empty());
+}
+
+// A press after the start was asked for: the connection that comes up later is stopped again.
+TEST_F(StartButtonNotifierTest, CancelAfterTheStartStopsOnceStartedIsSeen) {
+    chosenAgo(server("7"), std::chrono::seconds(1));
+    press();
+    ASSERT_EQ(started.size(), 1u);
+    press();
+    EXPECT_EQ(stops, 1);
+    connector->setState(VpnConnectorState{.state = VpnState::started});
+    processEvents();
+    EXPECT_EQ(stops, 2);
+    EXPECT_EQ(status(), StartButtonStatus::idle);
+}
+
+// VPN mode without rights: declining changes nothing; accepting stores proxy mode and goes on.
+TEST_F(StartButtonNotifierTest, AdministratorDialogDecidesThePress) {
+    hasRights = false;
+    chosenAgo(server("7"), std::chrono::seconds(1));
+    press();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(modeChanges, 0);
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(status(), StartButtonStatus::idle);
+
+    acceptsProxy = true;
+    press();
+    EXPECT_EQ(modeChanges, 1);
+    EXPECT_EQ(started.size(), 1u);
+}
+
+// While the core is on its way up the button shows connecting and nothing more is started.
+TEST_F(StartButtonNotifierTest, PressWhileStartingStartsNothing) {
+    connector->setState(VpnConnectorState{.state = VpnState::starting});
+    chosenAgo(server("7"), std::chrono::seconds(1));
+    press();
+    EXPECT_EQ(status(), StartButtonStatus::connecting);
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(ads, 0);
+}
+
+// A connected press stops; a failing search never leaves the button connecting.
+TEST_F(StartButtonNotifierTest, StopWhenConnectedAndIdleAfterAFailedSearch) {
+    StartButtonState::globalState().setState({.status = StartButtonStatus::connected});
+    press();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(status(), StartButtonStatus::idle);
+
+    searchFails = true;
+    press();
+    EXPECT_EQ(searches, 1);
+    EXPECT_EQ(status(), StartButtonStatus::idle);
+    EXPECT_FALSE(StartButtonState::globalState().state().isLoading);
+}
