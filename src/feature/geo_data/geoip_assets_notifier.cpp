@@ -123,7 +123,7 @@ QCoro::Task<void> GeoipAssetsNotifier::downloadAssets() {
     starting.progress = 0;
     starting.error.reset();
     setState(starting);
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch alive = m_life.watch();
     std::optional<std::string> failure;
     try {
         QCoro::Task<void> running = run();
@@ -190,7 +190,7 @@ QCoro::Task<QByteArray> GeoipAssetsNotifier::downloadFile(std::string releasePat
                                                           std::string assetName, double from,
                                                           double to) {
     const std::string releaseUrl = m_dependencies.apiBase + releasePath;
-    const std::weak_ptr<int> alive = m_alive;
+    const LifeToken::Watch alive = m_life.watch();
     try {
         HttpRequestOptions options;
         options.connectTimeout = 30s;

@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include "base/async/clock.h"
+#include "base/async/life_token.h"
 #include "base/provider/provider.h"
 #include "base/provider/provider_container.h"
 #include "base/state/state_notifier.h"
@@ -53,7 +54,7 @@ private:
     void setProgress(double progress);
 
     Dependencies m_dependencies;
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    LifeToken m_life;
 };
 
 inline const Provider<GeoipAssetsNotifier> geoipAssetsNotifierProvider{
