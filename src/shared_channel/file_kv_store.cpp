@@ -1,11 +1,12 @@
 #include "shared_channel/file_kv_store.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "base/errors/errors.h"
 #include "base/json/strict_json.h"
 #include "base/logging/logger.h"
+#include "core/utils/atomic_file.h"
+#include "core/utils/private_files.h"
 
 namespace {
 
@@ -26,10 +27,9 @@ std::optional<std::string> FileKVStore::currentVPNId() const {
     return it == m_values.end() ? std::nullopt : std::optional(it->second);
 }
 
-QCoro::Task<void> FileKVStore::set(std::string key, std::string value) {
+QCoro::Task<bool> FileKVStore::set(std::string key, std::string value) {
     m_values[std::move(key)] = std::move(value);
-    saveToFile();
-    co_return;
+    co_return saveToFile();
 }
 
 void FileKVStore::load() {
@@ -54,15 +54,17 @@ void FileKVStore::load() {
     }
 }
 
-void FileKVStore::saveToFile() const {
+bool FileKVStore::saveToFile() const {
     Json object = Json::object();
     for (const auto& [key, value] : m_values) {
         object[key] = value;
     }
-    const std::string text = object.dump();
-    QSaveFile file(QString::fromStdString(m_path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) < 0 ||
-        !file.commit()) {
-        logger().fine("Error saving file: " + file.errorString().toStdString());
+    try {
+        writeFileAtomically(QString::fromStdString(m_path),
+                            QByteArray::fromStdString(object.dump()), PrivateFiles::fileMode);
+        return true;
+    } catch (const AppError& error) {
+        logger().fine("Error saving file: " + describeError(error));
+        return false;
     }
 }

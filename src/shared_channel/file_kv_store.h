@@ -25,14 +25,15 @@ public:
 
     std::optional<std::string> currentVPNId() const;
     const std::map<std::string, std::string>& values() const { return m_values; }
-    // Puts the value into the map and writes the whole map; a failed write is logged and the map
-    // keeps the value.
-    QCoro::Task<void> set(std::string key, std::string value);
+    // Puts the value into the map and writes the whole map (atomically, readable by the user
+    // alone); gives whether the file was written. A failed write is logged, the map keeps the
+    // value and the file stays as it was.
+    QCoro::Task<bool> set(std::string key, std::string value);
 
 private:
     explicit FileKVStore(std::string path) : m_path(std::move(path)) {}
     void load();
-    void saveToFile() const;
+    bool saveToFile() const;
 
     std::string m_path;
     std::map<std::string, std::string> m_values;

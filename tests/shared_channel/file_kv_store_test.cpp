@@ -5,6 +5,8 @@
 
 #include "shared_channel/file_kv_store.h"
 #include "support/event_loop.h"
+#include "support/file_mode.h"
+#include "support/full_disk.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -64,9 +66,29 @@ TEST_F(FileKVStoreTest, SetWritesTheWholeMap) {
 TEST_F(FileKVStoreTest, AFailedSaveKeepsTheValueInMemory) {
     const auto store = runTask(FileKVStore::init(directory() + "/missing/folder"));
     LogCapture log;
-    runTask(store->set("current_vpn_id", "abc"));
+    EXPECT_FALSE(runTask(store->set("current_vpn_id", "abc")));
     EXPECT_EQ(store->currentVPNId(), "abc");
     EXPECT_EQ(log.matching(LogLevel::Fine, "Error saving file: ").size(), 1u);
+}
+
+TEST(FileKVStoreFullDiskTest, ASaveOnAFullDiskFailsAndKeepsTheFile) {
+    FullDisk disk;
+    const QString path = disk.filePath(QStringLiteral("shared.dat"));
+    const auto store = runTask(FileKVStore::init(disk.path().toStdString()));
+    ASSERT_TRUE(runTask(store->set("current_vpn_id", "server-7")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    EXPECT_EQ(modeOf(path), 0600u);
+
+    disk.fill();
+    LogCapture log;
+    EXPECT_FALSE(runTask(store->set("current_vpn_id", "")));
+    EXPECT_EQ(store->currentVPNId(), "");
+    EXPECT_EQ(log.matching(LogLevel::Fine, "Error saving file: ").size(), 1u);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 }  // namespace

@@ -10,11 +10,10 @@
 #include "base/text/utf16.h"
 #include "core/repository/preference_file.h"
 #include "core/utils/atomic_file.h"
+#include "core/utils/private_files.h"
 #include "core/utils/utf8.h"
 
 namespace {
-
-constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 bool isBlank(const QByteArray& text) {
     return text.trimmed().isEmpty();
@@ -166,11 +165,9 @@ bool SharedPreferences::clear() {
 
 bool SharedPreferences::write() {
     try {
-        if (!QDir().mkpath(QFileInfo(m_filePath).absolutePath())) {
-            throw StateError("Cannot create the folder of " +
-                             std::string(PreferenceFile::fileName));
-        }
-        writeFileAtomically(m_filePath, QByteArray::fromStdString(m_document.dump()), ownerOnly);
+        PrivateFiles::makeFolder(QFileInfo(m_filePath).absolutePath());
+        writeFileAtomically(m_filePath, QByteArray::fromStdString(m_document.dump()),
+                            PrivateFiles::fileMode);
         return true;
     } catch (const AppError& error) {
         m_logger.warning("The preferences were kept in memory only", error);

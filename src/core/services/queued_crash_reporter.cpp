@@ -8,7 +8,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QUuid>
 
 #include "base/async/spawn_guarded.h"
@@ -17,6 +16,8 @@
 #include "base/logging/logger.h"
 #include "base/text/utf16.h"
 #include "core/model/date_time.h"
+#include "core/utils/atomic_file.h"
+#include "core/utils/private_files.h"
 
 namespace {
 
@@ -52,9 +53,7 @@ QCoro::Task<void> QueuedCrashReporter::initialize(Options options) {
             throw ArgumentError("The crash reporter's endpoint is not an http or https address");
         }
     }
-    if (!QDir().mkpath(m_queueFolder)) {
-        throw StateError("Cannot create the crash report folder");
-    }
+    PrivateFiles::makeFolder(m_queueFolder);
     m_environment = std::move(options.environment);
     m_endpoint = endpoint;
     if (!m_endpoint.isEmpty()) {
@@ -106,14 +105,10 @@ void QueuedCrashReporter::writeReport(const std::string& error, const std::strin
     // Log lines are UTF-8, but a line cut from a foreign message may not be: replace, never fail.
     const std::string text = report.dump(-1, ' ', false, Json::error_handler_t::replace);
 
-    if (!QDir().mkpath(m_queueFolder)) {
-        throw StateError("Cannot create the crash report folder");
-    }
-    QSaveFile file(QDir(m_queueFolder).filePath(reportFileName(now.millisecondsSinceEpoch())));
-    const QByteArray bytes = QByteArray::fromStdString(text);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        throw StateError("Cannot write a crash report: " + toStdString(file.errorString()));
-    }
+    // A report carries log lines and error texts: for the user alone.
+    PrivateFiles::makeFolder(m_queueFolder);
+    writeFileAtomically(QDir(m_queueFolder).filePath(reportFileName(now.millisecondsSinceEpoch())),
+                        QByteArray::fromStdString(text), PrivateFiles::fileMode);
 }
 
 void QueuedCrashReporter::pruneQueue() const {

@@ -9,6 +9,7 @@
 #include "base/text/utf16.h"
 #include "core/repository/preference_file.h"
 #include "core/utils/atomic_file.h"
+#include "core/utils/private_files.h"
 #include "core/utils/utils.h"
 
 namespace {
@@ -30,8 +31,9 @@ QByteArray readAll(const QString& path) {
     return file.readAll();
 }
 
-void copyOver(const QString& source, const QString& target) {
-    writeFileAtomically(target, readAll(source), QFile::permissions(source));
+// The preference file and its backup hold the user's settings and sealed secrets.
+void copyPrivately(const QString& source, const QString& target) {
+    writeFileAtomically(target, readAll(source), PrivateFiles::fileMode);
 }
 
 // Remembers which packaged file a data file was last copied from.
@@ -46,9 +48,7 @@ QByteArray fingerprint(const QByteArray& bytes) {
 }  // namespace
 
 void Utils::copyRequiredFilesToAppFolders(const QString& assetsDir, const QString& appSupportDir) {
-    if (!QDir().mkpath(appSupportDir)) {
-        throw StateError("Cannot create the application-support folder");
-    }
+    PrivateFiles::makeFolder(appSupportDir);
     for (const std::string_view name : requiredFiles) {
         const QString asset = inDirectory(assetsDir, name);
         if (!QFileInfo::exists(asset)) {
@@ -91,7 +91,7 @@ void Utils::verifySharedPreferenceFileHealth(const QString& appSupportDir) {
     } catch (const AppError& error) {
         utilsLog().fine("Preference file " + fileName + " is invalid: " + error.what());
         if (QFileInfo::exists(backup)) {
-            copyOver(backup, file);
+            copyPrivately(backup, file);
             utilsLog().fine("Preference file " + fileName + " restored from the backup.");
         } else {
             if (!QFile::remove(file)) {
@@ -102,9 +102,10 @@ void Utils::verifySharedPreferenceFileHealth(const QString& appSupportDir) {
         return;
     }
     utilsLog().fine("Preference file " + fileName + " is valid.");
-    // A failing backup leaves the good file alone; the next start tries again.
+    // A failing backup (a full disk) leaves the good file and the old backup alone; the next start
+    // tries again.
     try {
-        copyOver(file, backup);
+        copyPrivately(file, backup);
         utilsLog().fine("Backup created at " + toStdString(backup) + ".");
     } catch (const AppError& error) {
         utilsLog().fine("Backup of " + fileName + " failed: " + error.what());

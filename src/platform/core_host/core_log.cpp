@@ -1,18 +1,13 @@
 #include "platform/core_host/core_log.h"
 
-namespace {
-
-constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-
-}  // namespace
+#include "core/utils/private_files.h"
 
 bool CoreLog::open(const QString& path, QString* error) {
     m_file.close();
     m_file.setFileName(path);
     // The mode is given at creation, so the file is never readable by others, not even briefly;
     // a file left by an earlier version may have another mode.
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly) ||
-        !m_file.setPermissions(ownerOnly)) {
+    if (!PrivateFiles::open(m_file, QIODevice::WriteOnly | QIODevice::Append)) {
         if (error != nullptr) {
             *error = m_file.errorString();
         }

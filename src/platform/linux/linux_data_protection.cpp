@@ -18,6 +18,7 @@
 
 #include "base/errors/errors.h"
 #include "base/text/utf16.h"
+#include "core/utils/private_files.h"
 
 namespace {
 
@@ -81,16 +82,11 @@ const std::string& LinuxDataProtection::key() {
 }
 
 std::string LinuxDataProtection::loadOrCreateKey() const {
+    // The configuration folder is made private also when an earlier run left it wider.
+    const QString folder = QFileInfo(m_keyFilePath).absolutePath();
+    PrivateFiles::makeFolder(folder);
     if (QFileInfo::exists(m_keyFilePath)) {
         return readKeyFile(m_keyFilePath);
-    }
-    const QString folder = QFileInfo(m_keyFilePath).absolutePath();
-    if (!QDir(folder).exists()) {
-        if (!QDir().mkpath(folder) ||
-            !QFile::setPermissions(
-                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-            throw StateError("Cannot create the folder of the data-protection key");
-        }
     }
     // The new key is written in full to a private temporary file and then linked under its name:
     // linking never replaces a file, so when another process made a key meanwhile, that one wins

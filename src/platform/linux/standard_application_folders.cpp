@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "base/errors/errors.h"
+#include "core/utils/private_files.h"
 
 StandardApplicationFolders::StandardApplicationFolders(QString applicationSupportPath,
                                                        QString assetsPath)
@@ -15,9 +16,10 @@ QString StandardApplicationFolders::applicationSupportPath() {
     QString path = m_applicationSupportPath.isEmpty()
                        ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                        : m_applicationSupportPath;
-    if (path.isEmpty() || !QDir().mkpath(path)) {
+    if (path.isEmpty()) {
         throw StateError("Cannot create the application-support folder");
     }
+    PrivateFiles::makeFolder(path);
     return QDir::cleanPath(path);
 }
 

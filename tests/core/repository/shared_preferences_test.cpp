@@ -6,20 +6,16 @@
 #include <QTemporaryDir>
 #include <limits>
 
-#include <sys/stat.h>
-
 #include "base/errors/errors.h"
 #include "base/json/strict_json.h"
+#include "core/repository/preference_file.h"
 #include "core/repository/shared_preferences.h"
+#include "core/utils/utils.h"
+#include "support/file_mode.h"
+#include "support/full_disk.h"
 #include "support/log_capture.h"
 
 namespace {
-
-unsigned modeOf(const QString& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
-    return status.st_mode & 0777;
-}
 
 class SharedPreferencesTest : public ::testing::Test {
 protected:
@@ -156,6 +152,42 @@ TEST_F(SharedPreferencesTest, AFailedWriteKeepsTheValueInMemoryAndWarns) {
     const auto warnings = logs.matching(LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 2u) << logs.dump();
     EXPECT_EQ(logs.dump().find("server-7"), std::string::npos);
+}
+
+TEST(SharedPreferencesFullDiskTest, AWriteOnAFullDiskFailsAndKeepsTheFileAndItsBackup) {
+    FullDisk disk;
+    const QString path = SharedPreferences::filePathIn(disk.path());
+    const QString backup = disk.filePath(QString::fromUtf8(PreferenceFile::backupFileName.data()));
+    const auto bytesOf = [](const QString& file) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << file.toStdString();
+        return f.readAll();
+    };
+    {
+        const auto store = SharedPreferences::open(path);
+        ASSERT_TRUE(store->setString("current_vpn_id", "server-7"));
+        ASSERT_TRUE(store->setInt("installation_date_timestamp", 1700000000000));
+    }
+    Utils::verifySharedPreferenceFileHealth(disk.path());
+    const QByteArray file = bytesOf(path);
+    ASSERT_EQ(bytesOf(backup), file);
+    const auto store = SharedPreferences::open(path);
+
+    disk.fill();
+    LogCapture logs;
+    EXPECT_FALSE(store->setString("current_vpn_id", "server-8"));
+    EXPECT_FALSE(store->remove("installation_date_timestamp"));
+    EXPECT_EQ(store->getString("current_vpn_id"), "server-8");
+    EXPECT_EQ(logs.matching(LogLevel::Warning).size(), 2u) << logs.dump();
+    // The next start on the same full disk: the health check cannot refresh the backup either.
+    Utils::verifySharedPreferenceFileHealth(disk.path());
+
+    EXPECT_EQ(bytesOf(path), file);
+    EXPECT_EQ(bytesOf(backup), file);
+    EXPECT_EQ(SharedPreferences::open(path)->getString("current_vpn_id"), "server-7");
+    // No half-written file is left beside them.
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(),
+              disk.isTmpfs() ? 3 : 2);
 }
 
 TEST_F(SharedPreferencesTest, TextThatIsNoUtf8IsRefusedAndChangesNothing) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "base/errors/errors.h"
@@ -10,6 +11,9 @@
 #include "core/services/queued_crash_reporter.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
+#include "support/file_mode.h"
+#include "support/full_disk.h"
+#include "support/log_capture.h"
 #include "support/test_clock.h"
 
 namespace {
@@ -115,6 +119,28 @@ TEST_F(QueuedCrashReporterTest, AnEndpointThatIsNoWebAddressIsRefused) {
         auto reporter = makeReporter();
         EXPECT_THROW(runTask(reporter->initialize({"production", dsn})), ArgumentError) << dsn;
     }
+}
+
+TEST(QueuedCrashReporterFullDiskTest, AReportThatFindsNoRoomIsNotLeftEmpty) {
+    FullDisk disk;
+    TestClock clock;
+    const QString queue = disk.filePath(QStringLiteral("crash_reports"));
+    QueuedCrashReporter reporter(queue, clock);
+    runTask(reporter.initialize({}));
+    runTask(reporter.captureException("first", "trace"));
+    ASSERT_EQ(reporter.queuedReports().size(), 1);
+
+    disk.fill();
+    LogCapture logs;
+    runTask(reporter.captureException("second", "trace"));
+    EXPECT_EQ(logs.matching(LogLevel::Warning, "Crash report not recorded").size(), 1u)
+        << logs.dump();
+    // Neither an empty report nor a stray temporary file: only the first report is there.
+    EXPECT_EQ(QDir(queue).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    const QFileInfo first(QDir(queue).filePath(reporter.queuedReports().at(0)));
+    EXPECT_GT(first.size(), 0);
+    EXPECT_EQ(modeOf(first.filePath()), 0600u);
+    EXPECT_EQ(modeOf(queue), 0700u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "base/errors/errors.h"
 #include "core/repository/preference_file.h"
 #include "core/utils/utils.h"
+#include "support/full_disk.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -133,6 +134,33 @@ TEST_F(DataFileCopyTest, AMissingAssetEndsTheCopyAndKeepsWhatWasCopied) {
     EXPECT_THROW(copy(), StateError);
     EXPECT_EQ(target("geoip.dat"), "geoip v1");
     EXPECT_EQ(target("geosite.dat"), std::nullopt);
+}
+
+TEST(DataFileCopyFullDiskTest, ACopyOnAFullDiskFailsAndKeepsTheDataFileAndItsMarker) {
+    QTemporaryDir assets;
+    FullDisk disk;
+    const auto copy = [&] { Utils::copyRequiredFilesToAppFolders(assets.path(), disk.path()); };
+    writeFile(assets.filePath(QStringLiteral("geoip.dat")), "geoip v1");
+    writeFile(assets.filePath(QStringLiteral("geosite.dat")), "geosite v1");
+    copy();
+    const QStringList before = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+    std::vector<std::optional<QByteArray>> contents;
+    for (const QString& name : before) {
+        contents.push_back(readFile(disk.filePath(name)));
+    }
+
+    // An application update brings a new geosite.dat, and the disk is full.
+    writeFile(assets.filePath(QStringLiteral("geosite.dat")), "geosite v2, somewhat longer");
+    disk.fill();
+    EXPECT_THROW(copy(), StateError);
+
+    QStringList after = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+    after.removeAll(QStringLiteral(".filler"));
+    ASSERT_EQ(after, before);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(readFile(disk.filePath(before[i])), contents[static_cast<std::size_t>(i)])
+            << before[i].toStdString();
+    }
 }
 
 }  // namespace
