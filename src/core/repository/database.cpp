@@ -51,8 +51,12 @@ std::vector<std::string> bareHostsOf(const std::vector<Domain>& sites) {
 Database::Database(Options options)
     : m_clock(options.clock),
       m_logger(Logger::get("Database")),
-      m_connection(std::move(options.locateFile), std::move(options.key),
-                   [this](SqliteConnection& c) { seed(c); }) {}
+      m_connection({.locateFile = std::move(options.locateFile),
+                    .key = std::move(options.key),
+                    .seed = [this](SqliteConnection& c) { seed(c); },
+                    .clock = options.clock,
+                    .onFileReplaced = std::move(options.onFileReplaced),
+                    .busyTimeout = options.busyTimeout}) {}
 
 Database::~Database() = default;
 
@@ -98,21 +102,37 @@ GeoDatDao& Database::geoDatDao() {
 
 std::int64_t Database::execute(std::string_view sql, const std::vector<SqlValue>& parameters,
                                const std::vector<std::string>& changedTables) {
-    auto& c = connection();
-    auto statement = c.prepare(sql);
-    statement.bindAll(parameters);
-    statement.run();
-    const std::int64_t changed = c.changes();
-    m_tracker.markChanged(changedTables);
-    return changed;
+    try {
+        auto& c = connection();
+        auto statement = c.prepare(sql);
+        statement.bindAll(parameters);
+        statement.run();
+        const std::int64_t changed = c.changes();
+        m_tracker.markChanged(changedTables);
+        return changed;
+    } catch (const DatabaseError& error) {
+        afterFailure(error);
+        throw;
+    }
 }
 
 void Database::select(std::string_view sql, const std::vector<SqlValue>& parameters,
                       const std::function<void(const SqliteStatement&)>& onRow) {
-    auto statement = connection().prepare(sql);
-    statement.bindAll(parameters);
-    while (statement.step()) {
-        onRow(statement);
+    try {
+        auto statement = connection().prepare(sql);
+        statement.bindAll(parameters);
+        while (statement.step()) {
+            onRow(statement);
+        }
+    } catch (const DatabaseError& error) {
+        afterFailure(error);
+        throw;
+    }
+}
+
+void Database::afterFailure(const DatabaseError& error) {
+    if (!m_tracker.inTransaction() && m_connection.replaceIfDamaged(error)) {
+        m_tracker.markChanged(allTableNames());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <QtGlobal>
 
 #include "base/async/clock.h"
+#include "base/errors/errors.h"
 #include "core/model/column_map.h"
 #include "core/repository/database/database_connection.h"
 #include "core/repository/database/live_query.h"
@@ -33,6 +35,10 @@ class GeoDatDao;
 // (DatabaseConnection). Everything runs on the UI thread, one statement at a time; calls return
 // when their statements have run, so a transaction is never interleaved with other work.
 //
+// A file that cannot be read or reports damage, at opening or at any later statement, is kept
+// aside under a dated name and replaced by a new, seeded one (DatabaseConnection); the statement
+// that met the damage fails, the live queries run again on the new file.
+//
 // Every write names the tables it changes, so that the live queries over them run again once the
 // change is committed. The data-access objects are the usual way in; a few callers use the
 // statements below directly.
@@ -44,7 +50,13 @@ public:
         // The cipher passphrase (a build setting, handed in by start-up).
         std::string key;
         const Clock* clock = &Clock::system();
+        // Told once per file that was kept aside, with the path it was kept under.
+        DatabaseConnection::FileReplaced onFileReplaced;
+        // How long a statement waits for a lock another program holds.
+        std::chrono::milliseconds busyTimeout = defaultBusyTimeout;
     };
+
+    static constexpr std::chrono::milliseconds defaultBusyTimeout{5000};
 
     // The file name inside the application-support folder.
     static constexpr std::string_view fileName = "skarnelio.sqlite";
@@ -110,6 +122,10 @@ public:
 private:
     SqliteConnection& connection() { return m_connection.get(); }
     void seed(SqliteConnection& connection);
+    template <class F>
+    std::invoke_result_t<F> inSavepoint(F&& body);
+    // After a statement outside any transaction failed: replaces a damaged file.
+    void afterFailure(const DatabaseError& error);
 
     const Clock* m_clock;
     const Logger& m_logger;
@@ -126,6 +142,17 @@ private:
 
 template <class F>
 std::invoke_result_t<F> Database::transaction(F&& body) {
+    // The damage is dealt with once the savepoint is rolled back, and only by the outermost level.
+    try {
+        return inSavepoint(std::forward<F>(body));
+    } catch (const DatabaseError& error) {
+        afterFailure(error);
+        throw;
+    }
+}
+
+template <class F>
+std::invoke_result_t<F> Database::inSavepoint(F&& body) {
     Savepoint savepoint(connection());
     m_tracker.beginTransaction();
     try {

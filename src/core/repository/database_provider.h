@@ -16,6 +16,7 @@ inline const Provider<Database> databaseProvider{"databaseProvider",
                                                  Provider<Database>::Unimplemented{}};
 
 // The database "skarnelio.sqlite" in the folder that `supportFolder` gives when it is first
-// needed.
+// needed; `onFileReplaced` hears of a file that could not be read and was kept aside.
 std::shared_ptr<Database> makeApplicationDatabase(
-    std::function<std::filesystem::path()> supportFolder, std::string key);
+    std::function<std::filesystem::path()> supportFolder, std::string key,
+    DatabaseConnection::FileReplaced onFileReplaced = {});

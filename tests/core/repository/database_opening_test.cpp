@@ -59,18 +59,13 @@ TEST(DatabaseOpening, NewFileIsEncryptedWithTheSchemaAndReopensOnlyWithItsKey) {
     auto next = t.reopen();
     EXPECT_EQ(selectInt(*next, "SELECT count(*) FROM domains"), seedRows);
 
-    // Another key is a clean error, every time, and the file is left as it was.
+    // Another key cannot read it (the cipher cannot tell that from damage): the file is kept
+    // aside as it was, and that run goes on with a new one.
+    next.reset();
     auto wrong = t.reopen("another key entirely");
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            selectInt(*wrong, "SELECT count(*) FROM domains");
-            ADD_FAILURE() << "a wrong key opened the file";
-        } catch (const DatabaseError& error) {
-            EXPECT_EQ(error.extendedCode(), 26) << error.what();  // SQLITE_NOTADB
-            EXPECT_NE(std::string(error.what()).find("key"), std::string::npos) << error.what();
-        }
-    }
-    EXPECT_EQ(fileBytes(t.file()), bytes);
+    EXPECT_EQ(selectInt(*wrong, "SELECT count(*) FROM domains"), seedRows);
+    ASSERT_EQ(t.keptFiles().size(), 1u);
+    EXPECT_EQ(fileBytes(t.keptFiles().front()), bytes);
 }
 
 TEST(DatabaseOpening, BlankKeyFailsBeforeTheFileIsKeyedAndIsTriedAgain) {

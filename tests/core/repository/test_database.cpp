@@ -20,9 +20,10 @@ void addValue(ColumnMap& map, const std::string& column, const SqlValue& value) 
         value);
 }
 
-TestDatabase::TestDatabase(std::string key)
+TestDatabase::TestDatabase(std::string key, std::chrono::milliseconds busyTimeout)
     : m_file(std::filesystem::path(m_folder.path().toStdString()) / "support" /
              std::string(Database::fileName)),
+      m_busyTimeout(busyTimeout),
       m_database(std::make_unique<Database>(options(std::move(key)))) {}
 
 Database::Options TestDatabase::options(std::string key) {
@@ -32,7 +33,10 @@ Database::Options TestDatabase::options(std::string key) {
                     return file;
                 },
             .key = std::move(key),
-            .clock = &clock};
+            .clock = &clock,
+            .onFileReplaced =
+                [kept = m_keptFiles](const std::filesystem::path& file) { kept->push_back(file); },
+            .busyTimeout = m_busyTimeout};
 }
 
 std::unique_ptr<Database> TestDatabase::reopen(std::string key) {

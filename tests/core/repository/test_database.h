@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,13 +22,16 @@ void addValue(ColumnMap& map, const std::string& column, const SqlValue& value);
 // A Database over "skarnelio.sqlite" in a fresh temporary folder, with a test clock.
 class TestDatabase final {
 public:
-    explicit TestDatabase(std::string key = std::string(testDatabaseKey));
+    explicit TestDatabase(std::string key = std::string(testDatabaseKey),
+                          std::chrono::milliseconds busyTimeout = Database::defaultBusyTimeout);
 
     Database& db() { return *m_database; }
     Database* operator->() { return m_database.get(); }
     const std::filesystem::path& file() const { return m_file; }
     // How often the database asked where its file lies.
     int locateCalls() const { return *m_locateCalls; }
+    // The paths under which unreadable files were kept aside, in order.
+    const std::vector<std::filesystem::path>& keptFiles() const { return *m_keptFiles; }
 
     // A second Database over the same file, as the next run of the application would open it.
     std::unique_ptr<Database> reopen(std::string key = std::string(testDatabaseKey));
@@ -42,6 +46,9 @@ private:
     QTemporaryDir m_folder;
     std::filesystem::path m_file;
     std::shared_ptr<int> m_locateCalls = std::make_shared<int>(0);
+    std::shared_ptr<std::vector<std::filesystem::path>> m_keptFiles =
+        std::make_shared<std::vector<std::filesystem::path>>();
+    std::chrono::milliseconds m_busyTimeout;
     std::unique_ptr<Database> m_database;
 };
 

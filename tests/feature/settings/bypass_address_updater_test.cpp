@@ -1,6 +1,8 @@
 #include "feature/settings/bypass_address_updater.h"
 
 #include <gtest/gtest.h>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "base/errors/errors.h"
 #include "feature/settings/settings_test_bed.h"
@@ -78,10 +80,19 @@ TEST_F(BypassAddressUpdaterTest, StoresTheAddressesOfTheSavedRules) {
 }
 
 TEST_F(BypassAddressUpdaterTest, AFailedCategoryReadKeepsTheRulesAddresses) {
-    // The same file under another key: every statement fails.
-    std::unique_ptr<Database> locked = m_database.reopen("not the key");
-    BypassAddressUpdater updater(
-        m_preferences, std::shared_ptr<Database>(std::shared_ptr<void>(), locked.get()), m_dns);
+    // A plain file where the database's folder belongs: every statement fails.
+    QTemporaryDir folder;
+    QFile blocker(folder.filePath(QStringLiteral("support")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto locked = std::make_shared<Database>(Database::Options{
+        .locateFile =
+            [&] {
+                return std::filesystem::path(
+                    folder.filePath(QStringLiteral("support/skarnelio.sqlite")).toStdString());
+            },
+        .key = std::string(testDatabaseKey)});
+    BypassAddressUpdater updater(m_preferences, locked, m_dns);
     const SettingsState saved({.routingProxyRule = true,
                                .bypassCountryRoutingRules = List{"ir"},
                                .bypassRoutingRules = List{"10.0.0.0/8"}});

@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
+
 #include "base/errors/errors.h"
+#include "base/logging/logger.h"
+#include "base/text/utf16.h"
 #include "core/repository/database/schema_migrator.h"
+#include "core/utils/private_files.h"
 
 namespace {
 
@@ -20,18 +25,45 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
+int primaryCode(const DatabaseError& error) {
+    return error.extendedCode() & 0xff;
+}
+
+// "skarnelio.sqlite" is kept as "skarnelio.unreadable-20261216-005230.sqlite" (with "-2", "-3"
+// when that name is taken), so that it sorts beside the original and still opens as a database.
+std::filesystem::path keptName(const std::filesystem::path& file, const Clock& clock) {
+    const QString date = QDateTime::fromMSecsSinceEpoch(clock.nowMilliseconds(), Qt::UTC)
+                             .toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const std::string stem = file.stem().string() + ".unreadable-" + toStdString(date);
+    std::filesystem::path kept = file;
+    kept.replace_filename(stem + file.extension().string());
+    for (int n = 2; std::filesystem::exists(kept); ++n) {
+        kept.replace_filename(stem + "-" + std::to_string(n) + file.extension().string());
+    }
+    return kept;
+}
+
+std::filesystem::path withSuffix(std::filesystem::path file, std::string_view suffix) {
+    file += suffix;
+    return file;
+}
+
 }  // namespace
 
-DatabaseConnection::DatabaseConnection(LocateFile locateFile, std::string key, Seed seed)
-    : m_locateFile(std::move(locateFile)), m_key(std::move(key)), m_seed(std::move(seed)) {}
+DatabaseConnection::DatabaseConnection(Options options)
+    : m_options(std::move(options)), m_logger(Logger::get("Database")) {}
 
 DatabaseConnection::~DatabaseConnection() = default;
 
 const std::filesystem::path& DatabaseConnection::path() {
     if (!m_path) {
-        m_path = m_locateFile();
+        m_path = m_options.locateFile();
     }
     return *m_path;
+}
+
+bool DatabaseConnection::isDamage(const DatabaseError& error) {
+    return primaryCode(error) == SQLITE_CORRUPT || primaryCode(error) == SQLITE_NOTADB;
 }
 
 SqliteConnection& DatabaseConnection::get() {
@@ -48,46 +80,107 @@ SqliteConnection& DatabaseConnection::get() {
         m_lastingError = std::current_exception();
         throw;
     }
+    try {
+        m_connection = open(file);
+    } catch (const DatabaseError& error) {
+        if (!isDamage(error)) {
+            throw;
+        }
+        moveAside(file, error);
+        m_connection = open(file);
+    }
+    return *m_connection;
+}
+
+std::unique_ptr<SqliteConnection> DatabaseConnection::open(const std::filesystem::path& file) {
     auto connection = openAndSetUp(file);
     try {
-        SchemaMigrator(*connection, [this, &connection] { m_seed(*connection); }).migrate();
+        SchemaMigrator(*connection, [this, &connection] { m_options.seed(*connection); }).migrate();
+    } catch (const DatabaseError& error) {
+        // Damage is not lasting (the caller moves the file aside and starts again), nor is a lock
+        // that another program holds.
+        if (!isDamage(error) && primaryCode(error) != SQLITE_BUSY) {
+            m_lastingError = std::current_exception();
+        }
+        throw;
     } catch (...) {
         m_lastingError = std::current_exception();
         throw;
     }
-    m_connection = std::move(connection);
-    return *m_connection;
+    return connection;
 }
 
 std::unique_ptr<SqliteConnection> DatabaseConnection::openAndSetUp(
     const std::filesystem::path& file) {
-    if (file.has_parent_path()) {
-        std::error_code error;
-        std::filesystem::create_directories(file.parent_path(), error);
-        if (error) {
-            throw DatabaseError("cannot create the database folder: " + error.message(),
-                                SQLITE_CANTOPEN);
+    try {
+        if (file.has_parent_path()) {
+            PrivateFiles::makeFolder(toQString(file.parent_path().string()));
         }
+        PrivateFiles::makeFile(toQString(file.string()));
+    } catch (const StateError& error) {
+        throw DatabaseError(error.what(), SQLITE_CANTOPEN);
     }
     auto connection = std::make_unique<SqliteConnection>(file);
+    connection->setBusyTimeout(m_options.busyTimeout);
     if (!connection->prepare("PRAGMA cipher_version;").step()) {
         throw StateError("database has no encryption support");
     }
-    const std::string key = trimmed(m_key);
+    const std::string key = trimmed(m_options.key);
     if (key.empty()) {
         throw StateError("Database password must never be empty");
     }
     connection->key(key);
     try {
-        // The first read of the file is where a wrong key shows.
+        // The first read of the file is where a wrong key or a damaged first page shows; the
+        // cipher cannot tell them apart.
         connection->prepare("SELECT count(*) FROM sqlite_master;").run();
     } catch (const DatabaseError& error) {
-        throw DatabaseError(
-            "cannot open the database with its key (" + std::string(error.what()) + ")",
-            error.extendedCode());
+        if (primaryCode(error) == SQLITE_BUSY) {
+            throw DatabaseError("the database file is locked by another program (" +
+                                    std::string(error.what()) + ")",
+                                error.extendedCode());
+        }
+        throw DatabaseError("the database file cannot be read (" + std::string(error.what()) + ")",
+                            error.extendedCode());
     }
     connection->execute(pageCachePragma);
     return connection;
+}
+
+bool DatabaseConnection::replaceIfDamaged(const DatabaseError& error) {
+    if (!m_connection || !isDamage(error)) {
+        return false;
+    }
+    moveAside(path(), error);
+    try {
+        m_connection = open(path());
+    } catch (const std::exception&) {
+        // The next statement meets the same failure and reports it.
+    }
+    return true;
+}
+
+void DatabaseConnection::moveAside(const std::filesystem::path& file, const DatabaseError& reason) {
+    m_connection.reset();
+    const std::filesystem::path kept = keptName(file, *m_options.clock);
+    std::error_code failure;
+    std::filesystem::rename(file, kept, failure);
+    // A journal left beside the file belongs to it: it goes along, or it would be played into the
+    // new file.
+    const auto journal = withSuffix(file, "-journal");
+    if (!failure && std::filesystem::exists(journal)) {
+        std::filesystem::rename(journal, withSuffix(kept, "-journal"), failure);
+    }
+    if (failure) {
+        throw DatabaseError(
+            std::string(reason.what()) + "; the file cannot be moved aside: " + failure.message(),
+            reason.extendedCode());
+    }
+    m_logger.warning("The database file was kept as " + kept.filename().string() +
+                     " and a new one was made: " + reason.what());
+    if (m_options.onFileReplaced) {
+        m_options.onFileReplaced(kept);
+    }
 }
 
 std::filesystem::path DatabaseConnection::drop() {

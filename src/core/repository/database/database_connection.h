@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -9,23 +10,44 @@
 
 #include <QtGlobal>
 
+#include "base/async/clock.h"
 #include "core/repository/database/sqlite_connection.h"
+
+class DatabaseError;
+class Logger;
 
 // The one connection to the encrypted file, opened at the first statement:
 // 1. the file's path is asked for once; a failure there fails this and every later statement;
-// 2. the folder is made and the file opened (created when missing);
+// 2. the folder is made (0700) and the file opened (created when missing, 0600, which its journal
+//    takes over);
 // 3. set-up: the library must have cipher support, the key must not be blank, the key is handed
 //    to the cipher and tried on the file; a failure closes the file again and only this statement
-//    fails, the next one tries again (a wrong key is reported, the file is never touched);
+//    fails, the next one tries again;
 // 4. the schema is created or upgraded (SchemaMigrator); a failure fails this and every later
 //    statement of the run, and the file keeps its old version.
+//
+// A file that cannot be read (the cipher cannot tell a wrong key from a damaged first page) or
+// that reports damage, at opening or at any later statement, is moved aside under a dated name
+// beside it, never deleted, and a new file is made and seeded in its place; the owner is told once
+// per file. A lock held by another program is waited for up to the busy time-out.
 class DatabaseConnection final {
 public:
     using LocateFile = std::function<std::filesystem::path()>;
     // Writes the seed rows on the given connection, inside the migration; must not throw.
     using Seed = std::function<void(SqliteConnection&)>;
+    // Told the path under which an unreadable file was kept.
+    using FileReplaced = std::function<void(const std::filesystem::path& keptFile)>;
 
-    DatabaseConnection(LocateFile locateFile, std::string key, Seed seed);
+    struct Options {
+        LocateFile locateFile;
+        std::string key;
+        Seed seed;
+        const Clock* clock = &Clock::system();
+        FileReplaced onFileReplaced;
+        std::chrono::milliseconds busyTimeout;
+    };
+
+    explicit DatabaseConnection(Options options);
     ~DatabaseConnection();
     Q_DISABLE_COPY_MOVE(DatabaseConnection)
 
@@ -33,17 +55,26 @@ public:
     SqliteConnection& get();
     bool isOpen() const { return m_connection != nullptr; }
 
+    // Whether `error` says the file is damaged or cannot be read.
+    static bool isDamage(const DatabaseError& error);
+    // After a statement failed with `error`: when it tells of damage, moves the file aside and
+    // makes a new one; gives whether it did. Must not be called inside a transaction.
+    bool replaceIfDamaged(const DatabaseError& error);
+
     // Closes the connection and deletes the file; the next statement starts with a new file.
     // Gives the deleted file's path.
     std::filesystem::path drop();
 
 private:
     const std::filesystem::path& path();
+    std::unique_ptr<SqliteConnection> open(const std::filesystem::path& file);
     std::unique_ptr<SqliteConnection> openAndSetUp(const std::filesystem::path& file);
+    void migrate(SqliteConnection& connection);
+    // Closes the connection and moves the file (and its journal) aside; tells the owner.
+    void moveAside(const std::filesystem::path& file, const DatabaseError& reason);
 
-    LocateFile m_locateFile;
-    std::string m_key;
-    Seed m_seed;
+    Options m_options;
+    const Logger& m_logger;
     std::optional<std::filesystem::path> m_path;
     std::exception_ptr m_lastingError;
     std::unique_ptr<SqliteConnection> m_connection;

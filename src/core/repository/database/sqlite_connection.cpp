@@ -32,6 +32,10 @@ void SqliteConnection::key(std::string_view passphrase) {
     }
 }
 
+void SqliteConnection::setBusyTimeout(std::chrono::milliseconds timeout) {
+    sqlite3_busy_timeout(m_db, static_cast<int>(timeout.count()));
+}
+
 void SqliteConnection::execute(std::string_view sql) {
     const std::string text(sql);
     const int code = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, nullptr);

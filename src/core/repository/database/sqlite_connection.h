@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
@@ -22,6 +23,9 @@ public:
     // Hands the passphrase to the cipher. The key never becomes part of an SQL text, so no quote
     // in it can change a statement.
     void key(std::string_view passphrase);
+    // How long a statement waits for a lock that another connection holds before it fails with
+    // SQLITE_BUSY.
+    void setBusyTimeout(std::chrono::milliseconds timeout);
 
     // Runs SQL without parameters; the text may hold several statements.
     void execute(std::string_view sql);
