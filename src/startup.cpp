@@ -14,6 +14,7 @@
 #include "core/app/config.h"
 #include "core/model/enum_names.h"
 #include "core/navigation/navigation_keys.h"
+#include "core/repository/database_file_kept_notice.h"
 #include "core/repository/database_provider.h"
 #include "core/repository/http_repository_providers.h"
 #include "core/repository/preference_keys.h"
@@ -260,9 +261,15 @@ void Startup::buildContainer(const QString& applicationSupportPath,
     overrideIfGiven(c, connectivityProvider, m_services.createConnectivity);
     overrideIfGiven(c, deviceInformationProvider, m_services.createDeviceInformation);
     const std::filesystem::path supportFolder = applicationSupportPath.toStdString();
-    c.overrideWithValue(
-        databaseProvider,
-        makeApplicationDatabase([supportFolder] { return supportFolder; }, m_services.databaseKey));
+    // A database file kept aside as unreadable is named to the user in the window.
+    auto tellFileKept = [messenger = c.read(scaffoldMessengerKeyProvider),
+                         &clock = m_services.clock](const std::filesystem::path& kept) {
+        spawnGuarded(tellDatabaseFileKept(messenger, clock,
+                                          QString::fromStdString(kept.filename().string())));
+    };
+    c.overrideWithValue(databaseProvider,
+                        makeApplicationDatabase([supportFolder] { return supportFolder; },
+                                                m_services.databaseKey, std::move(tellFileKept)));
     c.overrideWith(
         vpnChannelProvider, [create = m_services.createVpnChannel](ProviderContainer& container) {
             return std::shared_ptr<VpnChannel>(create(*container.read(coreAccessProvider)));

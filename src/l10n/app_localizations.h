@@ -340,6 +340,10 @@ public:
     virtual QString usageDataDesc() const = 0;
     virtual QString viewButton() const = 0;
 
+    // Local data
+    // arg: file name under which the unreadable database file was kept
+    virtual QString databaseFileKept(const QString& arg) const = 0;
+
     // Share message
     virtual QString shareMessagePart1() const = 0;
     virtual QString shareMessagePart2() const = 0;

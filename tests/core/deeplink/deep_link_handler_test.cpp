@@ -12,6 +12,7 @@
 #include "feature/home/home_tab_notifier.h"
 #include "l10n/app_localizations.h"
 #include "support/event_loop.h"
+#include "support/recording_messenger.h"
 
 namespace {
 
@@ -40,16 +41,6 @@ private:
         calls.push_back({QString::fromLatin1(kind), location,
                          text ? std::optional<QString>(*text) : std::nullopt});
     }
-};
-
-class RecordingMessenger final : public Messenger {
-public:
-    void showSnackBar(const QString& text) override { shown.push_back(text); }
-    const AppLocalizations& texts() const override { return *m_texts; }
-    std::vector<QString> shown;
-
-private:
-    std::unique_ptr<AppLocalizations> m_texts = lookupAppLocalizations("en");
 };
 
 class DeepLinkHandlerTest : public ::testing::Test {
