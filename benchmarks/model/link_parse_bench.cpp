@@ -2,6 +2,7 @@
 // protocol, with base64 VMess bodies and long remarks. Reported as links per second.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,6 +128,25 @@ const std::vector<std::string>& links() {
     return mix;
 }
 
+constexpr std::array<std::string_view, 7> prefixes{
+    "vmess://", "vless://", "ss://", "trojan://", "ssh://", "socks://", "wireguard://"};
+
+// The links of the mix of one protocol, by its index in `prefixes`.
+const std::vector<std::string>& linksOf(std::size_t protocol) {
+    static const auto byProtocol = [] {
+        std::array<std::vector<std::string>, prefixes.size()> groups;
+        for (const std::string& link : links()) {
+            for (std::size_t i = 0; i < prefixes.size(); ++i) {
+                if (link.starts_with(prefixes[i])) {
+                    groups[i].push_back(link);
+                }
+            }
+        }
+        return groups;
+    }();
+    return byProtocol[protocol];
+}
+
 }  // namespace
 
 static void BM_ParseLinkMix(benchmark::State& state) {
@@ -151,5 +171,21 @@ static void BM_ParseLinkMixToStoredForm(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(links().size()));
 }
 BENCHMARK(BM_ParseLinkMixToStoredForm)->Unit(benchmark::kMillisecond);
+
+// One protocol at a time, so that a slow branch does not hide in the mix.
+static void BM_ParseLinksOfOneProtocol(benchmark::State& state) {
+    const auto protocol = static_cast<std::size_t>(state.range(0));
+    const std::vector<std::string>& group = linksOf(protocol);
+    state.SetLabel(std::string(prefixes[protocol]));
+    for (auto _ : state) {
+        for (const std::string& link : group) {
+            benchmark::DoNotOptimize(VpnConfig::parse(link));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(group.size()));
+}
+BENCHMARK(BM_ParseLinksOfOneProtocol)
+    ->DenseRange(0, static_cast<int>(prefixes.size()) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -12,6 +12,9 @@ Message Message::withMapData(const Json& map, const Clock& clock) {
 }
 
 Message Message::fromJsonString(std::string_view text) {
+    if (text.size() > maxFrameBytes) {
+        return Message{};
+    }
     try {
         const Json object = StrictJson::parseObject(text);
         const auto typeName = StrictJson::optionalString(object, "type");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ constexpr EnumDescription<5> describeEnum(MessageType) {
 // The envelope of every web-socket frame: a JSON object with the type, the payload as base64 of a
 // JSON text, and the time it was made.
 struct Message {
+    // The largest incoming frame either end of the socket reads; a larger one closes the
+    // connection. Real frames (settings, statistics, measurement results) stay below a few KiB.
+    static constexpr std::size_t maxFrameBytes = 1024 * 1024;
+
     MessageType type = MessageType::unknown;
     std::optional<std::string> data;
     std::optional<DateTime> dateTime;
@@ -26,7 +31,7 @@ struct Message {
     // A "variable" envelope around the map, stamped with the clock's time.
     static Message withMapData(const Json& map, const Clock& clock);
     // Decodes an incoming frame. Anything that is not a well-formed envelope becomes the unknown
-    // envelope without data or time; this never throws.
+    // envelope without data or time (also a text longer than maxFrameBytes); this never throws.
     static Message fromJsonString(std::string_view text);
 
     Json toJson() const;

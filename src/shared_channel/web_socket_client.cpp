@@ -33,6 +33,8 @@ std::string_view toString(WebSocketClient::ConnectionState state) {
 
 WebSocketClient::WebSocketClient(std::string address, Clock& clock, Timing timing, QObject* parent)
     : QObject(parent), m_address(std::move(address)), m_clock(clock), m_timing(timing) {
+    m_socket.setMaxAllowedIncomingFrameSize(Message::maxFrameBytes);
+    m_socket.setMaxAllowedIncomingMessageSize(Message::maxFrameBytes);
     QObject::connect(&m_socket, &QWebSocket::stateChanged, this, &WebSocketClient::onStateChanged);
     QObject::connect(&m_socket, &QWebSocket::textMessageReceived, this,
                      &WebSocketClient::onTextMessageReceived);

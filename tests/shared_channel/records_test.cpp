@@ -65,6 +65,22 @@ TEST(MessageTest, DataThatDoesNotDecodeFails) {
         TypeError);
 }
 
+TEST(MessageTest, DeepOrOversizedFramesFailTyped) {
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    EXPECT_EQ(Message::fromJsonString(R"({"type":"variable","data":)" + deep + "}"), Message{});
+    EXPECT_EQ(Message::fromJsonString(R"({"type":"variable","data":")" +
+                                      std::string(Message::maxFrameBytes, 'A') + "\"}"),
+              Message{});
+    const Message deepData{MessageType::variable, EncodedJson::encodeText(R"({"a":)" + deep + "}"),
+                           std::nullopt};
+    try {
+        (void)deepData.dataToMap();
+        ADD_FAILURE() << "read";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(std::string(e.what()), "JSON nesting is deeper than 64 levels");
+    }
+}
+
 TEST(MessageTest, TextFormHidesTheData) {
     const auto message =
         Message{MessageType::variable, EncodedJson::encodeText("secret"), std::nullopt};

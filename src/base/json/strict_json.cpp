@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/errors/errors.h"
+#include "base/json/bounded_json.h"
 
 namespace StrictJson {
 namespace {
@@ -23,10 +24,7 @@ std::string keyName(std::string_view key) {
 }  // namespace
 
 Json parseObject(std::string_view text) {
-    Json value = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (value.is_discarded()) {
-        throw FormatError("Text is not valid JSON");
-    }
+    Json value = BoundedJson::parse(text);
     if (!value.is_object()) {
         throw TypeError("JSON text is not an object");
     }

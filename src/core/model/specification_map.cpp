@@ -1,6 +1,8 @@
 #include "core/model/specification_map.h"
 
 #include "base/errors/errors.h"
+#include "base/json/bounded_json.h"
+#include "base/json/json_writer.h"
 
 SpecificationMap::SpecificationMap(std::initializer_list<Entry> entries) {
     for (const Entry& entry : entries) {
@@ -12,7 +14,7 @@ std::string SpecificationMap::valueText(const Json& value) {
     if (value.is_string()) {
         return value.get<std::string>();
     }
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return JsonWriter::compact(value);
 }
 
 SpecificationMap SpecificationMap::fromJsonObject(const Json& object) {
@@ -28,7 +30,13 @@ SpecificationMap SpecificationMap::fromJsonObject(const Json& object) {
 }
 
 SpecificationMap SpecificationMap::fromJsonText(std::string_view text) {
-    return fromJsonObject(StrictJson::parseObject(text));
+    std::optional<BoundedJson::Members> members = BoundedJson::tryParseMembers(text);
+    if (!members) {
+        throw FormatError("Text is not valid JSON");
+    }
+    SpecificationMap map;
+    map.m_entries = std::move(*members);
+    return map;
 }
 
 const std::string* SpecificationMap::find(std::string_view key) const {
@@ -64,9 +72,21 @@ void SpecificationMap::set(std::string key, std::string value) {
 }
 
 std::string SpecificationMap::toJsonText() const {
-    Json object = Json::object();
+    std::size_t size = 2;
     for (const auto& [key, value] : m_entries) {
-        object[key] = value;
+        size += key.size() + value.size() + 6;
     }
-    return object.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string out;
+    out.reserve(size);
+    out += '{';
+    for (const auto& [key, value] : m_entries) {
+        if (out.size() > 1) {
+            out += ',';
+        }
+        JsonWriter::appendString(out, key);
+        out += ':';
+        JsonWriter::appendString(out, value);
+    }
+    out += '}';
+    return out;
 }

@@ -5,6 +5,7 @@
 #include <QUrlQuery>
 
 #include "base/errors/errors.h"
+#include "base/json/bounded_json.h"
 #include "base/logging/logger.h"
 #include "base/text/base64.h"
 #include "base/text/utf16.h"
@@ -38,7 +39,7 @@ void removeCredentials(Json& event) {
     if (settings->is_object()) {
         strip(*settings);
     } else if (settings->is_string()) {
-        Json parsed = Json::parse(settings->get<std::string>(), nullptr, false);
+        Json parsed = BoundedJson::tryParse(settings->get<std::string>()).value_or(Json());
         if (parsed.is_object()) {
             strip(parsed);
             *settings = parsed.dump();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/errors/errors.h"
+#include "base/json/bounded_json.h"
 #include "base/logging/logger.h"
 #include "base/text/utf16.h"
 #include "core/repository/preference_file.h"
@@ -32,11 +33,12 @@ Json readDocument(const QString& filePath) {
     if (isBlank(text)) {
         return Json::object();
     }
-    Json document = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (document.is_discarded()) {
+    std::optional<Json> document =
+        BoundedJson::tryParse(std::string_view(text.constData(), text.size()));
+    if (!document) {
         throw FormatError(std::string(PreferenceFile::fileName) + " does not hold valid JSON");
     }
-    return document.is_object() ? document : Json::object();
+    return document->is_object() ? std::move(*document) : Json::object();
 }
 
 std::string_view kindOf(const Json& value) {

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "base/errors/errors.h"
-#include "base/json/strict_json.h"
+#include "base/json/bounded_json.h"
 #include "base/logging/logger.h"
 #include "base/text/utf16.h"
 #include "core/repository/preference_file.h"
@@ -81,11 +81,12 @@ void Utils::verifySharedPreferenceFileHealth(const QString& appSupportDir) {
     }
     try {
         const QByteArray text = readAll(file);
-        const Json root = Json::parse(text.begin(), text.end(), nullptr, false);
-        if (root.is_discarded()) {
+        const std::optional<Json> root =
+            BoundedJson::tryParse(std::string_view(text.constData(), text.size()));
+        if (!root) {
             throw FormatError("Text is not valid JSON.");
         }
-        if (!root.is_object()) {
+        if (!root->is_object()) {
             throw FormatError("Root is not a JSON object.");
         }
     } catch (const AppError& error) {

@@ -71,6 +71,8 @@ void CoreSocketServer::onNewConnection() {
             client->deleteLater();
             continue;
         }
+        client->setMaxAllowedIncomingFrameSize(Message::maxFrameBytes);
+        client->setMaxAllowedIncomingMessageSize(Message::maxFrameBytes);
         m_clients.push_back(client);
         connect(client, &QWebSocket::textMessageReceived, this, [this](const QString& text) {
             m_messages.notify(Message::fromJsonString(text.toStdString()));

@@ -121,6 +121,20 @@ TEST(HttpRepositoryTest, IpInfoOfABodyThatIsNoJsonObjectFails) {
     EXPECT_THROW(runTask(repository.getIpInfo("203.0.113.9")), TypeError);
 }
 
+TEST(HttpRepositoryTest, RepliesOfDeepNestingFailNamingTheLimit) {
+    Services services;
+    auto repository = services.repository();
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    services.location.setReply(
+        QStringLiteral("/"), Reply::json(200, QByteArray::fromStdString(R"({"a":)" + deep + "}")));
+    try {
+        (void)runTask(repository.getIpInfo("203.0.113.9"));
+        ADD_FAILURE() << "read";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(std::string(e.what()), "JSON nesting is deeper than 64 levels");
+    }
+}
+
 TEST(HttpRepositoryTest, AnAddressWithQueryCharactersStaysOneValue) {
     Services services;
     services.location.setReply(QStringLiteral("/"), Reply::text(500, {}));

@@ -64,3 +64,26 @@ TEST(FreeServerListTest, AnyBrokenPartFailsTheWholeList) {
         EXPECT_THROW(FreeServerList::decode(c.file, F::listKey, F::entryKey), AppError) << c.name;
     }
 }
+
+// A served list of deep nesting, in the list itself or in one server's record, fails typed.
+TEST(FreeServerListTest, DeeplyNestedListsAndRecordsFailNamingTheLimit) {
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    Json deepLogs = F::listObject({}, {});
+    deepLogs["logs"] = R"({"a":)" + deep + "}";
+    const std::string deepRecord = [&] {
+        Json object = F::listObject({}, {});
+        object["logs"] =
+            Json{{"e", {{"data", AESEncryptor(F::entryKey).encrypt(R"({"ip":)" + deep + "}")}}}}
+                .dump();
+        return F::encryptList(object.dump());
+    }();
+    for (const std::string& file : {F::encryptList(R"({"logs":)" + deep + "}"),
+                                    F::encryptList(deepLogs.dump()), deepRecord}) {
+        try {
+            (void)FreeServerList::decode(file, F::listKey, F::entryKey);
+            ADD_FAILURE() << "decoded";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(std::string(e.what()), "JSON nesting is deeper than 64 levels");
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/json/bounded_json.h"
 #include "base/json/strict_json.h"
 
 namespace {
@@ -78,7 +79,7 @@ GeoDat readGeoDat(const RowReader& row) {
 }
 
 std::vector<std::string> stringListFromSql(std::string_view text) {
-    const Json list = Json::parse(text, nullptr, false);
+    const Json list = BoundedJson::tryParse(text).value_or(Json());
     std::vector<std::string> entries;
     if (!list.is_array()) {
         return entries;

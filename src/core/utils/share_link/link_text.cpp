@@ -103,6 +103,7 @@ std::string toLower(std::string_view text) {
 std::optional<std::string> percentDecode(std::string_view text, bool plusAsSpace) {
     std::string out;
     out.reserve(text.size());
+    bool ascii = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '%') {
@@ -115,14 +116,17 @@ std::optional<std::string> percentDecode(std::string_view text, bool plusAsSpace
                 return std::nullopt;
             }
             out += static_cast<char>(high * 16 + low);
+            ascii = ascii && high < 8;
             i += 2;
         } else if (c == '+' && plusAsSpace) {
             out += ' ';
         } else {
             out += c;
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
         }
     }
-    if (!isValidUtf8(out)) {
+    // Only bytes beyond ASCII can form malformed UTF-8.
+    if (!ascii && !isValidUtf8(out)) {
         return std::nullopt;
     }
     return out;
@@ -131,6 +135,30 @@ std::optional<std::string> percentDecode(std::string_view text, bool plusAsSpace
 std::string safeDecodeComponent(std::string_view text) {
     std::optional<std::string> decoded = percentDecode(text);
     return decoded ? std::move(*decoded) : std::string(text);
+}
+
+std::string removeAll(std::string_view text, std::string_view part) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t pos = text.find(part); pos != std::string_view::npos;
+         pos = text.find(part, from)) {
+        out.append(text.substr(from, pos - from));
+        from = pos + part.size();
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
+bool hasInvalidPercentEncoding(std::string_view text) {
+    for (std::size_t pos = text.find('%'); pos != std::string_view::npos;
+         pos = text.find('%', pos + 1)) {
+        if (!(pos + 2 < text.size() && hexValue(text[pos + 1]) >= 0 &&
+              hexValue(text[pos + 2]) >= 0)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string fixInvalidPercentEncoding(std::string_view text) {

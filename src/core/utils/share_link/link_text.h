@@ -20,8 +20,14 @@ std::optional<std::string> percentDecode(std::string_view text, bool plusAsSpace
 // The decoded text, or the text itself when it cannot be decoded.
 std::string safeDecodeComponent(std::string_view text);
 
+// The text with every occurrence of `part` taken out, left to right in one pass (what the two
+// halves of a removed occurrence form is not looked at again).
+std::string removeAll(std::string_view text, std::string_view part);
+
 // Every "%" that does not start an escape of two hexadecimal digits written as "%25".
 std::string fixInvalidPercentEncoding(std::string_view text);
+// Whether fixInvalidPercentEncoding would change the text.
+bool hasInvalidPercentEncoding(std::string_view text);
 
 // The trimmed text padded with "=" to a multiple of four, decoded as base64 (either alphabet)
 // and UTF-8; nothing for an empty text or when either step fails.

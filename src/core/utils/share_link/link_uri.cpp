@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/errors/errors.h"
+#include "base/text/pair_index.h"
 #include "core/utils/share_link/link_text.h"
 
 namespace {
@@ -112,11 +113,12 @@ std::optional<LinkUri> LinkUri::tryParse(std::string_view text) {
     }
 }
 
-std::vector<std::pair<std::string, std::string>> LinkUri::queryParameters() const {
-    std::vector<std::pair<std::string, std::string>> parameters;
+std::vector<std::pair<std::string, std::string_view>> LinkUri::queryParameters() const {
+    std::vector<std::pair<std::string, std::string_view>> parameters;
     if (!query) {
         return parameters;
     }
+    PairIndex<std::vector<std::pair<std::string, std::string_view>>> index;
     std::string_view rest = *query;
     while (true) {
         const std::size_t amp = rest.find('&');
@@ -124,14 +126,13 @@ std::vector<std::pair<std::string, std::string>> LinkUri::queryParameters() cons
         const std::size_t equals = element.find('=');
         if (!element.empty() && equals != 0) {
             std::string name = decodeQueryValue(element.substr(0, equals));
-            std::string raw(equals == std::string_view::npos ? std::string_view()
-                                                             : element.substr(equals + 1));
-            auto known = std::find_if(parameters.begin(), parameters.end(),
-                                      [&name](const auto& p) { return p.first == name; });
-            if (known != parameters.end()) {
-                known->second = std::move(raw);
+            const std::string_view raw =
+                equals == std::string_view::npos ? std::string_view() : element.substr(equals + 1);
+            if (auto* known = index.find(parameters, name)) {
+                known->second = raw;
             } else {
-                parameters.emplace_back(std::move(name), std::move(raw));
+                parameters.emplace_back(std::move(name), raw);
+                index.appended(parameters);
             }
         }
         if (amp == std::string_view::npos) {

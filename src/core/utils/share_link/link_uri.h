@@ -29,7 +29,8 @@ struct LinkUri {
     // The query as form data: parameters split at "&", name and value at the first "=" (a value
     // "" without one), names decoded with "+" as a space. A name that stands twice keeps its last
     // value at the place of its first. Values stay encoded, for decodeQueryValue.
-    std::vector<std::pair<std::string, std::string>> queryParameters() const;
+    // The values are views into `query`.
+    std::vector<std::pair<std::string, std::string_view>> queryParameters() const;
     // FormatError when the decoded value is no valid UTF-8.
     static std::string decodeQueryValue(std::string_view raw, bool plusAsSpace = true);
     // The fragment percent-decoded, "" when there is none; FormatError when it is no valid UTF-8.

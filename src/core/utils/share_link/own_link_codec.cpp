@@ -2,17 +2,9 @@
 
 #include "base/errors/errors.h"
 #include "base/text/base64.h"
+#include "core/utils/share_link/input_limits.h"
+#include "core/utils/share_link/link_text.h"
 #include "core/utils/utf8.h"
-
-namespace {
-
-void removeAll(std::string& text, std::string_view part) {
-    for (std::size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos)) {
-        text.erase(pos, part.size());
-    }
-}
-
-}  // namespace
 
 OwnLinkCodec::OwnLinkCodec(std::string_view linkKey, RandomBytes random)
     : m_cipher(linkKey, std::move(random)) {}
@@ -34,10 +26,10 @@ std::string OwnLinkCodec::subscriptionLink(std::string_view sourceText) const {
 }
 
 std::string OwnLinkCodec::open(std::string_view link) const {
-    std::string body(link);
-    removeAll(body, scheme);
+    InputLimits::requireAtMost(link, InputLimits::ownLinkBytes, "Own link");
+    std::string body = LinkText::removeAll(link, scheme);
     if (isSubscriptionLink(link)) {
-        removeAll(body, subscriptionMarker);
+        body = LinkText::removeAll(body, subscriptionMarker);
     }
     const std::string cipherText = Base64::decode(body);
     requireUtf8(cipherText, "Own link");

@@ -29,7 +29,8 @@ public:
 
     // The plain text of an own server or subscription link: every "skarnelio://" (and, for a
     // subscription link, every "?skarnelio-subscription") removed, the rest base64 of UTF-8 text,
-    // that text decrypted. FormatError or RangeError when it is not such a link.
+    // that text decrypted. FormatError or RangeError when it is not such a link, FormatError for
+    // a link longer than InputLimits::ownLinkBytes.
     std::string open(std::string_view link) const;
 
 private:

@@ -32,7 +32,8 @@ public:
     // any text without a scheme as a SOCKS address. Throws FormatError ("Unsupported url format"
     // for a vless, trojan or wireguard link without a query), TypeError, RangeError, or
     // ArgumentError for another scheme and for a Shadowsocks plugin (both named); the messages
-    // name the failing part of the link, never its secrets.
+    // name the failing part of the link, never its secrets. FormatError for a link longer than
+    // InputLimits::shareLinkBytes.
     static VpnConfig parse(std::string_view link);
     // A stored specification (the JSON text of a map): the factory of its "protocol" entry, socks
     // for any other or none. FormatError for text that is no JSON, TypeError for no object.

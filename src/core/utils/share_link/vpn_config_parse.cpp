@@ -4,7 +4,9 @@
 #include <span>
 
 #include "base/errors/errors.h"
+#include "base/json/bounded_json.h"
 #include "base/text/base64.h"
+#include "core/utils/share_link/input_limits.h"
 #include "core/utils/share_link/link_text.h"
 #include "core/utils/share_link/link_uri.h"
 #include "core/utils/share_link/vpn_config.h"
@@ -138,7 +140,7 @@ std::string normalized(std::string_view key, std::string value) {
 void putQueryParameters(SpecificationMap& map, const LinkUri& uri,
                         std::span<const KeyMapping> table) {
     const auto parameters = uri.queryParameters();
-    const std::string* seed = nullptr;
+    const std::string_view* seed = nullptr;
     for (const auto& [name, raw] : parameters) {
         if (name == "seed") {
             seed = &raw;
@@ -172,6 +174,9 @@ void requireQuery(const LinkUri& uri) {
 }
 
 LinkUri linkUri(std::string_view link) {
+    if (!LinkText::hasInvalidPercentEncoding(link)) {
+        return LinkUri::parse(link);
+    }
     return LinkUri::parse(LinkText::fixInvalidPercentEncoding(link));
 }
 
@@ -207,29 +212,26 @@ VpnConfig finish(SpecificationMap map, VPNProtocol protocol) {
 }
 
 VpnConfig parseVmess(std::string_view link) {
-    std::string body(link);
-    for (std::size_t pos = body.find("vmess://"); pos != std::string::npos;
-         pos = body.find("vmess://", pos)) {
-        body.erase(pos, 8);
-    }
+    const std::string body = LinkText::removeAll(link, "vmess://");
     const std::optional<std::string> bytes = Base64::tryDecode(body);
     if (!bytes) {
         throw FormatError("VMess link body is not base64");
     }
     requireUtf8(*bytes, "VMess link body");
-    const Json object = Json::parse(*bytes, nullptr, false);
-    if (object.is_discarded()) {
-        throw FormatError("VMess link body is not JSON");
-    }
-    if (!object.is_object()) {
+    std::optional<BoundedJson::Members> members;
+    try {
+        members = BoundedJson::tryParseMembers(*bytes);
+    } catch (const TypeError&) {
         throw TypeError("VMess link body is not a JSON object");
     }
+    if (!members) {
+        throw FormatError("VMess link body is not JSON");
+    }
     SpecificationMap map;
-    for (const auto& [name, value] : object.items()) {
+    for (auto& [name, value] : *members) {
         const std::string_view key = mappedKey(vmessKeys, name);
         if (!key.empty() && !map.contains(key)) {
-            map.insertIfAbsent(std::string(key),
-                               normalized(key, SpecificationMap::valueText(value)));
+            map.insertIfAbsent(std::string(key), normalized(key, std::move(value)));
         }
     }
     if (const std::string* id = map.find("id"); id && !id->empty()) {
@@ -276,20 +278,35 @@ VpnConfig parseVless(std::string_view link) {
 }
 
 // The text between the first "ss://:" and the next "#" on the same line.
+// Where the last line break (CR, LF, U+2028, U+2029) wholly inside the text begins, or npos.
+std::size_t lastLineBreak(std::string_view text) {
+    for (std::size_t i = text.size(); i-- > 0;) {
+        const std::string_view rest = text.substr(i);
+        if (rest[0] == '\n' || rest[0] == '\r' || rest.starts_with("\u2028") ||
+            rest.starts_with("\u2029")) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
 std::optional<std::string_view> shadowsocksVariant(std::string_view link) {
-    for (std::size_t pos = link.find("ss://:"); pos != std::string_view::npos;
-         pos = link.find("ss://:", pos + 1)) {
-        const std::size_t start = pos + 6;
+    constexpr std::string_view marker = "ss://:";
+    std::size_t pos = link.find(marker);
+    while (pos != std::string_view::npos) {
+        const std::size_t start = pos + marker.size();
         const std::size_t end = link.find('#', start);
         if (end == std::string_view::npos) {
             break;
         }
         const std::string_view between = link.substr(start, end - start);
-        if (between.find_first_of("\n\r") == std::string_view::npos &&
-            between.find("\u2028") == std::string_view::npos &&
-            between.find("\u2029") == std::string_view::npos) {
+        const std::size_t lineBreak = lastLineBreak(between);
+        if (lineBreak == std::string_view::npos) {
             return between;
         }
+        // Every marker whose text would still hold that line break fails the same way, so the
+        // search goes on after it: each part of the link is looked at once.
+        pos = link.find(marker, start + lineBreak + 1 - marker.size());
     }
     return std::nullopt;
 }
@@ -446,6 +463,7 @@ std::string_view schemeOfLink(std::string_view link) {
 }  // namespace
 
 VpnConfig VpnConfig::parse(std::string_view link) {
+    InputLimits::requireAtMost(link, InputLimits::shareLinkBytes, "Link");
     requireUtf8(link, "Link");
     if (link.starts_with("vmess://")) {
         return parseVmess(link);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "base/errors/errors.h"
+#include "base/json/bounded_json.h"
 #include "core/utils/share_link/link_text.h"
 
 namespace VpnValueNormalizers {
@@ -134,11 +136,11 @@ std::optional<Json> parseJson(const std::optional<std::string>& text) {
     if (!text || text->empty()) {
         return std::nullopt;
     }
-    Json value = Json::parse(*text, nullptr, false);
-    if (value.is_discarded()) {
+    try {
+        return BoundedJson::tryParse(*text);
+    } catch (const FormatError&) {
         return std::nullopt;
     }
-    return value;
 }
 
 }  // namespace VpnValueNormalizers

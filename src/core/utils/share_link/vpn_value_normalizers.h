@@ -37,7 +37,8 @@ std::string normalizeKcpHeaderType(std::string_view text);
 std::string normalizeVlessFlow(VPNProtocol protocol, std::string_view text);
 // "none" or "zero"; "none" for anything else.
 std::string normalizeVlessEncryption(std::string_view text);
-// The JSON value of a text; nothing when it is absent, "" or no valid JSON.
+// The JSON value of a text; nothing when it is absent, "" or no valid JSON within BoundedJson's
+// limits.
 std::optional<Json> parseJson(const std::optional<std::string>& text);
 
 }  // namespace VpnValueNormalizers

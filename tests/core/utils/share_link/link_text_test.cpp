@@ -80,8 +80,8 @@ TEST(LinkUri, QueryParametersAreFormData) {
     const LinkUri uri = LinkUri::parse("x://h?b=1&a&&=skipped&b=2&c%20d+e=f%20g+h&=");
     const auto parameters = uri.queryParameters();
     ASSERT_EQ(parameters.size(), 3u);
-    EXPECT_EQ(parameters[0], (std::pair<std::string, std::string>("b", "2")));
-    EXPECT_EQ(parameters[1], (std::pair<std::string, std::string>("a", "")));
+    EXPECT_EQ(parameters[0], (std::pair<std::string, std::string_view>("b", "2")));
+    EXPECT_EQ(parameters[1], (std::pair<std::string, std::string_view>("a", "")));
     EXPECT_EQ(parameters[2].first, "c d e");
     EXPECT_EQ(LinkUri::decodeQueryValue(parameters[2].second), "f g h");
     EXPECT_EQ(LinkUri::decodeQueryValue(parameters[2].second, false), "f g+h");

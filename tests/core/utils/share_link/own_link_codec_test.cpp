@@ -49,3 +49,20 @@ TEST(OwnLinkCodec, WhatIsNoOwnLinkFailsCleanly) {
     EXPECT_THROW(codec.open("skarnelio://" + Base64::encode("@@@@")), FormatError);
     EXPECT_THROW(codec.open("skarnelio://"), RangeError);
 }
+
+TEST(OwnLinkCodec, OversizedLinksFailBeforeAnyWork) {
+    const OwnLinkCodec codec(linkKey);
+    std::string repeated;
+    for (int i = 0; i < 340'000; ++i) {
+        repeated += OwnLinkCodec::scheme;
+    }
+    // 4 MB of the scheme alone: removed in one pass, nothing is left to decrypt.
+    EXPECT_THROW(codec.open(repeated), AppError);
+    repeated += std::string(200'000, 'A');
+    try {
+        (void)codec.open(repeated);
+        ADD_FAILURE() << "opened";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(std::string(e.what()), "Own link is longer than 4194304 bytes");
+    }
+}

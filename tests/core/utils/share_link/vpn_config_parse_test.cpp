@@ -263,3 +263,52 @@ TEST(VpnConfigParse, RealWorldFormsThatCannotConnectAreReadSoundly) {
         EXPECT_EQ(VpnConfig::parse(c.link).vpnSpecificationString(), c.specification);
     }
 }
+
+// Large or deeply nested links fail with a typed error, never a crash or a freeze.
+TEST(VpnConfigParse, OversizedAndDeepLinksFailTyped) {
+    struct Case {
+        const char* name;
+        std::string link;
+        std::string message;
+    } cases[] = {
+        {"100,000-deep arrays in a VMess body",
+         "vmess://" +
+             b64(R"({"add":)" + std::string(100'000, '[') + std::string(100'000, ']') + "}"),
+         "Link is longer than 65536 bytes"},
+        {"20,000-deep arrays in a VMess body",
+         "vmess://" + b64(R"({"add":)" + std::string(20'000, '[') + std::string(20'000, ']') +
+                          R"(,"port":1})"),
+         "JSON nesting is deeper than 64 levels"},
+        {"a 4 MB repeated prefix",
+         [] {
+             std::string link;
+             for (int i = 0; i < 500'000; ++i) {
+                 link += "vmess://";
+             }
+             return link;
+         }(),
+         "Link is longer than 65536 bytes"},
+        {"a query of 5,000 names",
+         [] {
+             std::string link = "vless://id@203.0.113.5:443?type=ws";
+             for (int i = 0; i < 5'000; ++i) {
+                 link += "&n" + std::to_string(i) + "=v";
+             }
+             return link + "&path=%2Fws";
+         }(),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.message.empty()) {
+            EXPECT_EQ(VpnConfig::parse(c.link).vpnSpecification().value("path"), "/ws");
+            continue;
+        }
+        try {
+            (void)VpnConfig::parse(c.link);
+            ADD_FAILURE() << "parsed";
+        } catch (const FormatError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}

@@ -58,3 +58,24 @@ TEST(VpnConfig, RemarkIsThePsEntryCutTo80Utf16Units) {
     }
     EXPECT_EQ(VpnConfig::socks({{"ps", persian}}).remark(), persian.substr(0, 160));
 }
+
+TEST(VpnConfig, StoredSpecificationsOfAnyShapeReadOrFailTyped) {
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    EXPECT_THROW(VpnConfig::fromJson(R"({"a":)" + deep + R"(,"b":1})"), FormatError);
+    EXPECT_THROW(VpnConfig::fromJson(R"({"a":)" + std::string(100'000, '{') + "}"), FormatError);
+
+    // A nested value within the limits is kept as its compact text.
+    const VpnConfig nested =
+        VpnConfig::fromJson(R"({"extra":{"x":[1,{"y":"\u00e9"}]},"protocol":"vless"})");
+    EXPECT_EQ(nested.vpnSpecification().value("extra"), R"({"x":[1,{"y":"é"}]})");
+
+    // As many keys as an object may have read and write back in linear time, in their order.
+    std::string many = R"({"protocol":"vless")";
+    for (int i = 1; i < 100'000; ++i) {
+        many += ",\"k" + std::to_string(i) + "\":\"v\"";
+    }
+    many += "}";
+    const VpnConfig wide = VpnConfig::fromJson(many);
+    EXPECT_EQ(wide.vpnSpecification().size(), 100'000u);
+    EXPECT_EQ(wide.vpnSpecificationString(), many);
+}
