@@ -11,6 +11,12 @@
 #include "base/json/json_writer.h"
 #include "core/model/specification_map.h"
 
+namespace {
+
+constexpr std::size_t referenceBytes = 16 * 1024;
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::optional<Json> value;
@@ -19,16 +25,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const FormatError&) {
         return 0;
     }
-    const Json reference = Json::parse(text, nullptr, false);
-    if (!value) {
-        if (!reference.is_discarded()) {
+    // The library's reader checks every new key against all before it, so it is the reference
+    // only for texts where that stays fast.
+    if (text.size() <= referenceBytes) {
+        const Json reference = Json::parse(text, nullptr, false);
+        if (reference.is_discarded() != !value || (value && !(reference == *value))) {
             std::abort();
         }
+    }
+    if (!value) {
         return 0;
     }
-    if (reference.is_discarded() || !(reference == *value) ||
-        JsonWriter::compact(*value) !=
-            value->dump(-1, ' ', false, Json::error_handler_t::replace)) {
+    if (JsonWriter::compact(*value) !=
+        value->dump(-1, ' ', false, Json::error_handler_t::replace)) {
         std::abort();
     }
     // The reference map is built key by key, so only for objects of a size that stays fast.
