@@ -33,7 +33,6 @@ struct SaxTypes {
 // `enclosingDepth` counts the levels around the value when it is part of a larger text.
 class BoundedBuilder final : public SaxTypes {
 public:
-
     BoundedBuilder(Json& root, const Limits& limits, std::size_t enclosingDepth = 0)
         : m_root(root), m_limits(limits), m_enclosingDepth(enclosingDepth) {}
 
@@ -132,7 +131,6 @@ private:
 // object is still read to its end, so that a syntax error counts before the kind.
 class MembersReader final : public SaxTypes {
 public:
-
     explicit MembersReader(const Limits& limits) : m_limits(limits) {}
 
     bool null() { return nested() ? m_nested->null() : text("null"); }
