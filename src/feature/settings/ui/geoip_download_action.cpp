@@ -72,7 +72,8 @@ GeoipDownloadAction::GeoipDownloadAction(std::shared_ptr<GeoipAssetsNotifier> no
     }
     setCursor(Qt::PointingHandCursor);
     showState(m_notifier->state());
-    listenWhileAlive(this, *m_notifier, [this](const GeoipAssetsState& state) { showState(state); });
+    listenWhileAlive(this, *m_notifier,
+                     [this](const GeoipAssetsState& state) { showState(state); });
 }
 
 void GeoipDownloadAction::start() {
