@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -24,71 +23,21 @@
 #include "feature/geo_data/geo_dat_repository.h"
 #include "platform/core_host/core_process.h"
 #include "platform/core_host/core_programs.h"
-#include "platform/core_host/inbound_probe.h"
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/recording_proxy_manager.h"
 #include "platform/platform_factory.h"
 #include "shared_channel/core_access.h"
+#include "support/bench_database.h"
+#include "support/bench_event_loop.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr const char* userId = "b831381d-6324-4d53-ad4f-8cda48b30811";
-constexpr std::string_view databaseKey = "YmVuY2htYXJrIGtleSBvZiAzOCBjaGFyYWN0ZXI";
-
-bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 20s) {
-    QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-template <class T>
-std::optional<T> await(QCoro::Task<T> task) {
-    std::optional<T> result;
-    [](QCoro::Task<T> t, std::optional<T>& out) -> QCoro::Task<void> {
-        out = co_await std::move(t);
-    }(std::move(task), result);
-    pumpUntil([&] { return result.has_value(); });
-    return result;
-}
-
-void await(QCoro::Task<void> task) {
-    bool done = false;
-    [](QCoro::Task<void> t, bool& out) -> QCoro::Task<void> {
-        co_await std::move(t);
-        out = true;
-    }(std::move(task), done);
-    pumpUntil([&] { return done; });
-}
+using namespace BenchSupport;
 
 int freePort() {
     QTcpServer server;
     server.listen(QHostAddress::LocalHost, 0);
     return server.serverPort();
-}
-
-bool awaitInbound(int port) {
-    return pumpUntil(
-        [&] { return await(InboundProbe::accepts("127.0.0.1", port, 100ms)).value_or(false); });
-}
-
-std::string vmessServer(int port) {
-    return R"({"log":{"loglevel":"none"},"inbounds":[{"listen":"127.0.0.1","port":)" +
-           std::to_string(port) + R"(,"protocol":"vmess","settings":{"clients":[{"id":")" + userId +
-           R"(","alterId":0}]}}],"outbounds":[{"protocol":"freedom"}]})";
-}
-
-std::unique_ptr<Database> openDatabase(const QTemporaryDir& folder) {
-    const std::filesystem::path file =
-        folder.filePath(QStringLiteral("bench.sqlite")).toStdString();
-    return std::make_unique<Database>(
-        Database::Options{.locateFile = [file] { return file; }, .key = std::string(databaseKey)});
 }
 
 std::shared_ptr<Database> unowned(Database& database) {
@@ -133,7 +82,8 @@ void BM_StartUntilStarted(benchmark::State& state) {
     await(channel->invoke("initializeCore", {{"port", std::to_string(freePort())},
                                              {"directory", directory.path().toStdString()},
                                              {"environment", "benchmark"}}));
-    const auto database = openDatabase(directory);
+    const auto database =
+        openDatabase(directory.filePath(QStringLiteral("bench.sqlite")).toStdString());
     const auto preferences = std::make_shared<SharedPreferencesRepository>(
         SharedPreferences::open(SharedPreferences::filePathIn(directory.path())),
         std::make_shared<FakeDataProtection>());
@@ -152,7 +102,7 @@ void BM_StartUntilStarted(benchmark::State& state) {
     const Vpn vpn{.ip = "127.0.0.1",
                   .port = serverPort,
                   .config = R"({"protocol":"vmess","address":"127.0.0.1","port":")" +
-                            std::to_string(serverPort) + R"(","id":")" + userId +
+                            std::to_string(serverPort) + R"(","id":")" + vmessUserId +
                             R"(","alterId":"0","network":"tcp"})",
                   .id = std::string("bench"),
                   .protocol = VPNProtocol::vmess};
@@ -181,7 +131,8 @@ BENCHMARK(BM_StartUntilStarted)
 
 void BM_LoadActiveCountryRules(benchmark::State& state) {
     QTemporaryDir directory;
-    const auto database = openDatabase(directory);
+    const auto database =
+        openDatabase(directory.filePath(QStringLiteral("bench.sqlite")).toStdString());
     GeoDatRepository repository(unowned(*database), [] { return std::string(); });
     const std::string packaged = SKARNELIO_GEO_DATA_DIR;
     await(repository.importFromGeoFiles(packaged + "/geoip.dat", packaged + "/geosite.dat"));

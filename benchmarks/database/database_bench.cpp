@@ -15,12 +15,11 @@
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/dao/vpn_status_dao.h"
 #include "core/repository/database.h"
-#include "core/repository/database/database_schema.h"
+#include "support/bench_database.h"
 
 namespace {
 
 constexpr int rowCount = 10'000;
-constexpr std::string_view key = "YmVuY2htYXJrIGtleSBvZiAzOCBjaGFyYWN0ZXI";
 
 // Servers of about 600 bytes, as the free list brings them (with ids).
 std::vector<Vpn> servers() {
@@ -50,32 +49,6 @@ std::vector<Vpn> servers() {
 const std::vector<Vpn>& rows() {
     static const std::vector<Vpn> r = servers();
     return r;
-}
-
-struct Folder {
-    QTemporaryDir dir;
-    std::filesystem::path file() const {
-        return std::filesystem::path(dir.path().toStdString()) / "bench.sqlite";
-    }
-};
-
-std::unique_ptr<Database> openDatabase(const std::filesystem::path& file) {
-    auto db = std::make_unique<Database>(
-        Database::Options{.locateFile = [file] { return file; }, .key = std::string(key)});
-    db->select("SELECT 1", {}, [](const SqliteStatement&) {});
-    return db;
-}
-
-// The raw connection as the wrapper sets it up: keyed, the same page cache, the same schema.
-sqlite3* openRaw(const std::filesystem::path& file) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_key(db, key.data(), static_cast<int>(key.size()));
-    sqlite3_exec(db, "PRAGMA cache_size = -65536;", nullptr, nullptr, nullptr);
-    for (const auto* table : DatabaseSchema::allTables()) {
-        sqlite3_exec(db, table->createStatement().c_str(), nullptr, nullptr, nullptr);
-    }
-    return db;
 }
 
 void bindText(sqlite3_stmt* s, int i, const std::string& text) {
@@ -136,8 +109,8 @@ static void BM_InsertAll10000(benchmark::State& state) {
     const auto& vpns = rows();
     for (auto _ : state) {
         state.PauseTiming();
-        Folder folder;
-        auto db = openDatabase(folder.file());
+        BenchSupport::DatabaseFolder folder;
+        auto db = BenchSupport::openDatabase(folder.file());
         state.ResumeTiming();
         db->vpnDao().insertAll(vpns);
         state.PauseTiming();
@@ -152,8 +125,8 @@ static void BM_RawInsertAll10000(benchmark::State& state) {
     const auto& vpns = rows();
     for (auto _ : state) {
         state.PauseTiming();
-        Folder folder;
-        sqlite3* db = openRaw(folder.file());
+        BenchSupport::DatabaseFolder folder;
+        sqlite3* db = BenchSupport::openRawDatabase(folder.file());
         state.ResumeTiming();
         rawInsertAll(db, vpns);
         state.PauseTiming();
@@ -170,10 +143,10 @@ constexpr std::int64_t listLimit = 1000;
 
 // 10,000 servers of other owners, each with a status: most reachable, with delays.
 struct ServersList {
-    Folder folder;
+    BenchSupport::DatabaseFolder folder;
     std::unique_ptr<Database> db;
 
-    ServersList() : db(openDatabase(folder.file())) {
+    ServersList() : db(BenchSupport::openDatabase(folder.file())) {
         db->vpnDao().insertAll(rows());
         std::vector<VpnStatus> statuses;
         for (int i = 0; i < rowCount; ++i) {
@@ -266,7 +239,7 @@ BENCHMARK(BM_ServersListWarm)->Unit(benchmark::kMillisecond)->MinTime(3);
 void rawServersListBenchmark(benchmark::State& state, const std::string& sql) {
     ServersList list;
     list.db.reset();
-    sqlite3* db = openRaw(list.folder.file());
+    sqlite3* db = BenchSupport::openRawDatabase(list.folder.file());
     benchmark::DoNotOptimize(rawServersList(db, sql));
     for (auto _ : state) {
         auto result = rawServersList(db, sql);

@@ -15,7 +15,6 @@
 
 #include "base/errors/errors.h"
 #include "core/repository/database.h"
-#include "core/repository/database/database_schema.h"
 #include "core/repository/http_repository.h"
 #include "core/utils/dns_resolver.h"
 #include "core/utils/share_link/own_link_codec.h"
@@ -23,11 +22,11 @@
 #include "feature/connections/import_network.h"
 #include "feature/connections/import_text.h"
 #include "feature/connections/link_importer.h"
+#include "support/bench_database.h"
 
 namespace {
 
 constexpr int linkCount = 10'000;
-constexpr std::string_view key = "YmVuY2htYXJrIGtleSBvZiAzOCBjaGFyYWN0ZXI";
 
 const std::string& pasted() {
     static const std::string text = [] {
@@ -63,31 +62,6 @@ public:
         throw HttpError(HttpError::Kind::ConnectionError, "no names in the benchmark");
     }
 };
-
-struct Folder {
-    QTemporaryDir dir;
-    std::filesystem::path file() const {
-        return std::filesystem::path(dir.path().toStdString()) / "bench.sqlite";
-    }
-};
-
-std::shared_ptr<Database> openDatabase(const std::filesystem::path& file) {
-    auto db = std::make_shared<Database>(
-        Database::Options{.locateFile = [file] { return file; }, .key = std::string(key)});
-    db->select("SELECT 1", {}, [](const SqliteStatement&) {});
-    return db;
-}
-
-sqlite3* openRaw(const std::filesystem::path& file) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    sqlite3_key(db, key.data(), static_cast<int>(key.size()));
-    sqlite3_exec(db, "PRAGMA cache_size = -65536;", nullptr, nullptr, nullptr);
-    for (const auto* table : DatabaseSchema::allTables()) {
-        sqlite3_exec(db, table->createStatement().c_str(), nullptr, nullptr, nullptr);
-    }
-    return db;
-}
 
 void bindText(sqlite3_stmt* s, int i, const std::string& text) {
     sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -149,9 +123,9 @@ static void BM_PasteThroughAddServerNotifier(benchmark::State& state) {
     const auto codec = std::make_shared<OwnLinkCodec>("BenchLinkKey-0123456789abcdefghij");
     for (auto _ : state) {
         state.PauseTiming();
-        Folder folder;
+        BenchSupport::DatabaseFolder folder;
         auto importer = std::make_shared<LinkImporter>(
-            LinkImporter::Services{.database = openDatabase(folder.file()),
+            LinkImporter::Services{.database = BenchSupport::openDatabase(folder.file()),
                                    .network = std::make_shared<FailingNetwork>(),
                                    .resolver = std::make_shared<NoResolver>(),
                                    .codec = codec,
@@ -185,8 +159,8 @@ static void BM_ParseAndRawInsert(benchmark::State& state) {
     const OwnLinkCodec codec("BenchLinkKey-0123456789abcdefghij");
     for (auto _ : state) {
         state.PauseTiming();
-        Folder folder;
-        sqlite3* db = openRaw(folder.file());
+        BenchSupport::DatabaseFolder folder;
+        sqlite3* db = BenchSupport::openRawDatabase(folder.file());
         state.ResumeTiming();
         const auto rows = parseAll(pasted(), codec);
         rawInsert(db, rows, 1'700'000'000);

@@ -5,86 +5,25 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "platform/core_host/core_host.h"
 #include "platform/core_host/core_programs.h"
-#include "platform/core_host/inbound_probe.h"
 #include "platform/core_host/loopback_ports.h"
 #include "shared_channel/core_access.h"
 #include "shared_channel/web_socket_client.h"
+#include "support/bench_event_loop.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
-bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
-    QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-template <class T>
-T await(QCoro::Task<T> task) {
-    std::optional<T> result;
-    [](QCoro::Task<T> t, std::optional<T>& out) -> QCoro::Task<void> {
-        out = co_await std::move(t);
-    }(std::move(task), result);
-    pumpUntil([&] { return result.has_value(); });
-    return result.value();
-}
-
-bool awaitInbound(int port) {
-    return pumpUntil([&] { return await(InboundProbe::accepts("127.0.0.1", port, 100ms)); });
-}
-
-// Answers every request with a small page.
-class WebServer final {
-public:
-    WebServer() {
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    socket->readAll();
-                    socket->write("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        m_server.listen(QHostAddress::LocalHost, 0);
-    }
-    std::string url() const {
-        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/generate_204";
-    }
-
-private:
-    QTcpServer m_server;
-};
-
-constexpr const char* userId = "b831381d-6324-4d53-ad4f-8cda48b30811";
-
-Json vmessServer(int port) {
-    return Json::parse(R"({"log":{"loglevel":"none"},"inbounds":[{"listen":"127.0.0.1","port":)" +
-                       std::to_string(port) +
-                       R"(,"protocol":"vmess","settings":{"clients":[{"id":")" + userId +
-                       R"(","alterId":0}]}}],"outbounds":[{"protocol":"freedom"}]})");
-}
+using namespace BenchSupport;
 
 Json vmessClient(int serverPort) {
     return Json::parse(
         R"({"log":{"loglevel":"none"},"inbounds":[{"listen":"127.0.0.1","port":10810,"protocol":"socks"}],)"
         R"("outbounds":[{"tag":"proxy","protocol":"vmess","settings":{"vnext":[{"address":"127.0.0.1","port":)" +
-        std::to_string(serverPort) + R"(,"users":[{"id":")" + userId +
+        std::to_string(serverPort) + R"(,"users":[{"id":")" + vmessUserId +
         R"(","alterId":0}]}]}},{"tag":"direct","protocol":"freedom"}]})");
 }
 
@@ -97,7 +36,7 @@ void BM_CoreStartUp(benchmark::State& state) {
         CoreProcess core(CoreProcess::Launch{program, directory.path(), {}});
         QElapsedTimer elapsed;
         elapsed.start();
-        if (!await(core.start(vmessServer(port).dump())) || !awaitInbound(port)) {
+        if (!await(core.start(vmessServer(port))).value_or(false) || !awaitInbound(port)) {
             state.SkipWithError("the core did not start");
             break;
         }
@@ -123,7 +62,8 @@ void BM_MeasurementRoundTrip(benchmark::State& state) {
     const auto programs = CorePrograms::locate();
     const int serverPort = ports.take().value();
     CoreProcess server(CoreProcess::Launch{programs.core, directory.path(), {}});
-    if (!await(server.start(vmessServer(serverPort).dump())) || !awaitInbound(serverPort)) {
+    if (!await(server.start(vmessServer(serverPort))).value_or(false) ||
+        !awaitInbound(serverPort)) {
         state.SkipWithError("the VMess server did not start");
         return;
     }
@@ -154,7 +94,7 @@ void BM_MeasurementRoundTrip(benchmark::State& state) {
         const auto started = await(host.invoke(
             "measureOutboundDelayAndResponseSize",
             {{"config", configuration}, {"url", web.url()}, {"timeout", "5"}, {"id", name}}));
-        if (!started.toBool() ||
+        if (!started || !started->toBool() ||
             !pumpUntil([&] { return !responses.empty() && responses.back().id == name; })) {
             state.SkipWithError("the measurement did not answer");
             break;

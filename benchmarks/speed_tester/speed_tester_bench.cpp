@@ -8,10 +8,7 @@
 #include <optional>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include "core/network/tcp_connect.h"
@@ -27,63 +24,13 @@
 #include "platform/fake/fake_data_protection.h"
 #include "shared_channel/core_access.h"
 #include "shared_channel/web_socket_client.h"
+#include "support/bench_event_loop.h"
 
 namespace {
 
-using namespace std::chrono_literals;
+using namespace BenchSupport;
 
 constexpr int serverCount = 20;
-constexpr const char* userId = "b831381d-6324-4d53-ad4f-8cda48b30811";
-
-bool pumpUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s) {
-    QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-template <class T>
-std::optional<T> await(QCoro::Task<T> task, std::chrono::milliseconds timeout = 60s) {
-    std::optional<T> result;
-    [](QCoro::Task<T> t, std::optional<T>& out) -> QCoro::Task<void> {
-        out = co_await std::move(t);
-    }(std::move(task), result);
-    pumpUntil([&] { return result.has_value(); }, timeout);
-    return result;
-}
-
-QCoro::Task<bool> finished(QCoro::Task<void> task) {
-    co_await std::move(task);
-    co_return true;
-}
-
-// Answers every request with an empty page.
-class WebServer final {
-public:
-    WebServer() {
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-                    socket->readAll();
-                    socket->write("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
-                    socket->disconnectFromHost();
-                });
-            }
-        });
-        m_server.listen(QHostAddress::LocalHost, 0);
-    }
-    std::string url() const {
-        return "http://127.0.0.1:" + std::to_string(m_server.serverPort()) + "/generate_204";
-    }
-
-private:
-    QTcpServer m_server;
-};
 
 // One v2ray process with a VMess inbound on each port, the host, its socket client, a database
 // with one stored server per port and the check site, and a speed tester over all of it.
@@ -94,10 +41,11 @@ public:
         for (int i = 0; i < serverCount; ++i) {
             const int port = m_ports.take().value();
             m_serverPorts.push_back(port);
-            inbounds.push_back({{"listen", "127.0.0.1"},
-                                {"port", port},
-                                {"protocol", "vmess"},
-                                {"settings", {{"clients", {{{"id", userId}, {"alterId", 0}}}}}}});
+            inbounds.push_back(
+                {{"listen", "127.0.0.1"},
+                 {"port", port},
+                 {"protocol", "vmess"},
+                 {"settings", {{"clients", {{{"id", vmessUserId}, {"alterId", 0}}}}}}});
         }
         const Json server{{"log", {{"loglevel", "none"}}},
                           {"inbounds", inbounds},
@@ -166,7 +114,7 @@ public:
         });
     }
 
-    ~Loopback() { await(finished(m_server->stop())); }
+    ~Loopback() { await(m_server->stop()); }
 
     bool ready() const { return m_ready; }
     Vpn server(int i) const {
@@ -179,7 +127,7 @@ public:
 private:
     static std::string specification(int port) {
         return Json{{"protocol", "vmess"}, {"address", "127.0.0.1"}, {"port", std::to_string(port)},
-                    {"id", userId},        {"alterId", "0"},         {"network", "tcp"}}
+                    {"id", vmessUserId},   {"alterId", "0"},         {"network", "tcp"}}
             .dump();
     }
 
@@ -247,8 +195,7 @@ void BM_SearchOverTwentyServers(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer elapsed;
         elapsed.start();
-        const bool done =
-            await(finished(loopback.tester->findBestServers(true, false))).value_or(false);
+        const bool done = await(loopback.tester->findBestServers(true, false));
         const auto& found = loopback.tester->state().bestVPNServers;
         if (!done || !found || found->size() != std::size_t(serverCount)) {
             state.SkipWithError("the search did not find every server");
