@@ -108,101 +108,96 @@ QCoro::Task<void> AuthNotifier::refreshSession(std::string refreshToken, std::ui
         co_return;
     }
     storeSession(response->user, response->accessToken, response->refreshToken);
-    AuthState next = state();
-    next.status = AuthStatus::authenticated;
-    next.errorMessage.reset();
-    next.user = response->user;
-    next.accessToken = response->accessToken;
-    next.refreshToken = response->refreshToken;
-    replace(std::move(next));
+    replace(signedIn(*response));
 }
 
-QCoro::Task<void> AuthNotifier::login(std::string email, std::string password) {
-    const auto self = shared_from_this();
-    const std::uint64_t generation = ++m_generation;
-    AuthState loading = state();
-    loading.isLoading = true;
-    loading.errorMessage.reset();
-    loading.lastEmail = email;
-    replace(std::move(loading));
-
-    std::optional<AuthResponse> response;
+template <class T>
+QCoro::Task<std::optional<T>> AuthNotifier::attempt(Operation operation, QCoro::Task<T> request,
+                                                    std::uint64_t generation) {
+    std::optional<T> result;
     std::exception_ptr failure;
     try {
-        QCoro::Task<AuthResponse> request =
-            m_repository->login(std::move(email), std::move(password));
-        response = co_await std::move(request);
-        // A reply without a token would show a profile that cannot be saved or kept.
-        if (!isPresent(response->accessToken)) {
-            throw FormatError("the login reply has no access token");
-        }
+        result = co_await std::move(request);
     } catch (...) {
         failure = std::current_exception();
     }
     if (generation != m_generation) {
-        co_return;
+        co_return std::nullopt;
     }
     if (failure) {
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& error) {
-            fail(Operation::login, error);
+            fail(operation, error);
         }
-        co_return;
+        co_return std::nullopt;
     }
-    storeSession(response->user, response->accessToken, response->refreshToken);
+    co_return result;
+}
+
+void AuthNotifier::startLoading(std::optional<std::string> lastEmail) {
+    AuthState loading = state();
+    loading.isLoading = true;
+    loading.errorMessage.reset();
+    if (lastEmail) {
+        loading.lastEmail = std::move(lastEmail);
+    }
+    replace(std::move(loading));
+}
+
+AuthState AuthNotifier::signedIn(const AuthResponse& response) const {
     AuthState next = state();
     next.isLoading = false;
     next.errorMessage.reset();
     next.status = AuthStatus::authenticated;
-    next.user = response->user;
-    next.accessToken = response->accessToken;
-    next.refreshToken = response->refreshToken;
-    replace(std::move(next));
+    next.user = response.user;
+    next.accessToken = response.accessToken;
+    next.refreshToken = response.refreshToken;
+    return next;
+}
+
+QCoro::Task<void> AuthNotifier::login(std::string email, std::string password) {
+    const auto self = shared_from_this();
+    const std::uint64_t generation = ++m_generation;
+    startLoading(email);
+    QCoro::Task<std::optional<AuthResponse>> request = attempt(
+        Operation::login, m_repository->login(std::move(email), std::move(password)), generation);
+    const std::optional<AuthResponse> response = co_await std::move(request);
+    if (!response) {
+        co_return;
+    }
+    // A reply without a token would show a profile that cannot be saved or kept.
+    if (!isPresent(response->accessToken)) {
+        fail(Operation::login, FormatError("the login reply has no access token"));
+        co_return;
+    }
+    storeSession(response->user, response->accessToken, response->refreshToken);
+    replace(signedIn(*response));
 }
 
 QCoro::Task<void> AuthNotifier::signUp(std::string country, std::string email,
                                        std::string password) {
     const auto self = shared_from_this();
     const std::uint64_t generation = ++m_generation;
-    AuthState loading = state();
-    loading.isLoading = true;
-    loading.errorMessage.reset();
-    loading.lastEmail = email;
-    replace(std::move(loading));
-
-    std::optional<AuthResponse> response;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<AuthResponse> request =
-            m_repository->signUp(std::move(country), std::move(email), std::move(password));
-        response = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (generation != m_generation) {
+    startLoading(email);
+    QCoro::Task<std::optional<AuthResponse>> request =
+        attempt(Operation::signUp,
+                m_repository->signUp(std::move(country), std::move(email), std::move(password)),
+                generation);
+    const std::optional<AuthResponse> response = co_await std::move(request);
+    if (!response) {
         co_return;
     }
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            fail(Operation::signUp, error);
-        }
+    if (isPresent(response->accessToken)) {
+        storeSession(response->user, response->accessToken, response->refreshToken);
+        replace(signedIn(*response));
         co_return;
     }
     AuthState next = state();
     next.isLoading = false;
     next.errorMessage.reset();
     next.user = response->user;
-    if (!isPresent(response->accessToken)) {
-        next.status = AuthStatus::needsEmailConfirmation;
-    } else {
-        storeSession(response->user, response->accessToken, response->refreshToken);
-        next.status = AuthStatus::authenticated;
-        next.accessToken = response->accessToken;
-        next.refreshToken = response->refreshToken;
-    }
+    next.status = AuthStatus::needsEmailConfirmation;
     replace(std::move(next));
 }
 
@@ -214,30 +209,13 @@ QCoro::Task<void> AuthNotifier::updateProfile(std::string country, std::string u
         replace(std::move(next));
         co_return;
     }
-    const std::uint64_t generation = m_generation;
-    AuthState loading = state();
-    loading.isLoading = true;
-    loading.errorMessage.reset();
-    replace(std::move(loading));
-
-    std::optional<AuthUser> user;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<AuthUser> request =
-            m_repository->updateUser(*state().accessToken, std::move(country), std::move(username));
-        user = co_await std::move(request);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (generation != m_generation) {
-        co_return;
-    }
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            fail(Operation::updateProfile, error);
-        }
+    startLoading(std::nullopt);
+    QCoro::Task<std::optional<AuthUser>> request = attempt(
+        Operation::updateProfile,
+        m_repository->updateUser(*state().accessToken, std::move(country), std::move(username)),
+        m_generation);
+    const std::optional<AuthUser> user = co_await std::move(request);
+    if (!user) {
         co_return;
     }
     storeSession(*user, state().accessToken, state().refreshToken);
@@ -249,11 +227,11 @@ QCoro::Task<void> AuthNotifier::updateProfile(std::string country, std::string u
 }
 
 void AuthNotifier::confirmEmailDone() {
-    AuthState next = state();
-    next.status = AuthStatus::unauthenticated;
-    next.isLoading = false;
-    next.errorMessage.reset();
-    replace(std::move(next));
+    replace(AuthState{.status = AuthStatus::unauthenticated,
+                      .user = state().user,
+                      .accessToken = state().accessToken,
+                      .refreshToken = state().refreshToken,
+                      .lastEmail = state().lastEmail});
 }
 
 void AuthNotifier::logout() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <qcoro/qcorotask.h>
@@ -43,6 +44,14 @@ private:
     QCoro::Task<void> refreshSession(std::string refreshToken, std::uint64_t generation);
     void storeSession(const AuthUser& user, const std::optional<std::string>& accessToken,
                       const std::optional<std::string>& refreshToken);
+    // The request's result, or none when it failed (the failure is shown) or a newer operation
+    // took over meanwhile.
+    template <class T>
+    QCoro::Task<std::optional<T>> attempt(Operation operation, QCoro::Task<T> request,
+                                          std::uint64_t generation);
+    void startLoading(std::optional<std::string> lastEmail);
+    // The state of a session the service gave.
+    AuthState signedIn(const AuthResponse& response) const;
     void fail(Operation operation, const std::exception& error);
     void replace(AuthState next) { setStateAlways(std::move(next)); }
 
