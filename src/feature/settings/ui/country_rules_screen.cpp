@@ -1,10 +1,6 @@
 #include "feature/settings/ui/country_rules_screen.h"
 
-#include <QEvent>
-#include <QVBoxLayout>
-
 #include "base/async/spawn_guarded.h"
-#include "base/logging/logger.h"
 #include "base/provider/provider_container.h"
 #include "core/navigation/navigation_keys.h"
 #include "core/repository/dao/geo_dat_dao.h"
@@ -29,32 +25,29 @@ Route CountryRulesScreen::getRoute(ProviderContainer& container) {
 }
 
 CountryRulesScreen::CountryRulesScreen(Context context, QWidget* parent)
-    : QWidget(parent), m_context(std::move(context)), m_page(new EntryListPage(this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
+    : EntryListScreen(context.navigator, context.messenger, "CountryRulesScreen",
+                      "Changing a rule failed: ", parent),
+      m_context(std::move(context)) {
     showRules();
-    const auto addCountry = [this] { push(QStringLiteral("/country-rule-list")); };
-    connect(m_page, &EntryListPage::addClicked, this, addCountry);
-    connect(m_page, &EntryListPage::deleteClicked, this, [this](const std::string& id) {
-        spawnGuarded(RoutingRuleEdits::deleteAfterConfirmation(
-            this, *m_context.database, id,
-            [this](const std::exception& error) { showError(error); }));
-    });
-    connect(m_page, &EntryListPage::switched, this, [this](const std::string& id, bool enabled) {
-        if (m_rules) {
-            RoutingRuleEdits::setStatus(*m_context.database, *m_rules, id, enabled,
-                                        [this](const std::exception& error) { showError(error); });
-        }
-    });
-    connect(m_page, &EntryListPage::rowClicked, this, &CountryRulesScreen::openEntry);
-    connect(m_page, &EntryListPage::backClicked, this, [this] {
-        if (auto* navigator = m_context.navigator->current()) {
-            navigator->pop();
-        }
-    });
+    connect(page(), &EntryListPage::rowClicked, this, &CountryRulesScreen::openEntry);
     m_subscription = m_context.database->routingRuleDao().watchCountryRules().listen(
         [this](const std::vector<RoutingRule>& rules) { onRules(rules); });
+}
+
+void CountryRulesScreen::add() {
+    push(QStringLiteral("/country-rule-list"));
+}
+
+void CountryRulesScreen::remove(const std::string& id) {
+    spawnGuarded(RoutingRuleEdits::deleteAfterConfirmation(
+        this, *m_context.database, id, [this](const std::exception& error) { showError(error); }));
+}
+
+void CountryRulesScreen::setStatus(const std::string& id, bool enabled) {
+    if (m_rules) {
+        RoutingRuleEdits::setStatus(*m_context.database, *m_rules, id, enabled,
+                                    [this](const std::exception& error) { showError(error); });
+    }
 }
 
 void CountryRulesScreen::onRules(const std::vector<RoutingRule>& rules) {
@@ -74,10 +67,10 @@ void CountryRulesScreen::onRules(const std::vector<RoutingRule>& rules) {
 
 void CountryRulesScreen::showRules() {
     const auto& texts = InterfaceLanguage::texts();
-    m_page->setTitle(texts.bypassCountryRoutingRules());
-    m_page->setAddText(texts.addCountry());
+    page()->setTitle(texts.bypassCountryRoutingRules());
+    page()->setAddText(texts.addCountry());
     if (!m_rules) {
-        m_page->setEntries(std::nullopt);
+        page()->setEntries(std::nullopt);
         return;
     }
     std::vector<EntryListPage::Entry> rows;
@@ -95,7 +88,7 @@ void CountryRulesScreen::showRules() {
              .subtitle = GeoEntryLabels::ruleTypeLabel(rule.type, texts),
              .clickable = found});
     }
-    m_page->setEntries(rows);
+    page()->setEntries(rows);
 }
 
 void CountryRulesScreen::openEntry(const std::string& ruleId) {
@@ -112,24 +105,4 @@ void CountryRulesScreen::openEntry(const std::string& ruleId) {
             }
         }
     }
-}
-
-void CountryRulesScreen::push(const QString& path, std::any extra) {
-    if (auto* navigator = m_context.navigator->current()) {
-        spawnGuarded(navigator->push(path, std::move(extra)));
-    }
-}
-
-void CountryRulesScreen::showError(const std::exception& error) {
-    Logger::get("CountryRulesScreen").log(LogLevel::Warning, "Changing a rule failed: ", error);
-    if (auto* messenger = m_context.messenger->current()) {
-        messenger->showSnackBar(QString::fromStdString(error.what()));
-    }
-}
-
-void CountryRulesScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        showRules();
-    }
-    QWidget::changeEvent(event);
 }

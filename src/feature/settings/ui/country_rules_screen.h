@@ -4,15 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include <QWidget>
-
 #include "base/state/subscription.h"
 #include "core/model/routing_rule.h"
 #include "core/repository/dao/geo_dat_lite.h"
 #include "core/view/router/route.h"
+#include "feature/settings/ui/entry_list_screen.h"
 
 class Database;
-class EntryListPage;
 class Messenger;
 class Navigation;
 class ProviderContainer;
@@ -20,7 +18,7 @@ template <class T>
 class GlobalKey;
 
 // The stored country rules, each with its geo entry: switch, delete, or open the entry.
-class CountryRulesScreen final : public QWidget {
+class CountryRulesScreen final : public EntryListScreen {
     Q_OBJECT
 
 public:
@@ -35,20 +33,16 @@ public:
 
     explicit CountryRulesScreen(Context context, QWidget* parent = nullptr);
 
-    EntryListPage* page() const { return m_page; }
-
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
+    void add() override;
+    void remove(const std::string& id) override;
+    void setStatus(const std::string& id, bool enabled) override;
+    void retranslate() override { showRules(); }
     void onRules(const std::vector<RoutingRule>& rules);
     void showRules();
     void openEntry(const std::string& ruleId);
-    void showError(const std::exception& error);
-    void push(const QString& path, std::any extra = {});
 
     Context m_context;
-    EntryListPage* m_page;
     std::optional<std::vector<RoutingRule>> m_rules;
     std::vector<GeoDatLite> m_entries;
     Subscription m_subscription;

@@ -1,13 +1,10 @@
 #include "feature/settings/ui/site_checker_screen.h"
 
-#include <QEvent>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include "base/async/clock.h"
 #include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
-#include "base/logging/logger.h"
 #include "base/provider/provider_container.h"
 #include "core/model/date_time.h"
 #include "core/navigation/navigation_keys.h"
@@ -32,26 +29,19 @@ Route SiteCheckerScreen::getRoute(ProviderContainer& container) {
 }
 
 SiteCheckerScreen::SiteCheckerScreen(Context context, QWidget* parent)
-    : QWidget(parent), m_context(std::move(context)), m_page(new EntryListPage(this)) {
+    : EntryListScreen(context.navigator, context.messenger, "SiteCheckerScreen",
+                      "Changing a check site failed: ", parent),
+      m_context(std::move(context)) {
     if (m_context.clock == nullptr) {
         m_context.clock = &Clock::system();
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
     retranslate();
-    m_page->setEntries(std::nullopt);
-    connect(m_page, &EntryListPage::addClicked, this, [this] { spawnGuarded(openDialog()); });
-    connect(m_page, &EntryListPage::deleteClicked, this,
-            [this](const std::string& id) { spawnGuarded(remove(id)); });
-    connect(m_page, &EntryListPage::switched, this, &SiteCheckerScreen::setStatus);
-    connect(m_page, &EntryListPage::backClicked, this, [this] {
-        if (auto* navigator = m_context.navigator->current()) {
-            navigator->pop();
-        }
-    });
     m_subscription = m_context.database->domainDao().watchDomains().listen(
         [this](const std::vector<Domain>& sites) { onSites(sites); });
+}
+
+void SiteCheckerScreen::add() {
+    spawnGuarded(openDialog());
 }
 
 void SiteCheckerScreen::onSites(const std::vector<Domain>& sites) {
@@ -61,7 +51,7 @@ void SiteCheckerScreen::onSites(const std::vector<Domain>& sites) {
         entries.push_back({site.id.value_or(std::string()), QString::fromStdString(site.domainName),
                            site.status, !site.preliminary});
     }
-    m_page->setEntries(entries);
+    page()->setEntries(entries);
 }
 
 QCoro::Task<void> SiteCheckerScreen::openDialog() {
@@ -85,13 +75,17 @@ QCoro::Task<void> SiteCheckerScreen::openDialog() {
     } catch (const DatabaseError& error) {
         if (!error.isUniqueConstraint()) {
             self->showError(error);
-        } else if (auto* messenger = self->m_context.messenger->current()) {
-            messenger->showSnackBar(InterfaceLanguage::texts().urlExists());
+        } else {
+            self->showMessage(InterfaceLanguage::texts().urlExists());
         }
     }
 }
 
-QCoro::Task<void> SiteCheckerScreen::remove(std::string id) {
+void SiteCheckerScreen::remove(const std::string& id) {
+    spawnGuarded(removeAfterConfirmation(id));
+}
+
+QCoro::Task<void> SiteCheckerScreen::removeAfterConfirmation(std::string id) {
     const QPointer<SiteCheckerScreen> self(this);
     QCoro::Task<std::optional<bool>> asking = DeleteConfirmationDialog::openDialog(this);
     const std::optional<bool> confirmed = co_await std::move(asking);
@@ -123,23 +117,8 @@ void SiteCheckerScreen::setStatus(const std::string& id, bool enabled) {
     }
 }
 
-void SiteCheckerScreen::showError(const std::exception& error) {
-    Logger::get("SiteCheckerScreen")
-        .log(LogLevel::Warning, "Changing a check site failed: ", error);
-    if (auto* messenger = m_context.messenger->current()) {
-        messenger->showSnackBar(QString::fromStdString(error.what()));
-    }
-}
-
 void SiteCheckerScreen::retranslate() {
     const auto& texts = InterfaceLanguage::texts();
-    m_page->setTitle(texts.siteCheckerListTitle());
-    m_page->setAddText(texts.addSiteDomain());
-}
-
-void SiteCheckerScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QWidget::changeEvent(event);
+    page()->setTitle(texts.siteCheckerListTitle());
+    page()->setAddText(texts.addSiteDomain());
 }

@@ -5,15 +5,14 @@
 #include <vector>
 
 #include <qcoro/qcorotask.h>
-#include <QWidget>
 
 #include "base/state/subscription.h"
 #include "core/model/domain.h"
 #include "core/view/router/route.h"
+#include "feature/settings/ui/entry_list_screen.h"
 
 class Clock;
 class Database;
-class EntryListPage;
 class Messenger;
 class Navigation;
 class ProviderContainer;
@@ -22,7 +21,7 @@ class GlobalKey;
 
 // The check sites that the server tests request through a server: add, delete (but the seeded
 // connectivity checks) and switch each.
-class SiteCheckerScreen final : public QWidget {
+class SiteCheckerScreen final : public EntryListScreen {
     Q_OBJECT
 
 public:
@@ -38,22 +37,18 @@ public:
 
     explicit SiteCheckerScreen(Context context, QWidget* parent = nullptr);
 
-    EntryListPage* page() const { return m_page; }
     // Asks for one entry and stores it.
     QCoro::Task<void> openDialog();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
+    void add() override;
+    void remove(const std::string& id) override;
+    void setStatus(const std::string& id, bool enabled) override;
+    void retranslate() override;
     void onSites(const std::vector<Domain>& sites);
-    QCoro::Task<void> remove(std::string id);
-    void setStatus(const std::string& id, bool enabled);
-    void showError(const std::exception& error);
-    void retranslate();
+    QCoro::Task<void> removeAfterConfirmation(std::string id);
 
     Context m_context;
-    EntryListPage* m_page;
     std::optional<std::vector<Domain>> m_sites;
     Subscription m_subscription;
 };

@@ -1,13 +1,10 @@
 #include "feature/settings/ui/url_rule_screen.h"
 
-#include <QEvent>
 #include <QPointer>
-#include <QVBoxLayout>
 
 #include "base/async/clock.h"
 #include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
-#include "base/logging/logger.h"
 #include "base/provider/provider_container.h"
 #include "core/model/date_time.h"
 #include "core/navigation/navigation_keys.h"
@@ -49,30 +46,21 @@ Route URLRuleScreen::getRoute(ProviderContainer& container) {
 }
 
 URLRuleScreen::URLRuleScreen(Context context, URLRuleParam param, QWidget* parent)
-    : QWidget(parent),
+    : EntryListScreen(context.navigator, context.messenger, "URLRuleScreen",
+                      "Changing a rule failed: ", parent),
       m_context(std::move(context)),
-      m_param(std::move(param)),
-      m_page(new EntryListPage(this)) {
+      m_param(std::move(param)) {
     if (m_context.clock == nullptr) {
         m_context.clock = &Clock::system();
     }
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
     retranslate();
-    m_page->setEntries(std::nullopt);
-    connect(m_page, &EntryListPage::addClicked, this, [this] { spawnGuarded(openDialog()); });
-    connect(m_page, &EntryListPage::deleteClicked, this,
-            [this](const std::string& id) { spawnGuarded(remove(id)); });
-    connect(m_page, &EntryListPage::switched, this, &URLRuleScreen::setStatus);
-    connect(m_page, &EntryListPage::backClicked, this, [this] {
-        if (auto* navigator = m_context.navigator->current()) {
-            navigator->pop();
-        }
-    });
     m_subscription = m_context.database->routingRuleDao()
                          .watchRoutingRulesByType(m_param.type)
                          .listen([this](const std::vector<RoutingRule>& rules) { onRules(rules); });
+}
+
+void URLRuleScreen::add() {
+    spawnGuarded(openDialog());
 }
 
 void URLRuleScreen::onRules(const std::vector<RoutingRule>& rules) {
@@ -90,7 +78,7 @@ void URLRuleScreen::onRules(const std::vector<RoutingRule>& rules) {
                            rule.status, true});
     }
     m_context.settings->setRoutingRuleByType(m_param.type, std::move(active));
-    m_page->setEntries(entries);
+    page()->setEntries(entries);
 }
 
 QCoro::Task<void> URLRuleScreen::openDialog() {
@@ -117,16 +105,15 @@ QCoro::Task<void> URLRuleScreen::openDialog() {
     } catch (const DatabaseError& error) {
         if (!error.isUniqueConstraint()) {
             self->showError(error);
-        } else if (auto* messenger = self->m_context.messenger->current()) {
-            messenger->showSnackBar(InterfaceLanguage::texts().ipOrUrlExists());
+        } else {
+            self->showMessage(InterfaceLanguage::texts().ipOrUrlExists());
         }
     }
 }
 
-QCoro::Task<void> URLRuleScreen::remove(std::string id) {
-    return RoutingRuleEdits::deleteAfterConfirmation(
-        this, *m_context.database, std::move(id),
-        [this](const std::exception& error) { showError(error); });
+void URLRuleScreen::remove(const std::string& id) {
+    spawnGuarded(RoutingRuleEdits::deleteAfterConfirmation(
+        this, *m_context.database, id, [this](const std::exception& error) { showError(error); }));
 }
 
 void URLRuleScreen::setStatus(const std::string& id, bool enabled) {
@@ -136,21 +123,7 @@ void URLRuleScreen::setStatus(const std::string& id, bool enabled) {
     }
 }
 
-void URLRuleScreen::showError(const std::exception& error) {
-    Logger::get("URLRuleScreen").log(LogLevel::Warning, "Changing a rule failed: ", error);
-    if (auto* messenger = m_context.messenger->current()) {
-        messenger->showSnackBar(QString::fromStdString(error.what()));
-    }
-}
-
 void URLRuleScreen::retranslate() {
-    m_page->setTitle(m_param.title);
-    m_page->setAddText(InterfaceLanguage::texts().addIpOrUrl());
-}
-
-void URLRuleScreen::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LanguageChange) {
-        retranslate();
-    }
-    QWidget::changeEvent(event);
+    page()->setTitle(m_param.title);
+    page()->setAddText(InterfaceLanguage::texts().addIpOrUrl());
 }

@@ -5,16 +5,15 @@
 #include <vector>
 
 #include <qcoro/qcorotask.h>
-#include <QWidget>
 
 #include "base/state/subscription.h"
 #include "core/model/routing_rule.h"
 #include "core/view/router/route.h"
+#include "feature/settings/ui/entry_list_screen.h"
 #include "feature/settings/url_rule_param.h"
 
 class Clock;
 class Database;
-class EntryListPage;
 class Messenger;
 class Navigation;
 class ProviderContainer;
@@ -25,7 +24,7 @@ class GlobalKey;
 // The user's domain and address rules of one type (proxy, bypass or block): add, delete and
 // switch each. While it is open the settings record's list of that type follows the active
 // rules.
-class URLRuleScreen final : public QWidget {
+class URLRuleScreen final : public EntryListScreen {
     Q_OBJECT
 
 public:
@@ -43,23 +42,18 @@ public:
 
     URLRuleScreen(Context context, URLRuleParam param, QWidget* parent = nullptr);
 
-    EntryListPage* page() const { return m_page; }
     // Asks for one entry and stores it.
     QCoro::Task<void> openDialog();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
+    void add() override;
+    void remove(const std::string& id) override;
+    void setStatus(const std::string& id, bool enabled) override;
+    void retranslate() override;
     void onRules(const std::vector<RoutingRule>& rules);
-    QCoro::Task<void> remove(std::string id);
-    void setStatus(const std::string& id, bool enabled);
-    void showError(const std::exception& error);
-    void retranslate();
 
     Context m_context;
     URLRuleParam m_param;
-    EntryListPage* m_page;
     std::optional<std::vector<RoutingRule>> m_rules;
     Subscription m_subscription;
 };
