@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include "base/errors/errors.h"
@@ -16,23 +17,14 @@ namespace {
 using Reply = FakeHttpServer::Reply;
 const QString path = QStringLiteral("/v0a2158/reg");
 
+// The shared registration reply, with whole numbers where the stored account has them.
 Json account() {
-    return Json::parse(R"({
-      "id": "device-1", "type": "a", "name": "", "model": "PC", "key": "devicekey=",
-      "account": {"id": "acc-1", "account_type": "free", "created": "2024-01-01T00:00:00Z",
-                  "updated": "2024-01-01T00:00:00Z", "premium_data": 0, "quota": 0, "usage": 0,
-                  "warp_plus": true, "referral_count": 0, "referral_renewal_countdown": 0,
-                  "role": "child", "license": "LICENSE-KEY", "ttl": "2025-01-01"},
-      "config": {"client_id": "AQID",
-                 "peers": [{"public_key": "serverkey=",
-                            "endpoint": {"v4": "162.159.192.1:0", "v6": "[2606:4700:d0::a29f:c001]:0",
-                                         "host": "engage.example.com:2408", "ports": [2408, 500]}}],
-                 "interface": {"addresses": {"v4": "172.16.0.2", "v6": "2606:4700:110::1"}},
-                 "services": {"http_proxy": "172.16.0.1:2480"}},
-      "token": "SECRET-TOKEN", "warp_enabled": false, "waitlist_enabled": false,
-      "created": "2024-01-01T00:00:00Z", "updated": "2024-01-01T00:00:00Z", "tos": "2024-01-01T00:00:00Z",
-      "place": 3, "locale": "en-US", "enabled": true, "install_id": "", "fcm_token": "",
-      "policy": {"tunnel_protocol": "wireguard"}})");
+    QFile file(QStringLiteral(SKARNELIO_TEST_DATA_DIR "/warp/registration_reply.json"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    Json reply = Json::parse(file.readAll().toStdString());
+    reply["place"] = 3;
+    reply["config"]["peers"][0]["endpoint"]["ports"] = Json::array({2408, 500});
+    return reply;
 }
 
 Reply accountReply(const Json& body = account()) {
