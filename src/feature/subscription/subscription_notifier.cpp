@@ -197,21 +197,30 @@ void SubscriptionNotifier::setUpdatingAll(bool value) {
     setState(std::move(next));
 }
 
-QCoro::Task<void> SubscriptionNotifier::updateAll() {
-    if (m_updatingAll) {
-        co_return;
-    }
+QCoro::Task<SubscriptionNotifier::RunOutcome> SubscriptionNotifier::refreshAll(
+    std::function<std::vector<Model::Subscription>()> load) {
     setUpdatingAll(true);
     std::exception_ptr failure;
     try {
-        QCoro::Task<RunOutcome> run = refreshEach(
-            m_importer->database().subscriptionDao().watchEnabledSubscriptions().fetch());
+        QCoro::Task<RunOutcome> run = refreshEach(load());
         const RunOutcome outcome = co_await run;
         failure = outcome.lastFailure;
     } catch (...) {
         failure = std::current_exception();
     }
     setUpdatingAll(false);
+    co_return RunOutcome{failure};
+}
+
+QCoro::Task<void> SubscriptionNotifier::updateAll() {
+    if (m_updatingAll) {
+        co_return;
+    }
+    QCoro::Task<RunOutcome> run = refreshAll([this] {
+        return m_importer->database().subscriptionDao().watchEnabledSubscriptions().fetch();
+    });
+    const RunOutcome outcome = co_await run;
+    const std::exception_ptr failure = outcome.lastFailure;
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -228,17 +237,11 @@ QCoro::Task<void> SubscriptionNotifier::updateAutomaticallyAll() {
     if (!due) {
         co_return;
     }
-    setUpdatingAll(true);
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<RunOutcome> run = refreshEach(
-            m_importer->database().subscriptionDao().watchEnabledAutoSubscriptions().fetch());
-        const RunOutcome outcome = co_await run;
-        failure = outcome.lastFailure;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    setUpdatingAll(false);
+    QCoro::Task<RunOutcome> run = refreshAll([this] {
+        return m_importer->database().subscriptionDao().watchEnabledAutoSubscriptions().fetch();
+    });
+    const RunOutcome outcome = co_await run;
+    const std::exception_ptr failure = outcome.lastFailure;
     if (failure) {
         // Nobody waits for this run: its failure ends here, logged and reported.
         const std::string message = "updateAutomaticallyAll: " + describeError(failure);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,6 +86,9 @@ private:
         std::exception_ptr lastFailure;
     };
     QCoro::Task<RunOutcome> refreshEach(std::vector<Model::Subscription> subscriptions);
+    // Refreshes the subscriptions `load` reads, with the updating-all flag set meanwhile; gives
+    // the last failure (of the read too), none when every one was refreshed.
+    QCoro::Task<RunOutcome> refreshAll(std::function<std::vector<Model::Subscription>()> load);
 
     std::shared_ptr<LinkImporter> m_importer;
     std::shared_ptr<SharedPreferencesRepository> m_preferences;
