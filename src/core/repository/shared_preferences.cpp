@@ -166,6 +166,9 @@ bool SharedPreferences::clear() {
 }
 
 bool SharedPreferences::write() {
+    if (m_batchDepth > 0) {
+        return true;
+    }
     try {
         PrivateFiles::makeFolder(QFileInfo(m_filePath).absolutePath());
         writeFileAtomically(m_filePath, QByteArray::fromStdString(m_document.dump()),

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <QString>
 #include <QtGlobal>
@@ -49,16 +50,36 @@ public:
     // Removes every key of the store; the members of others stay in the file.
     bool clear();
 
+    // Runs `body` with every change it makes written once, at its end, instead of once per
+    // change: a set of values then reaches the disk whole, and the file is synced once. Gives
+    // whether that write succeeded; when `body` throws, what it changed is written and the error
+    // passes on.
+    template <class F>
+    bool batch(F&& body) {
+        ++m_batchDepth;
+        try {
+            std::forward<F>(body)();
+        } catch (...) {
+            --m_batchDepth;
+            write();
+            throw;
+        }
+        --m_batchDepth;
+        return write();
+    }
+
 private:
     SharedPreferences(QString filePath, Json document);
 
     std::string memberName(std::string_view key) const;
     const Json* find(std::string_view key) const;
     bool set(std::string_view key, Json value);
+    // Writes the file, unless a batch is running (which writes at its end).
     bool write();
 
     QString m_filePath;
     // The file's object as read, with the changes since: the order of members is kept.
     Json m_document;
     const Logger& m_logger;
+    int m_batchDepth = 0;
 };

@@ -506,6 +506,10 @@ void SharedPreferencesRepository::setAuthSession(const AuthSession& session) {
         m_store->setString(Keys::authAvatarUrl, *session.avatarUrl);
     }
 }
+bool SharedPreferencesRepository::batch(const std::function<void()>& body) {
+    return m_store->batch(body);
+}
+
 bool SharedPreferencesRepository::clearAuthSession() {
     bool written = true;
     for (const std::string_view key :

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QtGlobal>
@@ -192,6 +194,9 @@ public:
     void setAuthSession(const AuthSession& session);
     // Removes the six account keys; the proxy user name stays. Gives whether every write succeeded.
     bool clearAuthSession();
+
+    // Runs `body` with the file written once at its end (SharedPreferences::batch).
+    bool batch(const std::function<void()>& body);
 
     // The last location look-up. FormatError when the stored text is no JSON, TypeError when it
     // is no object.

@@ -112,59 +112,62 @@ void write(const SettingsState& s, SharedPreferencesRepository& p) {
         DnsServerAddress::require(s.domesticDnsServer(), "domesticDnsServer");
     }
 
-    p.setServerIp(s.serverIp());
-    p.setSocksProxyPort(socksPort);
-    p.setIpv6(s.ipv6());
-    p.setUdpForwarding(s.udpForwarding());
-    p.setAuthUsernamePassword(s.authUsernamePassword());
-    p.setRoute(s.route());
-    p.setRemoteDnsServer(s.remoteDnsServer());
-    p.setRemoteDnsPort(remoteDnsPort);
-    p.setDomesticDnsServer(s.domesticDnsServer());
-    p.setAutoConnectOnBoot(s.connectOnBoot());
-    p.setPerAppProxy(s.perAppProxy());
-    p.setAppBypassMode(s.bypassMode());
-    if (s.udpGateway()) {
-        p.setUdpGateway(*s.udpGateway());
-    }
-    if (s.username() && s.password()) {
-        p.setAuthUsername(*s.username());
-        p.setAuthPassword(*s.password());
-    }
-    if (s.appList()) {
-        p.setAppList(*s.appList());
-    }
-    p.setHttpProxyPort(httpPort);
-    p.setSniffing(s.sniffing());
-    p.setAllowConnectionsFromLAN(s.allowConnectionsFromLAN());
-    p.setAllowInsecure(s.allowInsecure());
-    p.setDomainStrategy(enumName(s.domainStrategy()));
-    p.setPredefinedRules(enumName(s.predefinedRules()));
-    p.setRoutingProxyRule(s.routingProxyRule());
-    p.setLocalDNS(s.localDNS());
-    p.setFakeDNS(s.fakeDNS());
-    p.setLocalDnsPort(localDnsPort);
-    p.setFastestServersAutomatically(s.fastestServersAutomatically());
-    p.setAutomaticallySwitchToAvailableVPN(s.automaticallySwitchToAvailableVPN());
-    p.setLanguage(s.language());
-    p.setSocketTimeout(s.socketTimeout());
-    p.setHttpGetTimeout(s.httpGetTimeout());
-    p.setHttpSiteCheckerTimeout(s.httpSiteCheckerTimeout());
-    p.setHttpDownloadTimeout(s.httpDownloadTimeout());
-    p.setMinimumIterationForSpeedTester(s.minimumIterationForSpeedTester());
-    p.setMaximumIterationForSpeedTester(s.maximumIterationForSpeedTester());
-    p.setAutoUpdateSubscriptionInterval(s.autoUpdateSubscriptionInterval());
-    p.setDeleteVPNsFromSubscriptionWithoutSpeed(s.deleteVPNsFromSubscriptionWithoutSpeed());
-    p.setMux(s.mux());
-    p.setMuxTcpConnection(s.muxTcpConnection());
-    p.setMuxXudpConnection(s.muxXudpConnection());
-    p.setMuxQuicTunnel(s.muxQuicTunnel() ? enumName(*s.muxQuicTunnel()) : std::string_view());
-    p.setTLSFragment(s.tlsFragment());
-    p.setTLSFragmentPackets(s.tlsFragmentPackets());
-    p.setTLSFragmentSize(s.tlsFragmentSize());
-    p.setTLSFragmentSleep(s.tlsFragmentSleep());
-    p.setConnectionMode(enumName(s.mode()));
-    p.setAdsBlocker(s.adsBlocker());
+    // One write of the file for the whole record, which reaches the disk whole.
+    p.batch([&] {
+        p.setServerIp(s.serverIp());
+        p.setSocksProxyPort(socksPort);
+        p.setIpv6(s.ipv6());
+        p.setUdpForwarding(s.udpForwarding());
+        p.setAuthUsernamePassword(s.authUsernamePassword());
+        p.setRoute(s.route());
+        p.setRemoteDnsServer(s.remoteDnsServer());
+        p.setRemoteDnsPort(remoteDnsPort);
+        p.setDomesticDnsServer(s.domesticDnsServer());
+        p.setAutoConnectOnBoot(s.connectOnBoot());
+        p.setPerAppProxy(s.perAppProxy());
+        p.setAppBypassMode(s.bypassMode());
+        if (s.udpGateway()) {
+            p.setUdpGateway(*s.udpGateway());
+        }
+        if (s.username() && s.password()) {
+            p.setAuthUsername(*s.username());
+            p.setAuthPassword(*s.password());
+        }
+        if (s.appList()) {
+            p.setAppList(*s.appList());
+        }
+        p.setHttpProxyPort(httpPort);
+        p.setSniffing(s.sniffing());
+        p.setAllowConnectionsFromLAN(s.allowConnectionsFromLAN());
+        p.setAllowInsecure(s.allowInsecure());
+        p.setDomainStrategy(enumName(s.domainStrategy()));
+        p.setPredefinedRules(enumName(s.predefinedRules()));
+        p.setRoutingProxyRule(s.routingProxyRule());
+        p.setLocalDNS(s.localDNS());
+        p.setFakeDNS(s.fakeDNS());
+        p.setLocalDnsPort(localDnsPort);
+        p.setFastestServersAutomatically(s.fastestServersAutomatically());
+        p.setAutomaticallySwitchToAvailableVPN(s.automaticallySwitchToAvailableVPN());
+        p.setLanguage(s.language());
+        p.setSocketTimeout(s.socketTimeout());
+        p.setHttpGetTimeout(s.httpGetTimeout());
+        p.setHttpSiteCheckerTimeout(s.httpSiteCheckerTimeout());
+        p.setHttpDownloadTimeout(s.httpDownloadTimeout());
+        p.setMinimumIterationForSpeedTester(s.minimumIterationForSpeedTester());
+        p.setMaximumIterationForSpeedTester(s.maximumIterationForSpeedTester());
+        p.setAutoUpdateSubscriptionInterval(s.autoUpdateSubscriptionInterval());
+        p.setDeleteVPNsFromSubscriptionWithoutSpeed(s.deleteVPNsFromSubscriptionWithoutSpeed());
+        p.setMux(s.mux());
+        p.setMuxTcpConnection(s.muxTcpConnection());
+        p.setMuxXudpConnection(s.muxXudpConnection());
+        p.setMuxQuicTunnel(s.muxQuicTunnel() ? enumName(*s.muxQuicTunnel()) : std::string_view());
+        p.setTLSFragment(s.tlsFragment());
+        p.setTLSFragmentPackets(s.tlsFragmentPackets());
+        p.setTLSFragmentSize(s.tlsFragmentSize());
+        p.setTLSFragmentSleep(s.tlsFragmentSleep());
+        p.setConnectionMode(enumName(s.mode()));
+        p.setAdsBlocker(s.adsBlocker());
+    });
 }
 
 }  // namespace SettingsPreferences

@@ -199,3 +199,28 @@ TEST_F(SharedPreferencesTest, TextThatIsNoUtf8IsRefusedAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A batch reaches the file once, at its end, also when its body fails.
+TEST_F(SharedPreferencesTest, ABatchWritesTheFileOnceAtItsEnd) {
+    const auto store = SharedPreferences::open(path());
+    ASSERT_TRUE(store->setInt("kept", 1));
+    const QByteArray before = fileText();
+    EXPECT_TRUE(store->batch([&] {
+        store->setInt("a", 2);
+        store->setString("b", "two");
+        EXPECT_EQ(fileText(), before);
+    }));
+    EXPECT_EQ(fileJson(),
+              Json::parse(R"({"skarnelio.kept":1,"skarnelio.a":2,"skarnelio.b":"two"})"));
+
+    EXPECT_THROW(store->batch([&] {
+        store->setInt("c", 3);
+        throw StateError("the body failed");
+    }),
+                 StateError);
+    EXPECT_EQ(fileJson()["skarnelio.c"], 3);
+}
+
+}  // namespace
