@@ -3,11 +3,11 @@
 #include <chrono>
 #include <utility>
 
-#include <QHostAddress>
 #include <QUrlQuery>
 
 #include "base/errors/errors.h"
 #include "base/json/strict_json.h"
+#include "core/network/secure_url.h"
 #include "feature/auth/auth_replies.h"
 #include "feature/auth/auth_request_error.h"
 
@@ -22,17 +22,6 @@ std::string withoutTrailingSlash(std::string url) {
     return url;
 }
 
-bool isAllowedBase(const std::string& baseUrl) {
-    const QUrl url(QString::fromStdString(baseUrl));
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QStringLiteral("https")) {
-        return true;
-    }
-    const QString host = url.host();
-    return scheme == QStringLiteral("http") &&
-           (host == QStringLiteral("localhost") || QHostAddress(host).isLoopback());
-}
-
 QByteArray jsonBody(const Json& body) {
     return QByteArray::fromStdString(body.dump());
 }
@@ -41,7 +30,7 @@ QByteArray jsonBody(const Json& body) {
 
 AuthRepository::AuthRepository(std::string baseUrl)
     : m_baseUrl(withoutTrailingSlash(std::move(baseUrl))),
-      m_baseAllowed(isAllowedBase(m_baseUrl)) {}
+      m_baseAllowed(isHttpsOrLoopback(QUrl(QString::fromStdString(m_baseUrl)))) {}
 
 QCoro::Task<QByteArray> AuthRepository::send(QByteArray method, QString path, QString query,
                                              QByteArray body,

@@ -6,7 +6,6 @@
 
 #include <qcoro/qcorotask.h>
 #include <QDir>
-#include <QHostAddress>
 #include <QTemporaryFile>
 #include <QUrl>
 
@@ -15,6 +14,7 @@
 #include "base/logging/logger.h"
 #include "core/model/geo_data.pb.h"
 #include "core/network/http_client.h"
+#include "core/network/secure_url.h"
 #include "core/repository/shared_preferences_repository.h"
 #include "core/utils/connectivity.h"
 #include "core/utils/utils.h"
@@ -31,18 +31,6 @@ const Logger& geoLog() {
 }
 
 constexpr std::string_view noInternet = "No internet connection available";
-
-// Release assets are fetched over TLS; plain http only from this machine (tests, a local
-// mirror).
-bool isAllowedDownload(const std::string& url) {
-    if (url.rfind("https://", 0) == 0) {
-        return true;
-    }
-    const QUrl parsed(QString::fromStdString(url));
-    return parsed.scheme() == QStringLiteral("http") &&
-           (parsed.host() == QStringLiteral("localhost") ||
-            QHostAddress(parsed.host()).isLoopback());
-}
 
 // The bytes before the checksum line, when they read as the file's kind of geo list.
 QByteArray checkedContent(const QByteArray& data, const std::string& name) {
@@ -219,7 +207,8 @@ QCoro::Task<QByteArray> GeoipAssetsNotifier::downloadFile(std::string releasePat
         if (!url) {
             throw FormatError("No " + assetName + " asset found in release");
         }
-        if (!isAllowedDownload(*url)) {
+        // Release assets are fetched over TLS; plain http only from this machine.
+        if (!isHttpsOrLoopback(QUrl(QString::fromStdString(*url)))) {
             throw FormatError("Invalid download URL for " + assetName);
         }
         options.onProgress = [this, alive, from, to](std::int64_t received, std::int64_t total) {
