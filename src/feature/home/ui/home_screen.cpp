@@ -38,6 +38,8 @@ namespace {
 
 constexpr int drawerWidth = 250;
 const char* const barLabels[] = {"Home", "Chart", "Profile"};
+// Stable names: the tutorial finds the controls it points at by them.
+const char* const barNames[] = {"homeBarMain", "homeBarServers", "homeBarProfile"};
 
 }  // namespace
 
@@ -132,6 +134,7 @@ HomeScreen::HomeScreen(Context context, QWidget* parent)
     auto* barRow = new QHBoxLayout(m_bar);
     for (int i = 0; i < 3; ++i) {
         auto* item = new QPushButton(QString::fromLatin1(barLabels[i]));
+        item->setObjectName(QString::fromLatin1(barNames[i]));
         item->setProperty("variant", QStringLiteral("text"));
         item->setCheckable(true);
         item->setCursor(Qt::PointingHandCursor);
@@ -151,6 +154,7 @@ HomeScreen::HomeScreen(Context context, QWidget* parent)
     bodyColumn->addLayout(barMargins);
 
     m_strip->setObjectName(QStringLiteral("testStrip"));
+    m_stripText->setObjectName(QStringLiteral("testStripProgress"));
     m_strip->setAttribute(Qt::WA_StyledBackground);
     m_strip->setStyleSheet(QStringLiteral("#testStrip { background: #24263E; }"));
     m_stop->setProperty("variant", QStringLiteral("text"));

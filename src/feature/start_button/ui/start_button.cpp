@@ -51,6 +51,8 @@ void drawRocket(QPainter& painter) {
 }  // namespace
 
 StartButton::StartButton(Clock& clock, QWidget* parent) : QWidget(parent), m_clock(clock) {
+    // A stable name: the tutorial finds the button by it.
+    setObjectName(QStringLiteral("startButton"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_frames.setInterval(33);
