@@ -12,7 +12,6 @@
 #include "core/deeplink/deep_link_handler.h"
 #include "core/navigation/navigation_keys.h"
 #include "core/notifier/app_updater.h"
-#include "core/repository/shared_preferences_providers.h"
 #include "core/services/url_opener.h"
 #include "core/view/router/router.h"
 #include "core/view/snack_bar/snack_bar_host.h"
@@ -20,6 +19,7 @@
 #include "feature/app_update/app_updater_notifier.h"
 #include "feature/app_update/ui/app_update_host.h"
 #include "feature/home/show_case_repository.h"
+#include "feature/tutorial/ui/tutorial_overlay.h"
 #include "l10n/view/interface_language.h"
 #include "platform/app_links_provider.h"
 
@@ -46,6 +46,7 @@ SkarnelioApp::SkarnelioApp(ProviderContainer& container, Clock& clock, QWidget* 
     m_router->go(QString::fromLatin1(AppRouter::initialLocation));
     QTimer::singleShot(0, this, &SkarnelioApp::onFirstFrame);
     hostUpdateDialog();
+    hostTutorial();
     runUpdateCheck();
 }
 
@@ -84,6 +85,16 @@ void SkarnelioApp::hostUpdateDialog() {
     }
 }
 
+void SkarnelioApp::hostTutorial() {
+    try {
+        if (const auto tutorial = readIfProvided(m_container, showCaseRepositoryProvider)) {
+            new TutorialOverlay(this, tutorial, m_clock);
+        }
+    } catch (...) {
+        GuardedZone::report(std::current_exception());
+    }
+}
+
 void SkarnelioApp::runUpdateCheck() {
     // Once per run: a change of language must not ask again and force the update page again.
     const QPointer<Router> router = m_router;
@@ -104,15 +115,9 @@ void SkarnelioApp::runUpdateCheck() {
 }
 
 void SkarnelioApp::scheduleTutorialWhenDue() {
-    constexpr std::int64_t settledMilliseconds = 1'800'000;
-    if (showcaseStarted) {
-        return;
-    }
     try {
-        const auto prefs = m_container.read(sharedPreferencesRepositoryProvider);
-        const auto installed = prefs->getInstallationDate();
-        if (!installed || m_clock.nowMilliseconds() <= *installed + settledMilliseconds ||
-            prefs->isShowcaseTutorialShown(1)) {
+        const auto tutorial = readIfProvided(m_container, showCaseRepositoryProvider);
+        if (!tutorial || !tutorial->isFirstTutorialDue()) {
             return;
         }
     } catch (...) {
@@ -121,7 +126,7 @@ void SkarnelioApp::scheduleTutorialWhenDue() {
     }
     // Marked now rather than at the start, so that a change during the wait cannot schedule a
     // second start.
-    showcaseStarted = true;
+    isTutorialStarted = true;
     spawnGuarded(startTutorialLater());
 }
 

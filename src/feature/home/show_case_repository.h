@@ -1,18 +1,63 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
+#include <QtGlobal>
+
 #include "base/provider/provider.h"
+#include "base/state/subscription.h"
+#include "feature/tutorial/tutorial_sequence.h"
 
-// The first-run tutorial over the marked controls of the home screen.
-class ShowCaseRepository {
+class Clock;
+class HomeTabNotifier;
+class SharedPreferencesRepository;
+
+// The first-run tutorial over the home screen (steps one to five) and the second one (step six,
+// over the top servers), with the rules of when each starts by itself. The controls the steps
+// point at are found by the object names of the step table; the overlay that shows them fills in
+// the taps that need those controls (`sequence().effects()`).
+class ShowCaseRepository final {
 public:
-    virtual ~ShowCaseRepository() = default;
+    struct Dependencies {
+        std::shared_ptr<SharedPreferencesRepository> preferences;
+        std::shared_ptr<HomeTabNotifier> tabs;
+        Clock* clock = nullptr;
+        // The best-server search started by hand; absent in a run without the tester.
+        std::function<void()> startManualSearch;
+    };
 
-    virtual void startEvent() = 0;
+    explicit ShowCaseRepository(Dependencies dependencies);
+    Q_DISABLE_COPY_MOVE(ShowCaseRepository)
+
+    void startEvent();
+    void startSecondEvent();
+    void nextStep();
+    void dismiss();
+
+    // The drawer's entry: both tutorials count as not shown, and the first starts at once.
+    void replay();
+    // Whether the application view should start the first tutorial by itself: the installation is
+    // more than 30 minutes old, the tutorial was not shown and it has not started in this run.
+    bool isFirstTutorialDue() const;
+    // Starts the second tutorial when it is due: the first was shown, the second was not, the last
+    // best-server search is less than an hour old, the servers tab is selected and no tutorial is
+    // running. It is marked shown as it starts, so it runs once. True when it started.
+    bool offerSecondEvent();
+
+    TutorialSequence& sequence() { return m_sequence; }
+    const TutorialSequence& sequence() const { return m_sequence; }
+
+private:
+    Dependencies m_dependencies;
+    TutorialSequence m_sequence;
+    Subscription m_tabChanges;
 };
 
-// Whether the first-run tutorial has been started in this run, or its start scheduled: the
+// Whether the first tutorial has been started in this run, or its start scheduled: the
 // application view starts it at most once per run, and the drawer's replay entry sets it too.
-inline bool showcaseStarted = false;
+inline bool isTutorialStarted = false;
 
-inline const Provider<ShowCaseRepository> showCaseRepositoryProvider{
-    "showCaseRepositoryProvider", Provider<ShowCaseRepository>::Unimplemented{}};
+// Built from the root container: the preferences, the home tab, the wall clock and, where the run
+// has one, the best-server search.
+extern const Provider<ShowCaseRepository> showCaseRepositoryProvider;

@@ -30,6 +30,7 @@
 #include "feature/connections/ui/add_server_screen.h"
 #include "feature/connections/ui/add_server_url_form.h"
 #include "feature/connections/ui/link_field.h"
+#include "feature/home/home_tab_notifier.h"
 #include "feature/home/show_case_repository.h"
 #include "feature/home/ui/home_screen.h"
 #include "feature/info/ui/privacy_screen.h"
@@ -75,12 +76,6 @@ public:
     int checks = 0;
 };
 
-class FakeShowCase final : public ShowCaseRepository {
-public:
-    void startEvent() override { ++starts; }
-    int starts = 0;
-};
-
 // One run of the application view over a container of fakes, with the preferences in the test's
 // own folder.
 struct AppRun {
@@ -102,8 +97,20 @@ struct AppRun {
         container.overrideWithValue(localeProvider, std::shared_ptr<LocaleNotifier>(locale));
         if (withUpdateAndTutorial) {
             container.overrideWithValue(appUpdaterProvider, std::shared_ptr<AppUpdater>(updater));
-            container.overrideWithValue(showCaseRepositoryProvider,
-                                        std::shared_ptr<ShowCaseRepository>(showCase));
+            container.overrideWith(showCaseRepositoryProvider, [this](ProviderContainer& c) {
+                auto repository =
+                    std::make_shared<ShowCaseRepository>(ShowCaseRepository::Dependencies{
+                        .preferences = c.read(sharedPreferencesRepositoryProvider),
+                        .tabs = c.read(homeTabProvider),
+                        .clock = &clock,
+                    });
+                // Counts the starts of the first tutorial.
+                tutorialSteps =
+                    repository->sequence().listen([this](std::optional<ShowCaseStep> step) {
+                        starts += step == ShowCaseStep::one;
+                    });
+                return repository;
+            });
         }
     }
     void start(std::optional<QString> startLink = std::nullopt) {
@@ -134,7 +141,8 @@ struct AppRun {
     std::shared_ptr<FakeAppLinks> links;
     std::shared_ptr<FakeUpdater> updater = std::make_shared<FakeUpdater>();
     std::shared_ptr<SwitchableLocale> locale = std::make_shared<SwitchableLocale>();
-    std::shared_ptr<FakeShowCase> showCase = std::make_shared<FakeShowCase>();
+    int starts = 0;
+    Subscription tutorialSteps;
     std::unique_ptr<App> app;
 };
 
@@ -284,17 +292,17 @@ TEST(SkarnelioAppTutorial, StartsFiveSecondsAfterTheViewOncePerRun) {
     due.start();
     due.clock.advance(4900ms);
     processEvents();
-    EXPECT_EQ(due.showCase->starts, 0);
+    EXPECT_EQ(due.starts, 0);
     due.locale->choose("de");
     due.clock.advance(100ms);
-    EXPECT_TRUE(showcaseStarted);
-    EXPECT_EQ(due.showCase->starts, 0) << "starts after the next frame, not within the wait";
+    EXPECT_TRUE(isTutorialStarted);
+    EXPECT_EQ(due.starts, 0) << "starts after the next frame, not within the wait";
     processEvents();
-    EXPECT_EQ(due.showCase->starts, 1);
+    EXPECT_EQ(due.starts, 1);
     due.locale->choose("en");
     due.clock.advance(10s);
     processEvents();
-    EXPECT_EQ(due.showCase->starts, 1);
+    EXPECT_EQ(due.starts, 1);
 }
 
 // Not due: no installation date, an installation of 30 minutes or less, the tutorial shown, or
@@ -310,7 +318,7 @@ TEST(SkarnelioAppTutorial, ABuildWithoutTheUpdateCheckAndTutorialReportsNothing)
     run.clock.advance(5s);
     processEvents();
     GuardedZone::installHandler(previous);
-    EXPECT_TRUE(showcaseStarted);
+    EXPECT_TRUE(isTutorialStarted);
     EXPECT_EQ(reports, 0);
 }
 
@@ -327,13 +335,13 @@ TEST(SkarnelioAppTutorial, WaitsUntilItIsDue) {
         {"started in this run", 2000, false, true},
     };
     for (const auto& c : cases) {
-        showcaseStarted = c.startedBefore;
+        isTutorialStarted = c.startedBefore;
         AppRun notDue(c.installedAgo, c.shown);
         notDue.start();
         notDue.locale->choose("de");
         notDue.clock.advance(10s);
         processEvents();
-        EXPECT_EQ(notDue.showCase->starts, 0) << c.what;
-        EXPECT_EQ(showcaseStarted, c.startedBefore) << c.what;
+        EXPECT_EQ(notDue.starts, 0) << c.what;
+        EXPECT_EQ(isTutorialStarted, c.startedBefore) << c.what;
     }
 }

@@ -20,7 +20,6 @@
 #include "core/navigation/messenger.h"
 #include "core/navigation/navigation.h"
 #include "core/navigation/navigation_keys.h"
-#include "core/repository/shared_preferences_repository.h"
 #include "core/services/in_app_review.h"
 #include "core/view/theme/custom_typography.h"
 #include "core/view/widgets/text_label.h"
@@ -73,14 +72,8 @@ Route HomeScreen::getRoute(ProviderContainer& container) {
                 context.drawer.rateApp = [review] { review->rateApp(); };
                 context.reviewPrompt = [review] { review->openRateAppDialogAutomatically(); };
             }
-            const auto preferences = container.read(sharedPreferencesRepositoryProvider);
             if (const auto showCase = readIfProvided(container, showCaseRepositoryProvider)) {
-                context.drawer.startTutorial = [preferences, showCase] {
-                    preferences->clearShowcaseTutorialShown(1);
-                    preferences->clearShowcaseTutorialShown(2);
-                    showcaseStarted = true;
-                    showCase->startEvent();
-                };
+                context.drawer.startTutorial = [showCase] { showCase->replay(); };
             }
             if (const auto package = readIfProvided(container, packageInfoProvider)) {
                 context.version = QString::fromStdString(package->version);

@@ -1,0 +1,111 @@
+#include "feature/tutorial/tutorial_sequence.h"
+
+#include "base/logging/logger.h"
+
+namespace {
+
+Logger& logger() {
+    static Logger& log = Logger::get("TutorialSequence");
+    return log;
+}
+
+void call(const std::function<void()>& effect) {
+    if (effect) {
+        effect();
+    }
+}
+
+}  // namespace
+
+TutorialSequence::TutorialSequence(Effects effects)
+    : StateNotifier(std::nullopt), m_effects(std::move(effects)) {}
+
+void TutorialSequence::start(std::vector<ShowCaseStep> steps) {
+    m_steps = std::move(steps);
+    m_index = 0;
+    if (m_steps.empty()) {
+        setState(std::nullopt);
+        return;
+    }
+    // Always heard: a start over the same step restarts its overlay.
+    setStateAlways(m_steps.front());
+}
+
+void TutorialSequence::next() {
+    if (!isRunning()) {
+        return;
+    }
+    ++m_index;
+    if (m_index >= m_steps.size()) {
+        dismiss();
+        return;
+    }
+    setState(m_steps[m_index]);
+}
+
+void TutorialSequence::dismiss() {
+    m_steps.clear();
+    m_index = 0;
+    setState(std::nullopt);
+}
+
+void TutorialSequence::tapTarget() {
+    if (const auto step = state()) {
+        run(showCaseStepSpec(*step).onTarget);
+    }
+}
+
+void TutorialSequence::tapBarrier() {
+    if (const auto step = state()) {
+        run(showCaseStepSpec(*step).onBarrier);
+    }
+}
+
+void TutorialSequence::skipMissingTarget() {
+    if (const auto step = state()) {
+        logger().fine(std::string("No control for tutorial step ") +
+                      showCaseStepSpec(*step).target + "; passed over");
+        next();
+    }
+}
+
+void TutorialSequence::run(const std::vector<TutorialAction>& actions) {
+    // An effect may move the sequence itself (a picked server closes its dialog); the actions
+    // still belong to the step that was tapped.
+    for (const TutorialAction action : actions) {
+        switch (action) {
+            case TutorialAction::next:
+                next();
+                break;
+            case TutorialAction::end:
+                dismiss();
+                break;
+            case TutorialAction::selectServersTab:
+                call(m_effects.selectServersTab);
+                break;
+            case TutorialAction::startManualSearch:
+                call(m_effects.startManualSearch);
+                break;
+            case TutorialAction::pickFirstFastServer:
+                if (!m_effects.pickFirstFastServer || !m_effects.pickFirstFastServer()) {
+                    dismiss();
+                    return;
+                }
+                break;
+            case TutorialAction::pressStartButton:
+                call(m_effects.pressStartButton);
+                break;
+            case TutorialAction::markBothShown:
+                if (m_effects.markShown) {
+                    m_effects.markShown(1);
+                    m_effects.markShown(2);
+                }
+                break;
+            case TutorialAction::markFirstShown:
+                if (m_effects.markShown) {
+                    m_effects.markShown(1);
+                }
+                break;
+        }
+    }
+}

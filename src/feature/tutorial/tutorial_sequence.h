@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "base/state/state_notifier.h"
+#include "feature/tutorial/show_case_step.h"
+
+// The running tutorial without its widgets: the step shown (none while no tutorial runs) and what
+// a tap on the step's control or on the dimmed area beside it does. Only one sequence runs at a
+// time; a new start replaces it. The progress is not kept: only the "shown" marks persist, through
+// `markShown`.
+class TutorialSequence final : public StateNotifier<std::optional<ShowCaseStep>> {
+public:
+    struct Effects {
+        std::function<void()> selectServersTab;
+        std::function<void()> startManualSearch;
+        // Picks the first server of the fast-servers dialog; false when it lists none.
+        std::function<bool()> pickFirstFastServer;
+        std::function<void()> pressStartButton;
+        // 1 for the first tutorial, 2 for the second.
+        std::function<void(int tutorial)> markShown;
+    };
+
+    explicit TutorialSequence(Effects effects);
+
+    void start(std::vector<ShowCaseStep> steps);
+    // To the following step; past the last one the sequence ends.
+    void next();
+    void dismiss();
+    bool isRunning() const { return state().has_value(); }
+
+    void tapTarget();
+    void tapBarrier();
+    // The step's control is nowhere to be seen: the step is passed over as if it were done.
+    void skipMissingTarget();
+
+    // Filled in later by whoever holds the controls (the overlay over the home screen).
+    Effects& effects() { return m_effects; }
+
+private:
+    void run(const std::vector<TutorialAction>& actions);
+
+    Effects m_effects;
+    std::vector<ShowCaseStep> m_steps;
+    std::size_t m_index = 0;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "base/async/clock.h"
+#include "feature/tutorial/show_case_step.h"
+
+class ShowCaseRepository;
+
+// The tutorial over the window that holds `host`: the window dimmed but for the step's control,
+// which is cut out as a circle or a rounded rectangle and followed as it moves, and a tooltip with
+// the step's sentences beside it. A click in the cut-out is the step's target action, a click
+// anywhere else its barrier action. A control that does not show within a few seconds is passed
+// over, so the tutorial never waits on a control this window lacks. The animations take their
+// phase from the clock.
+class TutorialOverlay final : public QWidget {
+    Q_OBJECT
+
+public:
+    TutorialOverlay(QWidget* host, std::shared_ptr<ShowCaseRepository> tutorial, Clock& clock);
+    ~TutorialOverlay() override;
+    Q_DISABLE_COPY_MOVE(TutorialOverlay)
+
+    // How long a missing control is waited for.
+    static constexpr std::chrono::milliseconds targetGrace{3000};
+
+    // The control of the shown step, null while none is found.
+    QWidget* target() const { return m_target; }
+    // The cut-out and the tooltip's box (at full size) in the overlay's coordinates.
+    QRect cutOut() const { return m_cutOut; }
+    QRect tooltipBox() const { return m_tooltip; }
+    QStringList tooltipTexts() const { return m_sentences; }
+    // Finds the control again and follows its geometry; the frame timer calls it.
+    void followTarget();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onStepChanged(std::optional<ShowCaseStep> step);
+    QWidget* findTarget(const char* name) const;
+    void placeTooltip();
+    bool inCutOut(QPoint point) const;
+    double secondsSinceStep() const;
+
+    QPointer<QWidget> m_host;
+    std::shared_ptr<ShowCaseRepository> m_tutorial;
+    Clock& m_clock;
+    std::optional<ShowCaseStep> m_step;
+    QPointer<QWidget> m_target;
+    QRect m_cutOut;
+    QRect m_tooltip;
+    QStringList m_sentences;
+    Clock::TimePoint m_stepShown;
+    std::optional<Clock::TimePoint> m_missingSince;
+    bool m_pressed = false;
+    QTimer m_frames;
+};

@@ -1,0 +1,140 @@
+#include "feature/tutorial/ui/tutorial_overlay.h"
+
+#include <gtest/gtest.h>
+#include <QPushButton>
+
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
+#include "tutorial_window_bed.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QPoint cutOutCentre(const TutorialOverlay& overlay) {
+    return overlay.mapToParent(overlay.cutOut().center());
+}
+
+// Step one cuts the servers item of the bottom bar out of the dimmed window, with its two
+// sentences beside it, and follows the item when the window changes size.
+TEST(TutorialOverlayTest, StepOneCutsOutTheServersItemAndFollowsIt) {
+    TutorialWindowBed bed;
+    bed.tutorial->startEvent();
+    processEvents();
+    QPushButton* item = bed.home->barItem(1);
+    ASSERT_TRUE(bed.overlay->isVisible());
+    EXPECT_EQ(bed.overlay->target(), item);
+    EXPECT_EQ(bed.overlay->geometry(), bed.window->rect());
+    EXPECT_TRUE(bed.overlay->cutOut().contains(bed.centreOf(item)));
+    EXPECT_FALSE(bed.overlay->tooltipBox().intersects(bed.overlay->cutOut()));
+    EXPECT_TRUE(bed.window->rect().contains(bed.overlay->tooltipBox()));
+    const auto& texts = InterfaceLanguage::texts();
+    EXPECT_EQ(bed.overlay->tooltipTexts(), (QStringList{texts.tutorialFirstStepSentence1(),
+                                                        texts.tutorialFirstStepSentence2()}));
+
+    bed.window->resize(1100, 760);
+    bed.home->setGeometry(bed.window->rect());
+    processEvents();
+    bed.overlay->followTarget();
+    EXPECT_EQ(bed.overlay->geometry(), bed.window->rect());
+    EXPECT_TRUE(bed.overlay->cutOut().contains(bed.centreOf(item)));
+}
+
+// At step one a click on the item opens the servers tab and moves on; a click beside it ends the
+// tutorial and marks both tutorials shown, and the window is usable again.
+TEST(TutorialOverlayTest, ClickOnTargetVersusBarrierAtStepOne) {
+    for (const bool onTarget : {true, false}) {
+        TutorialWindowBed bed;
+        bed.tutorial->startEvent();
+        processEvents();
+        ASSERT_TRUE(bed.overlay->isVisible());
+        const QPoint beside(bed.window->width() / 2, 20);
+        bed.click(onTarget ? cutOutCentre(*bed.overlay) : beside);
+        if (onTarget) {
+            EXPECT_EQ(bed.tabs->state(), HomeTab::servers);
+            EXPECT_EQ(bed.step(), ShowCaseStep::two);
+            EXPECT_FALSE(bed.shown(1));
+        } else {
+            EXPECT_EQ(bed.tabs->state(), HomeTab::main);
+            EXPECT_EQ(bed.step(), std::nullopt);
+            EXPECT_FALSE(bed.overlay->isVisible());
+            EXPECT_TRUE(bed.shown(1));
+            EXPECT_TRUE(bed.shown(2));
+            bed.click(bed.centreOf(bed.home->barItem(2)));
+            EXPECT_EQ(bed.tabs->state(), HomeTab::profile) << "the window takes clicks again";
+        }
+    }
+}
+
+// A step whose control is not there lets the window be used while it waits, is passed over after
+// the grace time, and the next step shows as soon as its control appears.
+TEST(TutorialOverlayTest, AMissingControlIsWaitedForThenPassedOver) {
+    TutorialWindowBed bed;
+    bed.tutorial->sequence().start({ShowCaseStep::two, ShowCaseStep::three});
+    processEvents();
+    EXPECT_FALSE(bed.overlay->isVisible());
+    bed.clock.advance(TutorialOverlay::targetGrace - 100ms);
+    bed.overlay->followTarget();
+    EXPECT_EQ(bed.step(), ShowCaseStep::two);
+    bed.click(bed.centreOf(bed.home->barItem(2)));
+    EXPECT_EQ(bed.tabs->state(), HomeTab::profile);
+    bed.clock.advance(100ms);
+    bed.overlay->followTarget();
+    EXPECT_EQ(bed.step(), ShowCaseStep::three);
+    EXPECT_EQ(bed.searches, 0) << "a passed-over step does not act";
+
+    bed.home->showTester({.started = true, .progress = 40});
+    processEvents();
+    bed.overlay->followTarget();
+    ASSERT_TRUE(bed.overlay->isVisible());
+    EXPECT_EQ(bed.overlay->target()->objectName(), QStringLiteral("testStripProgress"));
+    EXPECT_TRUE(bed.overlay->cutOut().contains(bed.centreOf(bed.overlay->target()) -
+                                               QPoint(bed.overlay->target()->width() / 2 - 20, 0)));
+}
+
+// Step four picks the first row of the fast-servers dialog; step five presses the start button.
+TEST(TutorialOverlayTest, TheLastStepsTapTheirControls) {
+    TutorialWindowBed bed;
+    auto* dialog = new QWidget(bed.window.get());
+    dialog->setObjectName(QStringLiteral("fastServersDialog"));
+    dialog->setGeometry(200, 150, 400, 300);
+    auto* row = new QPushButton(QStringLiteral("Germany"), dialog);
+    row->setObjectName(QStringLiteral("fastServerRow"));
+    int picked = 0;
+    QObject::connect(row, &QPushButton::clicked, [&] {
+        ++picked;
+        dialog->hide();
+    });
+    dialog->show();
+    bed.tutorial->sequence().start({ShowCaseStep::four, ShowCaseStep::five});
+    processEvents();
+    ASSERT_EQ(bed.overlay->target(), dialog);
+    EXPECT_GE(bed.overlay->tooltipBox().top(), bed.overlay->cutOut().bottom()) << "below";
+    bed.click(cutOutCentre(*bed.overlay) + QPoint(150, 0));
+    EXPECT_EQ(picked, 1);
+    EXPECT_TRUE(bed.shown(1));
+    EXPECT_EQ(bed.step(), ShowCaseStep::five);
+    processEvents();
+    ASSERT_EQ(bed.overlay->target(), bed.home->mainTab()->startButton());
+    bed.click(cutOutCentre(*bed.overlay));
+    EXPECT_EQ(bed.presses, 1);
+    EXPECT_EQ(bed.step(), std::nullopt);
+}
+
+// In Urdu the window reads from the right: the servers item stands mirrored, the cut-out follows
+// it and the sentences are Urdu.
+TEST(TutorialOverlayTest, RightToLeftFollowsTheMirroredItem) {
+    TutorialWindowBed bed;
+    InterfaceLanguage::set("ur");
+    processEvents();
+    bed.tutorial->startEvent();
+    processEvents();
+    const QPushButton* item = bed.home->barItem(1);
+    EXPECT_EQ(bed.overlay->layoutDirection(), Qt::RightToLeft);
+    EXPECT_TRUE(bed.overlay->cutOut().contains(bed.centreOf(item)));
+    EXPECT_EQ(bed.overlay->tooltipTexts().first(),
+              lookupAppLocalizations("ur")->tutorialFirstStepSentence1());
+    InterfaceLanguage::set("en");
+}
+
+}  // namespace
