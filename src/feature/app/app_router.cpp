@@ -1,12 +1,10 @@
 #include "feature/app/app_router.h"
 
-#include <any>
-
 #include "core/view/ads/ads_screen.h"
-#include "core/view/router/message_page.h"
 #include "feature/app_update/ui/app_update_screen.h"
 #include "feature/connections/ui/add_server_screen.h"
 #include "feature/home/ui/home_screen.h"
+#include "feature/info/ui/about_screen.h"
 #include "feature/info/ui/privacy_screen.h"
 #include "feature/info/ui/remote_message_screen.h"
 #include "feature/settings/ui/country_rules_list_screen.h"
@@ -20,27 +18,11 @@
 
 namespace AppRouter {
 
-namespace {
-
-// The stand-in page of a route whose screen comes later.
-Route planned(const char* path, const char* name) {
-    const QString title = QString::fromLatin1(name);
-    return Route{QString::fromLatin1(path), title, [title](const std::any& extra) -> QWidget* {
-                     QString text = title;
-                     if (const auto* link = std::any_cast<QString>(&extra)) {
-                         text += QStringLiteral("\n") + *link;
-                     }
-                     return new MessagePage(text);
-                 }};
-}
-
-}  // namespace
-
 std::vector<Route> routes(ProviderContainer& container) {
     return {
         HomeScreen::getRoute(container),
         SettingsScreen::getRoute(container),
-        planned("/about", "about"),
+        AboutScreen::getRoute(container),
         PrivacyScreen::getRoute(container),
         RemoteMessageScreen::getRoute(container),
         AppUpdateScreen::getRoute(container),

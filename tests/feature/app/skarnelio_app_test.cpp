@@ -33,6 +33,7 @@
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/show_case_repository.h"
 #include "feature/home/ui/home_screen.h"
+#include "feature/info/ui/about_screen.h"
 #include "feature/info/ui/privacy_screen.h"
 #include "feature/info/ui/remote_message_screen.h"
 #include "feature/settings/geo_rule_detail_args.h"
@@ -225,6 +226,7 @@ TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
             {QString::fromLatin1(SubscriptionForm::location), {{}, isA<SubscriptionForm>}},
             {QString::fromLatin1(AppUpdateScreen::location), {{}, isA<AppUpdateScreen>}},
             {QString::fromLatin1(PrivacyScreen::location), {{}, isA<PrivacyScreen>}},
+            {QString::fromLatin1(AboutScreen::location), {{}, isA<AboutScreen>}},
             {QString::fromLatin1(RemoteMessageScreen::location),
              {RemoteMessageScreen::Data{{"title", "News"}}, isA<RemoteMessageScreen>}},
         };

@@ -5,15 +5,16 @@
 
 #include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
+#include "core/services/url_opener.h"
 
 namespace {
 
-QCoro::Task<void> launch(QString link) {
+QCoro::Task<void> launch(QString link, std::shared_ptr<UrlOpener> opener) {
     const QUrl url(link, QUrl::StrictMode);
     if (!url.isValid()) {
         throw FormatError("link does not parse as a URI: " + url.errorString().toStdString());
     }
-    if (!QDesktopServices::openUrl(url)) {
+    if (!(opener ? opener->open(url) : QDesktopServices::openUrl(url))) {
         throw StateError("Could not launch " + link.toStdString());
     }
     co_return;
@@ -32,5 +33,5 @@ LinkButton::LinkButton(const QString& text, const QString& link, QWidget* parent
 }
 
 void LinkButton::onClicked() {
-    spawnGuarded(launch(m_link));
+    spawnGuarded(launch(m_link, m_opener));
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include <QPushButton>
+
+class UrlOpener;
 
 // A text (h20b, in the text buttons' accent) that opens a URI in the platform's default way: a
 // web page in the browser, a mail link in the mail program. The press does not wait; a URI that
@@ -14,9 +18,12 @@ public:
 
     QString link() const { return m_link; }
     void setLink(const QString& link) { m_link = link; }
+    // Opens through `opener` instead of the desktop's default.
+    void setOpener(std::shared_ptr<UrlOpener> opener) { m_opener = std::move(opener); }
 
 private:
     void onClicked();
 
     QString m_link;
+    std::shared_ptr<UrlOpener> m_opener;
 };
