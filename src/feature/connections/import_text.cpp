@@ -2,6 +2,7 @@
 
 #include "base/text/base64.h"
 #include "core/model/vpn_protocol.h"
+#include "core/utils/share_link/input_limits.h"
 #include "core/utils/share_link/own_link_codec.h"
 #include "core/utils/utf8.h"
 #include "core/utils/validator.h"
@@ -21,6 +22,7 @@ std::string_view trimLineBreaks(std::string_view text) {
 namespace ImportText {
 
 std::string decodePasted(std::string_view text) {
+    InputLimits::requireAtMost(text, InputLimits::pastedTextBytes, "Pasted text");
     if (!Validator::isBase64(text)) {
         return std::string(text);
     }
@@ -28,6 +30,7 @@ std::string decodePasted(std::string_view text) {
 }
 
 std::string decodeList(std::string_view body) {
+    InputLimits::requireAtMost(body, InputLimits::pastedTextBytes, "Subscription body");
     if (!VPNProtocols::isNotValidUrl(body)) {
         return std::string(body);
     }

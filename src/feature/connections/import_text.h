@@ -15,10 +15,11 @@ class OwnLinkCodec;
 namespace ImportText {
 
 // A text that is base64 as a whole stands for what it encodes (malformed UTF-8 in it becomes
-// U+FFFD); any other text is read as it is.
+// U+FFFD); any other text is read as it is. FormatError for a text longer than
+// InputLimits::pastedTextBytes.
 std::string decodePasted(std::string_view text);
 // A downloaded list: read as it is when it holds a link prefix, else as base64 (line breaks
-// around it allowed). FormatError when it is neither.
+// around it allowed). FormatError when it is neither, or longer than InputLimits::pastedTextBytes.
 std::string decodeList(std::string_view body);
 // Whether the import field may hold the text: it holds a link prefix, starts with "http", or is
 // base64 as a whole (so the empty text passes too).

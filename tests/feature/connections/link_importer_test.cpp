@@ -8,6 +8,7 @@
 #include "base/text/base64.h"
 #include "core/repository/dao/subscription_dao.h"
 #include "core/repository/dao/vpn_dao.h"
+#include "core/utils/share_link/input_limits.h"
 #include "feature/connections/import_context.h"
 #include "feature/connections/import_test_bed.h"
 #include "support/event_loop.h"
@@ -314,6 +315,20 @@ TEST(LinkImport, InputWithoutLinksFailsWithNoLinks) {
     }
     bed.serveList("/empty", Base64::encode("just text").c_str());
     EXPECT_EQ(message(importFailure(bed, bed.listUrl("/empty"))), LinkImporter::noLinksMessage);
+}
+
+TEST(LinkImport, PastedTextOverTheLimitStoresNothingAndAsksNoServer) {
+    ImportTestBed bed;
+    std::string pasted = vlessLinks(1000);
+    while (pasted.size() <= InputLimits::pastedTextBytes) {
+        pasted += "\n" + pasted;
+    }
+    const auto failure = importFailure(bed, pasted);
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), FormatError);
+    EXPECT_TRUE(subscriptions(bed).empty());
+    EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 0);
+    EXPECT_TRUE(bed.location.requests().empty());
 }
 
 TEST(LinkImport, OwnServerLinkIsCheckedAndKeepsItsPrivateChoice) {
