@@ -1,5 +1,7 @@
 #include "core/repository/dao/subscription_dao.h"
 
+#include "core/repository/database/like_term.h"
+
 LiveQuery<std::vector<Model::Subscription>> SubscriptionDao::watchSubscriptions() {
     return watchList("SELECT * FROM \"subscriptions\" ORDER BY \"create_date\" ASC", {});
 }
@@ -20,8 +22,9 @@ LiveQuery<std::vector<Model::Subscription>> SubscriptionDao::watchEnabledAutoSub
 
 LiveQuery<std::vector<Model::Subscription>> SubscriptionDao::watchSearchSubscriptions(
     std::int64_t limit, const std::string& term) {
-    return watchList(
-        "SELECT * FROM \"subscriptions\" WHERE \"remark\" LIKE '%' || ? || '%' OR "
-        "\"url\" LIKE '%' || ? || '%' ORDER BY \"create_date\" ASC LIMIT ?",
-        {term, term, limit});
+    const std::string escaped = LikeTerm::escaped(term);
+    return watchList("SELECT * FROM \"subscriptions\" WHERE " + LikeTerm::contains("\"remark\"") +
+                         " OR " + LikeTerm::contains("\"url\"") +
+                         " ORDER BY \"create_date\" ASC LIMIT ?",
+                     {escaped, escaped, limit});
 }

@@ -1,5 +1,7 @@
 #include "core/repository/dao/vpn_dao.h"
 
+#include "core/repository/database/like_term.h"
+
 namespace {
 
 constexpr std::int64_t daySeconds = 86'400;
@@ -9,11 +11,6 @@ const std::vector<std::pair<std::string, bool>> byDelayNullsLast = {
     {"(\"vpn_statuses\".\"your_speed\" IS NULL)", false},
     {"\"vpn_statuses\".\"your_speed\"", false}};
 const std::pair<std::string, bool> bySpeedDescending = {"\"vpn_statuses\".\"speed\"", true};
-
-// The term stays a bound parameter; only the pattern around it is SQL.
-std::string contains(std::string_view column) {
-    return std::string(column) + " LIKE '%' || ? || '%'";
-}
 
 // The row of a left join is missing when its id is NULL.
 template <class Record>
@@ -109,13 +106,14 @@ LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchYourVpnsWithStatus(const std:
                                                                       YourVpnsFilter filter) {
     JoinedQuery query{.statusJoin = "LEFT OUTER JOIN",
                       .subscription = true,
-                      .where = "\"vpns\".\"owner\" = ? AND (" + contains("\"vpns\".\"ip\"") +
-                               " OR " + contains("\"vpns\".\"country\"") + " OR " +
-                               contains("\"vpns\".\"protocol\"") + " OR " +
-                               contains("\"vpns\".\"remark\"") + ")",
+                      .where = "\"vpns\".\"owner\" = ? AND (" +
+                               LikeTerm::contains("\"vpns\".\"ip\"") + " OR " +
+                               LikeTerm::contains("\"vpns\".\"country\"") + " OR " +
+                               LikeTerm::contains("\"vpns\".\"protocol\"") + " OR " +
+                               LikeTerm::contains("\"vpns\".\"remark\"") + ")",
                       .order = byDelayNullsLast};
-    std::vector<SqlValue> parameters = {clientId, filter.term, filter.term, filter.term,
-                                        filter.term};
+    const std::string term = LikeTerm::escaped(filter.term);
+    std::vector<SqlValue> parameters = {clientId, term, term, term, term};
     if (filter.subscription) {
         query.where += " AND \"vpns\".\"subscription\" = ?";
         parameters.emplace_back(*filter.subscription);

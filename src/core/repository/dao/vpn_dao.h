@@ -18,7 +18,7 @@ public:
         std::optional<std::int64_t> limit;
         std::optional<std::string> subscription;  // only the servers of this subscription
         // Kept when the address, country, protocol or remark contains it (SQL LIKE: ASCII
-        // letters in any case, "%" and "_" match as wildcards).
+        // letters in any case; "%" and "_" only match themselves).
         std::string term;
     };
 

@@ -65,7 +65,8 @@ TEST(SubscriptionDao, ListsOldestFirstAndSearch) {
     const Case cases[] = {
         {10, "EXAMPLE", {"sub-1", "sub-3"}},  // in the address, in any case
         {10, "work", {"sub-1"}},              // in the remark
-        {10, "st_", {"sub-1", "sub-2"}},      // "list." and "paste"
+        {10, "st_", {}},                      // "_" is no wildcard: not "list." nor "paste"
+        {10, "st.", {"sub-1"}},
         {1, "", {"sub-1"}},
         {10, "nothing", {}},
     };

@@ -81,14 +81,15 @@ TEST(VpnJoinedQueries, SearchOfTheOwnServers) {
     };
     const Case cases[] = {
         {"", {"mine-c", "mine-a", "mine-b"}},  // no search, not even for a NULL remark
-        {"e_a", {"mine-a"}},                   // "_" stands for any character ("Home abc")
-        {"ABC", {"mine-c", "mine-a"}},         // ASCII letters in any case
-        {"nl", {"mine-b"}},                    // the country, for a server without remark
-        {"vless", {"mine-c"}},                 // the protocol
-        {"10.0.0.2", {"mine-b"}},              // the address
-        {"%", {"mine-c", "mine-a", "mine-b"}},
-        {" abc", {"mine-a"}},  // used as it is, not trimmed
-        {"Work", {}},          // the subscription's remark is not searched
+        {"e_a", {}},                           // "_" is no wildcard ("Home abc")
+        {"e a", {"mine-a"}},
+        {"ABC", {"mine-c", "mine-a"}},  // ASCII letters in any case
+        {"nl", {"mine-b"}},             // the country, for a server without remark
+        {"vless", {"mine-c"}},          // the protocol
+        {"10.0.0.2", {"mine-b"}},       // the address
+        {"%", {}},                      // nor is "%"
+        {" abc", {"mine-a"}},           // used as it is, not trimmed
+        {"Work", {}},                   // the subscription's remark is not searched
     };
     for (const auto& c : cases) {
         EXPECT_EQ(
