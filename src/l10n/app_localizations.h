@@ -94,6 +94,12 @@ public:
     virtual QString requestFastVpn() const = 0;
     virtual QString searchPersonalHint() const = 0;
     virtual QString searchVPNHint() const = 0;
+    // The actions on one of the user's own servers
+    virtual QString serverActionCopy() const = 0;
+    virtual QString serverActionDelete() const = 0;
+    virtual QString serverActionEdit() const = 0;
+    virtual QString serverActionShare() const = 0;
+    virtual QString serverActionTest() const = 0;
     virtual QString showMoreVPNs() const = 0;
     virtual QString sortYourVpnBySpeed() const = 0;
     virtual QString topServers() const = 0;
