@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// When the last best-server search ran, as the servers tab shows it. The search stores its time
+// in milliseconds since the epoch; none when it never ran.
+struct LastServerSearch {
+    std::optional<std::int64_t> milliseconds;
+
+    // How long ago it ran ("5 minutes ago"), counted from one second after it.
+    std::optional<std::string> ago(std::chrono::system_clock::time_point now) const;
+    // It ran within the last hour.
+    bool lessThanOneHourAgo(std::chrono::system_clock::time_point now) const;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "core/repository/dao/vpn_with_status.h"
+
+// What one row of a server list says, worked out without a window.
+struct ServerItemTexts {
+    // The country's name.
+    QString title;
+    // The city and the remark when there are any; in the debug view also the owner.
+    QStringList subtitle;
+    // The delay measured here (`ownDelay`) or the speed figure; "N/A" without a status.
+    QString figure;
+    // Beside the speed figure, the delay measured here when there is one.
+    QString secondFigure;
+    // Empty for a server of no known protocol.
+    QString protocol;
+
+    static ServerItemTexts of(const VpnWithStatus& row, bool ownDelay, bool debugView);
+};

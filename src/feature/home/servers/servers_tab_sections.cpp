@@ -1,0 +1,63 @@
+#include "feature/home/servers/servers_tab_sections.h"
+
+#include <algorithm>
+
+#include "l10n/app_localizations.h"
+
+namespace {
+
+std::vector<const VpnWithStatus*> pointersTo(const ServerRows& rows, std::size_t count) {
+    std::vector<const VpnWithStatus*> result;
+    if (!rows) {
+        return result;
+    }
+    count = std::min(count, rows->size());
+    result.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        result.push_back(&(*rows)[i]);
+    }
+    return result;
+}
+
+bool hasRows(const ServerRows& rows) {
+    return rows && !rows->empty();
+}
+
+}  // namespace
+
+bool ServersTabSections::matches(const VpnWithStatus& row, const QString& search) {
+    if (search.isEmpty()) {
+        return true;
+    }
+    return QString::fromStdString(row.vpn.countryName()).contains(search, Qt::CaseInsensitive) ||
+           QString::fromStdString(row.vpn.ip).contains(search, Qt::CaseSensitive);
+}
+
+ServersTabSections ServersTabSections::build(Lists lists, const QString& search,
+                                             std::optional<std::string> lastSearch) {
+    ServersTabSections sections;
+    sections.m_lists = std::move(lists);
+    const Lists& l = sections.m_lists;
+    sections.waiting = !hasRows(l.all) && !hasRows(l.own);
+    sections.top = hasRows(l.fast) ? pointersTo(l.fast, l.fast->size()) : pointersTo(l.all, 3);
+    if (hasRows(l.fast)) {
+        sections.lastChecked = std::move(lastSearch);
+    }
+    sections.own = pointersTo(l.own, l.own ? l.own->size() : 0);
+    sections.showMore = sections.own.size() >= static_cast<std::size_t>(ownLimit);
+    sections.otherRefreshOnly = !l.all || l.all->size() < otherListMinimum;
+    if (!sections.otherRefreshOnly) {
+        sections.other.reserve(l.all->size());
+        for (const VpnWithStatus& row : *l.all) {
+            if (matches(row, search)) {
+                sections.other.push_back(&row);
+            }
+        }
+    }
+    return sections;
+}
+
+QString ServersTabSections::otherTitle(const AppLocalizations& texts) const {
+    return texts.otherServers() + QStringLiteral(" (") + QString::number(other.size()) +
+           QStringLiteral(")");
+}

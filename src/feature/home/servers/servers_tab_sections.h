@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "core/repository/dao/vpn_with_status.h"
+
+class AppLocalizations;
+
+// One result of a server list query, shared by the sections that show it, so that a rebuild on a
+// keystroke copies no rows.
+using ServerRows = std::shared_ptr<const std::vector<VpnWithStatus>>;
+
+// What the servers tab shows, worked out from its three lists without a window. A list that is
+// still loading is null.
+struct ServersTabSections {
+    struct Lists {
+        ServerRows all;   // the reachable servers of others, at most allLimit
+        ServerRows fast;  // the measured ones, at most fastLimit
+        ServerRows own;   // the user's own, at most ownLimit
+    };
+
+    static constexpr std::int64_t allLimit = 1000;
+    static constexpr std::int64_t fastLimit = 3;
+    static constexpr std::int64_t ownLimit = 10;
+    // Below this many servers in the whole list the other section offers a refresh instead.
+    static constexpr std::size_t otherListMinimum = 4;
+
+    // `lastSearch` is how long ago the last best-server search ran, when it ever did.
+    static ServersTabSections build(Lists lists, const QString& search,
+                                    std::optional<std::string> lastSearch);
+
+    // Whether a server is kept by the search: its country's name in any case, or its address as
+    // typed.
+    static bool matches(const VpnWithStatus& row, const QString& search);
+
+    // Neither list has a row yet: the tab waits for the server list to arrive.
+    bool waiting = true;
+    std::vector<const VpnWithStatus*> top;
+    // "Last Checked: …", only beside measured servers.
+    std::optional<std::string> lastChecked;
+    std::vector<const VpnWithStatus*> own;
+    // The own list came full, so there may be more in the personal list.
+    bool showMore = false;
+    // The whole list is too short to be worth a search: only a refresh button.
+    bool otherRefreshOnly = true;
+    std::vector<const VpnWithStatus*> other;
+
+    // "All VPN Servers (12)".
+    QString otherTitle(const AppLocalizations& texts) const;
+
+private:
+    Lists m_lists;  // keeps the rows the sections point at
+};
