@@ -93,6 +93,9 @@ AboutScreen::AboutScreen(MakerLinks links, std::shared_ptr<UrlOpener> opener, Cl
     m_description->installEventFilter(this);
     for (LinkButton* button : {m_website, m_mail}) {
         button->setOpener(m_opener);
+        // Addresses read left to right in every language: a left-to-right mark keeps a final
+        // slash at the end in a right-to-left window.
+        button->setText(button->text() + QChar(0x200E));
     }
 
     auto* channels = new QHBoxLayout;

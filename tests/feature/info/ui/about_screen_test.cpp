@@ -123,8 +123,9 @@ TEST(AboutScreenTest, LinksOpenTheMakersPages) {
     TestClock clock;
     auto opener = std::make_shared<FakeUrlOpener>();
     AboutScreen screen(makerLinks(), opener, clock);
-    EXPECT_EQ(screen.websiteButton()->text(), QStringLiteral("https://maker.example/"));
-    EXPECT_EQ(screen.mailButton()->text(), QStringLiteral("hello@maker.example"));
+    // Shown with a left-to-right mark at the end.
+    EXPECT_EQ(screen.websiteButton()->text(), QStringLiteral("https://maker.example/\u200E"));
+    EXPECT_EQ(screen.mailButton()->text(), QStringLiteral("hello@maker.example\u200E"));
     EXPECT_EQ(screen.qrCode()->text(), QStringLiteral("https://maker.example/"));
     EXPECT_GT(screen.qrCode()->moduleCount(), 0);
     screen.websiteButton()->click();

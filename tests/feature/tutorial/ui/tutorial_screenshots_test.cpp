@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/view/components/raised_button.h"
+#include "core/view/dialog/dialog_panel.h"
+#include "core/view/dialog/modal_barrier.h"
+#include "core/view/theme/custom_typography.h"
+#include "core/view/widgets/text_label.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
+#include "tutorial_window_bed.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The servers tab's top section as the steps two and six point at it: the request button and the
+// panel of the top servers, under the names the tutorial looks for. The servers tab itself is
+// built elsewhere; until it stands in the home screen these fill its place.
+void putTopSection(QWidget* serversTab) {
+    const auto& t = InterfaceLanguage::texts();
+    auto* column = new QVBoxLayout(serversTab);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new TextLabel(t.topServers(), CustomTypography::h20b()), 1);
+    auto* request = new QPushButton(t.requestFastVpn());
+    request->setObjectName(QStringLiteral("requestFastVpnButton"));
+    header->addWidget(request);
+    column->addLayout(header);
+    auto* panel = new QWidget;
+    panel->setObjectName(QStringLiteral("topServersPanel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(
+        QStringLiteral("#topServersPanel { background: #24263E; border-radius: 8px; }"));
+    auto* rows = new QVBoxLayout(panel);
+    for (const char* country :
+         {"Germany  ·  42 ms", "Netherlands  ·  57 ms", "Finland  ·  63 ms"}) {
+        rows->addWidget(new TextLabel(QString::fromUtf8(country), CustomTypography::body100r()));
+    }
+    column->addWidget(panel);
+    column->addStretch(1);
+}
+
+// The fast-servers dialog's content with a first row the tutorial can pick.
+QWidget* openFastServersDialog(QWidget* window) {
+    auto* dialog = new DialogPanel;
+    dialog->setObjectName(QStringLiteral("fastServersDialog"));
+    dialog->setTitle(new TextLabel(InterfaceLanguage::texts().theBestServerDialogTitle(),
+                                   CustomTypography::h20b()));
+    auto* content = new QWidget;
+    auto* rows = new QVBoxLayout(content);
+    auto* first = new QPushButton(QStringLiteral("Germany  ·  42 ms"));
+    first->setObjectName(QStringLiteral("fastServerRow"));
+    rows->addWidget(first);
+    rows->addWidget(new QPushButton(QStringLiteral("Netherlands  ·  57 ms")));
+    dialog->setContent(content, false);
+    new ModalBarrier(window, dialog);
+    return dialog;
+}
+
+// Every step over the home screen, in English and in Urdu (right to left), with what each shows
+// checked: the step's control cut out of the dimmed window, undimmed, and the white tooltip with
+// the step's sentences in the language beside it.
+TEST(TutorialScreenshots, EveryStepOverTheHomeScreen) {
+    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/tutorial/") +
+                        QGuiApplication::platformName();
+    QDir().mkpath(dir);
+    for (const char* language : {"en", "ur"}) {
+        TutorialWindowBed bed;
+        InterfaceLanguage::set(language);
+        processEvents();
+        const bool rtl = std::string(language) == "ur";
+        ASSERT_EQ(bed.window->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        putTopSection(bed.home->findChild<QStackedWidget*>()->widget(1));
+        const struct {
+            ShowCaseStep step;
+            HomeTab tab;
+            bool testRunning;
+            bool dialog;
+        } steps[] = {
+            {ShowCaseStep::one, HomeTab::main, false, false},
+            {ShowCaseStep::two, HomeTab::servers, false, false},
+            {ShowCaseStep::three, HomeTab::servers, true, false},
+            {ShowCaseStep::four, HomeTab::servers, true, true},
+            {ShowCaseStep::five, HomeTab::main, false, false},
+            {ShowCaseStep::six, HomeTab::servers, false, false},
+        };
+        int number = 0;
+        for (const auto& s : steps) {
+            ++number;
+            bed.tutorial->sequence().dismiss();
+            bed.tabs->select(s.tab);
+            bed.home->showTester({.started = s.testRunning, .progress = 40});
+            if (s.dialog) {
+                openFastServersDialog(bed.window.get());
+            }
+            processEvents();
+            const QImage plain = bed.window->grab().toImage();
+            bed.tutorial->sequence().start({s.step});
+            processEvents();
+            // The tooltip in its place, after its entry.
+            bed.clock.advance(2500ms);
+            bed.overlay->followTarget();
+            processEvents();
+            const QImage picture = bed.window->grab().toImage();
+            ASSERT_FALSE(picture.isNull());
+            const QString name =
+                QStringLiteral("/step%1_%2.png").arg(number).arg(QLatin1String(language));
+            EXPECT_TRUE(picture.save(dir + name));
+            SCOPED_TRACE(name.toStdString());
+
+            QWidget* target = bed.overlay->target();
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(target->objectName(), QString::fromLatin1(showCaseStepSpec(s.step).target));
+            const QRect cut = bed.overlay->cutOut();
+            const QRect tip = bed.overlay->tooltipBox();
+            // Around the control; for the progress line, around its text at the line's start.
+            const QRect where(target->mapTo(bed.window.get(), QPoint()), target->size());
+            const QPoint start = rtl ? QPoint(where.right() - 12, where.center().y())
+                                     : QPoint(where.left() + 12, where.center().y());
+            EXPECT_TRUE(cut.contains(s.step == ShowCaseStep::three ? start : where.center()));
+            EXPECT_FALSE(tip.intersects(cut));
+            EXPECT_TRUE(bed.window->rect().contains(tip));
+            // Undimmed inside the cut-out, dimmed outside it and the tooltip, white in the
+            // tooltip's margin.
+            const qreal ratio = picture.devicePixelRatio();
+            const auto at = [&](const QImage& image, QPoint p) {
+                return image.pixelColor((QPointF(p) * ratio).toPoint());
+            };
+            const QPoint inside = cut.center();
+            EXPECT_EQ(at(picture, inside), at(plain, inside));
+            QPoint outside(8, 8);
+            EXPECT_FALSE(cut.contains(outside) || tip.contains(outside));
+            EXPECT_LT(at(picture, outside).lightness(), at(plain, outside).lightness() + 1);
+            EXPECT_LT(at(picture, outside).value(), std::max(1, at(plain, outside).value()));
+            EXPECT_EQ(at(picture, QPoint(tip.left() + 5, tip.center().y())), QColor(Qt::white));
+            EXPECT_EQ(bed.overlay->tooltipTexts(),
+                      tutorialSentences(s.step, *lookupAppLocalizations(language)));
+            if (s.dialog) {
+                ModalBarrier::of(target)->dismiss();
+                processEvents();
+            }
+        }
+        // Right to left the bar reads from the right: Home stands right of Profile.
+        EXPECT_EQ(bed.home->barItem(0)->x() > bed.home->barItem(2)->x(), rtl);
+        InterfaceLanguage::set("en");
+    }
+}
+
+}  // namespace
