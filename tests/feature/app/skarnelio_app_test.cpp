@@ -32,6 +32,7 @@
 #include "feature/connections/ui/link_field.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/show_case_repository.h"
+#include "feature/home/ui/home_drawer.h"
 #include "feature/home/ui/home_screen.h"
 #include "feature/info/ui/about_screen.h"
 #include "feature/info/ui/privacy_screen.h"
@@ -45,6 +46,7 @@
 #include "feature/settings/ui/url_rule_screen.h"
 #include "feature/subscription/ui/subscription_form.h"
 #include "feature/subscription/ui/subscription_screen.h"
+#include "feature/tutorial/ui/tutorial_overlay.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "platform/app_links_provider.h"
@@ -346,4 +348,31 @@ TEST(SkarnelioAppTutorial, WaitsUntilItIsDue) {
         EXPECT_EQ(notDue.starts, 0) << c.what;
         EXPECT_EQ(isTutorialStarted, c.startedBefore) << c.what;
     }
+}
+
+// The drawer's "Tutorial" entry starts the first tutorial over the window at once, even when
+// both tutorials were shown, and the view then schedules no start of its own.
+TEST(SkarnelioAppTutorial, TheDrawerEntryStartsItOverTheWindow) {
+    AppRun run(2000, true);
+    run.container.read(sharedPreferencesRepositoryProvider)->setShowcaseTutorialShown(2);
+    run.start();
+    processEvents();
+    auto* home = qobject_cast<HomeScreen*>(run.view().router()->currentPage());
+    ASSERT_NE(home, nullptr);
+    QPushButton* entry = home->drawer()->entries()[7];
+    ASSERT_EQ(entry->text(), QStringLiteral("Tutorial"));
+    entry->click();
+    processEvents();
+    EXPECT_EQ(run.starts, 1);
+    EXPECT_TRUE(isTutorialStarted);
+    const auto preferences = run.container.read(sharedPreferencesRepositoryProvider);
+    EXPECT_FALSE(preferences->isShowcaseTutorialShown(1));
+    EXPECT_FALSE(preferences->isShowcaseTutorialShown(2));
+    const auto* overlay = run.app->findChild<TutorialOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(overlay->target(), home->barItem(1));
+    run.clock.advance(10s);
+    processEvents();
+    EXPECT_EQ(run.starts, 1);
 }
