@@ -41,7 +41,7 @@ const std::array<ShowCaseStepSpec, 6>& table() {
          {A::pressStartButton, A::end},
          {A::next}},
         {ShowCaseStep::six,
-         "topServersPanel",
+         "topServersList",
          CutOut::roundedRectangle,
          false,
          {A::next},

@@ -29,6 +29,8 @@ constexpr int tooltipInset = 14;
 constexpr double slideSeconds = 2.0;
 constexpr double scaleSeconds = 0.3;
 constexpr int slideDistance = 16;
+constexpr int frameInterval = 33;
+constexpr int followInterval = 200;
 
 // The part of a control that carries what the user sees: the text of a label, the face of a
 // button that is wider than its text.
@@ -81,7 +83,6 @@ TutorialOverlay::TutorialOverlay(QWidget* host, std::shared_ptr<ShowCaseReposito
     : QWidget(host), m_host(host), m_tutorial(std::move(tutorial)), m_clock(clock) {
     setObjectName(QStringLiteral("tutorialOverlay"));
     hide();
-    m_frames.setInterval(33);
     connect(&m_frames, &QTimer::timeout, this, &TutorialOverlay::followTarget);
 
     auto& effects = m_tutorial->sequence().effects();
@@ -132,7 +133,7 @@ void TutorialOverlay::onStepChanged(std::optional<ShowCaseStep> step) {
     top->installEventFilter(this);
     m_sentences = tutorialSentences(*step, InterfaceLanguage::texts());
     m_stepShown = m_clock.now();
-    m_frames.start();
+    m_frames.start(frameInterval);
     followTarget();
 }
 
@@ -195,9 +196,15 @@ void TutorialOverlay::followTarget() {
     if (top->children().last() != this) {
         raise();
     }
-    // Drawn again only while something moves: the tooltip's entry or the control.
-    if (moved || tooltip != m_tooltip || secondsSinceStep() <= slideSeconds + 0.1) {
+    // Drawn again only while something moves: the tooltip's entry or the control. Once the
+    // tooltip stands, a slower look is enough to follow the control.
+    const bool entering = secondsSinceStep() <= slideSeconds + 0.1;
+    if (moved || tooltip != m_tooltip || entering) {
         update();
+    }
+    if (const int interval = entering ? frameInterval : followInterval;
+        m_frames.interval() != interval) {
+        m_frames.setInterval(interval);
     }
 }
 

@@ -32,10 +32,10 @@ void putTopSection(QWidget* serversTab) {
     header->addWidget(request);
     column->addLayout(header);
     auto* panel = new QWidget;
-    panel->setObjectName(QStringLiteral("topServersPanel"));
+    panel->setObjectName(QStringLiteral("topServersList"));
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setStyleSheet(
-        QStringLiteral("#topServersPanel { background: #24263E; border-radius: 8px; }"));
+        QStringLiteral("#topServersList { background: #24263E; border-radius: 8px; }"));
     auto* rows = new QVBoxLayout(panel);
     for (const char* country :
          {"Germany  ·  42 ms", "Netherlands  ·  57 ms", "Finland  ·  63 ms"}) {
