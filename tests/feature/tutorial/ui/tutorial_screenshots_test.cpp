@@ -18,12 +18,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The servers tab's top section as the steps two and six point at it: the request button and the
-// panel of the top servers, under the names the tutorial looks for. The servers tab itself is
-// built elsewhere; until it stands in the home screen these fill its place.
-void putTopSection(QWidget* serversTab) {
+// The servers tab's top section as the steps two and six point at it, under the names the tutorial
+// looks for: the request button and the list of the top servers. It covers the tab's own page,
+// whose controls it hides, so that the pictures do not depend on the servers in a database.
+QWidget* putTopSection(QWidget* serversTab) {
+    for (auto* child : serversTab->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->hide();
+    }
     const auto& t = InterfaceLanguage::texts();
-    auto* column = new QVBoxLayout(serversTab);
+    auto* section = new QWidget(serversTab);
+    auto* column = new QVBoxLayout(section);
     column->setContentsMargins(24, 24, 24, 24);
     auto* header = new QHBoxLayout;
     header->addWidget(new TextLabel(t.topServers(), CustomTypography::h20b()), 1);
@@ -43,6 +47,8 @@ void putTopSection(QWidget* serversTab) {
     }
     column->addWidget(panel);
     column->addStretch(1);
+    section->show();
+    return section;
 }
 
 // The fast-servers dialog's content with a first row the tutorial can pick.
@@ -75,7 +81,8 @@ TEST(TutorialScreenshots, EveryStepOverTheHomeScreen) {
         processEvents();
         const bool rtl = std::string(language) == "ur";
         ASSERT_EQ(bed.window->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
-        putTopSection(bed.home->findChild<QStackedWidget*>()->widget(1));
+        QWidget* serversTab = bed.home->findChild<QStackedWidget*>()->widget(1);
+        QWidget* topSection = putTopSection(serversTab);
         const struct {
             ShowCaseStep step;
             HomeTab tab;
@@ -98,6 +105,8 @@ TEST(TutorialScreenshots, EveryStepOverTheHomeScreen) {
             if (s.dialog) {
                 openFastServersDialog(bed.window.get());
             }
+            processEvents();
+            topSection->setGeometry(serversTab->rect());
             processEvents();
             const QImage plain = bed.window->grab().toImage();
             bed.tutorial->sequence().start({s.step});
