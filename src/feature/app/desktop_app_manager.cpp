@@ -166,6 +166,14 @@ QCoro::Task<void> DesktopAppManager::exitApp() {
     }
 }
 
+QCoro::Task<void> DesktopAppManager::resetSystemSettings() {
+    if (!m_dependencies.resetSystemSettings) {
+        co_return;
+    }
+    auto resetting = m_dependencies.resetSystemSettings();
+    co_await std::move(resetting);
+}
+
 QCoro::Task<void> DesktopAppManager::resetSystemSettingsWithinBound() {
     if (!m_dependencies.resetSystemSettings) {
         co_return;

@@ -75,6 +75,8 @@ public:
     // A click on a menu item; an id that is not in the current menu does nothing.
     void trayMenuItemHandler(int itemId);
 
+    // Clears the system proxy and resets the core's network settings, without quitting.
+    QCoro::Task<void> resetSystemSettings();
     // Resets the system settings (bounded), then quits with code 0. Runs once.
     QCoro::Task<void> exitApp();
 

@@ -372,6 +372,15 @@ QCoro::Task<bool> VpnConnectorNotifier::appRunAsRootInVPNMode(SettingsState sett
     co_return ChannelAnswers::isTrue(answer);
 }
 
+QCoro::Task<void> VpnConnectorNotifier::pushFailedConnection(SettingsState settings) {
+    const QPointer<QObject> alive = &m_context;
+    auto describing = createConnectionEventLog(std::move(settings), std::nullopt, std::nullopt);
+    co_await std::move(describing);
+    if (alive) {
+        trackConnectionEvent(false);
+    }
+}
+
 void VpnConnectorNotifier::setNotificationContent(std::string_view actionTitle,
                                                   std::string_view contentText,
                                                   std::string_view contentTitle) {

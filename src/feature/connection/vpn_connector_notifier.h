@@ -83,6 +83,8 @@ public:
     QCoro::Task<std::optional<std::string>> invokeConnectedVpn();
     // True unless the settings ask for VPN mode without the core's administrator rights.
     QCoro::Task<bool> appRunAsRootInVPNMode(SettingsState settings);
+    // Pushes the event of a connect request that found no server to connect.
+    QCoro::Task<void> pushFailedConnection(SettingsState settings);
     void setNotificationContent(std::string_view actionTitle, std::string_view contentText,
                                 std::string_view contentTitle);
     void onConnectivityChange(const std::vector<ConnectionType>& results);

@@ -36,17 +36,25 @@ void StartButtonNotifier::show(StartButtonStatus status, bool loading) {
     StartButtonState::globalState().setState({.status = status, .isLoading = loading});
 }
 
-QCoro::Task<void> StartButtonNotifier::trigger(std::function<void()> noServer) {
-    m_noServer = std::move(noServer);
-    const bool allowed = co_await m_dependencies.hasRightsForTheMode();
-    if (!allowed) {
-        const bool accepted = co_await m_dependencies.askForProxyMode();
-        if (!accepted) {
-            co_return;
-        }
-        co_await m_dependencies.switchToProxyMode();
+QCoro::Task<void> StartButtonNotifier::trigger(QObject* context, std::function<void()> noServer) {
+    if (m_pressPending) {
+        co_return;
     }
-    co_await m_dependencies.initializeAdsIfNeeded();
+    m_pressPending = true;
+    bool goOn = false;
+    try {
+        QPointer<QObject> pressedFrom(context);
+        auto checking = passRightsAndAds(std::move(pressedFrom));
+        goOn = co_await std::move(checking);
+    } catch (...) {
+        m_pressPending = false;
+        throw;
+    }
+    m_pressPending = false;
+    if (!goOn) {
+        co_return;
+    }
+    m_noServer = std::move(noServer);
     switch (StartButtonState::globalState().state().status) {
         case StartButtonStatus::connected:
             co_await stopTriggered();
@@ -60,6 +68,28 @@ QCoro::Task<void> StartButtonNotifier::trigger(std::function<void()> noServer) {
     }
 }
 
+QCoro::Task<bool> StartButtonNotifier::passRightsAndAds(QPointer<QObject> context) {
+    const bool allowed = co_await m_dependencies.hasRightsForTheMode();
+    if (!allowed) {
+        const bool accepted = co_await m_dependencies.askForProxyMode(context.data());
+        if (!accepted) {
+            co_return false;
+        }
+        co_await m_dependencies.switchToProxyMode();
+    }
+    co_await m_dependencies.initializeAdsIfNeeded();
+    co_return true;
+}
+
+QCoro::Task<void> StartButtonNotifier::idleOnFailure(QCoro::Task<void> step) {
+    try {
+        co_await std::move(step);
+    } catch (...) {
+        show(StartButtonStatus::idle, false);
+        throw;
+    }
+}
+
 QCoro::Task<void> StartButtonNotifier::startTriggered() {
     m_cancelRequested = false;
     show(StartButtonStatus::connecting, true);
@@ -68,13 +98,9 @@ QCoro::Task<void> StartButtonNotifier::startTriggered() {
         co_return;
     }
     m_dependencies.offerAd();
-    try {
-        co_await startVpn();
-    } catch (...) {
-        // A failed search or start must not leave the button spinning.
-        show(StartButtonStatus::idle, false);
-        throw;
-    }
+    // A failed search or start must not leave the button spinning.
+    auto starting = startVpn();
+    co_await idleOnFailure(std::move(starting));
 }
 
 QCoro::Task<void> StartButtonNotifier::startVpn() {
@@ -83,7 +109,7 @@ QCoro::Task<void> StartButtonNotifier::startVpn() {
                          m_dependencies.clientId)) {
         std::optional<Choice> known;
         if (current.vpn) {
-            known = Choice{*current.vpn, current.vpnStatus};
+            known = Choice{.vpn = *current.vpn, .status = current.vpnStatus};
         }
         const std::optional<Choice> fastest = co_await m_dependencies.findFastest(known);
         if (fastest) {
@@ -122,14 +148,16 @@ QCoro::Task<void> StartButtonNotifier::stopTriggered() {
     if (m_dependencies.searchRunsForStart()) {
         m_dependencies.stopSearch();
     }
-    co_await m_dependencies.stopVpn();
+    auto stopping = m_dependencies.stopVpn();
+    co_await idleOnFailure(std::move(stopping));
     show(StartButtonStatus::idle, false);
 }
 
 QCoro::Task<void> StartButtonNotifier::changeVPNTrigger(CurrentVpnState current) {
     show(StartButtonStatus::connecting, true);
     m_current = std::move(current);
-    co_await m_dependencies.stopVpn();
+    auto stopping = m_dependencies.stopVpn();
+    co_await idleOnFailure(std::move(stopping));
     co_await m_dependencies.clock->sleepFor(std::chrono::seconds(1));
     co_await startTriggered();
 }

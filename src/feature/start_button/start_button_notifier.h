@@ -5,9 +5,12 @@
 #include <string>
 
 #include <qcoro/qcorotask.h>
+#include <QObject>
+#include <QPointer>
 
 #include "base/state/state_notifier.h"
 #include "base/state/subscription.h"
+#include "core/repository/dao/vpn_with_status.h"
 #include "feature/connection/current_vpn_state.h"
 #include "feature/connection/vpn_connector_state.h"
 #include "feature/start_button/start_button_state.h"
@@ -17,20 +20,22 @@ class Clock;
 // Turns one press of the start button (or the tray's connect item) into a connect, a cancel or a
 // stop, and a server chosen while connected into a reconnection. The visible state is
 // `StartButtonState::globalState()`; a press branches on its status.
+//
+// The visible state never sticks at connecting or loading: every path that changed it resets it,
+// also when a step throws. A press that comes while an earlier one still waits for the rights
+// check or the ad service does nothing, so one cannot start two connections.
 class StartButtonNotifier final {
 public:
-    // A server the best-server search chose.
-    struct Choice {
-        Vpn vpn;
-        std::optional<VpnStatus> status;
-    };
+    // A server the best-server search chose (its status with it; the rest is not read).
+    using Choice = VpnWithStatus;
     struct Dependencies {
         StateNotifier<CurrentVpnState>* current = nullptr;
         StateNotifier<VpnConnectorState>* connector = nullptr;
         // False in VPN mode without administrator rights.
         std::function<QCoro::Task<bool>()> hasRightsForTheMode;
-        // The administrator dialog: true only when the user accepts proxy mode.
-        std::function<QCoro::Task<bool>()> askForProxyMode;
+        // The administrator dialog over the window of the press's context: true only when the
+        // user accepts proxy mode. The context may be null or gone.
+        std::function<QCoro::Task<bool>(QObject* context)> askForProxyMode;
         // Stores proxy mode as the connection mode.
         std::function<QCoro::Task<void>()> switchToProxyMode;
         // The advertising service's initialisation, when the store says it has not run.
@@ -55,8 +60,9 @@ public:
     explicit StartButtonNotifier(Dependencies dependencies);
     Q_DISABLE_COPY_MOVE(StartButtonNotifier)
 
-    // One press; `noServer` runs when a start finds no server at all.
-    QCoro::Task<void> trigger(std::function<void()> noServer);
+    // One press from the widget or window `context` (the administrator dialog shows there);
+    // `noServer` runs when a start finds no server at all.
+    QCoro::Task<void> trigger(QObject* context, std::function<void()> noServer);
     // Reconnects to `current`, which the caller has just made the current server.
     QCoro::Task<void> changeVPNTrigger(CurrentVpnState current);
 
@@ -72,6 +78,11 @@ private:
     QCoro::Task<void> startVpn();
     void cancelConnect();
     QCoro::Task<void> stopTriggered();
+    // Whether the press may go on: the rights for the mode (or the user's switch to proxy mode),
+    // then the ad service's set-up.
+    QCoro::Task<bool> passRightsAndAds(QPointer<QObject> context);
+    // Runs `step`; when it throws, the button shows idle before the error goes on.
+    QCoro::Task<void> idleOnFailure(QCoro::Task<void> step);
     void onConnection(const VpnConnectorState& state);
     void show(StartButtonStatus status, bool loading);
 
@@ -80,6 +91,7 @@ private:
     std::optional<CurrentVpnState> m_current;
     std::optional<VpnState> m_lastConnection;
     bool m_cancelRequested = false;
+    bool m_pressPending = false;
     Subscription m_connectionSubscription;
     Subscription m_currentSubscription;
 };

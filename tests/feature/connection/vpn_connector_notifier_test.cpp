@@ -296,3 +296,16 @@ TEST(VpnConnectorNotifierSlowCore, APollIsSkippedWhileThePreviousOneWaits) {
 }
 
 }  // namespace
+
+// A connect request that found no server pushes one failed event without a server, and still
+// keeps the local proxy's credentials out of it.
+TEST_F(VpnConnectorNotifierTest, ARequestWithoutAServerPushesOneFailedEvent) {
+    build();
+    runTask(m_notifier->pushFailedConnection(proxySettings()));
+    ASSERT_EQ(m_bed.pushedEvents.size(), 1u);
+    const Json& event = m_bed.pushedEvents[0];
+    EXPECT_EQ(event["is_connected"], 0);
+    EXPECT_EQ(event["vpn_server"], "");
+    EXPECT_EQ(event["settings"].get<std::string>().find("local-secret"), std::string::npos);
+    EXPECT_EQ(calls("startVpn"), 0u);
+}

@@ -13,6 +13,8 @@
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/ui/main_tab.h"
 #include "feature/profile/ui/profile_tab.h"
+#include "feature/start_button/ui/start_button.h"
+#include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
 
@@ -41,6 +43,8 @@ protected:
             .clock = &clock,
             .stopTest = [this] { ++stops; },
             .addServer = [this] { opened.push_back(QStringLiteral("/add-server")); },
+            .pressStart = [this](QWidget* from) { presses.push_back(from); },
+            .setUpTray = [this](QWidget* from) { trays.push_back(from); },
             .reviewPrompt = [this] { ++reviewPrompts; },
             .version = QStringLiteral("1.0.0"),
             .lanLine = std::move(lanLine),
@@ -71,6 +75,8 @@ protected:
     HomeScreen* screen = nullptr;
     std::vector<QString> opened;
     std::vector<std::string> tests;
+    std::vector<QWidget*> presses;
+    std::vector<QWidget*> trays;
     QString copied;
     int stops = 0, resets = 0, ratings = 0, tutorials = 0, reviewPrompts = 0;
 };
@@ -204,4 +210,37 @@ TEST_F(HomeScreenTest, ReviewPromptOncePerShowing) {
     home.hide();
     home.show();
     EXPECT_EQ(reviewPrompts, 2);
+}
+
+// The start button presses from the screen; the tray is set up when the screen is made and again
+// when the language changes (so its labels follow), not on every showing.
+TEST_F(HomeScreenTest, StartButtonPressesAndTheTrayFollowsTheLanguage) {
+    HomeScreen& home = make(900);
+    QTest::mouseClick(home.mainTab()->startButton(), Qt::LeftButton);
+    EXPECT_EQ(presses, std::vector<QWidget*>{&home});
+    EXPECT_EQ(trays, std::vector<QWidget*>{&home});
+    home.hide();
+    home.show();
+    processEvents();
+    EXPECT_EQ(trays.size(), 1u);
+    InterfaceLanguage::set("de");
+    processEvents();
+    EXPECT_EQ(trays.size(), 2u);
+    InterfaceLanguage::set("en");
+}
+
+// The status line reads the start search's progress; the developer view's line shows under it
+// only while the tester gives one.
+TEST_F(HomeScreenTest, StatusLineFollowsTheStartSearch) {
+    HomeScreen& home = make(900);
+    MainTab& tab = *home.mainTab();
+    home.showTester({.started = true, .progress = 40, .startClicked = true});
+    EXPECT_EQ(tab.statusText(), QStringLiteral("Looking for the fastest VPN... 40%"));
+    EXPECT_TRUE(tab.testLogText().isEmpty());
+    home.showTester(
+        {.started = true, .progress = 41, .startClicked = true, .testLog = "vmess 127.0.0.1:443"});
+    EXPECT_EQ(tab.testLogText(), QStringLiteral("vmess 127.0.0.1:443"));
+    home.showTester({.progress = 100});
+    EXPECT_EQ(tab.statusText(), QStringLiteral("Stop connecting to the VPN"));
+    EXPECT_TRUE(tab.testLogText().isEmpty());
 }

@@ -35,8 +35,14 @@ protected:
         notifier = std::make_unique<StartButtonNotifier>(StartButtonNotifier::Dependencies{
             .current = current.get(),
             .connector = connector.get(),
-            .hasRightsForTheMode = [this]() -> QCoro::Task<bool> { co_return hasRights; },
-            .askForProxyMode = [this]() -> QCoro::Task<bool> {
+            .hasRightsForTheMode = [this]() -> QCoro::Task<bool> {
+                ++rightsChecks;
+                if (heldRights) {
+                    co_return co_await heldRights->future();
+                }
+                co_return hasRights;
+            },
+            .askForProxyMode = [this](QObject*) -> QCoro::Task<bool> {
                 ++dialogs;
                 co_return acceptsProxy;
             },
@@ -49,7 +55,7 @@ protected:
             .findFastest = [this](std::optional<StartButtonNotifier::Choice>)
                 -> QCoro::Task<std::optional<StartButtonNotifier::Choice>> {
                 ++searches;
-                if (searchFails) {
+                if (searchFails || failing == Step::search) {
                     throw std::runtime_error("search failed");
                 }
                 if (heldSearch) {
@@ -65,10 +71,16 @@ protected:
             .setNotificationContent = [](const Vpn&) -> QCoro::Task<void> { co_return; },
             .startVpn = [this](const CurrentVpnState& s) -> QCoro::Task<bool> {
                 started.push_back(s);
+                if (failing == Step::start) {
+                    throw std::runtime_error("start failed");
+                }
                 co_return s.vpn.has_value();
             },
             .stopVpn = [this]() -> QCoro::Task<void> {
                 ++stops;
+                if (failing == Step::stop) {
+                    throw std::runtime_error("stop failed");
+                }
                 co_return;
             },
             .searchRunsForStart = [] { return false; },
@@ -79,7 +91,7 @@ protected:
     }
 
     void press() {
-        spawnGuarded(notifier->trigger([this] { ++noServerCalls; }));
+        spawnGuarded(notifier->trigger(nullptr, [this] { ++noServerCalls; }));
         processEvents();
     }
     StartButtonStatus status() { return StartButtonState::globalState().state().status; }
@@ -90,6 +102,8 @@ protected:
         });
     }
 
+    enum class Step { none, search, start, stop };
+
     TestClock clock;
     std::shared_ptr<StateController<CurrentVpnState>> current =
         std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{});
@@ -99,12 +113,14 @@ protected:
     bool hasRights = true;
     bool acceptsProxy = false;
     bool searchFails = false;
+    Step failing = Step::none;
+    std::optional<Completer<bool>> heldRights;
     std::optional<StartButtonNotifier::Choice> fastest;
     std::optional<Completer<std::optional<StartButtonNotifier::Choice>>> heldSearch;
     std::vector<Vpn> made;
     std::vector<CurrentVpnState> started;
-    int dialogs = 0, modeChanges = 0, ads = 0, searches = 0, failedEvents = 0, stops = 0,
-        noServerCalls = 0;
+    int rightsChecks = 0, dialogs = 0, modeChanges = 0, ads = 0, searches = 0, failedEvents = 0,
+        stops = 0, noServerCalls = 0;
 };
 
 }  // namespace
@@ -148,7 +164,7 @@ TEST_F(StartButtonNotifierTest, RecentOrOwnChoiceConnectsWithoutSearch) {
 
 TEST_F(StartButtonNotifierTest, OlderChoiceIsReplacedByTheSearchsServer) {
     chosenAgo(server("7"), std::chrono::seconds(61));
-    fastest = StartButtonNotifier::Choice{server("9"), std::nullopt};
+    fastest = StartButtonNotifier::Choice{.vpn = server("9")};
     press();
     EXPECT_EQ(searches, 1);
     ASSERT_EQ(made.size(), 1u);
@@ -179,7 +195,7 @@ TEST_F(StartButtonNotifierTest, CancelDuringTheSearchStartsNothing) {
     EXPECT_TRUE(notifier->cancelRequested());
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(status(), StartButtonStatus::idle);
-    heldSearch->complete(StartButtonNotifier::Choice{server("9"), std::nullopt});
+    heldSearch->complete(StartButtonNotifier::Choice{.vpn = server("9")});
     processEvents();
     EXPECT_TRUE(started.empty());
 }
@@ -235,4 +251,55 @@ TEST_F(StartButtonNotifierTest, StopWhenConnectedAndIdleAfterAFailedSearch) {
     EXPECT_EQ(searches, 1);
     EXPECT_EQ(status(), StartButtonStatus::idle);
     EXPECT_FALSE(StartButtonState::globalState().state().isLoading);
+}
+
+// A second press while the first still waits for the rights check would also see the button idle;
+// it does nothing, so one connection is started.
+TEST_F(StartButtonNotifierTest, PressWhileAnEarlierPressIsCheckedDoesNothing) {
+    chosenAgo(server("7"), std::chrono::seconds(1));
+    heldRights.emplace();
+    press();
+    press();
+    EXPECT_EQ(rightsChecks, 1);
+    heldRights->complete(true);
+    processEvents();
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(status(), StartButtonStatus::connecting);
+
+    heldRights.reset();
+    press();  // now a cancel
+    EXPECT_EQ(rightsChecks, 2);
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(status(), StartButtonStatus::idle);
+}
+
+// Whichever step throws, the button ends idle and not loading, ready for the next press.
+TEST_F(StartButtonNotifierTest, AFailingStepNeverLeavesTheButtonBusy) {
+    struct Case {
+        Step step;
+        StartButtonStatus before;
+        bool reconnect;
+    };
+    const Case cases[] = {
+        {Step::search, StartButtonStatus::idle, false},
+        {Step::start, StartButtonStatus::idle, false},
+        {Step::stop, StartButtonStatus::connected, false},
+        {Step::stop, StartButtonStatus::connected, true},
+    };
+    for (const Case& c : cases) {
+        failing = c.step;
+        chosenAgo(server("7"), std::chrono::seconds(c.step == Step::search ? 120 : 1));
+        StartButtonState::globalState().setState({.status = c.before});
+        if (c.reconnect) {
+            spawnGuarded(notifier->changeVPNTrigger(current->state()));
+            processEvents();
+        } else {
+            press();
+        }
+        EXPECT_EQ(StartButtonState::globalState().state(), StartButtonState{})
+            << static_cast<int>(c.step) << " " << c.reconnect;
+    }
+    failing = Step::none;
+    press();
+    EXPECT_EQ(status(), StartButtonStatus::connecting);
 }

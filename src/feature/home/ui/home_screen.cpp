@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -17,12 +18,14 @@
 #include "base/provider/read_if_provided.h"
 #include "base/state/qt_listen.h"
 #include "core/app/package_info.h"
+#include "core/model/enum_names.h"
 #include "core/navigation/messenger.h"
 #include "core/navigation/navigation.h"
 #include "core/navigation/navigation_keys.h"
 #include "core/services/in_app_review.h"
 #include "core/view/theme/custom_typography.h"
 #include "core/view/widgets/text_label.h"
+#include "feature/app/desktop_app_manager.h"
 #include "feature/auth/auth_notifier.h"
 #include "feature/connection/connection_providers.h"
 #include "feature/home/home_shell_texts.h"
@@ -30,6 +33,9 @@
 #include "feature/home/show_case_repository.h"
 #include "feature/home/ui/main_tab.h"
 #include "feature/profile/ui/profile_tab.h"
+#include "feature/speed_tester/speed_tester_providers.h"
+#include "feature/start_button/ui/start_button.h"
+#include "feature/start_button/ui/start_button_providers.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 
@@ -39,6 +45,27 @@ constexpr int drawerWidth = 250;
 const char* const barLabels[] = {"Home", "Chart", "Profile"};
 // Stable names: the tutorial finds the controls it points at by them.
 const char* const barNames[] = {"homeBarMain", "homeBarServers", "homeBarProfile"};
+constexpr auto testPause = std::chrono::seconds(1);
+
+QCoro::Task<void> runTestAfterPause(std::shared_ptr<SpeedTesterNotifier> tester,
+                                    std::shared_ptr<HomeTabNotifier> tabs, std::string mode) {
+    co_await Clock::system().sleepFor(testPause);
+    const auto chosen = enumFromName<SpeedTestMode>(mode).value_or(SpeedTestMode::tcp);
+    tabs->select(HomeTab::servers);
+    auto running = tester->runSpeedTester(chosen);
+    co_await std::move(running);
+}
+
+// The developer view adds the tester's line under the status line.
+TesterProgress testerProgress(const SpeedTesterState& state,
+                              const SharedPreferencesRepository& preferences) {
+    return TesterProgress{
+        .started = state.started,
+        .progress = state.progress,
+        .startClicked = state.startClicked.value_or(false),
+        .testLog = preferences.isDebugViewMode() ? state.testLog : std::nullopt,
+    };
+}
 
 }  // namespace
 
@@ -53,8 +80,9 @@ Route HomeScreen::getRoute(ProviderContainer& container) {
                     spawnGuarded(n->push(where));
                 }
             };
+            const auto tabs = container.read(homeTabProvider);
             Context context{
-                .tabs = container.read(homeTabProvider),
+                .tabs = tabs,
                 .current = container.read(currentVpnNotifier),
                 .connector = container.read(vpnConnectorNotifier),
                 .auth = container.read(authNotifierProvider),
@@ -78,7 +106,49 @@ Route HomeScreen::getRoute(ProviderContainer& container) {
             if (const auto package = readIfProvided(container, packageInfoProvider)) {
                 context.version = QString::fromStdString(package->version);
             }
-            return new HomeScreen(std::move(context));
+            const auto desktop = readIfProvided(container, desktopAppManagerProvider);
+            if (const auto start = readIfProvided(container, startButtonNotifier)) {
+                context.pressStart = [start, tabs](QWidget* screen) {
+                    spawnGuarded(
+                        start->trigger(screen, [tabs] { tabs->select(HomeTab::servers); }));
+                };
+                if (desktop) {
+                    context.setUpTray = [desktop, press = context.pressStart](QWidget* screen) {
+                        // The tray outlives a screen that a later route replaces.
+                        const QPointer<QWidget> from(screen);
+                        spawnGuarded(desktop->initTrayManager(
+                            lookupAppLocalizations(InterfaceLanguage::code()),
+                            [press, from] { press(from.data()); }));
+                    };
+                }
+            }
+            if (desktop) {
+                context.drawer.resetNetwork = [desktop] {
+                    spawnGuarded(desktop->resetSystemSettings());
+                };
+            }
+            const auto preferences = container.read(sharedPreferencesRepositoryProvider);
+            const auto tester = readIfProvided(container, speedTesterNotifierProvider);
+            if (tester) {
+                context.stopTest = [tester] { tester->stopSpeedTester(); };
+                context.drawer.runTest = [tester, tabs](const std::string& mode) {
+                    // Asked at the tap: a run that starts during the pause is not doubled.
+                    if (tester->state().started) {
+                        return;
+                    }
+                    spawnGuarded(runTestAfterPause(tester, tabs, mode));
+                };
+            }
+            auto* screen = new HomeScreen(std::move(context));
+            if (tester) {
+                listenWhileAlive(
+                    screen, *tester,
+                    [screen, preferences](const SpeedTesterState& state) {
+                        screen->showTester(testerProgress(state, *preferences));
+                    },
+                    StateNotifier<SpeedTesterState>::Fire::Immediately);
+            }
+            return screen;
         }};
 }
 
@@ -177,6 +247,14 @@ HomeScreen::HomeScreen(Context context, QWidget* parent)
     connect(m_drawer, &HomeDrawer::closed, this, &HomeScreen::closeDrawer);
     connect(m_mainTab, &MainTab::serverCardClicked, this,
             [this] { m_context.tabs->select(HomeTab::servers); });
+    connect(m_mainTab->startButton(), &StartButton::pressed, this, [this] {
+        if (m_context.pressStart) {
+            m_context.pressStart(this);
+        }
+    });
+    if (m_context.setUpTray) {
+        m_context.setUpTray(this);
+    }
     listenWhileAlive(this, *m_context.tabs, [this](HomeTab) { showTab(); });
     retranslate();
     showTab();
@@ -287,6 +365,9 @@ bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
 void HomeScreen::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
+        if (m_context.setUpTray) {
+            m_context.setUpTray(this);
+        }
     } else if (event->type() == QEvent::LayoutDirectionChange) {
         layOut();
     }

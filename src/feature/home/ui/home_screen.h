@@ -36,6 +36,11 @@ public:
         HomeDrawer::Actions drawer;
         std::function<void()> stopTest;
         std::function<void()> addServer;
+        // A press of the start button or of the tray's connect item, made from `screen`.
+        std::function<void(QWidget* screen)> pressStart;
+        // Sets the tray's icon and its menu in the language shown, with `pressStart` behind the
+        // connect item; run when the screen is made and again at every change of language.
+        std::function<void(QWidget* screen)> setUpTray;
         // Asked once per showing of the screen.
         std::function<void()> reviewPrompt;
         QString version;

@@ -49,6 +49,7 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
       m_startButton(new StartButton(clock)),
       m_tagline(new TextLabel(CustomTypography::h14r())),
       m_status(new TextLabel(CustomTypography::h14r())),
+      m_testLog(new TextLabel(CustomTypography::h12r())),
       m_statusOpacity(new QGraphicsOpacityEffect(m_status)),
       m_statusFade(new QPropertyAnimation(m_statusOpacity, "opacity", this)),
       m_figures(new QWidget),
@@ -65,9 +66,10 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
       m_uploadCaption(new TextLabel(CustomTypography::h12r())),
       m_upload(new TextLabel(CustomTypography::h16b())) {
     auto* name = new TextLabel(QStringLiteral("skarnelio"), CustomTypography::logoType());
-    for (TextLabel* line : {m_tagline, name, m_status}) {
+    for (TextLabel* line : {m_tagline, name, m_status, m_testLog}) {
         line->setAlignment(Qt::AlignHCenter);
     }
+    m_testLog->hide();
     m_status->setGraphicsEffect(m_statusOpacity);
     m_statusOpacity->setOpacity(0);
     m_statusFade->setDuration(2000);
@@ -111,6 +113,7 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
     top->addWidget(m_tagline);
     top->addWidget(name);
     top->addWidget(m_status);
+    top->addWidget(m_testLog);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 36, 0, 120);
     layout->addLayout(top);
@@ -137,10 +140,15 @@ void MainTab::showTester(const TesterProgress& progress) {
     }
     m_status->setText(HomeShellTexts::statusLine(InterfaceLanguage::texts(), progress.startClicked,
                                                  progress.progress));
+    m_testLog->setText(QString::fromStdString(progress.testLog.value_or(std::string())));
+    m_testLog->setVisible(progress.testLog.has_value());
 }
 
 QString MainTab::statusText() const {
     return m_status->text();
+}
+QString MainTab::testLogText() const {
+    return m_testLog->isVisibleTo(this) ? m_testLog->text() : QString();
 }
 QString MainTab::durationText() const {
     return m_duration->text();

@@ -34,6 +34,8 @@ public:
     // The bottom block, hidden while there is no current server.
     QWidget* figures() const { return m_figures; }
     QString statusText() const;
+    // The tester's line of the developer view, empty when it is not shown.
+    QString testLogText() const;
     QString durationText() const;
     QString downloadText() const;
     QString uploadText() const;
@@ -57,6 +59,7 @@ private:
     StartButton* m_startButton;
     TextLabel* m_tagline;
     TextLabel* m_status;
+    TextLabel* m_testLog;
     QGraphicsOpacityEffect* m_statusOpacity;
     QPropertyAnimation* m_statusFade;
     QWidget* m_figures;
