@@ -20,6 +20,7 @@ StartupServices productionStartupServices(std::shared_ptr<AppLinks> appLinks) {
         .createProxyManager = PlatformFactory::createProxyManager,
         .createConnectivity = PlatformFactory::createConnectivity,
         .createDeviceInformation = PlatformFactory::createDeviceInformation,
+        .createLanAddress = PlatformFactory::createLanAddress,
         .createCrashReporter =
             [](const QString& folder) {
                 return std::make_shared<QueuedCrashReporter>(folder, Clock::system());

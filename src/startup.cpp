@@ -23,6 +23,7 @@
 #include "core/utils/connectivity_provider.h"
 #include "core/utils/device_information_provider.h"
 #include "core/utils/dns_resolver_provider.h"
+#include "core/utils/lan_address_provider.h"
 #include "core/utils/share_link/own_link_codec_provider.h"
 #include "core/utils/utils.h"
 #include "core/view/links/desktop_url_opener.h"
@@ -260,6 +261,7 @@ void Startup::buildContainer(const QString& applicationSupportPath,
     overrideIfGiven(c, customProxyManagerProvider, m_services.createProxyManager);
     overrideIfGiven(c, connectivityProvider, m_services.createConnectivity);
     overrideIfGiven(c, deviceInformationProvider, m_services.createDeviceInformation);
+    overrideIfGiven(c, lanAddressProvider, m_services.createLanAddress);
     const std::filesystem::path supportFolder = applicationSupportPath.toStdString();
     // A database file kept aside as unreadable is named to the user in the window.
     auto tellFileKept = [messenger = c.read(scaffoldMessengerKeyProvider),

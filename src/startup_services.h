@@ -29,6 +29,7 @@
 #include "core/utils/device_identifier.h"
 #include "core/utils/device_information.h"
 #include "core/utils/dns_resolver.h"
+#include "core/utils/lan_address.h"
 #include "feature/app/system_tray.h"
 #include "feature/app_update/app_updater_notifier.h"
 #include "feature/connection/custom_proxy_manager.h"
@@ -51,6 +52,8 @@ struct StartupServices {
     std::function<std::unique_ptr<CustomProxyManager>()> createProxyManager;
     std::function<std::unique_ptr<Connectivity>()> createConnectivity;
     std::function<std::unique_ptr<DeviceInformation>()> createDeviceInformation;
+    // The LAN address of the drawer's proxy line; without one the line is not shown.
+    std::function<std::unique_ptr<LanAddress>()> createLanAddress;
     // Given the folder where reports wait to be sent (inside the application-support folder).
     std::function<std::shared_ptr<CrashReporter>(const QString& queueFolder)> createCrashReporter;
     // Where crash reports are sent; empty keeps them on this machine.

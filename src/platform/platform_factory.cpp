@@ -8,6 +8,7 @@
 #include "platform/linux/linux_data_protection.h"
 #include "platform/linux/linux_device_identifier.h"
 #include "platform/linux/linux_device_information.h"
+#include "platform/linux/linux_lan_address.h"
 #include "platform/linux/linux_store_review_service.h"
 #include "platform/linux/local_socket_app_links.h"
 #include "platform/linux/qt_dns_resolver.h"
@@ -21,6 +22,10 @@ std::unique_ptr<DnsResolver> PlatformFactory::createDnsResolver() {
 
 std::unique_ptr<Connectivity> PlatformFactory::createConnectivity() {
     return std::make_unique<LinuxConnectivity>();
+}
+
+std::unique_ptr<LanAddress> PlatformFactory::createLanAddress() {
+    return std::make_unique<LinuxLanAddress>();
 }
 
 std::unique_ptr<DeviceInformation> PlatformFactory::createDeviceInformation() {

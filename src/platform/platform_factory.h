@@ -11,6 +11,7 @@
 #include "core/utils/device_identifier.h"
 #include "core/utils/device_information.h"
 #include "core/utils/dns_resolver.h"
+#include "core/utils/lan_address.h"
 #include "feature/connection/custom_proxy_manager.h"
 #include "shared_channel/core_access.h"
 #include "shared_channel/vpn_channel.h"
@@ -23,6 +24,7 @@ public:
 
     static std::unique_ptr<DnsResolver> createDnsResolver();
     static std::unique_ptr<Connectivity> createConnectivity();
+    static std::unique_ptr<LanAddress> createLanAddress();
     static std::unique_ptr<DeviceInformation> createDeviceInformation();
     // Windows: the registry's machine identifier; elsewhere the systemd machine id.
     static std::unique_ptr<DeviceIdentifier> createDeviceIdentifier();

@@ -244,3 +244,16 @@ TEST_F(HomeScreenTest, StatusLineFollowsTheStartSearch) {
     EXPECT_EQ(tab.statusText(), QStringLiteral("Stop connecting to the VPN"));
     EXPECT_TRUE(tab.testLogText().isEmpty());
 }
+
+// The LAN line comes after its look-up: it adds the eleventh entry, which copies it, and an empty
+// line takes the entry away again.
+TEST_F(HomeScreenTest, LanLineArrivesAfterTheScreen) {
+    HomeScreen& home = make(1000);
+    ASSERT_EQ(home.drawer()->entries().size(), 10u);
+    home.setLanLine(QStringLiteral("SOCKS: 10.0.0.7:10810\nHTTP Proxy: 10.0.0.7:10811"));
+    ASSERT_EQ(home.drawer()->entries().size(), 11u);
+    QTest::mouseClick(home.drawer()->entries()[10], Qt::LeftButton);
+    EXPECT_EQ(copied, QStringLiteral("SOCKS: 10.0.0.7:10810\nHTTP Proxy: 10.0.0.7:10811"));
+    home.setLanLine(QString());
+    EXPECT_EQ(home.drawer()->entries().size(), 10u);
+}

@@ -8,6 +8,8 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "core/view/theme/custom_typography.h"
 #include "core/view/widgets/text_label.h"
 #include "feature/home/home_shell_texts.h"
@@ -89,12 +91,6 @@ HomeDrawer::HomeDrawer(Actions actions, QString version, QString lanLine, QWidge
     });
     addEntry(open("/about"));
     addEntry(open("/privacy"));
-    if (!m_lanLine.isEmpty()) {
-        addEntry([this] {
-            Q_EMIT closed();
-            m_actions.copy(m_lanLine);
-        });
-    }
 
     auto* scroll = new QScrollArea;
     scroll->setWidget(content);
@@ -106,6 +102,21 @@ HomeDrawer::HomeDrawer(Actions actions, QString version, QString lanLine, QWidge
     m_madeLabel->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_versionLabel);
     layout->addWidget(m_madeLabel);
+    setLanLine(std::exchange(m_lanLine, QString()));
+}
+
+void HomeDrawer::setLanLine(const QString& line) {
+    m_lanLine = line;
+    const bool shown = m_entries.size() > fixedEntries;
+    if (!line.isEmpty() && !shown) {
+        addEntry([this] {
+            Q_EMIT closed();
+            m_actions.copy(m_lanLine);
+        });
+    } else if (line.isEmpty() && shown) {
+        delete m_entries.back();
+        m_entries.pop_back();
+    }
     retranslate();
 }
 
@@ -133,10 +144,11 @@ void HomeDrawer::retranslate() {
                              t.pingTest(),     t.downloadSpeedTest(),  t.resetProxySystemSettings(),
                              t.rateApp(),      t.tutorial(),           t.about(),
                              t.privacyPolicy()};
+    static_assert(std::size(texts) == fixedEntries);
     for (std::size_t i = 0; i < std::size(texts); ++i) {
         m_entries[i]->setText(texts[i]);
     }
-    if (m_entries.size() > std::size(texts)) {
+    if (m_entries.size() > fixedEntries) {
         m_entries.back()->setText(m_lanLine);
     }
     m_versionLabel->setText(HomeShellTexts::versionLine(m_version));

@@ -29,6 +29,9 @@ public:
 
     HomeDrawer(Actions actions, QString version, QString lanLine, QWidget* parent = nullptr);
 
+    // The LAN proxy line, which is known only after a look-up: an empty one takes the entry away.
+    void setLanLine(const QString& line);
+
     // The entries in the order they stand, the LAN line last when there is one.
     const std::vector<QPushButton*>& entries() const { return m_entries; }
 
@@ -39,6 +42,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The entries before the LAN line.
+    static constexpr std::size_t fixedEntries = 10;
+
     void addEntry(std::function<void()> action);
     void retranslate();
 

@@ -30,6 +30,7 @@
 #include "feature/connection/connection_providers.h"
 #include "feature/home/home_shell_texts.h"
 #include "feature/home/home_tab_notifier.h"
+#include "feature/home/proxy_connection_from_lan.h"
 #include "feature/home/show_case_repository.h"
 #include "feature/home/ui/main_tab.h"
 #include "feature/profile/ui/profile_tab.h"
@@ -140,6 +141,14 @@ Route HomeScreen::getRoute(ProviderContainer& container) {
                 };
             }
             auto* screen = new HomeScreen(std::move(context));
+            listenWhileAlive(
+                screen, *container.read(proxyConnectionFromLanProvider),
+                [screen](const AsyncValue<std::string>& line) {
+                    if (const std::string* text = line.valueOrNull()) {
+                        screen->setLanLine(QString::fromStdString(*text));
+                    }
+                },
+                StateNotifier<AsyncValue<std::string>>::Fire::Immediately);
             if (tester) {
                 listenWhileAlive(
                     screen, *tester,
@@ -271,6 +280,10 @@ void HomeScreen::showTester(const TesterProgress& progress) {
     m_stop->setVisible(HomeShellTexts::testStripCanStop(progress.progress));
     m_strip->findChild<QProgressBar*>()->setVisible(m_stop->isVisibleTo(m_strip));
     layOut();
+}
+
+void HomeScreen::setLanLine(const QString& line) {
+    m_drawer->setLanLine(line);
 }
 
 QString HomeScreen::testStripText() const {

@@ -53,6 +53,7 @@ public:
     explicit HomeScreen(Context context, QWidget* parent = nullptr);
 
     void showTester(const TesterProgress& progress);
+    void setLanLine(const QString& line);
 
     bool isWide() const { return m_wide; }
     HomeDrawer* drawer() const { return m_drawer; }
