@@ -303,3 +303,13 @@ bool TutorialOverlay::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+void TutorialOverlay::changeEvent(QEvent* event) {
+    // A change of language while a step shows: its sentences in the new language, placed anew.
+    if (m_step && (event->type() == QEvent::LanguageChange ||
+                   event->type() == QEvent::LayoutDirectionChange)) {
+        m_sentences = tutorialSentences(*m_step, InterfaceLanguage::texts());
+        followTarget();
+    }
+    QWidget::changeEvent(event);
+}

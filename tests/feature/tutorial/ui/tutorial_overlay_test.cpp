@@ -121,9 +121,9 @@ TEST(TutorialOverlayTest, TheLastStepsTapTheirControls) {
     EXPECT_EQ(bed.step(), std::nullopt);
 }
 
-// In Urdu the window reads from the right: the servers item stands mirrored, the cut-out follows
-// it and the sentences are Urdu.
-TEST(TutorialOverlayTest, RightToLeftFollowsTheMirroredItem) {
+// In Urdu the window reads from the right: the cut-out follows the mirrored bar and the sentences
+// are Urdu; a change of language while the step shows changes them in place.
+TEST(TutorialOverlayTest, FollowsTheLanguageAndItsDirection) {
     TutorialWindowBed bed;
     InterfaceLanguage::set("ur");
     processEvents();
@@ -134,7 +134,13 @@ TEST(TutorialOverlayTest, RightToLeftFollowsTheMirroredItem) {
     EXPECT_TRUE(bed.overlay->cutOut().contains(bed.centreOf(item)));
     EXPECT_EQ(bed.overlay->tooltipTexts().first(),
               lookupAppLocalizations("ur")->tutorialFirstStepSentence1());
+    // Back to English while the step shows.
     InterfaceLanguage::set("en");
+    processEvents();
+    EXPECT_EQ(bed.overlay->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(bed.overlay->tooltipTexts().first(),
+              lookupAppLocalizations("en")->tutorialFirstStepSentence1());
+    EXPECT_TRUE(bed.overlay->cutOut().contains(bed.centreOf(item)));
 }
 
 }  // namespace
