@@ -33,8 +33,9 @@ constexpr int frameInterval = 33;
 constexpr int followInterval = 200;
 
 // The part of a control that carries what the user sees: the text of a label, the face of a
-// button that is wider than its text.
-QRect contentRect(const QWidget* widget) {
+// button that is wider than its text, and, for a round cut-out, the largest centred square of any
+// other control (a round control that stretches draws itself there).
+QRect contentRect(const QWidget* widget, CutOut cutOut) {
     const QRect whole = widget->rect();
     if (const auto* label = qobject_cast<const TextLabel*>(widget)) {
         const QFontMetrics metrics(label->styledFont());
@@ -45,13 +46,18 @@ QRect contentRect(const QWidget* widget) {
         }
         return text;
     }
-    const QSize hint = widget->sizeHint().boundedTo(whole.size());
-    if (!hint.isValid() || qobject_cast<const QAbstractButton*>(widget) == nullptr) {
-        return whole;
+    QSize face = whole.size();
+    if (qobject_cast<const QAbstractButton*>(widget) != nullptr) {
+        if (const QSize hint = widget->sizeHint(); hint.isValid()) {
+            face = hint.boundedTo(face);
+        }
+    } else if (cutOut == CutOut::circle) {
+        const int side = std::min(face.width(), face.height());
+        face = QSize(side, side);
     }
-    QRect face(QPoint(0, 0), hint);
-    face.moveCenter(whole.center());
-    return face;
+    QRect centred(QPoint(0, 0), face);
+    centred.moveCenter(whole.center());
+    return centred;
 }
 
 // A click on a control as the user would make it.
@@ -176,7 +182,7 @@ void TutorialOverlay::followTarget() {
     if (geometry() != top->rect()) {
         setGeometry(top->rect());
     }
-    QRect shape = contentRect(target);
+    QRect shape = contentRect(target, showCaseStepSpec(*m_step).cutOut);
     shape.moveTopLeft(target->mapTo(top, shape.topLeft()));
     if (showCaseStepSpec(*m_step).cutOut == CutOut::circle) {
         const int diameter = std::max(shape.width(), shape.height()) + 2 * padding;
