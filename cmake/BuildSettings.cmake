@@ -83,16 +83,14 @@ if(NOT DEFINED SKARNELIO_CRASH_REPORTER_DSN)
     list(APPEND _skarnelio_generated_settings CRASH_REPORTER_DSN)
 endif()
 _skarnelio_check_value(CRASH_REPORTER_DSN "${SKARNELIO_CRASH_REPORTER_DSN}")
+# The developer page's access code: a capital letter, "@", six digits and a small letter. A
+# development build has none, so that no code unlocks it; the environment configuration can.
 if(NOT DEFINED SKARNELIO_DEVELOPER_ACCESS_CODE)
-    if(NOT DEFINED CACHE{SKARNELIO_DEV_DEVELOPER_ACCESS_CODE})
-        string(RANDOM LENGTH 1 ALPHABET "ABCDEFGHIJKLMNOPQRSTUVWXYZ" _capital)
-        string(RANDOM LENGTH 6 ALPHABET "${_digits}" _number)
-        string(RANDOM LENGTH 1 ALPHABET "abcdefghijklmnopqrstuvwxyz" _small)
-        set(SKARNELIO_DEV_DEVELOPER_ACCESS_CODE "${_capital}@${_number}${_small}" CACHE INTERNAL
-            "generated development value")
-    endif()
-    set(SKARNELIO_DEVELOPER_ACCESS_CODE "${SKARNELIO_DEV_DEVELOPER_ACCESS_CODE}")
+    set(SKARNELIO_DEVELOPER_ACCESS_CODE "")
     list(APPEND _skarnelio_generated_settings DEVELOPER_ACCESS_CODE)
+elseif(NOT SKARNELIO_DEVELOPER_ACCESS_CODE MATCHES "^[A-Z]@[0-9][0-9][0-9][0-9][0-9][0-9][a-z]$")
+    message(FATAL_ERROR "Build setting SKARNELIO_DEVELOPER_ACCESS_CODE is not a capital letter, "
+                        "\"@\", six digits and a small letter")
 endif()
 _skarnelio_check_value(DEVELOPER_ACCESS_CODE "${SKARNELIO_DEVELOPER_ACCESS_CODE}")
 

@@ -73,5 +73,8 @@ StartupServices productionStartupServices(std::shared_ptr<AppLinks> appLinks) {
                        .entryKey = std::string(BuildSettings::defaultCipherKey)},
         .createApplicationState = [] { return std::make_shared<QtApplicationState>(); },
         .appLinks = std::move(appLinks),
+        .developerAccessCode = std::string(BuildSettings::developerAccessCode),
+        .createPortOwnerFinder = PlatformFactory::createPortOwnerFinder,
+        .createProcessKiller = PlatformFactory::createProcessKiller,
     };
 }

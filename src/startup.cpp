@@ -32,6 +32,7 @@
 #include "feature/app/desktop_app_manager.h"
 #include "feature/app_update/app_updater_notifier.h"
 #include "feature/connection/custom_proxy_manager.h"
+#include "feature/developer/auth_debug_portal_notifier.h"
 #include "feature/developer/debug_overlay_repository.h"
 #include "feature/developer/log_line.h"
 #include "feature/geo_data/geo_release_source.h"
@@ -262,6 +263,10 @@ void Startup::buildContainer(const QString& applicationSupportPath,
     overrideIfGiven(c, connectivityProvider, m_services.createConnectivity);
     overrideIfGiven(c, deviceInformationProvider, m_services.createDeviceInformation);
     overrideIfGiven(c, lanAddressProvider, m_services.createLanAddress);
+    overrideIfGiven(c, portOwnerFinderProvider, m_services.createPortOwnerFinder);
+    overrideIfGiven(c, processKillerProvider, m_services.createProcessKiller);
+    c.overrideWithValue(developerAccessCodeProvider,
+                        std::make_shared<std::string>(m_services.developerAccessCode));
     const std::filesystem::path supportFolder = applicationSupportPath.toStdString();
     // A database file kept aside as unreadable is named to the user in the window.
     auto tellFileKept = [messenger = c.read(scaffoldMessengerKeyProvider),

@@ -33,6 +33,8 @@
 #include "feature/app/system_tray.h"
 #include "feature/app_update/app_updater_notifier.h"
 #include "feature/connection/custom_proxy_manager.h"
+#include "feature/developer/port_owner_finder.h"
+#include "feature/developer/process_killer.h"
 #include "shared_channel/core_access.h"
 #include "shared_channel/native_app_core.h"
 #include "shared_channel/vpn_channel.h"
@@ -103,4 +105,9 @@ struct StartupServices {
     // (PlatformFactory::claimSingleInstance); their provider stays without a value when not given.
     // A request of a later launch raises the window.
     std::shared_ptr<AppLinks> appLinks;
+    // The developer tools: the access code of the build (empty: none unlocks) and the platform's
+    // port-owner look-up and process end; a run without them has no such entries.
+    std::string developerAccessCode;
+    std::function<std::unique_ptr<PortOwnerFinder>()> createPortOwnerFinder;
+    std::function<std::unique_ptr<ProcessKiller>()> createProcessKiller;
 };

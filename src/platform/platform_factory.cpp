@@ -11,7 +11,9 @@
 #include "platform/linux/linux_lan_address.h"
 #include "platform/linux/linux_store_review_service.h"
 #include "platform/linux/local_socket_app_links.h"
+#include "platform/linux/lsof_port_owner_finder.h"
 #include "platform/linux/qt_dns_resolver.h"
+#include "platform/linux/signal_process_killer.h"
 #include "platform/linux/standard_application_folders.h"
 #include "platform/windows/windows_device_identifier.h"
 #include "platform/windows/windows_store_review_service.h"
@@ -70,6 +72,14 @@ std::unique_ptr<AppLinks> PlatformFactory::claimSingleInstance(const QStringList
 
 std::unique_ptr<DataProtection> PlatformFactory::createDataProtection() {
     return std::make_unique<LinuxDataProtection>(LinuxDataProtection::defaultKeyFilePath());
+}
+
+std::unique_ptr<PortOwnerFinder> PlatformFactory::createPortOwnerFinder() {
+    return std::make_unique<LsofPortOwnerFinder>();
+}
+
+std::unique_ptr<ProcessKiller> PlatformFactory::createProcessKiller() {
+    return std::make_unique<SignalProcessKiller>();
 }
 
 std::unique_ptr<StoreReviewService> PlatformFactory::createStoreReviewService(

@@ -13,6 +13,8 @@
 #include "core/utils/dns_resolver.h"
 #include "core/utils/lan_address.h"
 #include "feature/connection/custom_proxy_manager.h"
+#include "feature/developer/port_owner_finder.h"
+#include "feature/developer/process_killer.h"
 #include "shared_channel/core_access.h"
 #include "shared_channel/vpn_channel.h"
 
@@ -40,6 +42,9 @@ public:
     static std::unique_ptr<CustomProxyManager> createProxyManager();
     // Seals the secrets of the preference store for the current user.
     static std::unique_ptr<DataProtection> createDataProtection();
+    // The developer tools' port-owner look-up and process end.
+    static std::unique_ptr<PortOwnerFinder> createPortOwnerFinder();
+    static std::unique_ptr<ProcessKiller> createProcessKiller();
 
     // Makes this process the user's one instance of the application, which later launches reach
     // with their links. Null when another instance runs and has taken this launch's link (or,

@@ -3,6 +3,7 @@
 #include "core/view/ads/ads_screen.h"
 #include "feature/app_update/ui/app_update_screen.h"
 #include "feature/connections/ui/add_server_screen.h"
+#include "feature/developer/ui/developer_routes.h"
 #include "feature/home/ui/home_screen.h"
 #include "feature/info/ui/about_screen.h"
 #include "feature/info/ui/privacy_screen.h"
@@ -19,7 +20,7 @@
 namespace AppRouter {
 
 std::vector<Route> routes(ProviderContainer& container) {
-    return {
+    std::vector<Route> table{
         HomeScreen::getRoute(container),
         SettingsScreen::getRoute(container),
         AboutScreen::getRoute(container),
@@ -36,6 +37,10 @@ std::vector<Route> routes(ProviderContainer& container) {
         AddServerScreen::getRoute(container),
         AdsScreen::getRoute(container),
     };
+    for (Route& route : DeveloperRoutes::routes(container)) {
+        table.push_back(std::move(route));
+    }
+    return table;
 }
 
 }  // namespace AppRouter

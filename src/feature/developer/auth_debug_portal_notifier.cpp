@@ -1,5 +1,15 @@
 #include "feature/developer/auth_debug_portal_notifier.h"
 
+#include "base/provider/read_if_provided.h"
+#include "core/app/config.h"
+
+const Provider<AuthDebugPortalNotifier> authDebugPortalProvider{
+    "authDebugPortalProvider", [](ProviderContainer& container) {
+        const auto code = readIfProvided(container, developerAccessCodeProvider);
+        return std::make_shared<AuthDebugPortalNotifier>(
+            code ? *code : std::string(), container.read(configProvider)->debugPortalUnlocked);
+    }};
+
 AuthDebugPortalNotifier::AuthDebugPortalNotifier(std::string accessCode, bool unlocked)
     : StateNotifier<bool>(unlocked), m_accessCode(std::move(accessCode)) {}
 

@@ -5,6 +5,7 @@
 
 #include <QtGlobal>
 
+#include "base/provider/provider.h"
 #include "base/state/state_notifier.h"
 
 // The lock of the developer page: false until a typed text contains the access code, then true
@@ -22,3 +23,11 @@ public:
 private:
     const std::string m_accessCode;
 };
+
+// The access code of this build (the build setting; empty when the build has none), which
+// start-up supplies. A container without it has no code.
+inline const Provider<std::string> developerAccessCodeProvider{
+    "developerAccessCodeProvider", Provider<std::string>::Unimplemented{}};
+
+// The lock of the run, unlocked from the start when the environment configuration says so.
+extern const Provider<AuthDebugPortalNotifier> authDebugPortalProvider;

@@ -1,11 +1,15 @@
 #include "feature/developer/debug_log_file_repository_notifier.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "base/async/spawn_guarded.h"
 #include "base/logging/logger.h"
+#include "base/provider/provider_container.h"
 #include "core/services/share_service.h"
+#include "shared_channel/native_app_core.h"
+#include "shared_channel/native_core_providers.h"
 
 namespace {
 
@@ -28,6 +32,18 @@ std::vector<std::string> nonBlankLines(const QByteArray& bytes) {
 }
 
 }  // namespace
+
+const ProviderFamily<DebugLogFileRepositoryNotifier, std::string> debugLogFileRepositoryProvider{
+    "debugLogFileRepositoryProvider",
+    [](ProviderContainer& container, const std::string& fileName) {
+        const QString folder =
+            QString::fromStdString(container.read(nativeAppCoreProvider)->directory());
+        auto notifier = std::make_shared<DebugLogFileRepositoryNotifier>(
+            Clock::system(), QDir(folder).filePath(QString::fromStdString(fileName)));
+        notifier->start();
+        return notifier;
+    },
+    ProviderLifetime::Run};
 
 DebugLogFileRepositoryNotifier::DebugLogFileRepositoryNotifier(Clock& clock, QString path)
     : StateNotifier<std::vector<std::string>>({}), m_clock(clock), m_path(std::move(path)) {}

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "base/async/clock.h"
+#include "base/provider/provider.h"
 #include "base/state/state_notifier.h"
 
 class ShareService;
@@ -42,3 +43,8 @@ private:
     const QString m_path;
     std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
 };
+
+// The notifier of a file in the core's folder ("._core.log"), by file name. Once made it lives
+// and reads for the rest of the run, also after its page has closed.
+extern const ProviderFamily<DebugLogFileRepositoryNotifier, std::string>
+    debugLogFileRepositoryProvider;

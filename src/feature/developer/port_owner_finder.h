@@ -5,6 +5,8 @@
 #include <qcoro/qcorotask.h>
 #include <QtGlobal>
 
+#include "base/provider/provider.h"
+
 // Finds the process that listens on a local TCP port. Nothing when no process listens.
 class PortOwnerFinder {
 public:
@@ -12,3 +14,7 @@ public:
 
     virtual QCoro::Task<std::optional<qint64>> findListener(quint16 port) = 0;
 };
+
+// The platform's finder; start-up supplies it.
+inline const Provider<PortOwnerFinder> portOwnerFinderProvider{
+    "portOwnerFinderProvider", Provider<PortOwnerFinder>::Unimplemented{}};

@@ -30,6 +30,10 @@
 #include "feature/connections/ui/add_server_screen.h"
 #include "feature/connections/ui/add_server_url_form.h"
 #include "feature/connections/ui/link_field.h"
+#include "feature/developer/debug_log_file_repository_notifier.h"
+#include "feature/developer/ui/debug_overlay_page.h"
+#include "feature/developer/ui/log_file_page.h"
+#include "feature/developer/ui/log_page.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/show_case_repository.h"
 #include "feature/home/ui/home_drawer.h"
@@ -53,6 +57,7 @@
 #include "platform/fake/fake_analytics_repository.h"
 #include "platform/fake/fake_app_links.h"
 #include "platform/fake/fake_data_protection.h"
+#include "platform/fake/fake_share_service.h"
 #include "platform/fake/fake_url_opener.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
@@ -202,6 +207,12 @@ bool isA(QWidget* page) {
 }
 
 TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
+    run.container.overrideWithValue<ShareService>(shareServiceProvider,
+                                                  std::make_shared<FakeShareService>());
+    run.container.overrideWithValue(
+        debugLogFileRepositoryProvider("._core.log"),
+        std::make_shared<DebugLogFileRepositoryNotifier>(
+            run.clock, QDir::home().filePath(QStringLiteral("._core.log"))));
     start();
     for (const auto& route : AppRouter::routes(run.container)) {
         view().router()->go(route.path);
@@ -229,6 +240,9 @@ TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
             {QString::fromLatin1(AppUpdateScreen::location), {{}, isA<AppUpdateScreen>}},
             {QString::fromLatin1(PrivacyScreen::location), {{}, isA<PrivacyScreen>}},
             {QString::fromLatin1(AboutScreen::location), {{}, isA<AboutScreen>}},
+            {QString::fromLatin1(DebugOverlayPage::location), {{}, isA<DebugOverlayPage>}},
+            {QString::fromLatin1(LogPage::location), {{}, isA<LogPage>}},
+            {QString::fromLatin1(LogFilePage::location), {{}, isA<LogFilePage>}},
             {QString::fromLatin1(RemoteMessageScreen::location),
              {RemoteMessageScreen::Data{{"title", "News"}}, isA<RemoteMessageScreen>}},
         };

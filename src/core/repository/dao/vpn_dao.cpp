@@ -182,3 +182,8 @@ std::int64_t VpnDao::deleteNonOwnerVPNs(const std::string& clientId) {
         "DELETE FROM \"vpns\" WHERE NOT (\"owner\" = ?) AND \"create_date\" < ?",
         {clientId, now - daySeconds}, {table().name});
 }
+
+std::int64_t VpnDao::deletePublicVPNsOfOthers(const std::string& clientId) {
+    return database().execute("DELETE FROM \"vpns\" WHERE \"public\" = 1 AND \"owner\" IS NOT ?",
+                              {clientId}, {table().name});
+}

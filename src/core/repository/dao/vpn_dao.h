@@ -47,6 +47,9 @@ public:
     std::int64_t deleteVPNsBySubscription(const std::string& subscriptionId);
     // Other owners' servers made more than a day (86,400 s) ago; servers without an owner stay.
     std::int64_t deleteNonOwnerVPNs(const std::string& clientId);
+    // Every public server that is not the client's own (servers without an owner included); the
+    // client's servers stay, shared or not.
+    std::int64_t deletePublicVPNsOfOthers(const std::string& clientId);
 
 private:
     struct JoinedQuery;

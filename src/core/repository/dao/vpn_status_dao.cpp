@@ -11,6 +11,10 @@ std::int64_t VpnStatusDao::deleteLastDayStatus() {
                               {database().nowMillis() - dayMillis}, {table().name});
 }
 
+std::int64_t VpnStatusDao::deleteAll() {
+    return database().execute("DELETE FROM \"vpn_statuses\"", {}, {table().name});
+}
+
 std::int64_t VpnStatusDao::setNullYourSpeed() {
     return database().execute(
         "UPDATE \"vpn_statuses\" SET \"your_speed\" = NULL WHERE \"your_speed\" >= 0.0", {},

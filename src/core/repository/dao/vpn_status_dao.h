@@ -12,6 +12,8 @@ public:
 
     // Removes the statuses last updated more than a day (86,400 s) ago; gives how many.
     std::int64_t deleteLastDayStatus();
+    // Removes every status; gives how many.
+    std::int64_t deleteAll();
     // Forgets every measured delay of 0 or more (a negative one marks a failed measurement and
     // stays); touches no other column. Gives the number of rows changed.
     std::int64_t setNullYourSpeed();

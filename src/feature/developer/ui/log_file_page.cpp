@@ -1,14 +1,15 @@
 #include "feature/developer/ui/log_file_page.h"
 
 #include <QIcon>
-#include <QListView>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QStyle>
-#include <QVBoxLayout>
 
+#include "core/services/share_service.h"
 #include "core/view/components/screen_app_bar.h"
 #include "feature/developer/debug_log_file_repository_notifier.h"
+#include "feature/developer/ui/developer_route.h"
+#include "feature/developer/ui/log_lines_layout.h"
 
 namespace {
 
@@ -22,6 +23,13 @@ QPushButton* barButton(const QString& name, const QIcon& icon) {
 }
 
 }  // namespace
+
+Route LogFilePage::getRoute(ProviderContainer& container) {
+    return developerRoute<LogFilePage>(container, location, [](ProviderContainer& c) {
+        return new LogFilePage(c.read(debugLogFileRepositoryProvider("._core.log")),
+                               *c.read(shareServiceProvider));
+    });
+}
 
 LogFilePage::LogFilePage(std::shared_ptr<DebugLogFileRepositoryNotifier> notifier,
                          ShareService& share, QWidget* parent)
@@ -38,17 +46,8 @@ LogFilePage::LogFilePage(std::shared_ptr<DebugLogFileRepositoryNotifier> notifie
     auto* appBar = new ScreenAppBar(QStringLiteral("Log Viewer"));
     appBar->addAction(m_clear);
     appBar->addAction(m_share);
-    // The core's log reaches 2 MB: the view draws only the visible lines.
-    auto* view = new QListView;
-    view->setModel(m_lines);
-    view->setUniformItemSizes(true);
-    view->setWordWrap(false);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setStyleSheet(QStringLiteral("QListView::item { border-bottom: 1px solid #e0e0e0; }"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(appBar);
-    layout->addWidget(view, 1);
+    // The core's log reaches 2 MB of one-line entries.
+    layOutLogLines(this, appBar, m_lines, true);
 
     connect(appBar, &ScreenAppBar::backClicked, this, &LogFilePage::backClicked);
     connect(m_clear, &QPushButton::clicked, this, [this] { m_notifier->clear(); });

@@ -5,8 +5,10 @@
 #include <QWidget>
 
 #include "base/state/subscription.h"
+#include "core/view/router/route.h"
 
 class DebugLogFileRepositoryNotifier;
+class ProviderContainer;
 class QPushButton;
 class QStringListModel;
 class ShareService;
@@ -17,6 +19,10 @@ class LogFilePage final : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr auto location = "/debug/core-log";
+    // The viewer of the core's log, "._core.log" in the core's folder.
+    static Route getRoute(ProviderContainer& container);
+
     LogFilePage(std::shared_ptr<DebugLogFileRepositoryNotifier> notifier, ShareService& share,
                 QWidget* parent = nullptr);
     ~LogFilePage() override;

@@ -12,6 +12,8 @@
 
 #include "core/view/theme/custom_typography.h"
 #include "core/view/widgets/text_label.h"
+#include "feature/developer/ui/debug_overlay_page.h"
+#include "feature/developer/ui/debug_overlay_portal_view.h"
 #include "feature/home/home_shell_texts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
@@ -51,11 +53,17 @@ HomeDrawer::HomeDrawer(Actions actions, QString version, QString lanLine, QWidge
     logo->setAlignment(Qt::AlignCenter);
     auto* name = new TextLabel(QStringLiteral("skarnelio"), CustomTypography::logoType());
     name->setAlignment(Qt::AlignHCenter);
+    auto* portal = new DebugOverlayPortalView(name);
+    portal->setObjectName(QStringLiteral("debugOverlayPortal"));
+    connect(portal, &DebugOverlayPortalView::portalOpened, this, [this] {
+        m_actions.open(QString::fromLatin1(DebugOverlayPage::location));
+        Q_EMIT closed();
+    });
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->addWidget(logo);
-    column->addWidget(name);
+    column->addWidget(portal);
     column->addLayout(m_list);
     column->addStretch(1);
     m_list->setSpacing(0);
