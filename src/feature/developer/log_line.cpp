@@ -1,5 +1,6 @@
 #include "feature/developer/log_line.h"
 
+#include "base/logging/log_redaction.h"
 #include "core/model/date_time.h"
 
 std::string formatLogLine(const LogRecord& record) {
@@ -13,5 +14,5 @@ std::string formatLogLine(const LogRecord& record) {
         line += '\n';
         line += *record.stackTrace;
     }
-    return line;
+    return redactSecrets(line);
 }

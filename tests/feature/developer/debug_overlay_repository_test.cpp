@@ -85,7 +85,15 @@ TEST(LogLineTest, FormsOfTheLine) {
     onlyMicroseconds.level = LogLevel::Info;
     onlyMicroseconds.message = "Finally, let's move";
 
+    auto secret = recordAt(2024, 5, 1, 13, 45, 7, 0);
+    secret.loggerName = "SubscriptionNotifier";
+    secret.level = LogLevel::Warning;
+    secret.message = "fetch https://me:pw@lists.example.test/sub failed";
+
     const Case cases[] = {
+        {"redacted", secret,
+         "[SubscriptionNotifier] WARNING: 2024-05-01 13:45:07.000: fetch "
+         "https://<redacted>@lists.example.test/sub failed"},
         {"microseconds 456", onlyMicroseconds,
          "[DebugOverlay] INFO: 2024-12-31 23:59:59.000456: Finally, let's move"},
         {"micro", named,
