@@ -8,6 +8,7 @@
 #include "feature/info/ui/about_screen.h"
 #include "feature/info/ui/privacy_screen.h"
 #include "feature/info/ui/remote_message_screen.h"
+#include "feature/personal_servers/ui/personal_vpns_screen.h"
 #include "feature/settings/ui/country_rules_list_screen.h"
 #include "feature/settings/ui/country_rules_screen.h"
 #include "feature/settings/ui/geo_rule_detail_screen.h"
@@ -36,6 +37,7 @@ std::vector<Route> routes(ProviderContainer& container) {
         GeoRuleDetailScreen::getRoute(container),
         AddServerScreen::getRoute(container),
         AdsScreen::getRoute(container),
+        PersonalVPNsScreen::getRoute(container),
     };
     for (Route& route : DeveloperRoutes::routes(container)) {
         table.push_back(std::move(route));

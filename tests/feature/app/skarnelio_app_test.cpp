@@ -40,6 +40,7 @@
 #include "feature/home/ui/home_screen.h"
 #include "feature/info/ui/about_screen.h"
 #include "feature/info/ui/privacy_screen.h"
+#include "feature/personal_servers/ui/personal_vpns_screen.h"
 #include "feature/info/ui/remote_message_screen.h"
 #include "feature/settings/geo_rule_detail_args.h"
 #include "feature/settings/ui/country_rules_list_screen.h"
@@ -243,6 +244,7 @@ TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
             {QString::fromLatin1(DebugOverlayPage::location), {{}, isA<DebugOverlayPage>}},
             {QString::fromLatin1(LogPage::location), {{}, isA<LogPage>}},
             {QString::fromLatin1(LogFilePage::location), {{}, isA<LogFilePage>}},
+            {QString::fromLatin1(PersonalVPNsScreen::location), {{}, isA<PersonalVPNsScreen>}},
             {QString::fromLatin1(RemoteMessageScreen::location),
              {RemoteMessageScreen::Data{{"title", "News"}}, isA<RemoteMessageScreen>}},
         };

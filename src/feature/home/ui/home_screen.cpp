@@ -31,6 +31,7 @@
 #include "feature/home/home_shell_texts.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/proxy_connection_from_lan.h"
+#include "feature/home/servers/ui/servers_tab.h"
 #include "feature/home/show_case_repository.h"
 #include "feature/home/ui/main_tab.h"
 #include "feature/profile/ui/profile_tab.h"
@@ -89,6 +90,7 @@ Route HomeScreen::getRoute(ProviderContainer& container) {
                 .auth = container.read(authNotifierProvider),
                 .clock = &Clock::system(),
                 .addServer = [open] { open(QStringLiteral("/add-server")); },
+                .serversTab = [&container] { return ServersTab::create(container); },
             };
             context.drawer.open = open;
             context.drawer.copy = [messenger](const QString& text) {
@@ -177,8 +179,7 @@ HomeScreen::HomeScreen(Context context, QWidget* parent)
       m_stop(new QPushButton) {
     setObjectName(QStringLiteral("homeScreen"));
     m_tabs->addWidget(m_mainTab);
-    // The servers tab takes this place when it is built.
-    m_tabs->addWidget(new QWidget);
+    m_tabs->addWidget(m_context.serversTab ? m_context.serversTab() : new QWidget);
     m_tabs->addWidget(new ProfileTab(m_context.auth));
 
     m_menu->setText(QStringLiteral("☰"));

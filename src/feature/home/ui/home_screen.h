@@ -45,6 +45,8 @@ public:
         std::function<void()> reviewPrompt;
         QString version;
         QString lanLine;
+        // Makes the servers tab.
+        std::function<QWidget*()> serversTab;
     };
 
     static inline const char* const location = "/";

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+
+#include <QStyledItemDelegate>
+
+// Draws one server row: the flag in a 40 × 40 box, the country's name over the city, remark and
+// (in the debug view) owner, and at the end the delay figure and the protocol. Rows of the user's
+// own servers end with a menu button. Mirrored for right-to-left languages.
+class ServerItemDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    static constexpr int rowHeight = 76;
+
+    struct Options {
+        // The row shows the delay measured here rather than the speed figure.
+        bool ownDelay = false;
+        bool menuButton = false;
+        std::function<bool()> debugView;
+    };
+
+    explicit ServerItemDelegate(Options options, QObject* parent = nullptr);
+
+    // Where the menu button of a row lies, none when the rows have none.
+    QRect menuButtonRect(const QRect& row, Qt::LayoutDirection direction) const;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    Options m_options;
+};

@@ -1,0 +1,66 @@
+#include "feature/home/servers/ui/server_list_view.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+
+#include "feature/home/servers/ui/server_list_model.h"
+
+ServerListView::ServerListView(ServerItemDelegate::Options options, bool fitRows, QWidget* parent)
+    : QListView(parent),
+      m_model(new ServerListModel(this)),
+      m_delegate(new ServerItemDelegate(std::move(options), this)),
+      m_fitRows(fitRows) {
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    if (m_fitRows) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        connect(m_model, &QAbstractItemModel::modelReset, this, &ServerListView::onRowsChanged);
+        onRowsChanged();
+    }
+}
+
+QRect ServerListView::menuButtonRect(int row) const {
+    return m_delegate->menuButtonRect(visualRect(m_model->index(row)), layoutDirection());
+}
+
+void ServerListView::onRowsChanged() {
+    setFixedHeight(m_model->rowCount() * ServerItemDelegate::rowHeight);
+}
+
+void ServerListView::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const VpnWithStatus* server = m_model->row(index.row());
+    if (!server) {
+        return;
+    }
+    const VpnWithStatus picked = *server;  // the handler may replace the rows
+    if (menuButtonRect(index.row()).contains(event->position().toPoint())) {
+        Q_EMIT menuRequested(picked, event->globalPosition().toPoint());
+    } else {
+        Q_EMIT serverClicked(picked);
+    }
+}
+
+void ServerListView::contextMenuEvent(QContextMenuEvent* event) {
+    const VpnWithStatus* server = m_model->row(indexAt(event->pos()).row());
+    if (!server) {
+        return;
+    }
+    const VpnWithStatus picked = *server;
+    Q_EMIT menuRequested(picked, event->globalPos());
+}

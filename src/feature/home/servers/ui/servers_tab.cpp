@@ -1,0 +1,410 @@
+#include "feature/home/servers/ui/servers_tab.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "base/async/clock.h"
+#include "base/async/spawn_guarded.h"
+#include "base/provider/provider_container.h"
+#include "base/provider/read_if_provided.h"
+#include "base/state/qt_listen.h"
+#include "core/app/config.h"
+#include "core/app/vpn_connection_status_notifier.h"
+#include "core/navigation/messenger.h"
+#include "core/navigation/navigation_keys.h"
+#include "core/repository/dao/vpn_dao.h"
+#include "core/repository/database.h"
+#include "core/repository/database_provider.h"
+#include "core/repository/shared_preferences_providers.h"
+#include "core/repository/shared_preferences_repository.h"
+#include "core/syncing/remote_worker.h"
+#include "core/syncing/sync_remote_worker_provider.h"
+#include "core/utils/connectivity_provider.h"
+#include "core/utils/utils.h"
+#include "core/view/components/container_box.h"
+#include "core/view/components/raised_button.h"
+#include "core/view/theme/custom_typography.h"
+#include "core/view/widgets/progress_indicator.h"
+#include "core/view/widgets/text_label.h"
+#include "feature/connection/connection_providers.h"
+#include "feature/connection/current_vpn_notifier.h"
+#include "feature/home/home_tab_notifier.h"
+#include "feature/home/servers/last_server_search.h"
+#include "feature/home/servers/ui/server_list_model.h"
+#include "feature/home/servers/ui/server_list_view.h"
+#include "feature/home/servers/ui/server_row_actions.h"
+#include "feature/personal_servers/ui/personal_vpns_screen.h"
+#include "feature/speed_tester/speed_tester_notifier.h"
+#include "feature/speed_tester/speed_tester_providers.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
+
+namespace {
+
+QCoro::Task<void> downloadWhileWatched(ProviderWatch<RemoteWorker> worker) {
+    QCoro::Task<void> pass = worker->downloadServers();
+    co_await pass;
+}
+
+QPushButton* textButton(QWidget* parent = nullptr) {
+    auto* button = new QPushButton(parent);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// A title at the start and controls at the end of one line.
+QHBoxLayout* headerRow(QWidget* title) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(4, 12, 4, 4);
+    row->addWidget(title, 1);
+    return row;
+}
+
+}  // namespace
+
+ServersTab* ServersTab::create(ProviderContainer& container) {
+    const auto current = container.read(currentVpnNotifier);
+    // A run without a proxy core has no tester: the tab then shows its lists only.
+    const auto tester = readIfProvided(container, speedTesterNotifierProvider);
+    const auto preferences = container.read(sharedPreferencesRepositoryProvider);
+    const auto messenger = container.read(scaffoldMessengerKeyProvider);
+    const std::string clientId = container.read(configProvider)->clientId;
+    Clock* clock = &Clock::system();
+    ProviderContainer* c = &container;
+    auto* tab = new ServersTab({
+        .database = container.read(databaseProvider),
+        .clientId = clientId,
+        .current = current,
+        .connector = container.read(vpnConnectorNotifier),
+        .tester = tester,
+        .tabs = container.read(homeTabProvider),
+        .clock = clock,
+        .makeCurrent =
+            [current, clock](const VpnWithStatus& row) {
+                current->setVpn(row.vpn, row.status, DateTime::fromClock(clock->now()));
+            },
+        .debugView = [preferences] { return preferences->isDebugViewMode(); },
+        .lastSearch = [preferences] { return preferences->getLastDownloadSpeedTesterDate(); },
+        .requestFastServers =
+            [tester, c] {
+                if (!tester) {
+                    return;
+                }
+                const bool connected = c->read(vpnConnectionStatusProvider)->state().isConnected;
+                spawnGuarded(tester->findBestServers(true, connected));
+            },
+        .sortOwnServers =
+            [tester, clientId] {
+                if (!tester) {
+                    return;
+                }
+                spawnGuarded(tester->sortYourServersBySpeed(clientId, std::nullopt));
+            },
+        .isInternetOn = [c] { return Utils::isInternetOn(*c->read(connectivityProvider)); },
+        .downloadServers =
+            [c] { spawnGuarded(downloadWhileWatched(c->watch(syncRemoteWorkerProvider))); },
+        .showMessage =
+            [messenger](const QString& text) {
+                if (Messenger* m = messenger->current()) {
+                    m->showSnackBar(text);
+                }
+            },
+        .openPersonalList = [c](Pick pick) { PersonalVPNsScreen::toNavigate(*c, std::move(pick)); },
+    });
+    tab->m_context.rowActions = ServerRowActions::fromContainer(container, tab);
+    return tab;
+}
+
+ServersTab::ServersTab(Context context, QWidget* parent)
+    : QWidget(parent),
+      m_context(std::move(context)),
+      m_sections(std::make_shared<const ServersTabSections>()),
+      m_pages(new QStackedWidget),
+      m_waitSpinner(new ProgressIndicator),
+      m_noServer(new TextLabel(CustomTypography::h16r())),
+      m_waitRefresh(new RaisedButton(QString())),
+      m_scroll(new QScrollArea),
+      m_topSection(new QWidget),
+      m_topTitle(new TextLabel(CustomTypography::h20b())),
+      m_request(textButton()),
+      m_topList(new ServerListView({.debugView = m_context.debugView}, true)),
+      m_lastChecked(new TextLabel(CustomTypography::h12r().withColor(AppColors::mutedText))),
+      m_ownSection(new QWidget),
+      m_ownTitle(textButton()),
+      m_sort(textButton()),
+      m_ownList(new ServerListView(
+          {.ownDelay = true, .menuButton = true, .debugView = m_context.debugView}, true)),
+      m_showMore(textButton()),
+      m_otherRefresh(new RaisedButton(QString())),
+      m_otherSection(new QWidget),
+      m_otherTitle(new TextLabel(CustomTypography::h20b())),
+      m_search(new QLineEdit),
+      m_otherList(new ServerListView({.debugView = m_context.debugView}, true)),
+      m_noItem(new TextLabel(CustomTypography::h16r())) {
+    setObjectName(QStringLiteral("serversTab"));
+    m_request->setObjectName(QStringLiteral("requestFastVpnButton"));
+    m_sort->setObjectName(QStringLiteral("sortYourVpnBySpeedButton"));
+    m_search->setObjectName(QStringLiteral("searchVpnField"));
+    m_topList->setObjectName(QStringLiteral("topServersList"));
+    m_ownList->setObjectName(QStringLiteral("yourServersList"));
+    m_otherList->setObjectName(QStringLiteral("otherServersList"));
+
+    // The wait page: a spinner, then the note that there is nothing and a refresh button.
+    auto* waitPage = new QWidget;
+    auto* waitColumn = new QVBoxLayout(waitPage);
+    waitColumn->addStretch(1);
+    waitColumn->addWidget(m_waitSpinner, 0, Qt::AlignHCenter);
+    m_noServer->setAlignment(Qt::AlignHCenter);
+    m_noServer->setWordWrap(true);
+    waitColumn->addWidget(m_noServer);
+    waitColumn->addWidget(m_waitRefresh);
+    waitColumn->addStretch(1);
+
+    auto* topHeader = headerRow(m_topTitle);
+    topHeader->addWidget(m_request);
+    auto* topColumn = new QVBoxLayout(m_topSection);
+    topColumn->setContentsMargins(0, 0, 0, 0);
+    topColumn->addLayout(topHeader);
+    topColumn->addWidget(new ContainerBox(m_topList));
+
+    auto* ownHeader = headerRow(m_ownTitle);
+    m_ownTitle->setStyleSheet(
+        QStringLiteral("text-align: left; font-size: 20px; font-weight: bold;"
+                       "color: white;"));
+    ownHeader->addWidget(m_sort);
+    auto* ownColumn = new QVBoxLayout(m_ownSection);
+    ownColumn->setContentsMargins(0, 0, 0, 0);
+    ownColumn->addLayout(ownHeader);
+    auto* ownPanel = new QWidget;
+    auto* ownPanelColumn = new QVBoxLayout(ownPanel);
+    ownPanelColumn->setContentsMargins(0, 0, 0, 0);
+    ownPanelColumn->addWidget(m_ownList);
+    ownPanelColumn->addWidget(m_showMore);
+    ownColumn->addWidget(new ContainerBox(ownPanel));
+
+    m_search->setClearButtonEnabled(true);
+    m_search->setMaximumWidth(260);
+    auto* otherHeader = headerRow(m_otherTitle);
+    otherHeader->addWidget(m_search);
+    auto* otherColumn = new QVBoxLayout(m_otherSection);
+    otherColumn->setContentsMargins(0, 0, 0, 0);
+    otherColumn->addLayout(otherHeader);
+    auto* otherPanel = new QWidget;
+    auto* otherPanelColumn = new QVBoxLayout(otherPanel);
+    otherPanelColumn->setContentsMargins(0, 0, 0, 0);
+    otherPanelColumn->addWidget(m_otherList);
+    m_noItem->setAlignment(Qt::AlignHCenter);
+    otherPanelColumn->addWidget(m_noItem);
+    otherColumn->addWidget(new ContainerBox(otherPanel));
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 0, 16, 16);
+    column->addWidget(m_topSection);
+    column->addWidget(m_lastChecked);
+    column->addWidget(m_ownSection);
+    column->addWidget(m_otherRefresh);
+    column->addWidget(m_otherSection);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
+                       "{ background: transparent; }"));
+
+    m_pages->addWidget(waitPage);
+    m_pages->addWidget(m_scroll);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pages);
+
+    for (ServerListView* list : {m_topList, m_otherList}) {
+        connect(list, &ServerListView::serverClicked, this, &ServersTab::selectVpn);
+        connect(
+            list, &ServerListView::menuRequested, this,
+            [this](const VpnWithStatus& row, const QPoint& at) { showRowMenu(row, false, at); });
+    }
+    connect(m_ownList, &ServerListView::serverClicked, this, &ServersTab::selectVpn);
+    connect(m_ownList, &ServerListView::menuRequested, this,
+            [this](const VpnWithStatus& row, const QPoint& at) { showRowMenu(row, true, at); });
+    connect(m_search, &QLineEdit::textChanged, this, &ServersTab::rebuild);
+    const auto openPersonal = [this] {
+        if (m_context.openPersonalList) {
+            m_context.openPersonalList([this](const VpnWithStatus& row) { selectVpn(row); });
+        }
+    };
+    connect(m_ownTitle, &QPushButton::clicked, this, openPersonal);
+    connect(m_showMore, &QPushButton::clicked, this, openPersonal);
+    connect(m_request, &QPushButton::clicked, this, [this] {
+        if (m_context.requestFastServers) {
+            m_context.requestFastServers();
+        }
+    });
+    connect(m_sort, &QPushButton::clicked, this, [this] {
+        if (m_context.sortOwnServers) {
+            m_context.sortOwnServers();
+        }
+    });
+    for (RaisedButton* button : {m_waitRefresh, m_otherRefresh}) {
+        connect(button, &QPushButton::clicked, this, [this] { spawnGuarded(refresh()); });
+    }
+    if (m_context.tester) {
+        listenWhileAlive(this, *m_context.tester,
+                         [this](const SpeedTesterState& s) { onTesterChanged(s); });
+        onTesterChanged(m_context.tester->state());
+    }
+
+    auto& servers = m_context.database->vpnDao();
+    const auto keep = [this](ServerRows ServersTabSections::Lists::*list) {
+        return [this, list](const std::vector<VpnWithStatus>& rows) {
+            m_lists.*list = std::make_shared<const std::vector<VpnWithStatus>>(rows);
+            rebuild();
+        };
+    };
+    m_allQuery = servers.watchActiveVpnsWithStatus(m_context.clientId, ServersTabSections::allLimit)
+                     .listen(keep(&ServersTabSections::Lists::all));
+    m_fastQuery = servers.watchActiveVpnsWithYourDownloadSpeed(ServersTabSections::fastLimit)
+                      .listen(keep(&ServersTabSections::Lists::fast));
+    m_ownQuery =
+        servers.watchYourVpnsWithStatus(m_context.clientId, {.limit = ServersTabSections::ownLimit})
+            .listen(keep(&ServersTabSections::Lists::own));
+    retranslate();
+    waitingForSyncing();
+}
+
+QWidget* ServersTab::waitPage() const {
+    return m_pages->widget(0);
+}
+
+QWidget* ServersTab::contentPage() const {
+    return m_pages->widget(1);
+}
+
+void ServersTab::rebuild() {
+    const LastServerSearch last{m_context.lastSearch ? m_context.lastSearch() : std::nullopt};
+    auto sections = std::make_shared<const ServersTabSections>(
+        ServersTabSections::build(m_lists, m_search->text(), last.ago(m_context.clock->now())));
+    m_sections = sections;
+    const AppLocalizations& t = InterfaceLanguage::texts();
+
+    m_pages->setCurrentIndex(sections->waiting ? 0 : 1);
+    m_waitSpinner->setVisible(!m_syncWaitElapsed);
+    m_noServer->setVisible(m_syncWaitElapsed);
+    m_waitRefresh->setVisible(m_syncWaitElapsed);
+
+    m_topSection->setVisible(!sections->top.empty());
+    m_topList->serverModel()->setRows(sections, sections->top);
+    m_lastChecked->setVisible(sections->lastChecked.has_value());
+    if (sections->lastChecked) {
+        m_lastChecked->setText(t.lastChecked(QString::fromStdString(*sections->lastChecked)));
+    }
+    m_ownSection->setVisible(!sections->own.empty());
+    m_ownList->serverModel()->setRows(sections, sections->own);
+    m_showMore->setVisible(sections->showMore);
+    m_otherRefresh->setVisible(sections->otherRefreshOnly);
+    m_otherSection->setVisible(!sections->otherRefreshOnly);
+    m_otherTitle->setText(sections->otherTitle(t));
+    m_otherList->serverModel()->setRows(sections, sections->other);
+    m_otherList->setVisible(!sections->other.empty());
+    m_noItem->setVisible(sections->other.empty());
+}
+
+void ServersTab::selectVpn(const VpnWithStatus& server) {
+    m_search->clearFocus();
+    if (m_context.makeCurrent) {
+        m_context.makeCurrent(server);
+    }
+    if (m_context.connector && m_context.connector->state().state == VpnState::started &&
+        m_context.reconnect && m_context.current) {
+        m_context.reconnect(m_context.current->state());
+    }
+    if (m_context.tabs) {
+        m_context.tabs->select(HomeTab::main);
+    }
+}
+
+void ServersTab::showRowMenu(const VpnWithStatus& server, bool own, const QPoint& globalPosition) {
+    const bool debugView = m_context.debugView && m_context.debugView();
+    auto menu = ServerRowMenu::make(server, own, debugView, m_context.rowActions, this);
+    if (!menu) {
+        return;
+    }
+    QMenu* shown = menu.release();
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->popup(globalPosition);
+}
+
+void ServersTab::waitingForSyncing() {
+    m_syncWaitElapsed = false;
+    rebuild();
+    const int wait = ++m_waits;
+    QPointer<ServersTab> self = this;
+    const auto elapse = [](QPointer<ServersTab> tab, Clock* clock,
+                           int number) -> QCoro::Task<void> {
+        QCoro::Task<bool> slept = clock->sleepFor(syncWait, QPointer<QObject>(tab.data()));
+        const bool alive = co_await slept;
+        if (!alive || !tab || tab->m_waits != number) {
+            co_return;
+        }
+        tab->m_syncWaitElapsed = true;
+        tab->rebuild();
+    };
+    spawnGuarded(elapse(self, m_context.clock, wait));
+}
+
+QCoro::Task<void> ServersTab::refresh() {
+    QPointer<ServersTab> self = this;
+    QCoro::Task<bool> check = m_context.isInternetOn();
+    const bool online = co_await check;
+    if (!self) {
+        co_return;
+    }
+    if (!online) {
+        if (m_context.showMessage) {
+            m_context.showMessage(InterfaceLanguage::texts().internetIsNotConnected());
+        }
+        co_return;
+    }
+    waitingForSyncing();
+    if (m_context.downloadServers) {
+        m_context.downloadServers();
+    }
+}
+
+void ServersTab::onTesterChanged(const SpeedTesterState& state) {
+    m_request->setEnabled(!state.fastVPNClicked.value_or(false));
+    m_sort->setEnabled(!state.yourVPNClicked.value_or(false));
+}
+
+void ServersTab::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void ServersTab::retranslate() {
+    const AppLocalizations& t = InterfaceLanguage::texts();
+    m_noServer->setText(t.noServer());
+    m_waitRefresh->setText(t.refresh());
+    m_otherRefresh->setText(t.refresh());
+    m_topTitle->setText(t.topServers());
+    m_request->setText(t.requestFastVpn());
+    m_ownTitle->setText(t.yourServers());
+    m_sort->setText(t.sortYourVpnBySpeed());
+    m_showMore->setText(t.showMoreVPNs());
+    m_search->setPlaceholderText(t.searchVPNHint());
+    m_noItem->setText(t.noItemFound());
+    rebuild();
+}
