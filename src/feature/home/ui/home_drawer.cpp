@@ -53,12 +53,14 @@ HomeDrawer::HomeDrawer(Actions actions, QString version, QString lanLine, QWidge
     logo->setAlignment(Qt::AlignCenter);
     auto* name = new TextLabel(QStringLiteral("skarnelio"), CustomTypography::logoType());
     name->setAlignment(Qt::AlignHCenter);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* portal = new DebugOverlayPortalView(name);
     portal->setObjectName(QStringLiteral("debugOverlayPortal"));
     connect(portal, &DebugOverlayPortalView::portalOpened, this, [this] {
         m_actions.open(QString::fromLatin1(DebugOverlayPage::location));
         Q_EMIT closed();
     });
+    portal->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -104,6 +106,9 @@ HomeDrawer::HomeDrawer(Actions actions, QString version, QString lanLine, QWidge
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The panel has a fixed width: a long entry is cut at its end rather than shifting every
+    // entry sideways under a scroll bar (in right-to-left languages, out of sight).
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
     m_versionLabel->setAlignment(Qt::AlignHCenter);
@@ -133,6 +138,7 @@ void HomeDrawer::addEntry(std::function<void()> action) {
     entry->setProperty("variant", QStringLiteral("text"));
     entry->setFlat(true);
     entry->setCursor(Qt::PointingHandCursor);
+    entry->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     entry->setStyleSheet(QStringLiteral("text-align: left; padding: 12px 16px;"));
     connect(entry, &QPushButton::clicked, this, std::move(action));
     m_list->addWidget(entry);
