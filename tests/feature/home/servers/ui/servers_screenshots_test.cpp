@@ -1,0 +1,170 @@
+// Pictures of the home screen on its servers tab over 1,000 stored servers, wide with the side
+// panel and narrow with the drawer slid in, in English, Arabic and Chinese, under
+// test-output/servers/<platform>/: under xvfb-run (the "xcb" folder) they are taken from the X
+// server's window, as a user sees it. Besides saving them the test checks what they show.
+
+#include <set>
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include "core/repository/test_database.h"
+#include "core/view/view_test_window.h"
+#include "core/view/widgets/text_label.h"
+#include "feature/auth/auth_notifier.h"
+#include "feature/home/home_tab_notifier.h"
+#include "feature/home/servers/stored_servers.h"
+#include "feature/home/servers/ui/server_list_model.h"
+#include "feature/home/servers/ui/server_list_view.h"
+#include "feature/home/servers/ui/servers_tab.h"
+#include "feature/home/ui/home_drawer.h"
+#include "feature/home/ui/home_screen.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
+#include "support/event_loop.h"
+#include "support/test_clock.h"
+
+namespace {
+
+QString outputDir() {
+    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/servers/") +
+                        QGuiApplication::platformName();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// The window as the X server shows it when there is one, else as the widgets paint it.
+QImage picture(QWidget* window) {
+    runFor(std::chrono::milliseconds(300));
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        return window->screen()->grabWindow(window->winId()).toImage();
+    }
+    return window->grab().toImage();
+}
+
+QImage save(QWidget* window, const QString& name) {
+    const QImage image = picture(window);
+    EXPECT_FALSE(image.isNull()) << name.toStdString();
+    EXPECT_TRUE(image.save(outputDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    return image;
+}
+
+QRect areaOf(QWidget* widget) {
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+// How many colours a part of the picture holds: a drawn flag or text has many, an empty
+// background one or two.
+std::size_t colours(const QImage& image, QRect area) {
+    area = area.intersected(image.rect());
+    std::set<QRgb> seen;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            seen.insert(image.pixel(x, y));
+        }
+    }
+    return seen.size();
+}
+
+struct Shell {
+    TestDatabase database;
+    TestClock clock;
+    std::shared_ptr<HomeTabNotifier> tabs = std::make_shared<HomeTabNotifier>();
+    std::shared_ptr<StateController<CurrentVpnState>> current =
+        std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{});
+    std::shared_ptr<StateController<VpnConnectorState>> connector =
+        std::make_shared<StateController<VpnConnectorState>>(VpnConnectorState{});
+    std::unique_ptr<QWidget> window;
+    HomeScreen* home = nullptr;
+    ServersTab* servers = nullptr;
+
+    explicit Shell(int width) {
+        storeServers(database.db(), 1000, 3, 4);
+        window = makeThemedWindow({width, 700});
+        window->setWindowTitle(QStringLiteral("skarnelio"));
+        HomeScreen::Context context{
+            .tabs = tabs,
+            .current = current,
+            .connector = connector,
+            .auth = std::make_shared<AuthNotifier>(nullptr, nullptr),
+            .clock = &clock,
+            .version = QStringLiteral("1.0.0"),
+            .serversTab =
+                [this] {
+                    servers = new ServersTab({
+                        .database =
+                            std::shared_ptr<Database>(std::shared_ptr<Database>(), &database.db()),
+                        .clientId = storedServersClient,
+                        .current = current,
+                        .connector = connector,
+                        .tabs = tabs,
+                        .clock = &clock,
+                        .lastSearch = [this] { return clock.nowMilliseconds() - 7 * 60'000; },
+                    });
+                    return servers;
+                },
+        };
+        home = new HomeScreen(std::move(context), window.get());
+        home->setGeometry(window->rect());
+        home->show();
+        tabs->select(HomeTab::servers);
+        runUntil([&] { return servers->otherList()->serverModel()->rowCount() == 1000; });
+    }
+};
+
+}  // namespace
+
+TEST(ServersScreenshots, ServersTabAndDrawerInEnglishArabicAndChinese) {
+    installTheme();
+    for (const char* language : {"en", "ar", "zh"}) {
+        SCOPED_TRACE(language);
+        InterfaceLanguage::set(language);
+        const bool rtl = QString::fromLatin1(language) == QStringLiteral("ar");
+        const AppLocalizations& t = InterfaceLanguage::texts();
+        const QString suffix = QStringLiteral("_") + QString::fromLatin1(language);
+
+        Shell wide(800);
+        ServersTab* servers = wide.servers;
+        ASSERT_EQ(wide.home->currentTab(), servers);
+        const QImage tab = save(wide.window.get(), QStringLiteral("servers_tab") + suffix);
+        EXPECT_EQ(servers->otherTitle()->text(), t.otherServers() + QStringLiteral(" (1000)"));
+        EXPECT_EQ(servers->topList()->serverModel()->rowCount(), 3);
+        EXPECT_EQ(servers->lastCheckedLabel()->text(),
+                  t.lastChecked(QStringLiteral("6 minutes ago")));
+        // The side panel and each row's flag stand at the start of the reading direction, the
+        // own rows' menu buttons at its end.
+        EXPECT_EQ(areaOf(wide.home->drawer()).center().x() > wide.window->width() / 2, rtl);
+        ServerListView* top = servers->topList();
+        const QRect firstRow = top->visualRect(top->model()->index(0, 0))
+                                   .translated(areaOf(top->viewport()).topLeft());
+        const QRect flagSide(rtl ? firstRow.right() - 60 : firstRow.left(), firstRow.top(), 60,
+                             firstRow.height());
+        EXPECT_GT(colours(tab, flagSide), 20u) << "a flag is drawn at the start of the row";
+        ServerListView* own = servers->ownList();
+        const QRect button = own->menuButtonRect(0);
+        EXPECT_EQ(button.center().x() < own->width() / 2, rtl);
+        EXPECT_GT(colours(tab, button.translated(areaOf(own->viewport()).topLeft())), 3u);
+        // Only the rows in sight are drawn: the other list is as tall as its thousand rows.
+        EXPECT_EQ(servers->otherList()->height(), 1000 * ServerItemDelegate::rowHeight);
+
+        Shell narrow(600);
+        QTest::mouseClick(narrow.home->menuButton(), Qt::LeftButton);
+        ASSERT_TRUE(narrow.home->isDrawerOpen());
+        const QImage drawer = save(narrow.window.get(), QStringLiteral("drawer") + suffix);
+        const QRect panel = areaOf(narrow.home->drawer());
+        EXPECT_EQ(panel.left() == 0, !rtl);
+        EXPECT_EQ(panel.right() == narrow.window->width() - 1, rtl);
+        EXPECT_GT(colours(drawer, panel), 20u) << "the drawer's entries are drawn";
+        // No entry is pushed out of the panel sideways, whatever its text's length.
+        for (QPushButton* entry : narrow.home->drawer()->entries()) {
+            const QRect area = areaOf(entry);
+            EXPECT_GE(area.left(), panel.left() - 1);
+            EXPECT_LE(area.right(), panel.right() + 1);
+        }
+    }
+    InterfaceLanguage::set("en");
+}
