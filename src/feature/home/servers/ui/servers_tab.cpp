@@ -44,6 +44,7 @@
 #include "feature/personal_servers/ui/personal_vpns_screen.h"
 #include "feature/speed_tester/speed_tester_notifier.h"
 #include "feature/speed_tester/speed_tester_providers.h"
+#include "feature/start_button/ui/start_button_providers.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 
@@ -91,6 +92,12 @@ ServersTab* ServersTab::create(ProviderContainer& container) {
         .makeCurrent =
             [current, clock](const VpnWithStatus& row) {
                 current->setVpn(row.vpn, row.status, DateTime::fromClock(clock->now()));
+            },
+        .reconnect =
+            [c](const CurrentVpnState& chosen) {
+                if (const auto start = readIfProvided(*c, startButtonNotifier)) {
+                    spawnGuarded(start->changeVPNTrigger(chosen));
+                }
             },
         .debugView = [preferences] { return preferences->isDebugViewMode(); },
         .lastSearch = [preferences] { return preferences->getLastDownloadSpeedTesterDate(); },
