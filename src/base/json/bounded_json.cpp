@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/errors/errors.h"
+#include "base/json/flat_members_reader.h"
 #include "base/json/json_writer.h"
 #include "base/text/pair_index.h"
 
@@ -288,6 +289,9 @@ Json parse(std::string_view text, const Limits& limits) {
 
 std::optional<Members> tryParseMembers(std::string_view text, const Limits& limits) {
     requireSize(text, limits);
+    if (std::optional<Members> flat = FlatMembersReader::tryRead(text, limits.maxMembers)) {
+        return flat;
+    }
     MembersReader reader(limits);
     if (!Json::sax_parse(text.begin(), text.end(), &reader)) {
         if (!reader.exceeded().empty()) {

@@ -58,27 +58,27 @@ std::optional<std::string> tryDecode(std::string_view text) {
     if (!text.empty() && text.back() == '=') {
         padding = text[text.size() - 2] == '=' ? 2 : 1;
     }
-    std::string out;
-    out.reserve(text.size() / 4 * 3);
+    std::string out(text.size() / 4 * 3 - padding, '\0');
+    std::size_t written = 0;
     for (std::size_t i = 0; i < text.size(); i += 4) {
         const std::size_t digits = i + 4 == text.size() ? 4 - padding : 4;
         std::uint32_t n = 0;
+        std::uint8_t seen = 0;
         for (std::size_t j = 0; j < 4; ++j) {
-            std::uint8_t value = 0;
-            if (j < digits) {
-                value = decodeTable[static_cast<unsigned char>(text[i + j])];
-                if (value == invalid) {
-                    return std::nullopt;
-                }
-            }
-            n = n << 6 | value;
+            const std::uint8_t value =
+                j < digits ? decodeTable[static_cast<unsigned char>(text[i + j])] : 0;
+            seen |= value;
+            n = n << 6 | (value & 63);
         }
-        out += static_cast<char>(n >> 16);
+        if (seen == invalid) {
+            return std::nullopt;
+        }
+        out[written++] = static_cast<char>(n >> 16);
         if (digits > 2) {
-            out += static_cast<char>((n >> 8) & 0xFF);
+            out[written++] = static_cast<char>((n >> 8) & 0xFF);
         }
         if (digits > 3) {
-            out += static_cast<char>(n & 0xFF);
+            out[written++] = static_cast<char>(n & 0xFF);
         }
     }
     return out;

@@ -151,3 +151,69 @@ TEST(BoundedJson, MembersAsTextsMatchTheValueTree) {
     expectFormatError(objectOfKeys(4), "JSON object has more than 3 members", {.maxMembers = 3},
                       true);
 }
+
+// Flat objects take a quicker way than nested ones; on each side of where one way hands over to
+// the other, the members are still those of the value tree, and what is no JSON stays refused.
+TEST(BoundedJson, FlatObjectsGiveTheMembersOfTheValueTree) {
+    std::string repeated = "{";
+    for (int i = 0; i < 40; ++i) {
+        repeated += "\"k" + std::to_string(i % 25) + "\":\"v" + std::to_string(i) + "\",";
+    }
+    repeated += R"("k0":false})";
+    const std::string texts[] = {
+        R"({"a":"x\"y\\z\/\b\f\n\r\t","b":"\u00E9\uD83D\uDE80\u0000\u007f","\u0041":""})",
+        "{\"raw\":\"\xc3\xa9\xf0\x9f\x9a\x80\xe2\x80\xa8\x7f\"}",
+        R"({"i":0,"n":-12,"big":123456789012345678,"bigger":-1234567890123456789})",
+        R"({"u":12345678901234567890,"z":-0,"f":1.0,"e":1e2,"E":-2E-2})",
+        R"({"t":true,"f":false,"n":null})",
+        " \t\r\n{ \"a\" : 1 ,\n\"b\"\t:\"x\" } \r\n",
+        "\xef\xbb\xbf{\"bom\":1}",
+        repeated,
+        R"({"a":1,"b":{"c":2},"a":"last"})",
+        // No JSON: each refused by one way or both.
+        R"({"a":1,})",
+        R"({"a":1}x)",
+        R"({"a":01})",
+        R"({"a":-})",
+        R"({"a":+1})",
+        R"({"a":1.})",
+        R"({"a":tru})",
+        R"({"a":nul})",
+        R"({"a":1 "b":2})",
+        R"({"a":1,"b"})",
+        R"({,})",
+        R"({"a")",
+        R"({"a":"abc)",
+        "{\"a\":\"\x01\"}",
+        "{\"a\":\"\xc0\xaf\"}",
+        "{\"a\":\"\xed\xa0\x80\"}",
+        "{\"a\":\"\xf4\x90\x80\x80\"}",
+        "{\"a\":\"\xe2\x80\"}",
+        R"({"a":"\uD800"})",
+        R"({"a":"\uDC00"})",
+        R"({"a":"\uD800\u0041"})",
+        R"({"a":"\u12"})",
+        R"({"a":"\x"})",
+        std::string("{\"a\":1}\0", 8),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const std::optional<Json> tree = BoundedJson::tryParse(text);
+        if (!tree) {
+            EXPECT_FALSE(BoundedJson::tryParseMembers(text));
+            continue;
+        }
+        ASSERT_TRUE(tree->is_object());
+        BoundedJson::Members expected;
+        for (const auto& [key, value] : tree->items()) {
+            expected.emplace_back(
+                key, value.is_string() ? value.get<std::string>() : JsonWriter::compact(value));
+        }
+        const std::optional<BoundedJson::Members> members = BoundedJson::tryParseMembers(text);
+        ASSERT_TRUE(members);
+        EXPECT_EQ(*members, expected);
+    }
+    EXPECT_TRUE(BoundedJson::tryParseMembers(R"({"a":1,"b":2,"a":3})", {.maxMembers = 2}));
+    expectFormatError(R"({"a":1,"b":2,"c":3})", "JSON object has more than 2 members",
+                      {.maxMembers = 2}, true);
+}

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "base/text/base64.h"
+#include "base/text/hex_digit.h"
 #include "base/text/utf16.h"
 #include "core/utils/utf8.h"
 
@@ -49,19 +50,6 @@ std::size_t spaceBefore(std::string_view s, std::size_t end) {
         }
     }
     return 0;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 }  // namespace
@@ -110,8 +98,8 @@ std::optional<std::string> percentDecode(std::string_view text, bool plusAsSpace
             if (i + 2 >= text.size()) {
                 return std::nullopt;
             }
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
+            const int high = hexDigitValue(text[i + 1]);
+            const int low = hexDigitValue(text[i + 2]);
             if (high < 0 || low < 0) {
                 return std::nullopt;
             }
@@ -153,8 +141,8 @@ std::string removeAll(std::string_view text, std::string_view part) {
 bool hasInvalidPercentEncoding(std::string_view text) {
     for (std::size_t pos = text.find('%'); pos != std::string_view::npos;
          pos = text.find('%', pos + 1)) {
-        if (!(pos + 2 < text.size() && hexValue(text[pos + 1]) >= 0 &&
-              hexValue(text[pos + 2]) >= 0)) {
+        if (!(pos + 2 < text.size() && hexDigitValue(text[pos + 1]) >= 0 &&
+              hexDigitValue(text[pos + 2]) >= 0)) {
             return true;
         }
     }
@@ -165,8 +153,8 @@ std::string fixInvalidPercentEncoding(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' &&
-            !(i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0)) {
+        if (text[i] == '%' && !(i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
+                                hexDigitValue(text[i + 2]) >= 0)) {
             out += "%25";
         } else {
             out += text[i];

@@ -211,24 +211,42 @@ VpnConfig finish(SpecificationMap map, VPNProtocol protocol) {
     }
 }
 
+// The members of a VMess link's decoded body. JSON text is valid UTF-8 wherever the reader
+// accepts it, so the bytes are looked at for that only when the reader refuses them.
+BoundedJson::Members vmessMembers(const std::string& bytes) {
+    std::optional<BoundedJson::Members> members;
+    try {
+        members = BoundedJson::tryParseMembers(bytes);
+    } catch (const TypeError&) {
+        requireUtf8(bytes, "VMess link body");
+        throw TypeError("VMess link body is not a JSON object");
+    } catch (const FormatError&) {
+        requireUtf8(bytes, "VMess link body");
+        throw;
+    }
+    if (!members) {
+        requireUtf8(bytes, "VMess link body");
+        throw FormatError("VMess link body is not JSON");
+    }
+    return std::move(*members);
+}
+
 VpnConfig parseVmess(std::string_view link) {
-    const std::string body = LinkText::removeAll(link, "vmess://");
+    constexpr std::string_view scheme = "vmess://";
+    // Nearly every link holds the scheme once, at its start.
+    std::string copy;
+    std::string_view body = link.substr(scheme.size());
+    if (body.find(scheme) != std::string_view::npos) {
+        copy = LinkText::removeAll(link, scheme);
+        body = copy;
+    }
     const std::optional<std::string> bytes = Base64::tryDecode(body);
     if (!bytes) {
         throw FormatError("VMess link body is not base64");
     }
-    requireUtf8(*bytes, "VMess link body");
-    std::optional<BoundedJson::Members> members;
-    try {
-        members = BoundedJson::tryParseMembers(*bytes);
-    } catch (const TypeError&) {
-        throw TypeError("VMess link body is not a JSON object");
-    }
-    if (!members) {
-        throw FormatError("VMess link body is not JSON");
-    }
+    BoundedJson::Members members = vmessMembers(*bytes);
     SpecificationMap map;
-    for (auto& [name, value] : *members) {
+    for (auto& [name, value] : members) {
         const std::string_view key = mappedKey(vmessKeys, name);
         if (!key.empty() && !map.contains(key)) {
             map.insertIfAbsent(std::string(key), normalized(key, std::move(value)));
