@@ -24,6 +24,19 @@ void appendString(std::string& out, std::string_view text) {
     out += '"';
     std::size_t i = 0;
     while (i < text.size()) {
+        // Most text needs no escape: appended a run at a time.
+        const std::size_t runStart = i;
+        while (i < text.size()) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
+                break;
+            }
+            ++i;
+        }
+        out.append(text.substr(runStart, i - runStart));
+        if (i == text.size()) {
+            break;
+        }
         const auto c = static_cast<unsigned char>(text[i]);
         if (c >= 0x80) {
             const std::size_t length = utf8SequenceLength(text, i);
@@ -59,14 +72,10 @@ void appendString(std::string& out, std::string_view text) {
             case '\t':
                 out += "\\t";
                 break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 0xF];
-                } else {
-                    out += static_cast<char>(c);
-                }
+            default:  // the other control characters
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xF];
         }
         ++i;
     }

@@ -93,8 +93,17 @@ std::optional<std::string> percentDecode(std::string_view text, bool plusAsSpace
     out.reserve(text.size());
     bool ascii = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '%') {
+        // Plain characters are appended a run at a time.
+        const std::size_t runStart = i;
+        while (i < text.size() && text[i] != '%' && !(text[i] == '+' && plusAsSpace)) {
+            ascii = ascii && static_cast<unsigned char>(text[i]) < 0x80;
+            ++i;
+        }
+        out.append(text.substr(runStart, i - runStart));
+        if (i == text.size()) {
+            break;
+        }
+        if (text[i] == '%') {
             if (i + 2 >= text.size()) {
                 return std::nullopt;
             }
@@ -106,11 +115,8 @@ std::optional<std::string> percentDecode(std::string_view text, bool plusAsSpace
             out += static_cast<char>(high * 16 + low);
             ascii = ascii && high < 8;
             i += 2;
-        } else if (c == '+' && plusAsSpace) {
-            out += ' ';
         } else {
-            out += c;
-            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+            out += ' ';  // a "+" read as a space
         }
     }
     // Only bytes beyond ASCII can form malformed UTF-8.
