@@ -39,7 +39,9 @@ bench: build
 # libFuzzer targets (clang, separate build dir): each runs FUZZ_SECONDS on the seeds in
 # fuzz/corpus/<target>, once per input length in FUZZ_MAX_LENS (short inputs, then inputs up to
 # 1 MB for deep nesting and long repeats); new inputs go to $(FUZZ_BUILD_DIR)/corpus, findings to
-# $(FUZZ_BUILD_DIR). One run: make fuzz FUZZ_TARGETS=bounded_json FUZZ_MAX_LENS=1048576
+# $(FUZZ_BUILD_DIR). Beyond 8 KiB the inputs may take the whole length from the start: grown step
+# by step, they stay near 100 KiB in ten minutes. One run:
+# make fuzz FUZZ_TARGETS=bounded_json FUZZ_MAX_LENS=1048576
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS   ?= 60
 FUZZ_TARGETS   ?= link_parse own_link import_text bounded_json
@@ -51,7 +53,8 @@ fuzz: deps
 	for t in $(FUZZ_TARGETS); do for len in $(FUZZ_MAX_LENS); do \
 	    mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$t && \
 	    (cd $(FUZZ_BUILD_DIR) && ./fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=2048 \
-	        -max_len=$$len -dict=$(CURDIR)/fuzz/link.dict -print_final_stats=1 \
+	        -max_len=$$len $$([ $$len -gt 8192 ] && echo -len_control=0) \
+	        -dict=$(CURDIR)/fuzz/link.dict -print_final_stats=1 \
 	        corpus/$$t $(CURDIR)/fuzz/corpus/$$t) || exit 1; \
 	done; done
 
