@@ -1,0 +1,174 @@
+// The servers tab over 10,000 stored servers: building it (its three queries, the sections and
+// the first frame of the window) and one keystroke in its search field (the sections again and
+// the other list's rows), each goal one 16 ms frame. The sections alone are measured beside the
+// widget, so a slow result shows whether the data or the drawing costs.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/model/vpn.h"
+#include "core/repository/dao/vpn_dao.h"
+#include "core/repository/dao/vpn_status_dao.h"
+#include "core/repository/database.h"
+#include "feature/home/servers/servers_tab_sections.h"
+#include "feature/home/servers/ui/server_list_model.h"
+#include "feature/home/servers/ui/server_list_view.h"
+#include "feature/home/servers/ui/servers_tab.h"
+#include "support/bench_database.h"
+
+namespace {
+
+constexpr int serverCount = 10'000;
+const std::string client = "me";
+const char* const countries[] = {"de", "jp", "fr", "us", "nl", "br", "ca", "sg"};
+
+// 10,000 reachable servers of others (every tenth measured here) and 10 own ones, with
+// specifications of about 500 bytes as the free list brings them.
+std::unique_ptr<Database> filledDatabase(const std::filesystem::path& file) {
+    auto db = BenchSupport::openDatabase(file);
+    std::vector<Vpn> servers;
+    std::vector<VpnStatus> statuses;
+    for (int i = 0; i < serverCount + 10; ++i) {
+        const bool own = i >= serverCount;
+        const std::string ip = "10." + std::to_string(i / 65536) + "." +
+                               std::to_string(i / 256 % 256) + "." + std::to_string(i % 256);
+        const std::string id = "00000000-0000-4000-8000-" + std::to_string(100'000'000'000 + i);
+        servers.push_back(
+            {.ip = ip,
+             .port = 443,
+             .country = countries[i % 8],
+             .config = R"({"protocol":"vless","id":")" + std::string(400, 'a') + "\"}",
+             .createDate = DateTime::fromSecondsSinceEpoch(1'700'000'000 + i),
+             .city = "City",
+             .id = id,
+             .owner = own ? client : std::string("owner"),
+             .remark = "server " + std::to_string(i),
+             .protocol = VPNProtocol::vless});
+        statuses.push_back(
+            {.speed = static_cast<double>(i % 50),
+             .status = true,
+             .createDate = DateTime::fromSecondsSinceEpoch(1'700'000'000),
+             .yourSpeed = i % 10 == 0 ? std::optional<double>(i % 900) : std::nullopt,
+             .id = id});
+    }
+    db->vpnDao().insertAll(servers);
+    db->vpnStatusDao().insertAll(statuses);
+    return db;
+}
+
+struct Fixture {
+    BenchSupport::DatabaseFolder folder;
+    std::shared_ptr<Database> database = filledDatabase(folder.file());
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+ServersTab::Context context() {
+    return {.database = fixture().database, .clientId = client, .clock = &Clock::system()};
+}
+
+void settle(ServersTab& tab) {
+    while (tab.otherList()->serverModel()->rowCount() == 0) {
+        QApplication::processEvents();
+    }
+}
+
+// The three queries and the sections, without a window.
+void BM_ServersTabSections(benchmark::State& state) {
+    auto& servers = fixture().database->vpnDao();
+    for (auto _ : state) {
+        ServersTabSections::Lists lists{
+            std::make_shared<const std::vector<VpnWithStatus>>(
+                servers.watchActiveVpnsWithStatus(client, ServersTabSections::allLimit).fetch()),
+            std::make_shared<const std::vector<VpnWithStatus>>(
+                servers.watchActiveVpnsWithYourDownloadSpeed(ServersTabSections::fastLimit)
+                    .fetch()),
+            std::make_shared<const std::vector<VpnWithStatus>>(
+                servers.watchYourVpnsWithStatus(client, {.limit = ServersTabSections::ownLimit})
+                    .fetch())};
+        auto sections = ServersTabSections::build(std::move(lists), {}, std::nullopt);
+        benchmark::DoNotOptimize(sections.other.size());
+    }
+}
+BENCHMARK(BM_ServersTabSections)->Unit(benchmark::kMillisecond);
+
+// Each of the three queries alone: 0 the other servers, 1 the measured ones, 2 the own ones.
+void BM_ServersTabQuery(benchmark::State& state) {
+    auto& servers = fixture().database->vpnDao();
+    const auto query = [&] {
+        switch (state.range(0)) {
+            case 0:
+                return servers.watchActiveVpnsWithStatus(client, ServersTabSections::allLimit);
+            case 1:
+                return servers.watchActiveVpnsWithYourDownloadSpeed(ServersTabSections::fastLimit);
+            default:
+                return servers.watchYourVpnsWithStatus(client,
+                                                       {.limit = ServersTabSections::ownLimit});
+        }
+    }();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(query.fetch().size());
+    }
+}
+BENCHMARK(BM_ServersTabQuery)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The tab made, its queries answered and its first frame drawn in an 800 × 700 window.
+void BM_ServersTabBuild(benchmark::State& state) {
+    for (auto _ : state) {
+        ServersTab tab(context());
+        tab.resize(800, 700);
+        settle(tab);
+        benchmark::DoNotOptimize(tab.grab());
+    }
+}
+BENCHMARK(BM_ServersTabBuild)->Unit(benchmark::kMillisecond);
+
+// One letter more or less in the search field: the sections and the other list again, and the
+// frame drawn.
+void BM_ServersTabSearchKeystroke(benchmark::State& state) {
+    ServersTab tab(context());
+    tab.resize(800, 700);
+    settle(tab);
+    const QString terms[] = {QStringLiteral("ger"), QStringLiteral("germ")};
+    int i = 0;
+    for (auto _ : state) {
+        tab.searchField()->setText(terms[i++ % 2]);
+        benchmark::DoNotOptimize(tab.grab());
+    }
+}
+BENCHMARK(BM_ServersTabSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// The sections alone for one keystroke, over the capped list.
+void BM_ServersTabSectionsSearch(benchmark::State& state) {
+    auto& servers = fixture().database->vpnDao();
+    const ServersTabSections::Lists lists{
+        std::make_shared<const std::vector<VpnWithStatus>>(
+            servers.watchActiveVpnsWithStatus(client, ServersTabSections::allLimit).fetch()),
+        nullptr, nullptr};
+    const QString terms[] = {QStringLiteral("ger"), QStringLiteral("germ")};
+    int i = 0;
+    for (auto _ : state) {
+        auto sections = ServersTabSections::build(lists, terms[i++ % 2], std::nullopt);
+        benchmark::DoNotOptimize(sections.other.size());
+    }
+}
+BENCHMARK(BM_ServersTabSectionsSearch)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
