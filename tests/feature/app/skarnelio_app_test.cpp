@@ -31,17 +31,21 @@
 #include "feature/connections/ui/add_server_url_form.h"
 #include "feature/connections/ui/link_field.h"
 #include "feature/developer/debug_log_file_repository_notifier.h"
+#include "feature/developer/ui/database_viewer_page.h"
 #include "feature/developer/ui/debug_overlay_page.h"
 #include "feature/developer/ui/log_file_page.h"
 #include "feature/developer/ui/log_page.h"
+#include "feature/developer/ui/skn_vpn_generator_page.h"
+#include "feature/developer/ui/telnet_tester_page.h"
+#include "feature/developer/ui/websocket_page.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/show_case_repository.h"
 #include "feature/home/ui/home_drawer.h"
 #include "feature/home/ui/home_screen.h"
 #include "feature/info/ui/about_screen.h"
 #include "feature/info/ui/privacy_screen.h"
-#include "feature/personal_servers/ui/personal_vpns_screen.h"
 #include "feature/info/ui/remote_message_screen.h"
+#include "feature/personal_servers/ui/personal_vpns_screen.h"
 #include "feature/settings/geo_rule_detail_args.h"
 #include "feature/settings/ui/country_rules_list_screen.h"
 #include "feature/settings/ui/country_rules_screen.h"
@@ -60,6 +64,7 @@
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/fake_share_service.h"
 #include "platform/fake/fake_url_opener.h"
+#include "shared_channel/native_core_providers.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
 
@@ -208,6 +213,9 @@ bool isA(QWidget* page) {
 }
 
 TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
+    run.container.overrideWithValue(
+        webSocketProvider,
+        std::make_shared<WebSocketClient>("ws://127.0.0.1:9/skarnelio", run.clock));
     run.container.overrideWithValue<ShareService>(shareServiceProvider,
                                                   std::make_shared<FakeShareService>());
     run.container.overrideWithValue(
@@ -245,6 +253,10 @@ TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
             {QString::fromLatin1(LogPage::location), {{}, isA<LogPage>}},
             {QString::fromLatin1(LogFilePage::location), {{}, isA<LogFilePage>}},
             {QString::fromLatin1(PersonalVPNsScreen::location), {{}, isA<PersonalVPNsScreen>}},
+            {QString::fromLatin1(TelnetTesterPage::location), {{}, isA<TelnetTesterPage>}},
+            {QString::fromLatin1(SKNVpnGeneratorPage::location), {{}, isA<SKNVpnGeneratorPage>}},
+            {QString::fromLatin1(WebsocketPage::location), {{}, isA<WebsocketPage>}},
+            {QString::fromLatin1(DatabaseViewerPage::location), {{}, isA<DatabaseViewerPage>}},
             {QString::fromLatin1(RemoteMessageScreen::location),
              {RemoteMessageScreen::Data{{"title", "News"}}, isA<RemoteMessageScreen>}},
         };

@@ -9,17 +9,22 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "base/async/guarded_zone.h"
 #include "base/async/spawn_guarded.h"
-#include "base/errors/errors.h"
 #include "base/provider/provider_container.h"
 #include "base/provider/read_if_provided.h"
 #include "base/state/qt_listen.h"
 #include "core/navigation/navigation_keys.h"
 #include "core/view/components/screen_app_bar.h"
 #include "feature/developer/auth_debug_portal_notifier.h"
+#include "feature/developer/ui/database_viewer_page.h"
 #include "feature/developer/ui/debug_item.h"
+#include "feature/developer/ui/developer_failure.h"
 #include "feature/developer/ui/developer_route.h"
+#include "feature/developer/ui/log_file_page.h"
+#include "feature/developer/ui/log_page.h"
+#include "feature/developer/ui/skn_vpn_generator_page.h"
+#include "feature/developer/ui/telnet_tester_page.h"
+#include "feature/developer/ui/websocket_page.h"
 #include "shared_channel/native_app_core.h"
 #include "shared_channel/native_core_providers.h"
 
@@ -39,25 +44,6 @@ QFrame* divider() {
     line->setFrameShadow(QFrame::Plain);
     line->setStyleSheet(QStringLiteral("color: #e0e0e0;"));
     return line;
-}
-
-// Where an entry's error ends: the guarded zone (log and crash report) and a snack bar.
-void reportFailure(const std::exception_ptr& error,
-                   const std::shared_ptr<GlobalKey<Messenger>>& messenger) {
-    GuardedZone::report(error);
-    if (Messenger* m = messenger->current()) {
-        m->showSnackBar(qText(describeError(error)));
-    }
-}
-
-QCoro::Task<void> guarded(std::function<QCoro::Task<void>()> work,
-                          std::shared_ptr<GlobalKey<Messenger>> messenger) {
-    try {
-        auto running = work();
-        co_await std::move(running);
-    } catch (...) {
-        reportFailure(std::current_exception(), messenger);
-    }
 }
 
 }  // namespace
@@ -152,7 +138,7 @@ std::vector<DebugOverlayPage::Entry> DebugOverlayPage::makeEntries() {
         };
     };
     return {
-        {fixed("Log"), [this] { open("/debug/log"); }},
+        {fixed("Log"), [this] { open(LogPage::location); }},
         {fixed("Wipe local database"), [this, &a] { run([&a] { a.wipeDatabase(); }); }},
         {fixed("Wipe SharedPreferences Repo"),
          [this, &a] {
@@ -161,7 +147,7 @@ std::vector<DebugOverlayPage::Entry> DebugOverlayPage::makeEntries() {
                  refresh();
              });
          }},
-        {fixed("Database viewer"), [this] { open("/debug/database"); }},
+        {fixed("Database viewer"), [this] { open(DatabaseViewerPage::location); }},
         {fixed("FCM Token"),
          [this, &a] {
              runAsync([a, messenger = m_container.read(
@@ -208,8 +194,8 @@ std::vector<DebugOverlayPage::Entry> DebugOverlayPage::makeEntries() {
                            "The last show interstitial ad is updated.")},
         {fixed("Set Location To Iran"),
          changesPreference(&DebugOverlayActions::setLocationToIran, "The location is updated.")},
-        {fixed("Speed Tester Page"), [this] { open("/debug/telnet"); }},
-        {fixed("skarnelio VPN generator"), [this] { open("/debug/generator"); }},
+        {fixed("Speed Tester Page"), [this] { open(TelnetTesterPage::location); }},
+        {fixed("skarnelio VPN generator"), [this] { open(SKNVpnGeneratorPage::location); }},
         // The desktop's notification service has no actions to try.
         {fixed("Notification Action"), nothing},
         {fixed("Kill process on port 10810"),
@@ -243,8 +229,8 @@ std::vector<DebugOverlayPage::Entry> DebugOverlayPage::makeEntries() {
                  showSnack(QStringLiteral("VPNs deleted."));
              });
          }},
-        {fixed("WebSocketPage"), [this] { open("/debug/websocket"); }},
-        {fixed("Log Go Core"), [this] { open("/debug/core-log"); }},
+        {fixed("WebSocketPage"), [this] { open(WebsocketPage::location); }},
+        {fixed("Log Go Core"), [this] { open(LogFilePage::location); }},
     };
 }
 
@@ -260,7 +246,8 @@ void DebugOverlayPage::refresh() {
         try {
             m_items[i]->setText(m_entries[i].title());
         } catch (...) {
-            reportFailure(std::current_exception(), m_container.read(scaffoldMessengerKeyProvider));
+            reportDeveloperFailure(std::current_exception(),
+                                   m_container.read(scaffoldMessengerKeyProvider));
         }
     }
 }
@@ -269,12 +256,13 @@ void DebugOverlayPage::run(const std::function<void()>& work) {
     try {
         work();
     } catch (...) {
-        reportFailure(std::current_exception(), m_container.read(scaffoldMessengerKeyProvider));
+        reportDeveloperFailure(std::current_exception(),
+                               m_container.read(scaffoldMessengerKeyProvider));
     }
 }
 
 void DebugOverlayPage::runAsync(std::function<QCoro::Task<void>()> work) {
-    spawnGuarded(guarded(std::move(work), m_container.read(scaffoldMessengerKeyProvider)));
+    spawnDeveloperWork(std::move(work), m_container.read(scaffoldMessengerKeyProvider));
 }
 
 void DebugOverlayPage::open(const char* where) {
