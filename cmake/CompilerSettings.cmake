@@ -26,4 +26,13 @@ if(SKARNELIO_SANITIZE)
         # members as maybe uninitialised; without the sanitizers the same code builds clean.
         -Wno-maybe-uninitialized)
     target_link_options(skarnelio_settings INTERFACE -fsanitize=${SKARNELIO_SANITIZE})
+    # GCC 12 with the sanitizers no longer sees that unframe() read the size before it reads past
+    # the header, and takes the data of a QByteArray for its one-byte shared empty array
+    # (-Warray-bounds); without the sanitizers the same file builds clean. The targets exist only
+    # once src/ is read, hence the deferred call.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}" CALL set_source_files_properties
+            "${PROJECT_SOURCE_DIR}/src/platform/core_host/traffic_counters.cpp"
+            TARGET_DIRECTORY skarnelio_platform PROPERTIES COMPILE_OPTIONS -Wno-array-bounds)
+    endif()
 endif()
