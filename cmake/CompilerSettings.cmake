@@ -26,6 +26,12 @@ if(SKARNELIO_SANITIZE)
         # members as maybe uninitialised; without the sanitizers the same code builds clean.
         -Wno-maybe-uninitialized)
     target_link_options(skarnelio_settings INTERFACE -fsanitize=${SKARNELIO_SANITIZE})
+    # Every test runs with these (cmake/SkarnelioTest.cmake): leak reports of coroutines that
+    # still wait when a process ends are left out (the file says which and why), and an undefined
+    # behaviour report shows where it happened.
+    set(SKARNELIO_SANITIZER_ENVIRONMENT
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_suppressions.txt"
+        "UBSAN_OPTIONS=print_stacktrace=1")
     # GCC 12 with the sanitizers no longer sees that unframe() read the size before it reads past
     # the header, and takes the data of a QByteArray for its one-byte shared empty array
     # (-Warray-bounds); without the sanitizers the same file builds clean. The targets exist only

@@ -24,7 +24,8 @@ function(skarnelio_add_test name)
         SKARNELIO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         SKARNELIO_BINARY_DIR="${PROJECT_BINARY_DIR}")
     # CTest applies the settings in order, so the test's own, coming last, win.
-    set(environment QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C.UTF-8 ${ARG_ENVIRONMENT})
+    set(environment QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C.UTF-8 ${SKARNELIO_SANITIZER_ENVIRONMENT}
+        ${ARG_ENVIRONMENT})
     # A launcher (xvfb-run for a real window) runs the discovery and every test.
     if(ARG_LAUNCHER)
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
@@ -66,7 +67,8 @@ function(skarnelio_add_xvfb_screenshots test_name target filter)
         add_test(NAME ${test_name}
             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
                     $<TARGET_FILE:${target}> --gtest_filter=${filter})
+        set(environment QT_QPA_PLATFORM=xcb TZ=UTC LANG=C.UTF-8 ${SKARNELIO_SANITIZER_ENVIRONMENT})
         set_tests_properties(${test_name} PROPERTIES
-            LABELS ui ENVIRONMENT "QT_QPA_PLATFORM=xcb;TZ=UTC;LANG=C.UTF-8" TIMEOUT 120)
+            LABELS ui ENVIRONMENT "${environment}" TIMEOUT 120)
     endif()
 endfunction()
