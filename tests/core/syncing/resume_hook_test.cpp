@@ -39,8 +39,11 @@ Q_SIGNALS:
 struct Hook {
     explicit Hook(Qt::ApplicationState initial)
         : state(std::make_shared<FakeApplicationState>(initial)), hook(state, ads, subscriptions) {}
-    // Lets the updates that still wait end with the test.
-    ~Hook() { subscriptions->release(); }
+    // Lets the updates that still wait end with the test (they resume on the next turn).
+    ~Hook() {
+        subscriptions->release();
+        processEvents();
+    }
 
     std::shared_ptr<FakeApplicationState> state;
     std::shared_ptr<FakeAdvertisingRepository> ads = std::make_shared<FakeAdvertisingRepository>();
@@ -119,6 +122,7 @@ TEST(ResumeHookTest, AMissingServiceSkipsOnlyItsPart) {
     EXPECT_EQ(subscriptions->started, 1);
     EXPECT_EQ(ads->adRequests(), 1);
     subscriptions->release();
+    processEvents();
 }
 
 #include "resume_hook_test.moc"
