@@ -61,6 +61,9 @@ public:
         c.read(navigatorKeyProvider)->attach(m_navigation);
         c.read(scaffoldMessengerKeyProvider)->attach(m_messenger);
     }
+    // The form's first read of the stored WARP server answers on a later turn; it ends before
+    // the database goes, which would leave it waiting for good.
+    ~FormScreenTestBed() { processEvents(); }
 
     std::unique_ptr<VpnServersScreen> screen(const std::optional<Vpn>& server = std::nullopt) {
         auto made = std::make_unique<VpnServersScreen>(m_container, server);
