@@ -390,8 +390,20 @@ QCoro::Task<void> ServersTab::refresh() {
 }
 
 void ServersTab::onTesterChanged(const SpeedTesterState& state) {
-    m_request->setEnabled(!state.fastVPNClicked.value_or(false));
-    m_sort->setEnabled(!state.yourVPNClicked.value_or(false));
+    // While its run goes on a button is off, with a spinner over its label.
+    const auto busy = [](QPushButton* button, bool running) {
+        button->setEnabled(!running);
+        auto* spinner = button->findChild<ProgressIndicator*>();
+        if (running && !spinner) {
+            spinner = new ProgressIndicator(18, button);
+        }
+        if (spinner) {
+            spinner->move((button->width() - 18) / 2, (button->height() - 18) / 2);
+            spinner->setVisible(running);
+        }
+    };
+    busy(m_request, state.fastVPNClicked.value_or(false));
+    busy(m_sort, state.yourVPNClicked.value_or(false));
 }
 
 void ServersTab::changeEvent(QEvent* event) {

@@ -9,6 +9,7 @@
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/test_database.h"
 #include "core/view/view_test_window.h"
+#include "core/view/widgets/progress_indicator.h"
 #include "core/view/widgets/text_label.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/servers/stored_servers.h"
@@ -224,8 +225,14 @@ TEST_F(ServersTabTest, ButtonsFollowTheTester) {
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(sorts, 1);
     tester->setState({.fastVPNClicked = true, .yourVPNClicked = true});
-    EXPECT_FALSE(servers.requestButton()->isEnabled());
-    EXPECT_FALSE(servers.sortButton()->isEnabled());
+    for (QPushButton* button : {servers.requestButton(), servers.sortButton()}) {
+        EXPECT_FALSE(button->isEnabled());
+        auto* spinner = button->findChild<ProgressIndicator*>();
+        ASSERT_TRUE(spinner);
+        EXPECT_TRUE(spinner->isVisibleTo(button));
+    }
     tester->setState({});
     EXPECT_TRUE(servers.requestButton()->isEnabled());
+    EXPECT_FALSE(servers.requestButton()->findChild<ProgressIndicator*>()->isVisibleTo(
+        servers.requestButton()));
 }
