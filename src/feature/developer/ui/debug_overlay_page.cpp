@@ -244,7 +244,7 @@ void DebugOverlayPage::onLockChanged(bool unlocked) {
 void DebugOverlayPage::refresh() {
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         try {
-            m_items[i]->setText(m_entries[i].title());
+            m_items[i]->setTitle(m_entries[i].title());
         } catch (...) {
             reportDeveloperFailure(std::current_exception(),
                                    m_container.read(scaffoldMessengerKeyProvider));

@@ -92,7 +92,7 @@ protected:
         return page;
     }
     static QString title(const DebugOverlayPage& page, std::size_t entry) {
-        return page.entries().at(entry - 1)->text();
+        return page.entries().at(entry - 1)->title();
     }
     static void tap(const DebugOverlayPage& page, std::size_t entry) {
         QTest::mouseClick(page.entries().at(entry - 1), Qt::LeftButton);
@@ -135,7 +135,7 @@ TEST_F(DebugOverlayPageTest, ListsTheTwentyFourEntriesInOrder) {
     auto page = unlockedPage();
     std::vector<std::string> titles;
     for (const DebugItem* item : page->entries()) {
-        titles.push_back(item->text().toStdString());
+        titles.push_back(item->title().toStdString());
     }
     EXPECT_EQ(titles, (std::vector<std::string>{
                           "Log",
