@@ -1,11 +1,15 @@
 #include "feature/home/ui/home_screen.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "core/view/view_test_window.h"
@@ -13,6 +17,8 @@
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/ui/main_tab.h"
 #include "feature/profile/ui/profile_tab.h"
+#include "feature/start_button/start_button_picture.h"
+#include "feature/start_button/start_button_state.h"
 #include "feature/start_button/ui/start_button.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
@@ -256,4 +262,63 @@ TEST_F(HomeScreenTest, LanLineArrivesAfterTheScreen) {
     EXPECT_EQ(copied, QStringLiteral("SOCKS: 10.0.0.7:10810\nHTTP Proxy: 10.0.0.7:10811"));
     home.setLanLine(QString());
     EXPECT_EQ(home.drawer()->entries().size(), 10u);
+}
+
+// The main tab idle, connecting and connected in English, Arabic and Chinese: no ring, a turning
+// arc, a full ring; the panel stands at the start of the reading direction and the figures follow
+// the connection. Under xvfb-run the pictures are what the X server shows of the window.
+TEST_F(HomeScreenTest, MainTabScreenshots) {
+    const QString dir =
+        QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/home/") + QGuiApplication::platformName();
+    QDir().mkpath(dir);
+    HomeScreen& home = make(800);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    current->setState(CurrentVpnState{.vpn = germanServer()});
+    struct Shot {
+        const char* name;
+        StartButtonState button;
+        VpnConnectorState connection;
+    };
+    const Shot shots[] = {
+        {"idle", {}, {}},
+        {"connecting", {StartButtonStatus::connecting, true}, {.state = VpnState::starting}},
+        {"connected",
+         {StartButtonStatus::connected, false},
+         {.state = VpnState::started,
+          .upStreamSpeed = "320.0 KB/s",
+          .downStreamSpeed = "1.5 MB/s",
+          .duration = std::chrono::seconds(3725)}},
+    };
+    for (const char* language : {"en", "ar", "zh"}) {
+        InterfaceLanguage::set(language);
+        processEvents();
+        const bool rtl = std::string(language) == "ar";
+        EXPECT_EQ(home.layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight) << language;
+        EXPECT_EQ(home.drawer()->geometry().x(), rtl ? 550 : 0) << language;
+        std::map<std::string, int> ring;
+        for (const Shot& shot : shots) {
+            StartButtonState::globalState().setState(shot.button);
+            connector->setState(shot.connection);
+            window->update();
+            processEvents();
+            runFor(50ms);
+            const QImage picture = QGuiApplication::platformName() == QStringLiteral("xcb")
+                                       ? window->screen()->grabWindow(window->winId()).toImage()
+                                       : window->grab().toImage();
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_TRUE(
+                picture.save(dir + QStringLiteral("/main_tab_%1_%2.png")
+                                       .arg(QLatin1String(shot.name), QLatin1String(language))));
+            StartButton* button = home.mainTab()->startButton();
+            const QRect area(button->mapTo(window.get(), QPoint()), button->size());
+            ring[shot.name] = ringPixels(picture, area);
+        }
+        EXPECT_EQ(ring["idle"], 0) << language;
+        EXPECT_GT(ring["connecting"], 50) << language;
+        EXPECT_GT(ring["connected"], 2 * ring["connecting"]) << language;
+        EXPECT_EQ(home.mainTab()->durationText(), QStringLiteral("01:02:05"));
+        EXPECT_EQ(home.mainTab()->downloadText(), QStringLiteral("1.5 MB/s"));
+    }
+    StartButtonState::globalState().setState({});
+    InterfaceLanguage::set("en");
 }

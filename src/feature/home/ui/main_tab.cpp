@@ -74,6 +74,11 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
     m_statusOpacity->setOpacity(0);
     m_statusFade->setDuration(2000);
 
+    // "1.5 MB/s" reads left to right in every language; in a right-to-left paragraph the unit
+    // would come first.
+    for (TextLabel* rate : {m_download, m_upload}) {
+        rate->setLayoutDirection(Qt::LeftToRight);
+    }
     m_flag->setFixedSize(50, 50);
     m_country->setAlignment(Qt::AlignHCenter);
     m_country->setMaximumLines(2);
@@ -103,6 +108,8 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
             QStringLiteral("#ratePanel { background: #24263E; border-radius: 12px; }"));
         rates->addWidget(box, 1);
     }
+    // The figures keep their height; the start button gives way.
+    m_figures->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* figures = new QVBoxLayout(m_figures);
     figures->setContentsMargins(24, 0, 24, 0);
     figures->addWidget(m_card, 0, Qt::AlignHCenter);
@@ -115,7 +122,9 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
     top->addWidget(m_status);
     top->addWidget(m_testLog);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 36, 0, 120);
+    // The bottom bar lies below the tab, not over it: this margin and the bar keep the figures
+    // about 120 above the window's bottom edge.
+    layout->setContentsMargins(0, 36, 0, 16);
     layout->addLayout(top);
     layout->addWidget(m_startButton, 1);
     layout->addWidget(m_figures);

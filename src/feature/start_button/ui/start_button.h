@@ -24,7 +24,8 @@ public:
     bool showsFullRing() const;
 
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return {220, 220}; }
+    // It draws itself to fit, so it gives way first where the window is short.
+    QSize minimumSizeHint() const override { return {160, 160}; }
 
 Q_SIGNALS:
     void pressed();
