@@ -1,0 +1,286 @@
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUuid>
+
+#include "base/text/base64.h"
+#include "core/repository/dao/vpn_dao.h"
+#include "core/repository/database_provider.h"
+#include "core/repository/preference_keys.h"
+#include "core/repository/shared_preferences.h"
+#include "core/repository/shared_preferences_providers.h"
+#include "core/view/components/admin_privilege_dialog.h"
+#include "core/view/components/raised_button.h"
+#include "core/view/router/router.h"
+#include "feature/app/app.h"
+#include "feature/app/desktop_app_manager.h"
+#include "feature/app/skarnelio_app.h"
+#include "feature/connection/connection_providers.h"
+#include "feature/connections/ui/add_server_screen.h"
+#include "feature/connections/ui/add_server_url_form.h"
+#include "feature/connections/ui/link_field.h"
+#include "feature/home/servers/ui/server_list_view.h"
+#include "feature/home/servers/ui/servers_tab.h"
+#include "feature/home/ui/home_screen.h"
+#include "feature/home/ui/main_tab.h"
+#include "feature/settings/settings_notifier.h"
+#include "feature/start_button/start_button_picture.h"
+#include "feature/start_button/start_button_state.h"
+#include "feature/start_button/ui/start_button.h"
+#include "platform/fake/fake_app_links.h"
+#include "platform/fake/fake_connectivity.h"
+#include "platform/fake/fake_crash_reporter.h"
+#include "platform/fake/fake_data_protection.h"
+#include "platform/fake/fake_device_identifier.h"
+#include "platform/fake/recording_proxy_manager.h"
+#include "platform/linux/standard_application_folders.h"
+#include "production_startup_services.h"
+#include "startup.h"
+#include "support/event_loop.h"
+#include "support/fake_http_server.h"
+#include "support/proxy_core/child_process.h"
+#include "support/proxy_core/loopback.h"
+#include "support/proxy_core/proxy_fetch.h"
+#include "support/proxy_core/v2ray_core.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string userId = "5a3e2b1c-7d44-4f0e-9a61-3c2b8e7f1d20";
+
+// The tray as the manager drives it, without a desktop that shows one.
+class RecordingTray final : public SystemTray {
+public:
+    bool isAvailable() const override { return false; }
+    void setIcon(const QString&) override {}
+    void setMenu(const std::vector<TrayMenuItem>& items) override { menu = items; }
+    void setClickHandler(ClickHandler) override {}
+    QString connectLabel() const { return menu.empty() ? QString() : menu.front().label; }
+    std::vector<TrayMenuItem> menu;
+};
+
+// The process ids of the proxy cores this test process runs.
+std::set<int> coreProcesses() {
+    std::set<int> found;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(proc.filePath(entry + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // "pid (comm) state ppid ..."
+        const QByteArray line = stat.readAll();
+        const auto open = line.indexOf('(');
+        const auto close = line.lastIndexOf(')');
+        if (open < 0 || close < open) {
+            continue;
+        }
+        const QByteArray name = line.mid(open + 1, close - open - 1);
+        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+        if (name == "v2ray" && rest.size() > 1 && rest[1] == self.toLatin1()) {
+            found.insert(entry.toInt());
+        }
+    }
+    return found;
+}
+
+QString vmessLink(std::uint16_t port) {
+    const std::string json = R"({"v":"2","ps":"loopback","add":"127.0.0.1","port":")" +
+                             std::to_string(port) + R"(","id":")" + userId +
+                             R"(","aid":"0","scy":"auto","net":"tcp","type":"none","tls":""})";
+    return QStringLiteral("vmess://") + QString::fromStdString(Base64::encode(json));
+}
+
+// The whole application in a real window, as start-up makes it for the user, with an empty data
+// folder and the real proxy core; only what would reach outside this machine or the user's desktop
+// (the tray, the desktop's proxy setting, crash reports, the network medium) is a stand-in.
+class HomeConnectEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A VMess server on loopback: a second core sending everything out directly.
+        m_serverPort = freeLoopbackPort();
+        const std::uint16_t serverPort = m_serverPort;
+        const Json server{
+            {"log", {{"loglevel", "warning"}}},
+            {"inbounds",
+             Json::array(
+                 {Json{{"listen", "127.0.0.1"},
+                       {"port", serverPort},
+                       {"protocol", "vmess"},
+                       {"settings",
+                        {{"clients", Json::array({Json{{"id", userId}, {"alterId", 0}}})}}}}})},
+            {"outbounds", Json::array({Json{{"protocol", "freedom"}}})}};
+        m_server = V2RayCore::start(server.dump());
+        ASSERT_TRUE(waitUntilListening(serverPort)) << m_server->output().toStdString();
+        m_link = vmessLink(serverPort);
+        m_web.setDefaultReply(FakeHttpServer::Reply::text(200, QByteArray(512 * 1024, 'x')));
+
+        StartupServices services = productionStartupServices(std::make_shared<FakeAppLinks>());
+        services.folders = std::make_unique<StandardApplicationFolders>(
+            m_data.filePath(QStringLiteral("support")), QStringLiteral(SKARNELIO_GEO_DATA_DIR));
+        services.deviceIdentifier = std::make_unique<FakeDeviceIdentifier>("end-to-end");
+        services.createTray = [this] {
+            auto tray = std::make_unique<RecordingTray>();
+            m_tray = tray.get();
+            return tray;
+        };
+        services.createProxyManager = [] { return std::make_unique<RecordingProxyManager>(); };
+        services.createConnectivity = [] { return std::make_unique<FakeConnectivity>(); };
+        services.createDataProtection = [] { return std::make_unique<FakeDataProtection>(); };
+        services.createCrashReporter = [](const QString&) {
+            return std::make_shared<FakeCrashReporter>();
+        };
+        services.quit = [](int) {};
+        m_startup = std::make_unique<Startup>(
+            Config{}, std::move(services),
+            [](ProviderContainer& c) -> QCoro::Task<QWidget*> { co_return new App(c); });
+        runTask(m_startup->run(), 60s);
+        ASSERT_TRUE(runUntil([this] { return home() != nullptr && window()->isVisible(); }, 20s));
+        m_coresBefore = coreProcesses();
+    }
+
+    void TearDown() override {
+        m_startup.reset();
+        processEvents();
+    }
+
+    QMainWindow* window() const { return m_startup->desktopAppManager()->window(); }
+    Router* router() const {
+        auto* app = qobject_cast<App*>(window()->centralWidget());
+        return app ? app->view()->router() : nullptr;
+    }
+    HomeScreen* home() const {
+        Router* r = router();
+        return r ? qobject_cast<HomeScreen*>(r->currentPage()) : nullptr;
+    }
+    ProviderContainer& container() const { return *m_startup->container(); }
+    StartButtonStatus status() const { return StartButtonState::globalState().state().status; }
+    // What the X server shows of the window.
+    QImage shown() const { return window()->screen()->grabWindow(window()->winId()).toImage(); }
+    void save(const QImage& image, const QString& name) const {
+        const QString folder = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/end_to_end");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name));
+    }
+    void click(QWidget* widget) {
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+
+    QTemporaryDir m_data;
+    FakeHttpServer m_web;
+    std::unique_ptr<ChildProcess> m_server;
+    std::uint16_t m_serverPort = 0;
+    QString m_link;
+    RecordingTray* m_tray = nullptr;
+    std::unique_ptr<Startup> m_startup;
+    std::set<int> m_coresBefore;
+};
+
+}  // namespace
+
+TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Connect"));
+
+    // The add button opens the add-server screen; its Url form imports the link.
+    click(home()->addButton());
+    ASSERT_TRUE(
+        runUntil([this] { return qobject_cast<AddServerScreen*>(router()->currentPage()); }));
+    auto* form = qobject_cast<AddServerScreen*>(router()->currentPage())->urlForm();
+    form->field()->setText(m_link);
+    click(form->saveButton());
+    ASSERT_TRUE(runUntil([this] { return home() != nullptr; }, 20s));
+    const auto stored =
+        container().read(databaseProvider)->vpnDao().watchActiveVpnsWithYourStatus().fetch();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].vpn.port, m_serverPort);
+    EXPECT_EQ(stored[0].vpn.protocol, VPNProtocol::vmess);
+
+    // The import left the servers tab showing, with the server among the user's own; a click on
+    // its row picks it and brings the main tab back.
+    auto* servers = qobject_cast<ServersTab*>(home()->currentTab());
+    ASSERT_TRUE(servers);
+    ServerListView* own = servers->ownList();
+    ASSERT_TRUE(runUntil([&] { return own->model()->rowCount() == 1; }, 10s));
+    const QRect row = own->visualRect(own->model()->index(0, 0));
+    QTest::mouseClick(own->viewport(), Qt::LeftButton, {},
+                      QPoint(row.left() + 40, row.center().y()));
+    ASSERT_TRUE(runUntil([this] { return home()->currentTab() == home()->mainTab(); }));
+    EXPECT_EQ(container().read(currentVpnNotifier)->state().vpn->id, stored[0].vpn.id);
+    // Local proxy ports of this test's own, so that parallel tests never meet.
+    const auto settings = container().read(settingsNotifierProvider);
+    const std::uint16_t socks = freeLoopbackPort();
+    const std::uint16_t http = freeLoopbackPort();
+    settings->setSocksProxyPort(std::to_string(socks));
+    settings->setHttpProxyPort(std::to_string(http));
+    MainTab& tab = *home()->mainTab();
+    processEvents();
+    const auto ring = [&](const QString& name) {
+        runFor(100ms);
+        const QImage picture = shown();
+        save(picture, name);
+        StartButton* button = tab.startButton();
+        return ringPixels(picture, QRect(button->mapTo(window(), QPoint()), button->size()));
+    };
+    EXPECT_EQ(ring(QStringLiteral("main_tab_idle.png")), 0);
+
+    // The settings ask for VPN mode, which needs administrator rights that this run lacks: the
+    // press offers proxy mode in the window, and accepting it stores the mode and goes on.
+    click(tab.startButton());
+    AdminPrivilegeDialog* dialog = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (dialog = window()->findChild<AdminPrivilegeDialog*>()); }));
+    EXPECT_EQ(status(), StartButtonStatus::idle);
+    click(dialog->yesButton());
+    ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connecting; }));
+    EXPECT_EQ(settings->state().mode(), ConnectionMode::proxy);
+    EXPECT_EQ(
+        container().read(sharedPreferencesProvider)->getString(PreferenceKeys::connectionMode),
+        "proxy");
+    const int arc = ring(QStringLiteral("main_tab_connecting.png"));
+    EXPECT_GT(arc, 50);
+    ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connected; }, 30s));
+    EXPECT_TRUE(tab.startButton()->showsFullRing());
+    EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Disconnect"));
+    // The connection's own core runs beside the server's.
+    EXPECT_GT(coreProcesses().size(), m_coresBefore.size());
+
+    // The duration grows while connected.
+    const QString firstDuration = tab.durationText();
+    ASSERT_TRUE(runUntil([&] { return tab.durationText() > firstDuration; }, 5s))
+        << firstDuration.toStdString();
+
+    // A page fetched through the local proxy from a loopback web server shows in the rates.
+    const std::string url = m_web.url(QStringLiteral("/page")).toStdString();
+    bool rates = false;
+    for (int attempt = 0; attempt < 10 && !rates; ++attempt) {
+        const FetchResult page = fetchThroughProxy(url, QNetworkProxy::HttpProxy, http);
+        ASSERT_TRUE(page.ok) << page.error;
+        rates = runUntil(
+            [&] {
+                return tab.downloadText() != QStringLiteral("N/A") &&
+                       !tab.downloadText().startsWith(QStringLiteral("0.0 ")) &&
+                       !tab.uploadText().startsWith(QStringLiteral("0.0 "));
+            },
+            1500ms);
+    }
+    EXPECT_TRUE(rates) << tab.downloadText().toStdString() << " " << tab.uploadText().toStdString();
+    EXPECT_GT(m_web.requestCount(), 0u);
+    EXPECT_GT(ring(QStringLiteral("main_tab_connected.png")), 2 * arc);
+
+    // Pressing again disconnects and leaves no core of the connection running.
+    click(tab.startButton());
+    ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::idle; }, 20s));
+    EXPECT_TRUE(runUntil([this] { return coreProcesses() == m_coresBefore; }, 10s));
+    EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Connect"));
+}
