@@ -22,9 +22,10 @@ std::string repeated(std::string_view part, std::size_t bytes) {
     return text;
 }
 
+// `count` members in all, "protocol" among them: at most the members an object may have.
 std::string objectOfKeys(std::size_t count) {
     std::string text = R"({"protocol":"vless")";
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 1; i < count; ++i) {
         text += ",\"k" + std::to_string(i) + "\":\"v\"";
     }
     return text + "}";
