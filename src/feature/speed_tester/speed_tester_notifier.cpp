@@ -20,6 +20,7 @@
 #include "core/repository/dao/vpn_status_dao.h"
 #include "core/repository/dao/vpn_test_speed_dao.h"
 #include "core/utils/validator.h"
+#include "feature/home/servers/fast_servers_dialog_shown.h"
 #include "shared_channel/channel_answers.h"
 #include "shared_channel/channel_error.h"
 
@@ -564,6 +565,8 @@ QCoro::Task<void> SpeedTesterNotifier::findBestServers(
                                        .testLog = std::nullopt};
     if (!failure) {
         sortByYourSpeed(found);
+        // A new result opens the fast-servers dialog again.
+        isFastServersDialogShown = false;
         finished.bestVPNServers = std::optional(std::move(found));
     }
     change(std::move(finished));

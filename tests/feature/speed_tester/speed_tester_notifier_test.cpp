@@ -11,6 +11,7 @@
 #include "core/repository/dao/subscription_dao.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/dao/vpn_status_dao.h"
+#include "feature/home/servers/fast_servers_dialog_shown.h"
 #include "feature/speed_tester/speed_tester_notifier.h"
 #include "feature/speed_tester/vpn_list_order.h"
 #include "shared_channel/channel_error.h"
@@ -315,17 +316,28 @@ TEST_F(SpeedTesterNotifierTest, TheAutomaticSearchIsDueAfter23100SecondsAndAManu
 TEST_F(SpeedTesterNotifierTest, AFailedSearchResetsItsFlagsAndReleasesTheLock) {
     storeServers(3);
     m_bed.tcpThrows = true;
+    isFastServersDialogShown = true;
     EXPECT_ANY_THROW(runTask(notifier()->findBestServers(true, false)));
     expectIdle(notifier()->state());
     EXPECT_EQ(notifier()->state().fastVPNClicked, std::optional(false));
+    // No result was published, so the dialog of the last one stays as it was.
+    EXPECT_TRUE(isFastServersDialogShown);
 
     EXPECT_ANY_THROW(runTask(notifier()->sortYourServersBySpeed("me", std::nullopt)));
     expectIdle(notifier()->state());
 
+    // A new result lets the fast-servers dialog open again, already when it arrives.
+    std::optional<bool> shownWhenPublished;
+    const auto listening = notifier()->listen([&](const SpeedTesterState& state) {
+        if (state.bestVPNServers) {
+            shownWhenPublished = isFastServersDialogShown;
+        }
+    });
     m_bed.tcpThrows = false;
     runTask(notifier()->findBestServers(true, false));
     ASSERT_TRUE(notifier()->state().bestVPNServers);
     EXPECT_EQ(notifier()->state().bestVPNServers->size(), 3u);
+    EXPECT_EQ(shownWhenPublished, std::optional(false));
 }
 
 TEST_F(SpeedTesterNotifierTest, SortingYourServersDeletesOnlyWhatTheCoreFoundDead) {

@@ -31,6 +31,7 @@
 #include "feature/home/home_shell_texts.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/proxy_connection_from_lan.h"
+#include "feature/home/servers/ui/fast_servers_dialog.h"
 #include "feature/home/servers/ui/servers_tab.h"
 #include "feature/home/show_case_repository.h"
 #include "feature/home/ui/main_tab.h"
@@ -90,7 +91,14 @@ Route HomeScreen::getRoute(ProviderContainer& container) {
                 .auth = container.read(authNotifierProvider),
                 .clock = &Clock::system(),
                 .addServer = [open] { open(QStringLiteral("/add-server")); },
-                .serversTab = [&container] { return ServersTab::create(container); },
+                .serversTab =
+                    [&container] {
+                        ServersTab* tab = ServersTab::create(container);
+                        FastServersDialog::create(
+                            container, [tab](const VpnWithStatus& row) { tab->applyPick(row); },
+                            tab);
+                        return tab;
+                    },
             };
             context.drawer.open = open;
             context.drawer.copy = [messenger](const QString& text) {

@@ -41,6 +41,7 @@
 #include "feature/home/servers/ui/server_list_model.h"
 #include "feature/home/servers/ui/server_list_view.h"
 #include "feature/home/servers/ui/server_row_actions.h"
+#include "feature/home/show_case_repository.h"
 #include "feature/personal_servers/ui/personal_vpns_screen.h"
 #include "feature/speed_tester/speed_tester_notifier.h"
 #include "feature/speed_tester/speed_tester_providers.h"
@@ -102,7 +103,14 @@ ServersTab* ServersTab::create(ProviderContainer& container) {
         .debugView = [preferences] { return preferences->isDebugViewMode(); },
         .lastSearch = [preferences] { return preferences->getLastDownloadSpeedTesterDate(); },
         .requestFastServers =
-            [tester, c] {
+            [tester, c, preferences] {
+                // Pressed by hand while the first tutorial runs, the button moves it on as the
+                // step's own tap does.
+                if (!preferences->isShowcaseTutorialShown(1)) {
+                    if (const auto showCase = readIfProvided(*c, showCaseRepositoryProvider)) {
+                        showCase->nextStep();
+                    }
+                }
                 if (!tester) {
                     return;
                 }
@@ -329,6 +337,10 @@ void ServersTab::rebuild() {
 
 void ServersTab::selectVpn(const VpnWithStatus& server) {
     m_search->clearFocus();
+    applyPick(server);
+}
+
+void ServersTab::applyPick(const VpnWithStatus& server) {
     if (m_context.makeCurrent) {
         m_context.makeCurrent(server);
     }

@@ -90,6 +90,9 @@ public:
     bool syncWaitElapsed() const { return m_syncWaitElapsed; }
 
     void selectVpn(const VpnWithStatus& server);
+    // What a pick does once the search field has let go: the server becomes the current one, a
+    // running connection moves to it and the main tab shows.
+    void applyPick(const VpnWithStatus& server);
     // The menu of a row, shown at a point of the screen.
     void showRowMenu(const VpnWithStatus& server, bool own, const QPoint& globalPosition);
 

@@ -1,0 +1,146 @@
+#include "feature/home/servers/ui/fast_servers_dialog.h"
+
+#include <gtest/gtest.h>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/view/view_test_window.h"
+#include "feature/home/servers/fast_servers_dialog_shown.h"
+#include "feature/home/servers/ui/server_row_button.h"
+#include "support/event_loop.h"
+
+namespace {
+
+VpnWithStatus server(int n) {
+    VpnWithStatus row;
+    row.vpn.id = "fast-" + std::to_string(n);
+    row.vpn.country = "de";
+    row.vpn.ip = "192.0.2." + std::to_string(n);
+    row.status = VpnStatus{.speed = 0, .status = true};
+    row.status->yourSpeed = 40.0 + n;
+    return row;
+}
+
+std::vector<VpnWithStatus> servers(int count) {
+    std::vector<VpnWithStatus> rows;
+    for (int i = 0; i < count; ++i) {
+        rows.push_back(server(i));
+    }
+    return rows;
+}
+
+// The dialog's host over a tester state the test publishes, recording what it asks for.
+class FastServersDialogTest : public ::testing::Test {
+protected:
+    FastServersDialogTest() {
+        installTheme();
+        isFastServersDialogShown = false;
+        window = makeThemedWindow({800, 700});
+        new FastServersDialog(
+            {
+                .tester = tester,
+                .clearBestServers =
+                    [this] {
+                        ++clears;
+                        tester->setState(
+                            tester->state().copyWith({.bestVPNServers = std::nullopt}));
+                    },
+                .nextStep = [this] { ++steps; },
+                .pick = [this](const VpnWithStatus& row) { picked.push_back(*row.vpn.id); },
+            },
+            window.get());
+    }
+    ~FastServersDialogTest() override { isFastServersDialogShown = false; }
+
+    // A search's result as the tester publishes it: the flag cleared just before.
+    void publish(int count) {
+        isFastServersDialogShown = false;
+        tester->setState(
+            tester->state().copyWith({.bestVPNServers = std::optional(servers(count))}));
+    }
+
+    QWidget* dialog() const {
+        return window->findChild<QWidget*>(QStringLiteral("fastServersDialog"));
+    }
+
+    std::vector<std::string> shownIds() const {
+        std::vector<std::string> ids;
+        for (const auto* row : dialog()->findChildren<ServerRowButton*>()) {
+            ids.push_back(*row->server().vpn.id);
+        }
+        return ids;
+    }
+
+    void waitUntilClosed() {
+        EXPECT_TRUE(runUntil([this] { return dialog() == nullptr; }));
+        processEvents();
+    }
+
+    std::shared_ptr<StateController<SpeedTesterState>> tester =
+        std::make_shared<StateController<SpeedTesterState>>(SpeedTesterState{});
+    std::unique_ptr<QWidget> window;
+    int clears = 0;
+    int steps = 0;
+    std::vector<std::string> picked;
+};
+
+}  // namespace
+
+// A result opens the dialog once, after the frame, with the four fastest and the tutorial moved
+// on; other changes of the state while it is open open no second one.
+TEST_F(FastServersDialogTest, OpensOncePerResultWithTheFirstFour) {
+    tester->setState({.progress = 40});
+    publish(0);
+    processEvents();
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_FALSE(isFastServersDialogShown);
+
+    publish(6);
+    EXPECT_TRUE(isFastServersDialogShown);
+    EXPECT_EQ(dialog(), nullptr);  // not before the frame has ended
+    ASSERT_TRUE(runUntil([this] { return dialog() != nullptr; }));
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(shownIds(), (std::vector<std::string>{"fast-0", "fast-1", "fast-2", "fast-3"}));
+    EXPECT_EQ(dialog()->findChild<QWidget*>(QStringLiteral("fastServerRow")),
+              dialog()->findChildren<ServerRowButton*>().front());
+
+    tester->setState(tester->state().copyWith({.progress = 50}));
+    processEvents();
+    EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("fastServersDialog")).size(), 1u);
+    EXPECT_EQ(steps, 1);
+}
+
+// The close button and a pick both take the result back and let the next result open the dialog;
+// a pick hands on the row tapped, a close hands on nothing.
+TEST_F(FastServersDialogTest, CloseAndPickClearTheResultAndResetTheFlag) {
+    publish(3);
+    ASSERT_TRUE(runUntil([this] { return dialog() != nullptr; }));
+    dialog()->findChild<QToolButton*>(QStringLiteral("close"))->click();
+    waitUntilClosed();
+    EXPECT_EQ(clears, 1);
+    EXPECT_FALSE(isFastServersDialogShown);
+    EXPECT_FALSE(tester->state().bestVPNServers);
+    EXPECT_TRUE(picked.empty());
+
+    publish(3);
+    ASSERT_TRUE(runUntil([this] { return dialog() != nullptr; }));
+    auto* second = dialog()->findChildren<ServerRowButton*>().at(1);
+    QTest::mouseClick(second, Qt::LeftButton);
+    waitUntilClosed();
+    EXPECT_EQ(clears, 2);
+    EXPECT_FALSE(isFastServersDialogShown);
+    EXPECT_FALSE(tester->state().bestVPNServers);
+    EXPECT_EQ(picked, (std::vector<std::string>{"fast-1"}));
+    EXPECT_EQ(steps, 2);
+}
+
+// While the flag is set (a dialog scheduled or open elsewhere), a result opens nothing.
+TEST_F(FastServersDialogTest, NoDialogWhileTheFlagIsSet) {
+    isFastServersDialogShown = true;
+    tester->setState(tester->state().copyWith({.bestVPNServers = std::optional(servers(4))}));
+    processEvents();
+    processEvents();
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(steps, 0);
+    EXPECT_EQ(clears, 0);
+}
