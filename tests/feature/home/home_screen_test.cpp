@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -129,7 +130,11 @@ TEST_F(HomeScreenTest, DrawerEntriesRunTheirActions) {
                                  "About",
                                  "Privacy Policy"};
     for (std::size_t i = 0; i < std::size(texts); ++i) {
-        EXPECT_EQ(entries[i]->text(), QString::fromUtf8(texts[i])) << i;
+        // A button reads "&" as the mark of a shortcut key and hides it.
+        EXPECT_TRUE(QKeySequence::mnemonic(entries[i]->text()).isEmpty()) << i;
+        EXPECT_EQ(entries[i]->text().replace(QStringLiteral("&&"), QStringLiteral("&")),
+                  QString::fromUtf8(texts[i]))
+            << i;
         QTest::mouseClick(entries[i], Qt::LeftButton);
     }
     QTest::mouseClick(entries[10], Qt::LeftButton);

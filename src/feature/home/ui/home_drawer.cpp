@@ -34,6 +34,11 @@ QPixmap logoBadge() {
     return pixmap;
 }
 
+// A button reads "&" as the mark of its shortcut key; in a catalogue text it is the character.
+QString literalButtonText(QString text) {
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
 }  // namespace
 
 HomeDrawer::HomeDrawer(Actions actions, QString version, QString lanLine, QWidget* parent)
@@ -160,10 +165,10 @@ void HomeDrawer::retranslate() {
                              t.privacyPolicy()};
     static_assert(std::size(texts) == fixedEntries);
     for (std::size_t i = 0; i < std::size(texts); ++i) {
-        m_entries[i]->setText(texts[i]);
+        m_entries[i]->setText(literalButtonText(texts[i]));
     }
     if (m_entries.size() > fixedEntries) {
-        m_entries.back()->setText(m_lanLine);
+        m_entries.back()->setText(literalButtonText(m_lanLine));
     }
     m_versionLabel->setText(HomeShellTexts::versionLine(m_version));
     m_madeLabel->setText(t.madeWithLoveInEarth());
