@@ -86,7 +86,13 @@ std::string coreVerdict(const Json& configuration) {
                {QStringLiteral("-test"), QStringLiteral("-config"), QStringLiteral("stdin:")});
     core.write(QByteArray::fromStdString(configuration.dump()));
     core.closeWriteChannel();
-    core.waitForFinished(10000);
+    // A loaded machine can take seconds to start the core; its last line before the end would be
+    // a progress line, not the verdict.
+    if (!core.waitForFinished(60000)) {
+        core.kill();
+        core.waitForFinished();
+        return "the core did not finish its test within 60 s";
+    }
     const auto lines = QString::fromUtf8(core.readAll()).trimmed().split(QLatin1Char('\n'));
     return lines.isEmpty() ? std::string() : lines.last().trimmed().toStdString();
 }
