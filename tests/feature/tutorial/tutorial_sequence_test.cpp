@@ -57,8 +57,8 @@ struct TutorialBed {
 
     TestClock clock;
     // A file of its own: a case is a fresh installation.
-    std::shared_ptr<SharedPreferences> store = SharedPreferences::open(
-        QDir::home().filePath(QStringLiteral("prefs-%1.json").arg(++beds)));
+    std::shared_ptr<SharedPreferences> store =
+        SharedPreferences::open(QDir::home().filePath(QStringLiteral("prefs-%1.json").arg(++beds)));
     std::shared_ptr<SharedPreferencesRepository> preferences =
         std::make_shared<SharedPreferencesRepository>(store,
                                                       std::make_shared<FakeDataProtection>());
