@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "core/view/theme/app_colors.h"
 #include "core/view/theme/custom_typography.h"
@@ -63,4 +64,13 @@ void ScreenAppBar::showArrow() {
     painter.drawLine(QPointF(tip, 24), QPointF(wing, 10));
     painter.drawLine(QPointF(tip, 24), QPointF(wing, 38));
     m_back->setIcon(QIcon(pixmap));
+}
+
+QToolButton* ScreenAppBar::actionButton(const char* name, const QIcon& icon) {
+    auto* button = new QToolButton;
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(icon);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }

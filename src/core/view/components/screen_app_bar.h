@@ -3,7 +3,9 @@
 #include <QWidget>
 
 class QHBoxLayout;
+class QIcon;
 class QPushButton;
+class QToolButton;
 class TextLabel;
 
 // The bar over a pushed screen: a back button at the start, the title, and the screen's own
@@ -18,6 +20,8 @@ public:
     QString title() const;
     // Adds a button at the end of the bar.
     void addAction(QWidget* action);
+    // A flat icon button as the bar's actions look, named for tests and style sheets.
+    static QToolButton* actionButton(const char* name, const QIcon& icon);
     QPushButton* backButton() const { return m_back; }
 
 Q_SIGNALS:

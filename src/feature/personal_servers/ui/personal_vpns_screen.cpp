@@ -43,15 +43,6 @@ constexpr int slideMilliseconds = 500;
 // A further page is asked for once the end is this share of the window's height away.
 constexpr double nearEndShare = 0.2;
 
-QToolButton* barButton(const char* name, const QIcon& icon) {
-    auto* button = new QToolButton;
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(icon);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 }  // namespace
 
 Route PersonalVPNsScreen::getRoute(ProviderContainer& container) {
@@ -102,12 +93,13 @@ PersonalVPNsScreen::PersonalVPNsScreen(Context context, QWidget* parent)
     : QWidget(parent),
       m_context(std::move(context)),
       m_appBar(new ScreenAppBar(QString())),
-      m_speed(barButton("speed", QIcon::fromTheme(QStringLiteral("network-wireless"),
-                                                  style()->standardIcon(QStyle::SP_MediaPlay)))),
-      m_filter(barButton("filter",
-                         QIcon::fromTheme(QStringLiteral("view-filter"),
-                                          style()->standardIcon(QStyle::SP_FileDialogListView)))),
-      m_searchToggle(barButton(
+      m_speed(ScreenAppBar::actionButton(
+          "speed", QIcon::fromTheme(QStringLiteral("network-wireless"),
+                                    style()->standardIcon(QStyle::SP_MediaPlay)))),
+      m_filter(ScreenAppBar::actionButton(
+          "filter", QIcon::fromTheme(QStringLiteral("view-filter"),
+                                     style()->standardIcon(QStyle::SP_FileDialogListView)))),
+      m_searchToggle(ScreenAppBar::actionButton(
           "search", QIcon::fromTheme(QStringLiteral("edit-find"),
                                      style()->standardIcon(QStyle::SP_FileDialogContentsView)))),
       m_search(new QLineEdit),

@@ -43,15 +43,6 @@ bool passes(const Model::Subscription& subscription, const std::string& term) {
            (subscription.remark && subscription.remark->find(term) != std::string::npos);
 }
 
-QToolButton* barButton(const char* name, const QIcon& icon) {
-    auto* button = new QToolButton;
-    button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(icon);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 }  // namespace
 
 Route SubscriptionScreen::getRoute(ProviderContainer& container) {
@@ -67,12 +58,12 @@ SubscriptionScreen::SubscriptionScreen(ProviderContainer& container, QWidget* pa
       m_subscriptions(container.watch(subscriptionProvider)),
       m_searchState(container.read(subscriptionSearchProvider)),
       m_appBar(new ScreenAppBar(QString())),
-      m_searchButton(barButton(
+      m_searchButton(ScreenAppBar::actionButton(
           "search", QIcon::fromTheme(QStringLiteral("edit-find"),
                                      style()->standardIcon(QStyle::SP_FileDialogContentsView)))),
-      m_refreshAll(barButton("refreshAll",
-                             QIcon::fromTheme(QStringLiteral("view-refresh"),
-                                              style()->standardIcon(QStyle::SP_BrowserReload)))),
+      m_refreshAll(ScreenAppBar::actionButton(
+          "refreshAll", QIcon::fromTheme(QStringLiteral("view-refresh"),
+                                         style()->standardIcon(QStyle::SP_BrowserReload)))),
       m_refreshSlot(new QStackedWidget),
       m_search(new QLineEdit),
       m_list(new QWidget),
