@@ -2,15 +2,14 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 #include <utility>
 
 #include "core/view/theme/custom_typography.h"
+#include "core/view/widgets/logo_badge.h"
 #include "core/view/widgets/text_label.h"
 #include "feature/developer/ui/debug_overlay_page.h"
 #include "feature/developer/ui/debug_overlay_portal_view.h"
@@ -19,20 +18,6 @@
 #include "l10n/view/interface_language.h"
 
 namespace {
-
-QPixmap logoBadge() {
-    constexpr int diameter = 80;
-    QPixmap pixmap(diameter, diameter);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0xFF, 0xFF, 0xFF, 0x20));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(pixmap.rect());
-    QSvgRenderer renderer(QStringLiteral(":/assets/skarnelio_logo.svg"));
-    renderer.render(&painter, QRectF(10, 10, diameter - 20, diameter - 20));
-    return pixmap;
-}
 
 // A button reads "&" as the mark of its shortcut key; in a catalogue text it is the character.
 QString literalButtonText(QString text) {
@@ -54,7 +39,7 @@ HomeDrawer::HomeDrawer(Actions actions, QString version, QString lanLine, QWidge
     setStyleSheet(QStringLiteral("#homeDrawer { background: #14162B; }"));
 
     auto* logo = new QLabel;
-    logo->setPixmap(logoBadge());
+    logo->setPixmap(logoBadge(80, 10));
     logo->setAlignment(Qt::AlignCenter);
     auto* name = new TextLabel(QStringLiteral("skarnelio"), CustomTypography::logoType());
     name->setAlignment(Qt::AlignHCenter);

@@ -3,10 +3,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSvgRenderer>
 #include <QTextBoundaryFinder>
 #include <QVBoxLayout>
 
@@ -18,6 +16,7 @@
 #include "core/view/components/qr_code_view.h"
 #include "core/view/components/screen_app_bar.h"
 #include "core/view/theme/custom_typography.h"
+#include "core/view/widgets/logo_badge.h"
 #include "core/view/widgets/text_label.h"
 #include "feature/info/ui/color_sweep_title.h"
 #include "l10n/app_localizations.h"
@@ -27,20 +26,6 @@ namespace {
 
 constexpr int logoHeight = 150;
 constexpr int qrSize = 200;
-
-// The logo in a round badge as tall as the logo.
-QPixmap logoBadge() {
-    QPixmap pixmap(logoHeight, logoHeight);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(QColor(0xFF, 0xFF, 0xFF, 0x20));
-    painter.setPen(Qt::NoPen);
-    painter.drawEllipse(pixmap.rect());
-    QSvgRenderer renderer(QStringLiteral(":/assets/skarnelio_logo.svg"));
-    renderer.render(&painter, QRectF(20, 20, logoHeight - 40, logoHeight - 40));
-    return pixmap;
-}
 
 std::vector<int> characterEnds(const QString& text) {
     std::vector<int> ends;
@@ -85,7 +70,7 @@ AboutScreen::AboutScreen(MakerLinks links, std::shared_ptr<UrlOpener> opener, Cl
                          QStringLiteral("mailto:") + QString::fromStdString(m_links.contactEmail))),
       m_qr(new QrCodeView(QString::fromStdString(m_links.website), qrSize)) {
     auto* logo = new QLabel;
-    logo->setPixmap(logoBadge());
+    logo->setPixmap(logoBadge(logoHeight, 20));
     logo->setAlignment(Qt::AlignCenter);
     m_description->setObjectName(QStringLiteral("aboutDescription"));
     m_description->setWordWrap(true);
