@@ -44,14 +44,19 @@ AppUpdaterNotifier::AppUpdaterNotifier(Services services, Options options)
 
 QCoro::Task<void> AppUpdaterNotifier::isUpdateVersionAvailable(
     std::function<void(bool force)> onAvailable) {
+    const LifeToken::Watch alive = m_life.watch();
     std::optional<UpdateApp> update;
-    for (const auto& address : m_options.addresses) {
+    const std::vector<std::string> addresses = m_options.addresses;
+    for (const std::string& address : addresses) {
         std::optional<std::string> failure;
         try {
             QCoro::Task<UpdateApp> request = m_services.http->getUpdateJson(address);
             update = co_await request;
         } catch (const HttpError& error) {
             failure = error.what();
+        }
+        if (alive.expired()) {
+            co_return;
         }
         if (update) {
             break;
@@ -61,6 +66,9 @@ QCoro::Task<void> AppUpdaterNotifier::isUpdateVersionAvailable(
         if (m_services.crashReporter) {
             QCoro::Task<void> report = m_services.crashReporter->captureException(line, {});
             co_await report;
+            if (alive.expired()) {
+                co_return;
+            }
         }
     }
     if (!update) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/async/clock.h"
+#include "base/async/life_token.h"
 #include "base/provider/provider.h"
 #include "base/state/state_notifier.h"
 #include "core/app/package_info.h"
@@ -57,6 +58,8 @@ private:
     Services m_services;
     Options m_options;
     const Logger& m_logger;
+    // A check still waiting for its reply when the notifier goes ends there.
+    LifeToken m_life;
 };
 
 // The build settings of the check; start-up supplies them.
