@@ -60,6 +60,7 @@ StartupServices productionStartupServices(std::shared_ptr<AppLinks> appLinks) {
         .runningCorePort = NativeAppCore::runningCorePortFromEnvironment(),
         .databaseKey = std::string(BuildSettings::databaseKey),
         .linkKey = std::string(BuildSettings::linkKey),
+        .endOnTerminationSignals = true,
         .http = {.publicIpHost = std::string(BuildSettings::publicIpHost),
                  .ipLocationHost = std::string(BuildSettings::ipLocationHost),
                  .logCollectionHost = std::string(BuildSettings::logCollectionHost),

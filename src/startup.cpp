@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include <exception>
+#include <string>
 
 #include <qcoro/qcorofuture.h>
 #include <QApplication>
@@ -9,11 +10,13 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "base/async/spawn_guarded.h"
+#include "base/errors/errors.h"
 #include "base/logging/logger.h"
 #include "base/provider/read_if_provided.h"
 #include "core/app/config.h"
 #include "core/model/enum_names.h"
 #include "core/navigation/navigation_keys.h"
+#include "core/navigation/tell_when_shown.h"
 #include "core/repository/database_file_kept_notice.h"
 #include "core/repository/database_provider.h"
 #include "core/repository/http_repository_providers.h"
@@ -32,14 +35,17 @@
 #include "feature/app/desktop_app_manager.h"
 #include "feature/app_update/app_updater_notifier.h"
 #include "feature/connection/custom_proxy_manager.h"
+#include "feature/connection/reporting_proxy_manager.h"
 #include "feature/developer/auth_debug_portal_notifier.h"
 #include "feature/developer/debug_overlay_repository.h"
 #include "feature/developer/log_line.h"
 #include "feature/geo_data/geo_release_source.h"
 #include "feature/server_forms/vpn_server_form_providers.h"
 #include "feature/start_button/start_button_state.h"
+#include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "platform/app_links_provider.h"
+#include "platform/linux/termination_signals.h"
 #include "shared_channel/native_core_providers.h"
 
 namespace {
@@ -106,6 +112,7 @@ Startup::~Startup() {
     }
     m_logSubscription = Subscription();
     m_container.reset();
+    m_terminationSignals.reset();
 }
 
 QCoro::Task<void> Startup::run() {
@@ -123,6 +130,7 @@ QCoro::Task<void> Startup::run() {
         .resetBound = m_services.resetBound,
     });
     co_await m_desktop->init();
+    endOnTerminationSignals();
     if (m_services.appLinks) {
         QObject::connect(m_services.appLinks.get(), &AppLinks::activationRequested, m_desktop.get(),
                          &DesktopAppManager::raiseWindow);
@@ -135,6 +143,8 @@ QCoro::Task<void> Startup::run() {
     Utils::verifySharedPreferenceFileHealth(supportPath);
 
     const auto preferences = SharedPreferences::open(SharedPreferences::filePathIn(supportPath));
+    auto repairing = repairSystemProxy(preferences);
+    co_await std::move(repairing);
 
     const PackageInfo packageInfo = m_services.packageInfo;
 
@@ -167,6 +177,11 @@ QCoro::Task<void> Startup::run() {
     co_await initializeAdvertising(advertising, adsInitializedEarly);
 
     buildContainer(supportPath, preferences, notifications, messaging, analytics, advertising);
+    if (m_systemProxyRepairFailed) {
+        spawnGuarded(tellWhenShown(
+            m_container->read(scaffoldMessengerKeyProvider), m_services.clock,
+            [](const AppLocalizations& texts) { return texts.desktopProxyNotRestored(); }));
+    }
 
     const auto reporter = *m_crashReporter;
     CrashReporter::Options reporting{std::string(enumName(m_config.environment)),
@@ -178,6 +193,14 @@ QCoro::Task<void> Startup::run() {
                              [inMemoryLog] { return inMemoryLog->allLogs(); }});
 
     initLogger();
+    // Only now does a record reach the run's log.
+    if (m_systemProxyRepair) {
+        if (m_systemProxyRepairFailed) {
+            log().warning(*m_systemProxyRepair);
+        } else {
+            log().info(*m_systemProxyRepair);
+        }
+    }
 
     co_await copyRequiredFiles(m_services.folders->assetsPath(), supportPath);
 
@@ -259,7 +282,14 @@ void Startup::buildContainer(const QString& applicationSupportPath,
                    [create = m_services.createDnsResolver](ProviderContainer&) {
                        return std::shared_ptr<DnsResolver>(create());
                    });
-    overrideIfGiven(c, customProxyManagerProvider, m_services.createProxyManager);
+    if (m_services.createProxyManager) {
+        c.overrideWith(customProxyManagerProvider, [create = m_services.createProxyManager](
+                                                       ProviderContainer& container) {
+            return std::shared_ptr<CustomProxyManager>(std::make_shared<ReportingProxyManager>(
+                create(container.read(sharedPreferencesRepositoryProvider)),
+                container.read(scaffoldMessengerKeyProvider)));
+        });
+    }
     overrideIfGiven(c, connectivityProvider, m_services.createConnectivity);
     overrideIfGiven(c, deviceInformationProvider, m_services.createDeviceInformation);
     overrideIfGiven(c, lanAddressProvider, m_services.createLanAddress);
@@ -332,6 +362,48 @@ QCoro::Task<void> Startup::resetSystemSettings() {
     std::string method = "resetNetworkSettings";
     VpnChannel::Arguments noArguments;
     co_await channel->invoke(std::move(method), std::move(noArguments));
+}
+
+QCoro::Task<void> Startup::repairSystemProxy(std::shared_ptr<SharedPreferences> preferences) {
+    // This is the user's one instance (main claims it first), and the cores of a run die with it:
+    // no connection of ours runs now, unless a core that already runs was named.
+    if (!m_services.createProxyManager || m_services.runningCorePort) {
+        co_return;
+    }
+    const auto systemProxy =
+        m_services.createProxyManager(std::make_shared<SharedPreferencesRepository>(
+            std::move(preferences), m_services.createDataProtection()));
+    if (!systemProxy->keepsDesktopSettings()) {
+        co_return;
+    }
+    m_desktop->holdWindow();
+    try {
+        auto cleaning = systemProxy->cleanSystemProxy();
+        co_await std::move(cleaning);
+        m_systemProxyRepair =
+            "An earlier run ended with the desktop pointed at its local proxy; the desktop's own "
+            "proxy settings were put back before the window showed";
+    } catch (const std::exception& error) {
+        m_systemProxyRepairFailed = true;
+        m_systemProxyRepair =
+            "An earlier run ended with the desktop pointed at its local proxy; the desktop's own "
+            "proxy settings could not be put back: " +
+            describeError(error);
+    }
+    m_desktop->releaseWindow();
+}
+
+void Startup::endOnTerminationSignals() {
+    if (!m_services.endOnTerminationSignals) {
+        return;
+    }
+    m_terminationSignals = std::make_unique<TerminationSignals>();
+    QObject::connect(m_terminationSignals.get(), &TerminationSignals::received, m_desktop.get(),
+                     [desktop = m_desktop.get()](int signalNumber) {
+                         log().info("Signal " + std::to_string(signalNumber) +
+                                    " received; the run ends as closing the window ends it");
+                         spawnGuarded(desktop->exitApp());
+                     });
 }
 
 void Startup::showFailure(const QString& message) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <qcoro/qcorotask.h>
@@ -14,6 +15,7 @@
 
 class DesktopAppManager;
 class QWidget;
+class TerminationSignals;
 
 // Makes the root view from the root container; the window takes it over.
 using RootViewBuilder = std::function<QCoro::Task<QWidget*>(ProviderContainer&)>;
@@ -54,6 +56,8 @@ private:
     void recordInstallationDates(SharedPreferences& preferences, const std::string& versionKey,
                                  std::int64_t startTime) const;
     QCoro::Task<void> resetSystemSettings();
+    QCoro::Task<void> repairSystemProxy(std::shared_ptr<SharedPreferences> preferences);
+    void endOnTerminationSignals();
 
     Config m_config;
     StartupServices m_services;
@@ -63,4 +67,8 @@ private:
     std::shared_ptr<DesktopAppManager> m_desktop;
     std::unique_ptr<ProviderContainer> m_container;
     Subscription m_logSubscription;
+    std::unique_ptr<TerminationSignals> m_terminationSignals;
+    // What start-up did about a desktop proxy that an earlier run left set, for the run's log.
+    std::optional<std::string> m_systemProxyRepair;
+    bool m_systemProxyRepairFailed = false;
 };

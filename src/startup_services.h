@@ -16,6 +16,7 @@
 #include "core/repository/data_protection.h"
 #include "core/repository/http_repository.h"
 #include "core/repository/shared_preferences.h"
+#include "core/repository/shared_preferences_repository.h"
 #include "core/repository/warp_repository.h"
 #include "core/services/advertising_repository.h"
 #include "core/services/analytics_repository.h"
@@ -51,7 +52,10 @@ struct StartupServices {
     std::function<std::unique_ptr<DnsResolver>()> createDnsResolver;
     // The connection's surroundings; a run without one does without it (no system proxy, no
     // network watch, no device description in the connection event).
-    std::function<std::unique_ptr<CustomProxyManager>()> createProxyManager;
+    // The system proxy keeps the desktop's own settings in the run's preferences.
+    std::function<std::unique_ptr<CustomProxyManager>(
+        std::shared_ptr<SharedPreferencesRepository> preferences)>
+        createProxyManager;
     std::function<std::unique_ptr<Connectivity>()> createConnectivity;
     std::function<std::unique_ptr<DeviceInformation>()> createDeviceInformation;
     // The LAN address of the drawer's proxy line; without one the line is not shown.
@@ -91,6 +95,8 @@ struct StartupServices {
     std::chrono::milliseconds resetBound{3000};
     // Ends the event loop; QCoreApplication::exit when not given.
     std::function<void(int exitCode)> quit;
+    // SIGTERM, SIGINT and SIGHUP end the run as closing the window does (TerminationSignals).
+    bool endOnTerminationSignals = false;
     // The hosts and the push password of the HTTP service, and where the free server list is
     // published with its keys (build settings).
     HttpRepository::Options http;

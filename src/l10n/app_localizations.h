@@ -350,6 +350,11 @@ public:
     // arg: file name under which the unreadable database file was kept
     virtual QString databaseFileKept(const QString& arg) const = 0;
 
+    // The desktop's proxy setting
+    virtual QString desktopProxyNotRestored() const = 0;
+    virtual QString desktopProxyNotSet() const = 0;
+    virtual QString desktopProxyUnavailable() const = 0;
+
     // Share message
     virtual QString shareMessagePart1() const = 0;
     virtual QString shareMessagePart2() const = 0;

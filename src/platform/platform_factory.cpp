@@ -50,8 +50,9 @@ std::unique_ptr<VpnChannel> PlatformFactory::createVpnChannel(const CoreAccess& 
     });
 }
 
-std::unique_ptr<CustomProxyManager> PlatformFactory::createProxyManager() {
-    return std::make_unique<GnomeProxyManager>();
+std::unique_ptr<CustomProxyManager> PlatformFactory::createProxyManager(
+    std::shared_ptr<SharedPreferencesRepository> preferences) {
+    return std::make_unique<GnomeProxyManager>(std::move(preferences));
 }
 
 std::unique_ptr<DeviceIdentifier> PlatformFactory::createDeviceIdentifier() {

@@ -5,6 +5,7 @@
 
 #include "core/deeplink/app_links.h"
 #include "core/repository/data_protection.h"
+#include "core/repository/shared_preferences_repository.h"
 #include "core/services/store_review_service.h"
 #include "core/utils/application_folders.h"
 #include "core/utils/connectivity.h"
@@ -38,8 +39,10 @@ public:
     // Windows: the store's review page of the listing `storeProductId`; elsewhere `makerPage`.
     static std::unique_ptr<StoreReviewService> createStoreReviewService(
         const QString& makerPage, const QString& storeProductId);
-    // The desktop's proxy setting: GNOME's settings, which do nothing where the desktop has none.
-    static std::unique_ptr<CustomProxyManager> createProxyManager();
+    // The desktop's proxy setting: GNOME's settings, which keep the desktop's own in the
+    // preference store until they are put back.
+    static std::unique_ptr<CustomProxyManager> createProxyManager(
+        std::shared_ptr<SharedPreferencesRepository> preferences);
     // Seals the secrets of the preference store for the current user.
     static std::unique_ptr<DataProtection> createDataProtection();
     // The developer tools' port-owner look-up and process end.

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <optional>
 
@@ -144,6 +145,20 @@ TEST_F(AppProcessTest, ClosingTheWindowEndsTheRunWithCodeZero) {
     EXPECT_EQ(app->waitForExit(20s), 0) << app->output().toStdString();
     expectCleanRun(app->output());
     EXPECT_FALSE(m_x.shownWindow(windowTitle));
+}
+
+// SIGTERM, SIGINT and SIGHUP end the run as closing the window does: the window goes and the
+// process ends with code 0, cleanly.
+TEST_F(AppProcessTest, ATerminationSignalEndsTheRunWithCodeZero) {
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        auto app = launch();
+        const auto window = waitForRootView();
+        ASSERT_TRUE(window) << number << app->output().toStdString();
+        app->sendSignal(number);
+        EXPECT_EQ(app->waitForExit(20s), 0) << number << app->output().toStdString();
+        expectCleanRun(app->output());
+        EXPECT_TRUE(waitFor([this] { return !m_x.shownWindow(windowTitle); }, 5s));
+    }
 }
 
 // A start that fails shows its message with an Exit button; pressing it ends with code 0. The

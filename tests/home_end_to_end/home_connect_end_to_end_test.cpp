@@ -1,7 +1,15 @@
 #include <algorithm>
+#include <csignal>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -41,10 +49,10 @@
 #include "platform/fake/fake_crash_reporter.h"
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/fake_device_identifier.h"
-#include "platform/fake/recording_proxy_manager.h"
 #include "platform/linux/standard_application_folders.h"
 #include "production_startup_services.h"
 #include "startup.h"
+#include "support/desktop_keyfile.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
 #include "support/proxy_core/child_process.h"
@@ -103,8 +111,9 @@ QString vmessLink(std::uint16_t port) {
 }
 
 // The whole application in a real window, as start-up makes it for the user, with an empty data
-// folder and the real proxy core; only what would reach outside this machine or the user's desktop
-// (the tray, the desktop's proxy setting, crash reports, the network medium) is a stand-in.
+// folder, the real proxy core and GNOME's real proxy setting on a key file of the test's own; only
+// what would reach outside this machine or the user's desktop (the tray, crash reports, the
+// network medium) is a stand-in.
 class HomeConnectEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -126,33 +135,104 @@ protected:
         m_link = vmessLink(serverPort);
         m_web.setDefaultReply(FakeHttpServer::Reply::text(200, QByteArray(512 * 1024, 'x')));
 
+        // A run started by another test of this program keeps the data folder and the desktop
+        // it was given (its own test environment has pointed the configuration elsewhere).
+        const QString childData = qEnvironmentVariable(childDataVariable);
+        if (childData.isEmpty()) {
+            m_desktop.emplace();
+        } else {
+            qputenv("GSETTINGS_BACKEND", "keyfile");
+            qputenv("XDG_CONFIG_HOME", qgetenv(childDesktopVariable));
+        }
+        m_coresBefore = coreProcesses();
+        if (!startsInSetUp()) {
+            return;
+        }
+        startApp(childData.isEmpty() ? m_data.filePath(QStringLiteral("support")) : childData);
+        ASSERT_TRUE(runUntil([this] { return home() != nullptr && window()->isVisible(); }, 20s));
+        m_coresBefore = coreProcesses();
+    }
+
+    // A test that starts the application itself, later, says no.
+    virtual bool startsInSetUp() const { return true; }
+
+    // The application as start-up makes it on this data folder; the desktop's proxy setting is
+    // the real one, on the key file of the test's own.
+    void startApp(const QString& supportFolder) {
         StartupServices services = productionStartupServices(std::make_shared<FakeAppLinks>());
         services.folders = std::make_unique<StandardApplicationFolders>(
-            m_data.filePath(QStringLiteral("support")), QStringLiteral(SKARNELIO_GEO_DATA_DIR));
+            supportFolder, QStringLiteral(SKARNELIO_GEO_DATA_DIR));
         services.deviceIdentifier = std::make_unique<FakeDeviceIdentifier>("end-to-end");
         services.createTray = [this] {
             auto tray = std::make_unique<RecordingTray>();
             m_tray = tray.get();
             return tray;
         };
-        services.createProxyManager = [] { return std::make_unique<RecordingProxyManager>(); };
         services.createConnectivity = [] { return std::make_unique<FakeConnectivity>(); };
         services.createDataProtection = [] { return std::make_unique<FakeDataProtection>(); };
         services.createCrashReporter = [](const QString&) {
             return std::make_shared<FakeCrashReporter>();
         };
-        services.quit = [](int) {};
+        services.quit = [this](int code) { m_exitCode = code; };
         m_startup = std::make_unique<Startup>(
             Config{}, std::move(services),
             [](ProviderContainer& c) -> QCoro::Task<QWidget*> { co_return new App(c); });
         runTask(m_startup->run(), 60s);
-        ASSERT_TRUE(runUntil([this] { return home() != nullptr && window()->isVisible(); }, 20s));
-        m_coresBefore = coreProcesses();
     }
 
     void TearDown() override {
         m_startup.reset();
         processEvents();
+    }
+
+    // The add button opens the add-server screen; its Url form imports the link and the home
+    // screen comes back.
+    bool importThroughTheAddScreen() {
+        click(home()->addButton());
+        if (!runUntil([this] { return qobject_cast<AddServerScreen*>(router()->currentPage()); })) {
+            return false;
+        }
+        auto* form = qobject_cast<AddServerScreen*>(router()->currentPage())->urlForm();
+        form->field()->setText(m_link);
+        click(form->saveButton());
+        return runUntil([this] { return home() != nullptr; }, 20s);
+    }
+    // The import left the servers tab showing, with the server among the user's own; a click on
+    // its row picks it and brings the main tab back.
+    bool pickTheOwnServer() {
+        auto* servers = qobject_cast<ServersTab*>(home()->currentTab());
+        if (!servers) {
+            return false;
+        }
+        ServerListView* own = servers->ownList();
+        if (!runUntil([&] { return own->model()->rowCount() == 1; }, 10s)) {
+            return false;
+        }
+        const QRect row = own->visualRect(own->model()->index(0, 0));
+        QTest::mouseClick(own->viewport(), Qt::LeftButton, {},
+                          QPoint(row.left() + 40, row.center().y()));
+        return runUntil([this] { return home()->currentTab() == home()->mainTab(); });
+    }
+    // Imports and picks the loopback server and connects in proxy mode through the start button,
+    // as a user does; gives the local HTTP proxy's port, 0 when a step failed.
+    std::uint16_t connectThroughTheWindow() {
+        if (!importThroughTheAddScreen() || !pickTheOwnServer()) {
+            return 0;
+        }
+        const auto settings = container().read(settingsNotifierProvider);
+        const std::uint16_t http = freeLoopbackPort();
+        settings->setSocksProxyPort(std::to_string(freeLoopbackPort()));
+        settings->setHttpProxyPort(std::to_string(http));
+        processEvents();
+        click(home()->mainTab()->startButton());
+        AdminPrivilegeDialog* dialog = nullptr;
+        if (!runUntil([&] { return (dialog = window()->findChild<AdminPrivilegeDialog*>()); })) {
+            return 0;
+        }
+        click(dialog->yesButton());
+        const bool connected =
+            runUntil([this] { return status() == StartButtonStatus::connected; }, 30s);
+        return connected ? http : 0;
     }
 
     QMainWindow* window() const { return m_startup->desktopAppManager()->window(); }
@@ -177,8 +257,13 @@ protected:
         QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
     }
 
+    static constexpr const char* childDataVariable = "SKARNELIO_END_TO_END_CHILD_DATA";
+    static constexpr const char* childDesktopVariable = "SKARNELIO_END_TO_END_CHILD_DESKTOP";
+
+    std::optional<DesktopKeyfile> m_desktop;
     QTemporaryDir m_data;
     FakeHttpServer m_web;
+    std::optional<int> m_exitCode;
     std::unique_ptr<ChildProcess> m_server;
     std::uint16_t m_serverPort = 0;
     QString m_link;
@@ -193,30 +278,14 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Connect"));
 
-    // The add button opens the add-server screen; its Url form imports the link.
-    click(home()->addButton());
-    ASSERT_TRUE(
-        runUntil([this] { return qobject_cast<AddServerScreen*>(router()->currentPage()); }));
-    auto* form = qobject_cast<AddServerScreen*>(router()->currentPage())->urlForm();
-    form->field()->setText(m_link);
-    click(form->saveButton());
-    ASSERT_TRUE(runUntil([this] { return home() != nullptr; }, 20s));
+    ASSERT_TRUE(importThroughTheAddScreen());
     const auto stored =
         container().read(databaseProvider)->vpnDao().watchActiveVpnsWithYourStatus().fetch();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].vpn.port, m_serverPort);
     EXPECT_EQ(stored[0].vpn.protocol, VPNProtocol::vmess);
 
-    // The import left the servers tab showing, with the server among the user's own; a click on
-    // its row picks it and brings the main tab back.
-    auto* servers = qobject_cast<ServersTab*>(home()->currentTab());
-    ASSERT_TRUE(servers);
-    ServerListView* own = servers->ownList();
-    ASSERT_TRUE(runUntil([&] { return own->model()->rowCount() == 1; }, 10s));
-    const QRect row = own->visualRect(own->model()->index(0, 0));
-    QTest::mouseClick(own->viewport(), Qt::LeftButton, {},
-                      QPoint(row.left() + 40, row.center().y()));
-    ASSERT_TRUE(runUntil([this] { return home()->currentTab() == home()->mainTab(); }));
+    ASSERT_TRUE(pickTheOwnServer());
     EXPECT_EQ(container().read(currentVpnNotifier)->state().vpn->id, stored[0].vpn.id);
     // Local proxy ports of this test's own, so that parallel tests never meet.
     const auto settings = container().read(settingsNotifierProvider);
@@ -283,4 +352,134 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::idle; }, 20s));
     EXPECT_TRUE(runUntil([this] { return coreProcesses() == m_coresBefore; }, 10s));
     EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Connect"));
+}
+
+namespace {
+
+// What the user's desktop had before the first connect.
+struct DesktopProxyBefore {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> proxyValues;  // org.gnome.system.proxy
+    std::vector<std::pair<const char*, const char*>> httpValues;   // its http schema
+};
+
+const DesktopProxyBefore desktopsBefore[] = {
+    {"AutomaticWithPac",
+     {{"mode", "'auto'"}, {"autoconfig-url", "'http://wpad.corp.example/proxy.pac'"}},
+     {}},
+    {"ManualWithAnotherHost",
+     {{"mode", "'manual'"}},
+     {{"host", "'proxy.corp.example'"}, {"port", "3128"}}},
+};
+
+void setDesktop(const DesktopProxyBefore& before) {
+    for (const auto& [key, value] : before.proxyValues) {
+        ASSERT_TRUE(DesktopKeyfile::set(QStringLiteral("org.gnome.system.proxy"),
+                                        QString::fromLatin1(key), QString::fromLatin1(value)));
+    }
+    for (const auto& [key, value] : before.httpValues) {
+        ASSERT_TRUE(DesktopKeyfile::set(QStringLiteral("org.gnome.system.proxy.http"),
+                                        QString::fromLatin1(key), QString::fromLatin1(value)));
+    }
+}
+
+// Calls `atShow` when a main window first shows.
+class AtFirstShow final : public QObject {
+public:
+    explicit AtFirstShow(std::function<void()> atShow) : m_atShow(std::move(atShow)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_atShow && event->type() == QEvent::Show && qobject_cast<QMainWindow*>(watched)) {
+            std::exchange(m_atShow, nullptr)();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_atShow;
+};
+
+class EndOfARunWhileConnected : public HomeConnectEndToEnd,
+                                public ::testing::WithParamInterface<DesktopProxyBefore> {
+protected:
+    // Read from the key file itself, which is cheap enough to poll.
+    bool desktopPointsAtUs() const {
+        return m_desktop->value("system/proxy", "mode") == "'manual'" &&
+               m_desktop->value("system/proxy/http", "host") == "'127.0.0.1'";
+    }
+};
+
+// The application of this process starts only after the run in another process was killed.
+class StartAfterAKill : public EndOfARunWhileConnected {
+protected:
+    bool startsInSetUp() const override { return false; }
+};
+
+}  // namespace
+
+// SIGTERM while connected ends the run as closing the window does: the desktop gets its own proxy
+// settings back, the run quits with code 0, and the connection's core goes with the run.
+TEST_P(EndOfARunWhileConnected, ATerminationSignalPutsTheDesktopsOwnProxyBack) {
+    setDesktop(GetParam());
+    const std::string before = DesktopKeyfile::proxyListing();
+    ASSERT_NE(connectThroughTheWindow(), 0);
+    ASSERT_TRUE(desktopPointsAtUs()) << DesktopKeyfile::proxyListing();
+    EXPECT_GT(coreProcesses().size(), m_coresBefore.size());
+
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(runUntil([this] { return m_exitCode.has_value(); }, 10s));
+    EXPECT_EQ(m_exitCode, 0);
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_EQ(DesktopKeyfile::proxyListing(), before);
+    m_startup.reset();
+    EXPECT_TRUE(runUntil([this] { return coreProcesses() == m_coresBefore; }, 10s));
+}
+
+// A run killed while connected (SIGKILL: nothing of it runs any more) leaves the desktop pointed at
+// a port where nothing listens; the next start puts the user's own settings back before its window
+// shows.
+TEST_P(StartAfterAKill, PutsTheDesktopsOwnProxyBackBeforeTheWindowShows) {
+    setDesktop(GetParam());
+    const std::string before = DesktopKeyfile::proxyListing();
+    // The run to kill: this program's own connected run, in a process of its own, on a data
+    // folder and the desktop of this test.
+    const QString data = m_data.filePath(QStringLiteral("killed"));
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(childDataVariable), data);
+    environment.insert(QString::fromLatin1(childDesktopVariable), m_desktop->folder());
+    ChildProcess killed(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=HomeConnectEndToEnd.DISABLED_StaysConnected"),
+         QStringLiteral("--gtest_also_run_disabled_tests")},
+        QByteArray(), environment);
+    ASSERT_TRUE(runUntil([this] { return desktopPointsAtUs(); }, 90s))
+        << killed.output().toStdString();
+    killed.kill();
+    ASSERT_TRUE(desktopPointsAtUs());
+
+    std::optional<std::string> atShow;
+    AtFirstShow shown([&] { atShow = DesktopKeyfile::proxyListing(); });
+    startApp(data);
+    ASSERT_TRUE(runUntil([&] { return atShow.has_value(); }, 20s));
+    EXPECT_EQ(atShow, before);
+    EXPECT_EQ(DesktopKeyfile::proxyListing(), before);
+    ASSERT_TRUE(runUntil([this] { return home() != nullptr; }, 20s));
+    EXPECT_EQ(status(), StartButtonStatus::idle);
+}
+
+const auto caseName = [](const ::testing::TestParamInfo<DesktopProxyBefore>& param) {
+    return std::string(param.param.name);
+};
+INSTANTIATE_TEST_SUITE_P(DesktopProxies, EndOfARunWhileConnected,
+                         ::testing::ValuesIn(desktopsBefore), caseName);
+INSTANTIATE_TEST_SUITE_P(DesktopProxies, StartAfterAKill, ::testing::ValuesIn(desktopsBefore),
+                         caseName);
+
+// The run that the kill test ends: connected through the window, waiting to be killed.
+TEST_F(HomeConnectEndToEnd, DISABLED_StaysConnected) {
+    ASSERT_NE(connectThroughTheWindow(), 0);
+    runFor(120s);
 }

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <csignal>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +41,11 @@
 #include "platform/fake/fake_dns_resolver.h"
 #include "platform/fake/fake_vpn_channel.h"
 #include "platform/fake/recording_proxy_manager.h"
+#include "platform/linux/gnome_proxy_manager.h"
 #include "platform/linux/standard_application_folders.h"
+#include "platform/linux/termination_signals.h"
 #include "startup.h"
+#include "support/desktop_keyfile.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
 #include "support/test_clock.h"
@@ -59,10 +65,12 @@ private:
     std::optional<std::string>& m_readAtEnd;
 };
 
-// Keeps what the first top-level window to show would draw first.
+// Keeps what the first top-level window to show would draw first, and runs `atShow` then.
 class FirstFrame final : public QObject {
 public:
-    FirstFrame() { qApp->installEventFilter(this); }
+    explicit FirstFrame(std::function<void()> atShow = {}) : m_atShow(std::move(atShow)) {
+        qApp->installEventFilter(this);
+    }
     QImage image;
 
 protected:
@@ -70,10 +78,16 @@ protected:
         if (image.isNull() && event->type() == QEvent::Show) {
             if (auto* window = qobject_cast<QMainWindow*>(watched)) {
                 image = window->grab().toImage();
+                if (m_atShow) {
+                    m_atShow();
+                }
             }
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    std::function<void()> m_atShow;
 };
 
 // One start of the application against a temporary data folder, the build tree's packaged
@@ -106,12 +120,16 @@ protected:
             .packageInfo = {std::move(version), "7"},
             .createDataProtection = [] { return std::make_unique<FakeDataProtection>(); },
             .createDnsResolver = [] { return std::make_unique<FakeDnsResolver>(); },
-            .createProxyManager =
-                [r] {
-                    auto manager = std::make_unique<RecordingProxyManager>();
-                    r->systemProxy = manager.get();
-                    return manager;
-                },
+            .createProxyManager = [this,
+                                   r](std::shared_ptr<SharedPreferencesRepository> preferences)
+                -> std::unique_ptr<CustomProxyManager> {
+                if (desktopProxy) {
+                    return desktopProxy(std::move(preferences));
+                }
+                auto manager = std::make_unique<RecordingProxyManager>();
+                r->systemProxy = manager.get();
+                return manager;
+            },
             .createCrashReporter = [r](const QString&) { return r->reporter; },
             .createAdvertising = [r](std::string,
                                      std::shared_ptr<SharedPreferences>) { return r->advertising; },
@@ -130,6 +148,7 @@ protected:
             .findFreeCorePort = [] { return std::optional<int>(8001); },
             .databaseKey = "test key",
             .quit = [this](int code) { exitCode = code; },
+            .endOnTerminationSignals = endOnTerminationSignals,
             .appLinks = r->links,
         };
         r->startup = std::make_unique<Startup>(
@@ -163,6 +182,10 @@ protected:
     std::optional<std::string> coreFailure;
     std::optional<int> exitCode;
     std::optional<std::string> rootViewReadAtEnd;
+    // The desktop's proxy setting of the run; a RecordingProxyManager when not given.
+    std::function<std::unique_ptr<CustomProxyManager>(std::shared_ptr<SharedPreferencesRepository>)>
+        desktopProxy;
+    bool endOnTerminationSignals = false;
 };
 
 TEST_F(StartupTest, AFirstStartCompletesTheConfigurationAndRecordsTheInstallation) {
@@ -334,6 +357,70 @@ TEST_F(StartupTest, ExitResetsTheCoresNetworkSettingsThenQuits) {
     EXPECT_EQ(run->channel->callsOf("resetNetworkSettings").size(), 1u);
     EXPECT_EQ(run->channel->callsOf("stopVpn").size(), 0u);
     EXPECT_EQ(exitCode, 0);
+}
+
+// A run killed while connected left the desktop pointed at its local proxy, with the user's own
+// settings kept in its preferences: the next start puts them back before its window shows.
+TEST_F(StartupTest, AProxyLeftByAKilledRunIsPutBackBeforeTheWindowShows) {
+    DesktopKeyfile desktop;
+    const QString root = QStringLiteral("org.gnome.system.proxy");
+    const QString mode = QStringLiteral("mode");
+    const QString pac = QStringLiteral("autoconfig-url");
+    ASSERT_TRUE(DesktopKeyfile::set(root, mode, QStringLiteral("'auto'")));
+    ASSERT_TRUE(DesktopKeyfile::set(root, pac, QStringLiteral("'http://wpad.example/proxy.pac'")));
+    const auto repository = [](std::shared_ptr<SharedPreferences> store) {
+        return std::make_shared<SharedPreferencesRepository>(
+            std::move(store), std::make_shared<FakeDataProtection>());
+    };
+    QDir().mkpath(supportPath());
+    {
+        GnomeProxyManager killedRun(repository(storedPreferences()));
+        runTask(killedRun.setAsSystemProxy(10811, std::nullopt));
+    }
+    ASSERT_EQ(DesktopKeyfile::get(root, mode), "'manual'");
+
+    desktopProxy = [](std::shared_ptr<SharedPreferencesRepository> preferences) {
+        return std::make_unique<GnomeProxyManager>(std::move(preferences));
+    };
+    std::optional<std::string> modeAtShow;
+    FirstFrame shown([&] { modeAtShow = DesktopKeyfile::get(root, mode); });
+    LogCapture log;
+    auto run = makeRun();
+    runTask(run->startup->run());
+    ASSERT_TRUE(runUntil([&] { return modeAtShow.has_value(); }));
+    EXPECT_EQ(modeAtShow, "'auto'");
+    EXPECT_EQ(DesktopKeyfile::get(root, pac), "'http://wpad.example/proxy.pac'");
+    // In the run's own log, which the developer page shows.
+    const auto lines = run->startup->container()->read(debugOverlayRepositoryProvider)->lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("put back before the window showed") !=
+                                       std::string::npos;
+                            }),
+              1)
+        << log.dump();
+    EXPECT_FALSE(
+        run->startup->container()->read(customProxyManagerProvider)->keepsDesktopSettings());
+}
+
+// SIGTERM, SIGINT and SIGHUP end the run as closing the window does: the system settings are
+// reset and the run quits with code 0.
+TEST_F(StartupTest, ATerminationSignalEndsTheRunAsClosingTheWindowDoes) {
+    endOnTerminationSignals = true;
+    for (const int number : TerminationSignals::handled) {
+        exitCode.reset();
+        auto run = makeRun();
+        runTask(run->startup->run());
+        ASSERT_EQ(::raise(number), 0);
+        ASSERT_TRUE(runUntil([&] { return exitCode.has_value(); })) << number;
+        EXPECT_EQ(exitCode, 0) << number;
+        EXPECT_FALSE(run->startup->desktopAppManager()->window()->isVisible()) << number;
+        ASSERT_NE(run->systemProxy, nullptr);
+        EXPECT_EQ(run->systemProxy->requests(),
+                  std::vector<RecordingProxyManager::Request>{{std::nullopt}})
+            << number;
+        EXPECT_EQ(run->channel->callsOf("resetNetworkSettings").size(), 1u) << number;
+    }
 }
 
 // The end of the run takes the window with the root view down while the root container, which the

@@ -1,6 +1,19 @@
 #include "support/desktop_keyfile.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStringList>
+
+namespace {
+
+std::string gsettings(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral("gsettings"), arguments);
+    process.waitForFinished();
+    return process.readAllStandardOutput().toStdString();
+}
+
+}  // namespace
 
 DesktopKeyfile::DesktopKeyfile() {
     qputenv("GSETTINGS_BACKEND", "keyfile");
@@ -29,4 +42,22 @@ std::string DesktopKeyfile::value(const std::string& groupName, const std::strin
     const auto values = group(groupName);
     const auto found = values.find(key);
     return found == values.end() ? std::string() : found->second;
+}
+
+bool DesktopKeyfile::set(const QString& schema, const QString& key, const QString& value) {
+    return QProcess::execute(QStringLiteral("gsettings"),
+                             {QStringLiteral("set"), schema, key, value}) == 0;
+}
+
+std::string DesktopKeyfile::get(const QString& schema, const QString& key) {
+    std::string value = gsettings({QStringLiteral("get"), schema, key});
+    while (!value.empty() && value.back() == '\n') {
+        value.pop_back();
+    }
+    return value;
+}
+
+std::string DesktopKeyfile::proxyListing() {
+    return gsettings(
+        {QStringLiteral("list-recursively"), QStringLiteral("org.gnome.system.proxy")});
 }

@@ -105,6 +105,8 @@ inline constexpr std::string_view secondTutorialShown = "is_showcase_second_tuto
 inline constexpr std::string_view appRated = "is_app_rated";
 inline constexpr std::string_view debugViewMode = "debug_view_mode";
 inline constexpr std::string_view userPrivateKey = "user_private_key";
+// The desktop's own proxy settings, kept while the desktop points at the local proxy.
+inline constexpr std::string_view keptDesktopProxy = "kept_desktop_proxy";
 // Read by start-up and the start button; nothing in the application writes it.
 inline constexpr std::string_view adMobInitialized = "ad_mob_initialized";
 

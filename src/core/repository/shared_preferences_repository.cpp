@@ -569,6 +569,16 @@ void SharedPreferencesRepository::setUserPrivateKey(std::string_view key) {
     setSecret(Keys::userPrivateKey, key);
 }
 
+std::optional<std::string> SharedPreferencesRepository::getKeptDesktopProxy() const {
+    return getSecret(Keys::keptDesktopProxy);
+}
+void SharedPreferencesRepository::setKeptDesktopProxy(std::string_view settings) {
+    setSecret(Keys::keptDesktopProxy, settings);
+}
+bool SharedPreferencesRepository::removeKeptDesktopProxy() {
+    return m_store->remove(Keys::keptDesktopProxy);
+}
+
 bool SharedPreferencesRepository::clear() {
     return m_store->clear();
 }

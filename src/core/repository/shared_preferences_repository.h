@@ -23,8 +23,9 @@ class SharedPreferences;
 // file is written. A write that fails is logged by the store and the value stays in memory; the
 // removers report it. Getters throw TypeError when a key holds a value of another kind.
 //
-// Four values are secrets ("auth_access_token", "auth_refresh_token", "password",
-// "user_private_key"): they are stored sealed by the user's data protection behind a mark. A value
+// Five values are secrets ("auth_access_token", "auth_refresh_token", "password",
+// "user_private_key", and "kept_desktop_proxy", which may hold the password of the user's own
+// proxy): they are stored sealed by the user's data protection behind a mark. A value
 // without the mark is a plain value stored by an older version and is read as it is (it is sealed
 // at its next set); a marked value that cannot be opened reads as absent, with a warning that names
 // the key only. A secret's setter throws StateError, and stores nothing, when the protection is not
@@ -215,6 +216,13 @@ public:
     void setDebugViewMode(bool value);
     std::optional<std::string> getUserPrivateKey() const;  // secret
     void setUserPrivateKey(std::string_view key);
+
+    // The desktop's own proxy settings as the system proxy kept them before it first pointed the
+    // desktop at the local proxy (secret); absent while the desktop has its own. The remover
+    // gives whether the file was written.
+    std::optional<std::string> getKeptDesktopProxy() const;
+    void setKeptDesktopProxy(std::string_view settings);
+    bool removeKeptDesktopProxy();
 
     // Removes every key of the store, also those other components keep there.
     bool clear();

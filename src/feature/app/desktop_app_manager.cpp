@@ -47,8 +47,24 @@ QMainWindow* DesktopAppManager::window() const {
     return m_window.get();
 }
 
+void DesktopAppManager::holdWindow() {
+    m_windowHeld = true;
+}
+
+void DesktopAppManager::releaseWindow() {
+    m_windowHeld = false;
+    if (m_showWhenReleased) {
+        m_showWhenReleased = false;
+        showWindow();
+    }
+}
+
 void DesktopAppManager::showWindow() {
     if (m_exiting) {
+        return;
+    }
+    if (m_windowHeld) {
+        m_showWhenReleased = true;
         return;
     }
     m_window->setWindowState(Qt::WindowNoState);
@@ -86,6 +102,7 @@ void DesktopAppManager::showStartupFailure(const QString& message) {
     const auto texts = lookupAppLocalizations(Utils::localeLanguage());
     m_window->setCentralWidget(
         new StartupFailureView(message, texts->exit(), [this] { spawnGuarded(exitApp()); }));
+    releaseWindow();
 }
 
 QCoro::Task<void> DesktopAppManager::initTrayManager(std::shared_ptr<const AppLocalizations> texts,

@@ -54,6 +54,10 @@ public:
     // loop, without waiting here.
     QCoro::Task<void> init();
     QMainWindow* window() const;
+    // Keeps the window from showing until released: start-up first puts back what an earlier run
+    // left changed on the desktop. Released, it shows when its time has come meanwhile.
+    void holdWindow();
+    void releaseWindow();
     // Brings the shown window to the front, restored when minimised, and gives it the focus: a
     // later launch of the application asked for it.
     void raiseWindow();
@@ -100,6 +104,8 @@ private:
     int m_nextItemId = 1;
     Subscription m_trayListener;
     bool m_exiting = false;
+    bool m_windowHeld = false;
+    bool m_showWhenReleased = false;
 };
 
 // Only start-up can make it; read from any other container it throws UnimplementedError.

@@ -49,6 +49,17 @@ std::string failureText(const std::string& action, const std::exception& error) 
     return "Failed to " + action + ": '" + std::string(error.what()) + "'.";
 }
 
+// The local proxy asks for a user name and password when the settings say so and name a user,
+// as the core host reads the same settings.
+std::optional<CustomProxyManager::Credentials> localProxyCredentials(
+    const SettingsState& settings) {
+    if (!settings.authUsernamePassword() || !settings.username() || settings.username()->empty() ||
+        !settings.password()) {
+        return std::nullopt;
+    }
+    return CustomProxyManager::Credentials{*settings.username(), *settings.password()};
+}
+
 }  // namespace
 
 VpnConnectorNotifier::VpnConnectorNotifier(Dependencies dependencies)
@@ -166,6 +177,7 @@ QCoro::Task<bool> VpnConnectorNotifier::start(CurrentVpnState current, SettingsS
     };
     const bool proxyMode = settings.mode() == ConnectionMode::proxy;
     m_proxyPort = proxyMode ? parseDecimalInt(settings.httpProxyPort()) : std::nullopt;
+    m_proxyCredentials = localProxyCredentials(settings);
     m_systemProxySet = false;
 
     std::string logText;
@@ -185,7 +197,7 @@ QCoro::Task<bool> VpnConnectorNotifier::start(CurrentVpnState current, SettingsS
     if (started && m_proxyPort) {
         try {
             const auto systemProxy = m_dependencies.systemProxy;
-            auto setting = systemProxy->setAsSystemProxy(*m_proxyPort);
+            auto setting = systemProxy->setAsSystemProxy(*m_proxyPort, m_proxyCredentials);
             co_await std::move(setting);
             if (!alive) {
                 co_return true;
@@ -312,7 +324,7 @@ QCoro::Task<void> VpnConnectorNotifier::followWithSystemProxy(bool connected) {
     const int port = *m_proxyPort;
     try {
         if (connected) {
-            auto setting = systemProxy->setAsSystemProxy(port);
+            auto setting = systemProxy->setAsSystemProxy(port, m_proxyCredentials);
             co_await std::move(setting);
         } else {
             auto cleaning = systemProxy->cleanSystemProxy();

@@ -121,5 +121,6 @@ private:
     bool m_polling = false;
     // The HTTP port of a connection started in proxy mode, and whether the desktop points at it.
     std::optional<int> m_proxyPort;
+    std::optional<CustomProxyManager::Credentials> m_proxyCredentials;
     bool m_systemProxySet = false;
 };

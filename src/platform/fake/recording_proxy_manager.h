@@ -12,11 +12,15 @@ class RecordingProxyManager final : public CustomProxyManager {
 public:
     struct Request {
         std::optional<int> port;  // none: cleared
+        std::optional<Credentials> credentials = std::nullopt;
         bool operator==(const Request&) const = default;
     };
 
-    QCoro::Task<void> setAsSystemProxy(int port) override {
-        m_requests.push_back({port});
+    QCoro::Task<void> setAsSystemProxy(int port, std::optional<Credentials> credentials) override {
+        m_requests.push_back({port, credentials});
+        if (m_unavailable) {
+            throw DesktopProxyUnavailable("the desktop has no proxy setting");
+        }
         if (m_failing) {
             throw StateError("the desktop refused the proxy setting");
         }
@@ -31,15 +35,19 @@ public:
         m_port.reset();
         co_return;
     }
+    bool keepsDesktopSettings() const override { return m_port.has_value(); }
 
     // The port of the proxy now set, none when cleared.
     std::optional<int> port() const { return m_port; }
     const std::vector<Request>& requests() const { return m_requests; }
     // Every later request is recorded and then fails.
     void setFailing(bool failing) { m_failing = failing; }
+    // Every later setting is recorded and fails as on a desktop without a proxy setting.
+    void setUnavailable(bool unavailable) { m_unavailable = unavailable; }
 
 private:
     std::optional<int> m_port;
     std::vector<Request> m_requests;
     bool m_failing = false;
+    bool m_unavailable = false;
 };

@@ -112,7 +112,7 @@ protected:
             .geoData = std::make_shared<GeoDatRepository>(
                 std::shared_ptr<Database>(&m_database.db(), [](Database*) {}),
                 [this] { return m_hostFolder.path().toStdString(); }),
-            .systemProxy = std::make_shared<GnomeProxyManager>(),
+            .systemProxy = std::make_shared<GnomeProxyManager>(m_preferences),
             .sendVariable = [socket =
                                  m_socket](const Json& variable) { socket->sendMessage(variable); },
             .listenToStatistic =
@@ -143,9 +143,16 @@ protected:
     }
 
     SettingsState settings() const {
-        return SettingsState().copyWith({.socksProxyPort = std::to_string(m_socksPort),
-                                         .httpProxyPort = std::to_string(m_httpPort),
-                                         .mode = ConnectionMode::proxy});
+        const SettingsState plain =
+            SettingsState().copyWith({.socksProxyPort = std::to_string(m_socksPort),
+                                      .httpProxyPort = std::to_string(m_httpPort),
+                                      .mode = ConnectionMode::proxy});
+        if (!m_withCredentials) {
+            return plain;
+        }
+        return plain.copyWith({.authUsernamePassword = true,
+                               .username = std::optional<std::string>("jane"),
+                               .password = std::optional<std::string>("s3cret")});
     }
 
     bool connect() {
@@ -157,6 +164,7 @@ protected:
     std::string proxyMode() const { return m_desktop.value("system/proxy", "mode"); }
 
     static constexpr const char* serverId = "vmess-server";
+    bool m_withCredentials = false;
     DesktopKeyfile m_desktop;
     QTemporaryDir m_hostFolder;
     FakeHttpServer m_web;
@@ -213,6 +221,29 @@ TEST_F(ConnectionThroughCoreTest, ACoreThatDiesIsSeenStoppedWithinTwoPolls) {
                          2 * VpnConnectorNotifier::pollInterval + 1s));
     EXPECT_TRUE(runUntil([&] { return proxyMode() == "'none'"; }, 2s));
     EXPECT_FALSE(m_status->state().isConnected);
+}
+
+// LAN sharing with a user name: the local proxy asks for it, and the desktop's HTTP proxy carries
+// it, so that a program using the desktop's setting gets the page instead of a refusal.
+TEST_F(ConnectionThroughCoreTest, WithCredentialsTheDesktopProxyCarriesThem) {
+    m_withCredentials = true;
+    ASSERT_TRUE(connect()) << m_notifier->state().toString();
+    ASSERT_EQ(proxyMode(), "'manual'");
+    EXPECT_EQ(m_desktop.value("system/proxy/http", "use-authentication"), "true");
+    EXPECT_EQ(m_desktop.value("system/proxy/http", "authentication-user"), "'jane'");
+    EXPECT_EQ(m_desktop.value("system/proxy/http", "authentication-password"), "'s3cret'");
+    const auto port =
+        static_cast<std::uint16_t>(std::stoi(m_desktop.value("system/proxy/http", "port")));
+    const std::string url = m_web.url(QStringLiteral("/index.html")).toStdString();
+    const FetchResult withThem = fetchThroughProxy(
+        url, QNetworkProxy::HttpProxy, port, 10s, QStringLiteral("jane"), QStringLiteral("s3cret"));
+    ASSERT_TRUE(withThem.ok) << withThem.error;
+    EXPECT_EQ(withThem.body, page.toStdString());
+    EXPECT_FALSE(fetchThroughProxy(url, QNetworkProxy::HttpProxy, port).ok);
+
+    runTask(m_notifier->stop(), 20s);
+    EXPECT_EQ(m_desktop.value("system/proxy/http", "use-authentication"), "false");
+    EXPECT_EQ(m_desktop.value("system/proxy/http", "authentication-password"), "''");
 }
 
 }  // namespace

@@ -57,6 +57,12 @@ void ChildProcess::kill() {
     m_process->waitForFinished(1000);
 }
 
+void ChildProcess::sendSignal(int number) {
+    if (isRunning()) {
+        ::kill(static_cast<pid_t>(m_process->processId()), number);
+    }
+}
+
 QByteArray ChildProcess::output() {
     if (isRunning()) {
         m_process->waitForReadyRead(100);

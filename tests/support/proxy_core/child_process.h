@@ -27,6 +27,8 @@ public:
     void stop();
     // Ends the program at once, as a crash would: it cleans nothing up.
     void kill();
+    // Sends the signal (SIGTERM, SIGINT, …) and returns at once.
+    void sendSignal(int number);
     // Everything it wrote to standard output and standard error so far.
     QByteArray output();
 

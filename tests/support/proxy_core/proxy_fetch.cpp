@@ -10,9 +10,10 @@
 #include "support/event_loop.h"
 
 FetchResult fetchThroughProxy(const std::string& url, QNetworkProxy::ProxyType type,
-                              std::uint16_t proxyPort, std::chrono::milliseconds timeout) {
+                              std::uint16_t proxyPort, std::chrono::milliseconds timeout,
+                              const QString& user, const QString& password) {
     QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy(type, QStringLiteral("127.0.0.1"), proxyPort));
+    manager.setProxy(QNetworkProxy(type, QStringLiteral("127.0.0.1"), proxyPort, user, password));
     QNetworkRequest request(QUrl(QString::fromStdString(url)));
     request.setTransferTimeout(static_cast<int>(timeout.count()));
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
