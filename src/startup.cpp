@@ -6,6 +6,7 @@
 #include <qcoro/qcorofuture.h>
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -377,6 +378,9 @@ QCoro::Task<void> Startup::repairSystemProxy(std::shared_ptr<SharedPreferences> 
         co_return;
     }
     m_desktop->holdWindow();
+    // A desktop whose settings service hangs does not keep the window away for long.
+    QTimer::singleShot(m_services.resetBound, m_desktop.get(),
+                       [desktop = m_desktop.get()] { desktop->releaseWindow(); });
     try {
         auto cleaning = systemProxy->cleanSystemProxy();
         co_await std::move(cleaning);

@@ -91,7 +91,8 @@ struct StartupServices {
     std::string databaseKey;
     // The key of own encrypted links (a build setting).
     std::string linkKey;
-    // How long closing waits for the system settings to be reset.
+    // How long closing waits for the system settings to be reset, and the longest the window
+    // waits for start-up to put back a desktop proxy an earlier run left set.
     std::chrono::milliseconds resetBound{3000};
     // Ends the event loop; QCoreApplication::exit when not given.
     std::function<void(int exitCode)> quit;
