@@ -16,6 +16,8 @@
 #include "feature/connections/import_log_text.h"
 #include "feature/connections/link_importer.h"
 #include "feature/connections/link_importer_provider.h"
+#include "feature/speed_tester/speed_tester_notifier.h"
+#include "feature/speed_tester/speed_tester_providers.h"
 
 namespace {
 
@@ -32,17 +34,20 @@ const Provider<SubscriptionNotifier> subscriptionNotifier{
         return std::make_shared<SubscriptionNotifier>(
             container.read(linkImporterProvider),
             container.read(sharedPreferencesRepositoryProvider),
-            readIfProvided(container, crashReporterProvider));
+            readIfProvided(container, crashReporterProvider),
+            readIfProvided(container, speedTesterNotifierProvider));
     }};
 
 SubscriptionNotifier::SubscriptionNotifier(std::shared_ptr<LinkImporter> importer,
                                            std::shared_ptr<SharedPreferencesRepository> preferences,
-                                           std::shared_ptr<CrashReporter> crashReporter)
+                                           std::shared_ptr<CrashReporter> crashReporter,
+                                           std::shared_ptr<SpeedTesterNotifier> speedTester)
     : StateNotifier(SubscriptionState{
           .subscription = {.url = "", .createDate = DateTime::fromClock(importer->clock().now())}}),
       m_importer(std::move(importer)),
       m_preferences(std::move(preferences)),
       m_crashReporter(std::move(crashReporter)),
+      m_speedTester(std::move(speedTester)),
       m_logger(Logger::get("SubscriptionNotifier")) {}
 
 SubscriptionNotifier::~SubscriptionNotifier() = default;
@@ -258,6 +263,17 @@ void SubscriptionNotifier::deleteSubscription(const std::string& id) {
         database.vpnDao().deleteVPNsBySubscription(id);
         database.subscriptionDao().hardDelete(id);
     });
+}
+
+QCoro::Task<void> SubscriptionNotifier::sortBySpeed() {
+    if (!m_speedTester) {
+        co_return;
+    }
+    // The tester may outlive this notifier's state changes: it gets its own copies.
+    const std::shared_ptr<SpeedTesterNotifier> tester = m_speedTester;
+    QCoro::Task<void> sorting =
+        tester->sortYourServersBySpeed(m_importer->clientId(), state().subscription);
+    co_await sorting;
 }
 
 std::string SubscriptionNotifier::createSkarnelioSubscriptionUrl(

@@ -19,6 +19,7 @@ class CrashReporter;
 class LinkImporter;
 class Logger;
 class SharedPreferencesRepository;
+class SpeedTesterNotifier;
 
 // The server-list subscriptions: opens one with a paged live list of its servers, edits and saves
 // it, refreshes it from its address, refreshes all of them by hand or, when due, on the return to
@@ -33,6 +34,10 @@ class SharedPreferencesRepository;
 // A refresh of all goes through the subscriptions one after another; one that fails is logged
 // and the next one follows; the time of the run is stored afterwards ("last_checked_update_
 // subscriptions"), which also postpones the next automatic run. The two runs of all never overlap.
+//
+// Sorting by speed is the speed tester's run over the opened subscription's servers: the delays
+// it measures reorder the live list, and with "delete VPNs without speed from subscription" set
+// it removes the servers the core tested and found dead.
 class SubscriptionNotifier final : public StateNotifier<SubscriptionState>,
                                    public AutomaticSubscriptionUpdate {
 public:
@@ -40,10 +45,12 @@ public:
     // The automatic refresh's interval when none is stored.
     static constexpr std::int64_t defaultIntervalMinutes = 1440;
 
-    // Without a crash reporter (null) the automatic refresh only logs its failures.
+    // Without a crash reporter (null) the automatic refresh only logs its failures; without a
+    // speed tester (null) sorting does nothing.
     SubscriptionNotifier(std::shared_ptr<LinkImporter> importer,
                          std::shared_ptr<SharedPreferencesRepository> preferences,
-                         std::shared_ptr<CrashReporter> crashReporter);
+                         std::shared_ptr<CrashReporter> crashReporter,
+                         std::shared_ptr<SpeedTesterNotifier> speedTester = nullptr);
     ~SubscriptionNotifier() override;
     Q_DISABLE_COPY_MOVE(SubscriptionNotifier)
 
@@ -74,6 +81,11 @@ public:
     // The subscription and its servers, in one transaction.
     void deleteSubscription(const std::string& id);
 
+    // Tests the opened subscription's servers; ends when the speed tester's run ends and fails
+    // with its failure.
+    QCoro::Task<void> sortBySpeed();
+    const std::shared_ptr<SpeedTesterNotifier>& speedTester() const { return m_speedTester; }
+
     // The own encrypted subscription link: of its address for a list that is downloaded, else of
     // the share links of its servers, one a line.
     std::string createSkarnelioSubscriptionUrl(const Model::Subscription& subscription) const;
@@ -93,6 +105,7 @@ private:
     std::shared_ptr<LinkImporter> m_importer;
     std::shared_ptr<SharedPreferencesRepository> m_preferences;
     std::shared_ptr<CrashReporter> m_crashReporter;
+    std::shared_ptr<SpeedTesterNotifier> m_speedTester;
     const Logger& m_logger;
     Subscription m_servers;
     int m_refreshes = 0;

@@ -5,22 +5,15 @@
 #include <string>
 #include <vector>
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-
 #include "core/repository/dao/subscription_dao.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/utils/share_link/vpn_config.h"
 #include "feature/speed_tester/speed_tester_notifier.h"
-#include "platform/platform_factory.h"
-#include "shared_channel/core_access.h"
-#include "shared_channel/web_socket_client.h"
 #include "support/event_loop.h"
-#include "support/fake_http_server.h"
 #include "support/proxy_core/loopback.h"
 #include "support/proxy_core/socks5_server.h"
 
+#include "real_core_measurements.h"
 #include "speed_tester_test_bed.h"
 
 // The search through the real core host and Debian's v2ray: a live SOCKS server on 127.0.0.1, a
@@ -36,51 +29,17 @@ const std::string uuid = "5a3e2b1c-7d44-4f0e-9a61-3c2b8e7f1d20";
 class SearchThroughCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_web.setDefaultReply(FakeHttpServer::Reply::text(200, "checked"));
-        for (const char* name : {"geoip.dat", "geosite.dat"}) {
-            ASSERT_TRUE(
-                QFile::copy(QStringLiteral(SKARNELIO_GEO_DATA_DIR "/") + QLatin1String(name),
-                            QDir(m_hostFolder.path()).filePath(QLatin1String(name))));
-        }
-        const CoreAccess access = CoreAccess::generate();
-        m_channel =
-            PlatformFactory::createVpnChannel(access, m_web.url(QStringLiteral("/")).toStdString());
-        const std::uint16_t socketPort = freeLoopbackPort();
-        runTask(
-            m_channel->invoke("initializeCore", {{"port", std::to_string(socketPort)},
-                                                 {"directory", m_hostFolder.path().toStdString()},
-                                                 {"environment", "production"}}));
-        m_socket =
-            std::make_shared<WebSocketClient>(access.clientAddress(socketPort), Clock::system());
-        m_socket->open();
-        ASSERT_TRUE(runUntil([&] {
-            return m_socket->connectionState() == WebSocketClient::ConnectionState::connected;
-        }));
-
-        m_bed.replaceCheckSites({m_web.url(QStringLiteral("/check")).toStdString()});
+        m_bed.replaceCheckSites({m_core.checkSite()});
         m_bed.settings =
             m_bed.settings.copyWith({.httpGetTimeout = 8, .httpSiteCheckerTimeout = 8});
         m_bed.database().subscriptionDao().upsert(m_subscription);
         m_bed.database().vpnDao().upsert(server("live", "socks", m_socks.port()));
         m_bed.database().vpnDao().upsert(server("dead", "socks", freeLoopbackPort()));
         m_bed.database().vpnDao().upsert(server("reality", "vless", m_socks.port()));
-
-        auto dependencies = m_bed.dependencies();
-        dependencies.channel = m_channel;
-        dependencies.listenToResponseCommand =
-            [socket = m_socket](std::function<void(const ResponseCommand&)> listener) {
-                return socket->listenToResponseCommand(std::move(listener));
-            };
-        dependencies.connectTcp = nullptr;
-        dependencies.clock = &Clock::system();
-        m_notifier = std::make_shared<SpeedTesterNotifier>(std::move(dependencies));
+        m_notifier = std::make_shared<SpeedTesterNotifier>(m_core.wire(m_bed.dependencies()));
     }
 
-    void TearDown() override {
-        m_notifier.reset();
-        m_socket.reset();
-        m_channel.reset();
-    }
+    void TearDown() override { m_notifier.reset(); }
 
     Vpn server(const std::string& id, const std::string& protocol, std::uint16_t port) const {
         Json specification{
@@ -115,13 +74,10 @@ protected:
     }
 
     SpeedTesterTestBed m_bed;
-    QTemporaryDir m_hostFolder;
-    FakeHttpServer m_web;
+    RealCoreMeasurements m_core;
     Socks5Server m_socks;
     const Model::Subscription m_subscription{.url = "https://list.example/",
                                              .id = std::string("sub")};
-    std::shared_ptr<VpnChannel> m_channel;
-    std::shared_ptr<WebSocketClient> m_socket;
     std::shared_ptr<SpeedTesterNotifier> m_notifier;
 };
 

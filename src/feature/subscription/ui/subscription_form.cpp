@@ -17,13 +17,13 @@
 #include "base/provider/read_if_provided.h"
 #include "base/state/qt_listen.h"
 #include "base/text/utf16.h"
-#include "core/model/enum_names.h"
 #include "core/navigation/navigation_keys.h"
+#include "core/repository/shared_preferences_providers.h"
+#include "core/repository/shared_preferences_repository.h"
 #include "core/services/crash_reporter.h"
 #include "core/view/components/accordion.h"
 #include "core/view/components/bordered_switch_list_tile.h"
 #include "core/view/components/container_box.h"
-#include "core/view/components/country_icon.h"
 #include "core/view/components/delete_confirmation_dialog.h"
 #include "core/view/components/raised_button.h"
 #include "core/view/components/screen_app_bar.h"
@@ -32,6 +32,10 @@
 #include "core/view/widgets/progress_indicator.h"
 #include "core/view/widgets/text_label.h"
 #include "feature/connections/import_failure_message.h"
+#include "feature/home/servers/ui/server_list_model.h"
+#include "feature/home/servers/ui/server_list_view.h"
+#include "feature/home/servers/ui/server_row_actions.h"
+#include "feature/speed_tester/speed_tester_notifier.h"
 #include "feature/subscription/subscription_notifier.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
@@ -52,27 +56,6 @@ TextLabel* errorLabel() {
     auto* label = new TextLabel(CustomTypography::body50r().withColor(AppColors::error));
     label->hide();
     return label;
-}
-
-// One server of the subscription: its flag, its remark (or address) and its address.
-QWidget* serverRow(const VpnWithStatus& row) {
-    auto* content = new QWidget;
-    auto* line = new QHBoxLayout(content);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(new CountryIcon(row.vpn.countryIcon()));
-    auto* texts = new QVBoxLayout;
-    auto* name = new TextLabel(toQString(row.vpn.remark.value_or(row.vpn.countryName())),
-                               CustomTypography::body100r());
-    name->setMaximumLines(1);
-    texts->addWidget(name);
-    texts->addWidget(
-        new TextLabel(toQString(row.vpn.yourIpDisplay() + ":" + std::to_string(row.vpn.port) +
-                                "  " + std::string(enumName(row.vpn.protocol))),
-                      CustomTypography::body50r().withColor(AppColors::mutedText)));
-    line->addLayout(texts, 1);
-    auto* box = new ContainerBox(content);
-    box->setObjectName(QStringLiteral("serverRow"));
-    return box;
 }
 
 QLineEdit* field(const char* name) {
@@ -109,11 +92,18 @@ SubscriptionForm::SubscriptionForm(ProviderContainer& container, QWidget* parent
       m_urlError(errorLabel()),
       m_save(new RaisedButton(QString())),
       m_update(new RaisedButton(QString())),
-      m_servers(new QVBoxLayout),
-      m_serverList(new QWidget) {
+      m_sort(new RaisedButton(QString())),
+      m_rowActions(ServerRowActions::fromContainer(container, this)),
+      m_debugView([preferences = container.read(sharedPreferencesRepositoryProvider)] {
+          return preferences->isDebugViewMode();
+      }) {
+    m_list =
+        new ServerListView({.ownDelay = true, .menuButton = true, .debugView = m_debugView}, true);
     setObjectName(QStringLiteral("subscriptionForm"));
     m_save->setObjectName(QStringLiteral("save"));
     m_update->setObjectName(QStringLiteral("update"));
+    m_sort->setObjectName(QStringLiteral("sortBySpeed"));
+    m_list->setObjectName(QStringLiteral("subscriptionServers"));
     const auto& subscription = m_notifier->state().subscription;
     m_remark->setText(toQString(subscription.remark.value_or(std::string())));
     m_url->setText(toQString(subscription.url));
@@ -135,10 +125,9 @@ SubscriptionForm::SubscriptionForm(ProviderContainer& container, QWidget* parent
     column->setContentsMargins(16, 8, 16, 16);
     column->setSpacing(8);
     column->addWidget(m_section);
-    m_servers->setContentsMargins(0, 0, 0, 0);
-    m_servers->setSpacing(8);
-    m_serverList->setLayout(m_servers);
-    column->addWidget(m_serverList);
+    auto* servers = new ContainerBox(m_list);
+    servers->setObjectName(QStringLiteral("subscriptionServersBox"));
+    column->addWidget(servers);
     column->addStretch();
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
@@ -181,11 +170,18 @@ SubscriptionForm::SubscriptionForm(ProviderContainer& container, QWidget* parent
             [this](bool value) { m_notifier->setSubscriptionIsSpeedChecked(value); });
     connect(m_save, &RaisedButton::clicked, this, &SubscriptionForm::onSaveClicked);
     connect(m_update, &RaisedButton::clicked, this, &SubscriptionForm::onUpdateClicked);
+    connect(m_sort, &RaisedButton::clicked, this, &SubscriptionForm::onSortClicked);
+    connect(m_list, &ServerListView::menuRequested, this, &SubscriptionForm::showRowMenu);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &SubscriptionForm::onScrolled);
     listenWhileAlive(
         this, *m_notifier, [this](const SubscriptionState& state) { onStateChanged(state); },
         StateNotifier<SubscriptionState>::Fire::Immediately);
+    if (const auto& tester = m_notifier->speedTester()) {
+        listenWhileAlive(
+            this, *tester, [this](const SpeedTesterState& state) { onTesterChanged(state); },
+            StateNotifier<SpeedTesterState>::Fire::Immediately);
+    }
     retranslate();
 }
 
@@ -202,7 +198,11 @@ QWidget* SubscriptionForm::makeForm() {
     column->addWidget(m_url);
     column->addWidget(m_urlError);
     column->addWidget(m_save);
-    column->addWidget(m_update);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    buttons->addWidget(m_update);
+    buttons->addWidget(m_sort);
+    column->addLayout(buttons);
     // A pasted or decrypted list is never downloaded: nothing to switch, edit or update.
     for (QWidget* part : {static_cast<QWidget*>(m_manually), static_cast<QWidget*>(m_automatically),
                           static_cast<QWidget*>(m_url), static_cast<QWidget*>(m_update)}) {
@@ -213,6 +213,10 @@ QWidget* SubscriptionForm::makeForm() {
 
 int SubscriptionForm::serverRows() const {
     return static_cast<int>(m_listed);
+}
+
+QMenu* SubscriptionForm::showRowMenu(const VpnWithStatus& server, const QPoint& globalPosition) {
+    return ServerRowMenu::popup(server, true, m_debugView(), m_rowActions, this, globalPosition);
 }
 
 void SubscriptionForm::changeEvent(QEvent* event) {
@@ -237,6 +241,7 @@ void SubscriptionForm::retranslate() {
     if (!m_updating) {
         m_update->setText(texts.update());
     }
+    m_sort->setText(texts.sortYourVpnBySpeed());
 }
 
 void SubscriptionForm::onStateChanged(const SubscriptionState& state) {
@@ -244,17 +249,27 @@ void SubscriptionForm::onStateChanged(const SubscriptionState& state) {
         m_updating = state.updating;
         m_update->setLabelWidget(m_updating ? new ProgressIndicator(24) : nullptr);
     }
-    if (state.vpns.size() != m_listed ||
-        m_servers->count() != static_cast<int>(state.vpns.size())) {
-        while (QLayoutItem* item = m_servers->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        for (const auto& row : state.vpns) {
-            m_servers->addWidget(serverRow(row));
-        }
-        m_listed = state.vpns.size();
-        retranslate();
+    m_sort->setVisible(state.subscription.isSpeedChecked);
+    // The edits of the form change the state too: the rows are redrawn only when they changed.
+    if (m_rows && *m_rows == state.vpns) {
+        return;
+    }
+    m_rows = std::make_shared<const std::vector<VpnWithStatus>>(state.vpns);
+    std::vector<const VpnWithStatus*> pointers;
+    pointers.reserve(m_rows->size());
+    for (const VpnWithStatus& row : *m_rows) {
+        pointers.push_back(&row);
+    }
+    m_list->serverModel()->setRows(m_rows, std::move(pointers));
+    m_listed = m_rows->size();
+    retranslate();
+}
+
+void SubscriptionForm::onTesterChanged(const SpeedTesterState& state) {
+    const bool sorting = state.yourVPNClicked.value_or(false);
+    if (sorting != m_sorting) {
+        m_sorting = sorting;
+        m_sort->setLabelWidget(m_sorting ? new ProgressIndicator(24) : nullptr);
     }
 }
 
@@ -316,6 +331,14 @@ void SubscriptionForm::onUpdateClicked() {
             key->current()->showSnackBar(importFailureMessage(failure, key->current()->texts()));
         }
     }(m_notifier, m_container.read(scaffoldMessengerKeyProvider)));
+}
+
+void SubscriptionForm::onSortClicked() {
+    const auto& tester = m_notifier->speedTester();
+    if (!tester || tester->state().yourVPNClicked.value_or(false)) {
+        return;
+    }
+    spawnGuarded(m_notifier->sortBySpeed());
 }
 
 void SubscriptionForm::onScrolled() {

@@ -44,4 +44,16 @@ std::unique_ptr<QMenu> make(const VpnWithStatus& row, bool own, bool debugView,
     return menu;
 }
 
+QMenu* popup(const VpnWithStatus& row, bool own, bool debugView, const Actions& actions,
+             QWidget* parent, const QPoint& globalPosition) {
+    std::unique_ptr<QMenu> menu = make(row, own, debugView, actions, parent);
+    if (!menu) {
+        return nullptr;
+    }
+    QMenu* shown = menu.release();
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->popup(globalPosition);
+    return shown;
+}
+
 }  // namespace ServerRowMenu

@@ -6,6 +6,7 @@
 #include "core/repository/dao/vpn_with_status.h"
 
 class QMenu;
+class QPoint;
 class QWidget;
 
 // The menu of one server row. An own server offers, in this order: test, QR code, copy, share,
@@ -26,5 +27,8 @@ struct Actions {
 // None when the row has nothing to offer.
 std::unique_ptr<QMenu> make(const VpnWithStatus& row, bool own, bool debugView,
                             const Actions& actions, QWidget* parent);
+// Shows the menu at the place (it deletes itself when it closes); none when it has nothing.
+QMenu* popup(const VpnWithStatus& row, bool own, bool debugView, const Actions& actions,
+             QWidget* parent, const QPoint& globalPosition);
 
 }  // namespace ServerRowMenu

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -355,13 +354,7 @@ void ServersTab::applyPick(const VpnWithStatus& server) {
 
 void ServersTab::showRowMenu(const VpnWithStatus& server, bool own, const QPoint& globalPosition) {
     const bool debugView = m_context.debugView && m_context.debugView();
-    auto menu = ServerRowMenu::make(server, own, debugView, m_context.rowActions, this);
-    if (!menu) {
-        return;
-    }
-    QMenu* shown = menu.release();
-    shown->setAttribute(Qt::WA_DeleteOnClose);
-    shown->popup(globalPosition);
+    ServerRowMenu::popup(server, own, debugView, m_context.rowActions, this, globalPosition);
 }
 
 void ServersTab::waitingForSyncing() {
