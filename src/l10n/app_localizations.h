@@ -119,6 +119,8 @@ public:
     virtual QString qrcode() const = 0;
     virtual QString qrCodeScannedSuccessfully() const = 0;
     virtual QString scanQRCode() const = 0;
+    virtual QString noCameraFound() const = 0;
+    virtual QString cameraCannotStart() const = 0;
     virtual QString url() const = 0;
     virtual QString vpnAddressUrl() const = 0;
     virtual QString vpnAddressUrlError() const = 0;
@@ -320,8 +322,10 @@ public:
     virtual QString aboutDescription1() const = 0;
     virtual QString aboutDescription2() const = 0;
     virtual QString aboutDescription3() const = 0;
-    virtual QString aboutDescription4() const = 0;
-    virtual QString aboutDescription5() const = 0;
+    // arg: the maker's web address
+    virtual QString aboutDescription4(const QString& arg) const = 0;
+    // arg: the maker's contact e-mail address
+    virtual QString aboutDescription5(const QString& arg) const = 0;
     virtual QString dataDisclosure() const = 0;
     virtual QString dataDisclosureDesc() const = 0;
     virtual QString dataTransfer() const = 0;

@@ -65,7 +65,7 @@ std::string joined(const std::vector<std::string>& problems) {
 }  // namespace
 
 TEST(CatalogRules, EnglishAndAWellFormedTranslationOfEveryLanguagePass) {
-    EXPECT_EQ(english().entries.size(), 303u);
+    EXPECT_EQ(english().entries.size(), 305u);
     EXPECT_EQ(joined(CatalogRules::check(english(), english())), "");
     for (const auto code : CatalogRules::languageCodes()) {
         if (code != "en") {
@@ -104,7 +104,7 @@ TEST(CatalogRules, EachBrokenRuleIsReportedWithItsKey) {
          "`lastChecked`: the text must hold {arg} exactly once"},
         {"de", set("lastChecked", "{arg}: {arg}"),
          "`lastChecked`: the text must hold {arg} exactly once"},
-        {"de", set("save", "{arg} speichern"), "`save`: only the seven methods may hold {arg}"},
+        {"de", set("save", "{arg} speichern"), "`save`: only the nine methods may hold {arg}"},
         {"de", set("serverPortHint", "10 810"),
          "`serverPortHint`: must keep the English text \"10810\""},
         {"ru", set("appName", "Скарнелио"), "`appName`: must keep the English text"},

@@ -287,7 +287,7 @@ private:
         if (isMethod(key) && markers != 1) {
             problem(key, "the text must hold {arg} exactly once");
         } else if (!isMethod(key) && markers != 0) {
-            problem(key, "only the seven methods may hold {arg}");
+            problem(key, "only the nine methods may hold {arg}");
         }
         if (fixedKeys().count(key) && text != english) {
             problem(key, "must keep the English text \"" + english + "\"");
@@ -403,9 +403,15 @@ const std::vector<std::string_view>& languageCodes() {
 }
 
 const std::vector<std::string_view>& methodKeys() {
-    static const std::vector<std::string_view> keys{
-        "databaseFileKept", "findFastestVPNProgress", "findingFastestVPNsProgress", "lastChecked",
-        "lastDownloaded",   "newVersionLabel",        "vpnNotificationContentText"};
+    static const std::vector<std::string_view> keys{"aboutDescription4",
+                                                    "aboutDescription5",
+                                                    "databaseFileKept",
+                                                    "findFastestVPNProgress",
+                                                    "findingFastestVPNsProgress",
+                                                    "lastChecked",
+                                                    "lastDownloaded",
+                                                    "newVersionLabel",
+                                                    "vpnNotificationContentText"};
     return keys;
 }
 

@@ -151,7 +151,8 @@ void AboutScreen::showTexts() {
     const AppLocalizations& t = InterfaceLanguage::texts();
     m_bar->setTitle(t.about());
     m_texts = {t.aboutDescription1(), t.aboutDescription2(), t.aboutDescription3(),
-               t.aboutDescription4(), t.aboutDescription5()};
+               t.aboutDescription4(QString::fromStdString(m_links.website)),
+               t.aboutDescription5(QString::fromStdString(m_links.contactEmail))};
     m_characterEnds.clear();
     std::vector<int> lengths;
     for (const QString& text : m_texts) {

@@ -116,6 +116,29 @@ TEST(AboutScreenTest, TheDescriptionsAreTypedOnTheClock) {
     EXPECT_EQ(screen.descriptionText(), texts.aboutDescription2().left(4));
 }
 
+// The last two descriptions name the build's addresses, in every language.
+TEST(AboutScreenTest, TheLastDescriptionsNameTheBuildsAddresses) {
+    installTheme();
+    TestClock clock;
+    AboutScreen screen(makerLinks(), std::make_shared<FakeUrlOpener>(), clock);
+    screen.resize(800, 700);
+    screen.show();
+    QStringList shown;
+    for (int text = 0; text < 5; ++text) {
+        QTest::mouseClick(screen.description(), Qt::LeftButton);
+        shown << screen.description()->text();
+        clock.advance(TypewriterLoop::defaultPause + TypewriterLoop::defaultPerCharacter);
+    }
+    const auto& texts = InterfaceLanguage::texts();
+    EXPECT_EQ(shown[3], texts.aboutDescription4(QStringLiteral("https://maker.example/")));
+    EXPECT_EQ(shown[4], texts.aboutDescription5(QStringLiteral("hello@maker.example")));
+    EXPECT_TRUE(shown[3].endsWith(QStringLiteral("reach out to https://maker.example/")));
+    EXPECT_TRUE(shown[4].endsWith(QStringLiteral("send an email to hello@maker.example")));
+    for (const QString& text : shown) {
+        EXPECT_FALSE(text.contains(QStringLiteral("skarnelio.app"))) << text.toStdString();
+    }
+}
+
 // The link buttons open the web site and a mail to the contact address; the QR code holds the
 // web site; the four channel buttons open their pages in order.
 TEST(AboutScreenTest, LinksOpenTheMakersPages) {
