@@ -147,7 +147,7 @@ std::optional<std::string> qtModuleOf(const std::string& header) {
     static const QString headers = QLibraryInfo::path(QLibraryInfo::HeadersPath);
     static const char* modules[] = {"QtCore",       "QtGui",        "QtWidgets",    "QtNetwork",
                                     "QtSvg",        "QtWebSockets", "QtConcurrent", "QtTest",
-                                    "QtSvgWidgets", "QtOpenGL"};
+                                    "QtSvgWidgets", "QtOpenGL",     "QtMultimedia"};
     const auto slash = header.find('/');
     if (slash != std::string::npos) {
         const std::string module = header.substr(0, slash);

@@ -15,6 +15,8 @@
 #include "core/view/widgets/text_label.h"
 #include "feature/connections/add_server_notifier.h"
 #include "feature/connections/server_form_type.h"
+#include "feature/connections/ui/camera_qr_scan_source.h"
+#include "feature/connections/ui/camera_view.h"
 #include "feature/connections/ui/image_qr_scan_source.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
@@ -41,29 +43,36 @@ QRReaderScreen::QRReaderScreen(std::shared_ptr<AddServerNotifier> notifier,
       m_notifier(std::move(notifier)),
       m_tab(std::move(tab)),
       m_messenger(std::move(messenger)),
-      m_source(source ? std::move(source) : std::make_unique<ImageQrScanSource>()),
+      m_source(source ? std::move(source) : std::make_unique<CameraQrScanSource>()),
+      m_pictures(std::make_unique<ImageQrScanSource>()),
       m_label(new TextLabel(CustomTypography::body50r())) {
     setObjectName(QStringLiteral("qrReader"));
     setFixedHeight(boxHeight);
     m_label->setAlignment(Qt::AlignHCenter);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 8, 16, 8);
-    column->addWidget(makeImageView(), 5);
+    column->addWidget(makeView(), 5);
     column->addWidget(m_label, 1, Qt::AlignVCenter);
-    connect(m_source.get(), &QrScanSource::detected, this, &QRReaderScreen::onDetected);
-    m_source->start();
+    for (QrScanSource* each : {m_source.get(), static_cast<QrScanSource*>(m_pictures.get())}) {
+        connect(each, &QrScanSource::detected, this, &QRReaderScreen::onDetected);
+        each->start();
+    }
     showOutcome();
 }
 
 QRReaderScreen::~QRReaderScreen() {
     m_source->stop();
+    m_pictures->stop();
 }
 
-QWidget* QRReaderScreen::makeImageView() {
+QWidget* QRReaderScreen::makeView() {
     auto* view = new QWidget;
-    auto* image = dynamic_cast<ImageQrScanSource*>(m_source.get());
-    if (!image) {
-        return view;
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (auto* camera = dynamic_cast<CameraQrScanSource*>(m_source.get())) {
+        column->addWidget(new CameraView(*camera), 1);
+    } else {
+        column->addStretch(1);
     }
     auto* open = pictureButton("openPicture",
                                QIcon::fromTheme(QStringLiteral("document-open"),
@@ -71,13 +80,14 @@ QWidget* QRReaderScreen::makeImageView() {
     auto* paste = pictureButton(
         "pastePicture",
         QIcon::fromTheme(QStringLiteral("edit-paste"), style()->standardIcon(QStyle::SP_FileIcon)));
-    auto* row = new QHBoxLayout(view);
+    auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(open);
     row->addWidget(paste);
     row->addStretch();
+    column->addLayout(row);
     connect(open, &QToolButton::clicked, this, &QRReaderScreen::onOpenClicked);
-    connect(paste, &QToolButton::clicked, image, &ImageQrScanSource::scanClipboard);
+    connect(paste, &QToolButton::clicked, m_pictures.get(), &ImageQrScanSource::scanClipboard);
     return new ContainerBox(view);
 }
 
@@ -87,8 +97,7 @@ void QRReaderScreen::onOpenClicked() {
                                    QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.webp"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
-    auto* image = static_cast<ImageQrScanSource*>(m_source.get());
-    connect(dialog, &QFileDialog::fileSelected, image, &ImageQrScanSource::scanFile);
+    connect(dialog, &QFileDialog::fileSelected, m_pictures.get(), &ImageQrScanSource::scanFile);
     dialog->open();
 }
 
@@ -101,6 +110,7 @@ void QRReaderScreen::onDetected(const QrScanSource::Codes& codes) {
         return;
     }
     m_source->stop();
+    m_pictures->stop();
     if (Messenger* messenger = m_messenger->current()) {
         messenger->showSnackBar(messenger->texts().qrCodeScannedSuccessfully());
     }

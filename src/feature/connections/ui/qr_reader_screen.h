@@ -10,6 +10,7 @@
 #include "feature/connections/qr_scan_source.h"
 
 class AddServerNotifier;
+class ImageQrScanSource;
 class ServerFormTypeTabNotifier;
 class TextLabel;
 
@@ -18,8 +19,9 @@ class TextLabel;
 // link. A code with a link stops the source, says so in a snack bar, puts the link into the
 // import and switches the screen back to its Url mode, whose field shows it.
 //
-// Without a camera the source is an ImageQrScanSource: its view offers a picture file and the
-// clipboard's picture.
+// The source is the camera (CameraQrScanSource) unless one is given; its view shows the camera or
+// why there is none. Beneath it a picture file or the clipboard's picture can be read instead
+// (an ImageQrScanSource), which works the same way.
 class QRReaderScreen final : public QWidget {
     Q_OBJECT
 
@@ -33,6 +35,7 @@ public:
     ~QRReaderScreen() override;
 
     QrScanSource& source() const { return *m_source; }
+    ImageQrScanSource& pictureSource() const { return *m_pictures; }
     TextLabel* label() const { return m_label; }
 
 protected:
@@ -41,7 +44,7 @@ protected:
 private:
     enum class Outcome { waiting, noLink, link };
 
-    QWidget* makeImageView();
+    QWidget* makeView();
     void onDetected(const QrScanSource::Codes& codes);
     void onOpenClicked();
     void showOutcome();
@@ -50,6 +53,7 @@ private:
     std::shared_ptr<ServerFormTypeTabNotifier> m_tab;
     std::shared_ptr<GlobalKey<Messenger>> m_messenger;
     std::unique_ptr<QrScanSource> m_source;
+    std::unique_ptr<ImageQrScanSource> m_pictures;
     TextLabel* m_label;
     Outcome m_outcome = Outcome::waiting;
 };

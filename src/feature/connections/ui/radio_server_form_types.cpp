@@ -31,15 +31,19 @@ RadioServerFormTypes::RadioServerFormTypes(std::shared_ptr<ServerFormTypeTabNoti
     : QWidget(parent),
       m_tab(std::move(tab)),
       m_url(typeButton("url")),
-      m_manual(typeButton("manual")) {
+      m_manual(typeButton("manual")),
+      m_qrCode(typeButton("qrcode")) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(12);
     row->addWidget(m_url, 1);
     row->addWidget(m_manual, 1);
+    row->addWidget(m_qrCode, 1);
     connect(m_url, &QPushButton::clicked, this, [this] { m_tab->select(ServerFormType::url); });
     connect(m_manual, &QPushButton::clicked, this,
             [this] { m_tab->select(ServerFormType::manual); });
+    connect(m_qrCode, &QPushButton::clicked, this,
+            [this] { m_tab->select(ServerFormType::qrcode); });
     listenWhileAlive(
         this, *m_tab, [this](ServerFormType type) { showSelected(type); },
         StateNotifier<ServerFormType>::Fire::Immediately);
@@ -47,7 +51,15 @@ RadioServerFormTypes::RadioServerFormTypes(std::shared_ptr<ServerFormTypeTabNoti
 }
 
 QPushButton* RadioServerFormTypes::button(ServerFormType type) const {
-    return type == ServerFormType::manual ? m_manual : m_url;
+    switch (type) {
+        case ServerFormType::url:
+            break;
+        case ServerFormType::manual:
+            return m_manual;
+        case ServerFormType::qrcode:
+            return m_qrCode;
+    }
+    return m_url;
 }
 
 void RadioServerFormTypes::changeEvent(QEvent* event) {
@@ -61,12 +73,13 @@ void RadioServerFormTypes::retranslate() {
     m_url->setText(ServerFormTypes::getTitle(ServerFormType::url, InterfaceLanguage::texts()));
     m_manual->setText(
         ServerFormTypes::getTitle(ServerFormType::manual, InterfaceLanguage::texts()));
+    m_qrCode->setText(
+        ServerFormTypes::getTitle(ServerFormType::qrcode, InterfaceLanguage::texts()));
 }
 
 void RadioServerFormTypes::showSelected(ServerFormType selected) {
-    for (auto* button : {m_url, m_manual}) {
-        const bool on = button == this->button(selected) &&
-                        (selected == ServerFormType::url || selected == ServerFormType::manual);
+    for (auto* button : {m_url, m_manual, m_qrCode}) {
+        const bool on = button == this->button(selected);
         button->setProperty("selected", on);
         button->setStyleSheet(
             QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; "

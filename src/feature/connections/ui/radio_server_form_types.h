@@ -8,9 +8,9 @@
 
 class QPushButton;
 
-// The mode selector of the add-server screen: Url and Manual side by side, equally wide, 50 high.
-// The button of the selected mode is filled with the accent and titled in white, the other is
-// dark with an accent title; a press selects its mode.
+// The mode selector of the add-server screen: Url, Manual and QR Code side by side, equally wide,
+// 50 high. The button of the selected mode is filled with the accent and titled in white, the
+// others are dark with an accent title; a press selects its mode.
 class RadioServerFormTypes final : public QWidget {
     Q_OBJECT
 
@@ -30,4 +30,5 @@ private:
     std::shared_ptr<ServerFormTypeTabNotifier> m_tab;
     QPushButton* m_url;
     QPushButton* m_manual;
+    QPushButton* m_qrCode;
 };

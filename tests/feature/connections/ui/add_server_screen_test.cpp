@@ -159,8 +159,7 @@ TEST(AddServerScreen, QrPictureOfALinkLandsInTheFieldInUrlMode) {
     tab->select(ServerFormType::qrcode);
     QRReaderScreen* reader = bed.screen()->qrReader();
     ASSERT_TRUE(reader);
-    auto* source = dynamic_cast<ImageQrScanSource*>(&reader->source());
-    ASSERT_TRUE(source);
+    ImageQrScanSource* source = &reader->pictureSource();
 
     source->scanFile(withoutLink);
     EXPECT_EQ(reader->label()->text(), bed.texts().yourVpnAddedFailure());

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMediaDevices>
+#include <QPushButton>
 #include <QScreen>
 
 #include "base/async/spawn_guarded.h"
@@ -13,10 +15,13 @@
 #include "core/view/components/raised_button.h"
 #include "core/view/components/screen_app_bar.h"
 #include "core/view/widgets/switch_button.h"
+#include "core/view/widgets/text_label.h"
 #include "feature/connections/import_context.h"
 #include "feature/connections/ui/add_server_screen.h"
 #include "feature/connections/ui/add_server_url_form.h"
+#include "feature/connections/ui/camera_view.h"
 #include "feature/connections/ui/link_field.h"
+#include "feature/connections/ui/qr_reader_screen.h"
 #include "feature/connections/ui/screen_test_bed.h"
 #include "feature/subscription/ui/subscription_row.h"
 #include "feature/subscription/ui/subscription_screen.h"
@@ -68,6 +73,14 @@ QRect areaOf(QWidget* widget) {
     return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
 }
 
+AddServerScreen* openAddServer(ScreenTestBed& bed) {
+    bed.window->setWindowTitle(QStringLiteral("skarnelio"));
+    bed.start({AddServerScreen::getRoute(bed.container)});
+    spawnGuarded(bed.router->push(QStringLiteral("/add-server")));
+    processEvents();
+    return qobject_cast<AddServerScreen*>(bed.router->currentPage());
+}
+
 }  // namespace
 
 TEST(ImportScreenshots, AddServerScreenInEnglishAndPersian) {
@@ -75,11 +88,7 @@ TEST(ImportScreenshots, AddServerScreenInEnglishAndPersian) {
         SCOPED_TRACE(language);
         InterfaceLanguage::set(language);
         ScreenTestBed bed;
-        bed.window->setWindowTitle(QStringLiteral("skarnelio"));
-        bed.start({AddServerScreen::getRoute(bed.container)});
-        spawnGuarded(bed.router->push(QStringLiteral("/add-server")));
-        processEvents();
-        auto* screen = qobject_cast<AddServerScreen*>(bed.router->currentPage());
+        AddServerScreen* screen = openAddServer(bed);
         ASSERT_TRUE(screen);
         const QString suffix = QStringLiteral("_") + QString::fromLatin1(language);
         save(bed.window.get(), QStringLiteral("add_server_empty") + suffix);
@@ -104,6 +113,40 @@ TEST(ImportScreenshots, AddServerScreenInEnglishAndPersian) {
         save(bed.window.get(), QStringLiteral("add_server_success") + suffix);
         EXPECT_EQ(bed.snackBar->lastText(), InterfaceLanguage::texts().yourVpnAddedSuccessfully());
         EXPECT_TRUE(bed.snackBar->isShowing());
+    }
+    InterfaceLanguage::set("en");
+}
+
+// The QR mode of a machine without a camera: the camera view says so, the picture buttons stay.
+TEST(ImportScreenshots, QrModeWithoutCameraInEnglishAndPersian) {
+    if (!QMediaDevices::defaultVideoInput().isNull()) {
+        GTEST_SKIP() << "this machine has a camera";
+    }
+    for (const char* language : {"en", "fa"}) {
+        SCOPED_TRACE(language);
+        InterfaceLanguage::set(language);
+        ScreenTestBed bed;
+        AddServerScreen* screen = openAddServer(bed);
+        ASSERT_TRUE(screen);
+        screen->findChild<QPushButton*>(QStringLiteral("qrcode"))->click();
+        processEvents();
+        ASSERT_TRUE(screen->qrReader());
+        auto* view = screen->qrReader()->findChild<CameraView*>();
+        ASSERT_TRUE(view);
+        const QImage shot = picture(bed.window.get());
+        save(bed.window.get(),
+             QStringLiteral("qr_mode_no_camera_") + QString::fromLatin1(language));
+        EXPECT_TRUE(view->failureLabel()->isVisible());
+        EXPECT_EQ(view->failureLabel()->text(), InterfaceLanguage::texts().noCameraFound());
+        // The reason is written in the error colour inside the camera's box.
+        EXPECT_TRUE(shows(shot, areaOf(view), QColor(0xE8, 0x38, 0x3B)));
+        // The selected third button is filled with the accent, in either reading direction the
+        // last of the three.
+        const bool rtl = QString::fromLatin1(language) == QStringLiteral("fa");
+        auto* qr = screen->findChild<QPushButton*>(QStringLiteral("qrcode"));
+        auto* url = screen->findChild<QPushButton*>(QStringLiteral("url"));
+        EXPECT_EQ(areaOf(qr).center().x() < areaOf(url).center().x(), rtl);
+        EXPECT_TRUE(shows(shot, areaOf(qr), QColor(0x5E, 0x67, 0xB0)));
     }
     InterfaceLanguage::set("en");
 }
