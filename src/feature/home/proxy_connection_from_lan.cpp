@@ -48,11 +48,23 @@ QCoro::Task<std::string> proxyConnectionFromLan(SettingsState settings,
     co_return std::string();
 }
 
+namespace {
+
+void loadInto(AsyncValueNotifier<std::string>& notifier, ProviderContainer& container) {
+    notifier.load(proxyConnectionFromLan(container.read(settingsNotifierProvider)->state(),
+                                         readIfProvided(container, connectivityProvider),
+                                         readIfProvided(container, lanAddressProvider)));
+}
+
+}  // namespace
+
 const Provider<AsyncValueNotifier<std::string>> proxyConnectionFromLanProvider{
     "proxyConnectionFromLanProvider", [](ProviderContainer& container) {
         auto notifier = std::make_shared<AsyncValueNotifier<std::string>>();
-        notifier->load(proxyConnectionFromLan(container.read(settingsNotifierProvider)->state(),
-                                              readIfProvided(container, connectivityProvider),
-                                              readIfProvided(container, lanAddressProvider)));
+        loadInto(*notifier, container);
         return notifier;
     }};
+
+void recomputeProxyConnectionFromLan(ProviderContainer& container) {
+    loadInto(*container.read(proxyConnectionFromLanProvider), container);
+}

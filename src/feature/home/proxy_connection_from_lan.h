@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "base/provider/provider.h"
+#include "base/provider/provider_container.h"
 #include "base/state/async_value_notifier.h"
 #include "core/utils/connectivity.h"
 #include "core/utils/lan_address.h"
@@ -20,6 +21,10 @@ QCoro::Task<std::string> proxyConnectionFromLan(SettingsState settings,
                                                 std::shared_ptr<Connectivity> connectivity,
                                                 std::shared_ptr<LanAddress> lan);
 
-// The line, worked out once on first use from the settings of that moment and kept for the run;
-// empty where the run has no LAN address service.
+// The line, worked out on first use from the settings of that moment and kept for the run until
+// the settings are saved; empty where the run has no LAN address service.
 extern const Provider<AsyncValueNotifier<std::string>> proxyConnectionFromLanProvider;
+
+// Works the provider's line out again from the settings of the moment: saved settings may have
+// turned LAN access on or off or moved the ports.
+void recomputeProxyConnectionFromLan(ProviderContainer& container);

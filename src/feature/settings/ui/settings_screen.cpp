@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "base/async/clock.h"
@@ -13,6 +14,7 @@
 #include "base/provider/read_if_provided.h"
 #include "base/state/qt_listen.h"
 #include "core/navigation/navigation_keys.h"
+#include "core/navigation/page_storage.h"
 #include "core/view/components/accordion.h"
 #include "core/view/components/bordered_drop_down_button.h"
 #include "core/view/components/bordered_switch_list_tile.h"
@@ -22,6 +24,7 @@
 #include "core/view/components/raised_button.h"
 #include "core/view/components/screen_app_bar.h"
 #include "feature/geo_data/geoip_assets_notifier.h"
+#include "feature/home/proxy_connection_from_lan.h"
 #include "feature/settings/accordion_state_notifier.h"
 #include "feature/settings/settings_labels.h"
 #include "feature/settings/settings_notifier.h"
@@ -67,6 +70,8 @@ Route SettingsScreen::getRoute(ProviderContainer& container) {
                          .navigator = container.read(navigatorKeyProvider),
                          .messenger = container.read(scaffoldMessengerKeyProvider),
                          .geoAssets = readIfProvided(container, geoipAssetsNotifierProvider),
+                         .pageStorage = container.read(pageStorageProvider),
+                         .saved = [&container] { recomputeProxyConnectionFromLan(container); },
                      });
                  }};
 }
@@ -115,6 +120,13 @@ SettingsScreen::SettingsScreen(Context context, QWidget* parent)
         }
     });
     connect(m_save, &QPushButton::clicked, this, &SettingsScreen::onSave);
+    if (m_context.pageStorage) {
+        m_restoring = m_context.pageStorage->offset(scrollKey) > 0;
+        connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+                &SettingsScreen::onScrollRangeChanged);
+        connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                &SettingsScreen::onScrolled);
+    }
     retranslate();
     onState(m_context.settings->state());
     listenWhileAlive(this, *m_context.settings, [this](const State& state) { onState(state); });
@@ -463,8 +475,26 @@ void SettingsScreen::onSave() {
         }
         return;
     }
+    if (m_context.saved) {
+        m_context.saved();
+    }
     if (auto* navigator = m_context.navigator->current()) {
         navigator->pop();
+    }
+}
+
+void SettingsScreen::onScrollRangeChanged(int, int maximum) {
+    if (!m_restoring) {
+        return;
+    }
+    const int kept = m_context.pageStorage->offset(scrollKey);
+    m_scroll->verticalScrollBar()->setValue(kept);
+    m_restoring = maximum < kept;
+}
+
+void SettingsScreen::onScrolled(int offset) {
+    if (!m_restoring) {
+        m_context.pageStorage->setOffset(scrollKey, offset);
     }
 }
 

@@ -17,6 +17,7 @@ class GeoipAssetsNotifier;
 class AccordionStateNotifier;
 class Navigation;
 class Messenger;
+class PageStorage;
 class ProviderContainer;
 class QScrollArea;
 class RaisedButton;
@@ -45,7 +46,13 @@ public:
         // The geo data download tile shows when given.
         std::shared_ptr<GeoipAssetsNotifier> geoAssets;
         Clock* clock = nullptr;
+        // Where the list's scrolling is kept for the run; not given: the list starts at the top.
+        std::shared_ptr<PageStorage> pageStorage;
+        // After the settings were stored (the home screen's LAN line follows them).
+        std::function<void()> saved;
     };
+    // The storage key of the list's scrolling.
+    static inline const char* const scrollKey = "settings-list";
 
     static inline const char* const location = "/settings";
     static Route getRoute(ProviderContainer& container);
@@ -57,6 +64,7 @@ public:
     // A control by the localisation key of its label, for tests.
     QWidget* control(const std::string& labelKey) const;
     RaisedButton* saveButton() const { return m_save; }
+    QScrollArea* scrollArea() const { return m_scroll; }
     ScreenAppBar* appBar() const { return m_appBar; }
 
 protected:
@@ -81,6 +89,8 @@ private:
     void addSection(std::string key, std::function<QString()> title, std::vector<Row> rows);
     void onState(const SettingsState& state);
     void onSave();
+    void onScrollRangeChanged(int minimum, int maximum);
+    void onScrolled(int offset);
     void push(const QString& location, std::any extra = {});
     QCoro::Task<void> pickLanguage();
     QCoro::Task<void> pickRoute();
@@ -92,4 +102,6 @@ private:
     QWidget* m_list;
     RaisedButton* m_save;
     std::vector<Section> m_sections;
+    // Until the list is long enough to show the kept place, its own movements are not kept.
+    bool m_restoring = false;
 };

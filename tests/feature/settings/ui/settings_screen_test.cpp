@@ -13,6 +13,8 @@
 #include "core/navigation/global_key.h"
 #include "core/navigation/messenger.h"
 #include "core/navigation/navigation.h"
+#include "core/navigation/navigation_keys.h"
+#include "core/utils/lan_address_provider.h"
 #include "core/view/components/accordion.h"
 #include "core/view/components/bordered_switch_list_tile.h"
 #include "core/view/components/list_info_button.h"
@@ -21,6 +23,7 @@
 #include "core/view/view_test_window.h"
 #include "feature/geo_data/geo_dat_repository.h"
 #include "feature/geo_data/geoip_assets_notifier.h"
+#include "feature/home/proxy_connection_from_lan.h"
 #include "feature/settings/accordion_state_notifier.h"
 #include "feature/settings/settings_labels.h"
 #include "feature/settings/settings_notifier.h"
@@ -31,6 +34,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "platform/fake/fake_connectivity.h"
+#include "platform/fake/fake_lan_address.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
 
@@ -205,6 +209,82 @@ TEST_F(SettingsScreenTest, SavePopsAndStoresWhileBackStoresNothing) {
     m_screen->saveButton()->click();
     EXPECT_EQ(m_navigation.calls, QStringList{QStringLiteral("pop")});
     EXPECT_NE(preferenceFile().find("adsBlocker"), std::string::npos);
+}
+
+// The route's screen over a container: Save works the home screen's LAN line out again from the
+// saved settings, and the list opens where the user left it during the run.
+class SettingsRouteTest : public SettingsScreenTest {
+protected:
+    SettingsRouteTest() {
+        m_container.overrideWithValue(settingsNotifierProvider, m_settings);
+        m_container.overrideWithValue(accordionStateProvider, m_sections);
+        m_container.overrideWithValue(
+            lanAddressProvider,
+            std::shared_ptr<LanAddress>(std::make_shared<FakeLanAddress>("192.168.1.20")));
+        m_container.read(navigatorKeyProvider)->attach(m_navigation);
+        m_container.read(scaffoldMessengerKeyProvider)->attach(m_messages);
+    }
+    SettingsScreen* openRoute() {
+        delete m_screen;
+        m_screen =
+            qobject_cast<SettingsScreen*>(SettingsScreen::getRoute(m_container).build(std::any()));
+        m_screen->setParent(m_window.get());
+        m_screen->setGeometry(m_window->rect());
+        m_screen->show();
+        processEvents();
+        return m_screen;
+    }
+    QString lanLine() {
+        const auto& line = m_container.read(proxyConnectionFromLanProvider)->state();
+        return line.hasValue() ? QString::fromStdString(line.value()) : QStringLiteral("(none)");
+    }
+    ProviderContainer m_container;
+};
+
+TEST_F(SettingsRouteTest, SaveWithLanAccessGivesTheLanLine) {
+    ASSERT_TRUE(runUntil([&] { return lanLine() == QString(); }));
+    openRoute();
+    flip("allowConnectionsFromLAN");
+    // An edit alone changes nothing: the line follows what is saved.
+    processEvents();
+    EXPECT_EQ(lanLine(), QString());
+    m_screen->saveButton()->click();
+    const QString expected = QStringLiteral("SOCKS: 192.168.1.20:%1\nHTTP Proxy: 192.168.1.20:%2")
+                                 .arg(QString::fromStdString(m_settings->state().socksProxyPort()),
+                                      QString::fromStdString(m_settings->state().httpProxyPort()));
+    EXPECT_TRUE(runUntil([&] { return lanLine() == expected; })) << lanLine().toStdString();
+    EXPECT_EQ(m_navigation.calls, QStringList{QStringLiteral("pop")});
+
+    openRoute();
+    flip("allowConnectionsFromLAN");
+    m_screen->saveButton()->click();
+    EXPECT_TRUE(runUntil([&] { return lanLine() == QString(); })) << lanLine().toStdString();
+}
+
+TEST_F(SettingsRouteTest, TheListKeepsItsScrollPositionForTheRun) {
+    for (const char* section : {"general", "connection", "routing", "advanced", "configuration"}) {
+        if (!m_sections->isOpen(section)) {
+            m_sections->toggle(section);
+        }
+    }
+    QScrollBar* bar = openRoute()->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(runUntil([&] { return bar->maximum() > 600; })) << bar->maximum();
+    bar->setValue(600);
+    processEvents();
+    openRoute();
+    bar = m_screen->scrollArea()->verticalScrollBar();
+    EXPECT_TRUE(runUntil([&] { return bar->value() == 600; })) << bar->value();
+    // A new container is a new run: the list starts at the top.
+    ProviderContainer other;
+    other.overrideWithValue(settingsNotifierProvider, m_settings);
+    other.overrideWithValue(accordionStateProvider, m_sections);
+    std::unique_ptr<QWidget> fresh(SettingsScreen::getRoute(other).build(std::any()));
+    fresh->setParent(m_window.get());
+    fresh->setGeometry(m_window->rect());
+    fresh->show();
+    processEvents();
+    EXPECT_EQ(
+        qobject_cast<SettingsScreen*>(fresh.get())->scrollArea()->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(SettingsScreenTest, AnEmptyPortIsNotSavedAndTheScreenStays) {
