@@ -1,12 +1,16 @@
 #include "feature/info/ui/remote_message_screen.h"
 
 #include <QEvent>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "base/async/spawn_guarded.h"
 #include "base/provider/provider_container.h"
 #include "core/navigation/navigation_keys.h"
+#include "core/network/picture_download.h"
 #include "core/services/external_link.h"
 #include "core/services/url_opener.h"
 #include "core/view/components/screen_app_bar.h"
@@ -37,6 +41,7 @@ RemoteMessageScreen::RemoteMessageScreen(Data message, std::shared_ptr<UrlOpener
       m_message(std::move(message)),
       m_opener(std::move(opener)),
       m_title(new TextLabel(text("title"), CustomTypography::h20b())),
+      m_picture(new QLabel),
       m_view(new QPushButton) {
     auto* bar = new ScreenAppBar(QStringLiteral("skarnelio"));
     auto* column = new QWidget;
@@ -44,6 +49,10 @@ RemoteMessageScreen::RemoteMessageScreen(Data message, std::shared_ptr<UrlOpener
     layout->setSpacing(16);
     m_title->setAlignment(Qt::AlignHCenter);
     layout->addWidget(m_title);
+    m_picture->setObjectName(QStringLiteral("messagePicture"));
+    m_picture->setAlignment(Qt::AlignHCenter);
+    m_picture->hide();
+    layout->addWidget(m_picture);
     auto* description = new TextLabel(text("description"), CustomTypography::body50r());
     description->setAlignment(Qt::AlignHCenter);
     layout->addWidget(description);
@@ -60,6 +69,32 @@ RemoteMessageScreen::RemoteMessageScreen(Data message, std::shared_ptr<UrlOpener
     m_view->setText(InterfaceLanguage::texts().viewButton());
     connect(bar, &ScreenAppBar::backClicked, this, &RemoteMessageScreen::backClicked);
     connect(m_view, &QPushButton::clicked, this, &RemoteMessageScreen::onViewClicked);
+    if (const QString address = text("image"); !address.isEmpty()) {
+        spawnGuarded([](QPointer<RemoteMessageScreen> self, QString url) -> QCoro::Task<void> {
+            QByteArray bytes;
+            try {
+                QCoro::Task<QByteArray> download = PictureDownload::fetch(url);
+                bytes = co_await std::move(download);
+            } catch (const std::exception&) {
+                co_return;
+            }
+            if (self) {
+                self->showPicture(bytes);
+            }
+        }(this, address));
+    }
+}
+
+void RemoteMessageScreen::showPicture(const QByteArray& bytes) {
+    QPixmap picture;
+    if (!picture.loadFromData(bytes)) {
+        return;
+    }
+    if (picture.width() > pictureWidth) {
+        picture = picture.scaledToWidth(pictureWidth, Qt::SmoothTransformation);
+    }
+    m_picture->setPixmap(picture);
+    m_picture->show();
 }
 
 QString RemoteMessageScreen::titleText() const {

@@ -14,7 +14,7 @@
 
 #include "base/async/spawn_guarded.h"
 #include "base/state/qt_listen.h"
-#include "core/network/http_client.h"
+#include "core/network/picture_download.h"
 #include "core/view/components/container_box.h"
 #include "core/view/components/countries_dialog.h"
 #include "core/view/components/list_info_button.h"
@@ -272,14 +272,11 @@ void ProfileTab::showAvatar(const AuthState& state) {
     }
     spawnGuarded(
         [](QPointer<ProfileTab> self, std::string address, QString initial) -> QCoro::Task<void> {
-            HttpRequestOptions options;
-            options.maxBodyBytes = 2 * 1024 * 1024;
-            const HttpClient client;
             QByteArray body;
             try {
-                QCoro::Task<HttpResponse> request =
-                    client.get(QUrl(QString::fromStdString(address)), options);
-                body = (co_await std::move(request)).body;
+                QCoro::Task<QByteArray> request =
+                    PictureDownload::fetch(QString::fromStdString(address));
+                body = co_await std::move(request);
             } catch (const std::exception&) {
                 co_return;
             }
