@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    Config config;
-    config.apiBaseUrl = std::string(BuildSettings::accountApiBase);
+    Config config =
+        Config::forBuild(BuildSettings::generatedForDevelopment, BuildSettings::developerAccessCode,
+                         std::string(BuildSettings::accountApiBase));
 
     // Everything the run makes lives in `startup`, which takes it down when the event loop has
     // ended: the window with the root view first, then the root container.

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/logging/log_level.h"
 #include "base/provider/provider.h"
@@ -21,6 +22,11 @@ struct Config {
     // The owner value of the user's own servers: the decimal string hash of the device id.
     std::string clientId = noClientId;
     std::optional<std::string> deviceId = std::string(noClientId);
+
+    // What main starts from. A development build (its settings generated, no developer access
+    // code) opens the developer page without a code; any build with a code needs it typed.
+    static Config forBuild(bool developmentBuild, std::string_view developerAccessCode,
+                           std::string apiBaseUrl);
 
     // Sets the client id from the device id, as start-up does once it has read the id.
     void setDeviceId(std::optional<std::string> id);

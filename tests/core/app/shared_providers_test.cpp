@@ -39,6 +39,22 @@ TEST(ConfigTest, MainsValuesBeforeStartUpCompletesThem) {
     EXPECT_EQ(config.deviceId, "clientID");
 }
 
+// Only a development build without an access code starts with the developer page unlocked.
+TEST(ConfigTest, ForBuildUnlocksTheDeveloperPageOnlyInADevelopmentBuildWithoutCode) {
+    struct Case {
+        bool developmentBuild;
+        const char* code;
+        bool unlocked;
+    };
+    for (const Case c : {Case{true, "", true}, Case{true, "K@204518q", false},
+                         Case{false, "K@204518q", false}, Case{false, "", false}}) {
+        const Config config = Config::forBuild(c.developmentBuild, c.code, "https://api.example");
+        EXPECT_EQ(config.debugPortalUnlocked, c.unlocked) << c.developmentBuild << " " << c.code;
+        EXPECT_EQ(config.apiBaseUrl, "https://api.example");
+        EXPECT_EQ(config.clientId, "clientID");
+    }
+}
+
 // What only start-up can make must not quietly get a default anywhere else.
 TEST(SharedProvidersTest, StartUpOnlyProvidersFailOutsideTheRootContainer) {
     ProviderContainer container;

@@ -123,12 +123,28 @@ TEST_F(DebugOverlayPageTest, ABuildWithoutCodeOpensOnlyThroughTheConfiguration) 
     locked.passwordField()->setText(QStringLiteral("K@204518q"));
     EXPECT_FALSE(locked.showsEntries());
 
-    DeveloperTestBed configured;
-    Config config;
-    config.debugPortalUnlocked = true;
-    configured.container.overrideWithValue(configProvider, std::make_shared<Config>(config));
-    DebugOverlayPage open(configured.container, configured.database.clock, configured.folder());
-    EXPECT_TRUE(open.showsEntries());
+    // The route "/debug" as main's configuration of each kind of build opens it.
+    struct Case {
+        const char* name;
+        bool developmentBuild;
+        const char* code;
+        bool open;
+    };
+    for (const Case c :
+         {Case{"development build", true, "", true}, Case{"release", false, "K@204518q", false}}) {
+        SCOPED_TRACE(c.name);
+        DeveloperTestBed configured;
+        configured.container.overrideWithValue(
+            configProvider, std::make_shared<Config>(Config::forBuild(c.developmentBuild, c.code,
+                                                                      "https://api.example")));
+        configured.container.overrideWithValue(developerAccessCodeProvider,
+                                               std::make_shared<std::string>(c.code));
+        std::unique_ptr<QWidget> shown(
+            DebugOverlayPage::getRoute(configured.container).build(std::any()));
+        auto* page = qobject_cast<DebugOverlayPage*>(shown.get());
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->showsEntries(), c.open);
+    }
 }
 
 TEST_F(DebugOverlayPageTest, ListsTheTwentyFourEntriesInOrder) {
