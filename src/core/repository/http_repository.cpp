@@ -124,10 +124,16 @@ QCoro::Task<std::string> HttpRepository::getHttpUsingProxy(std::string url, int 
         HttpRequestOptions options;
         options.connectTimeout = 30s;
         options.receiveTimeout = 30s;
-        options.firstAcceptedStatus = 200;
-        options.lastAcceptedStatus = 200;
+        // Any answer counts; only a 200 carries a list, any other is an empty one, which the
+        // import then reports as holding no links.
+        options.firstAcceptedStatus = 100;
+        options.lastAcceptedStatus = 599;
         QCoro::Task<HttpResponse> request = client.get(requestUrl(url), options);
         const HttpResponse response = co_await request;
+        if (response.status != 200) {
+            m_logger.fine("getHttpUsingProxy: statusCode= " + std::to_string(response.status));
+            co_return std::string();
+        }
         co_return response.strictText();
     } catch (const std::exception& error) {
         m_logger.fine(std::string("Error-getHttpUsingProxy: ") + error.what(), error);

@@ -53,7 +53,7 @@ public:
     // The update information at the URL. Errors propagate (HttpError, FormatError, TypeError).
     QCoro::Task<UpdateApp> getUpdateJson(std::string url);
     // A GET through the SOCKS5 proxy at 127.0.0.1:port with a client of its own: the body of a
-    // 200 reply as strict UTF-8. Any other status is a BadResponse. Every error is logged and
+    // 200 reply as strict UTF-8; any other status gives the empty text. Every error is logged and
     // propagates.
     QCoro::Task<std::string> getHttpUsingProxy(std::string url, int port);
     // Pushes one connection event; true when the service took it (200 or 204). The credentials

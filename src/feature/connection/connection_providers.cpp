@@ -7,6 +7,7 @@
 #include "core/repository/database_provider.h"
 #include "core/repository/http_repository_providers.h"
 #include "core/repository/shared_preferences_providers.h"
+#include "core/services/crash_reporter.h"
 #include "core/utils/connectivity_provider.h"
 #include "core/utils/device_information_provider.h"
 #include "core/utils/dns_resolver_provider.h"
@@ -40,6 +41,7 @@ const Provider<VpnConnectorNotifier> vpnConnectorNotifier{
                     return socket->listenToStatistic(std::move(listener));
                 },
             .trackEvent = [http](Json event) { spawnGuarded(push(http, std::move(event))); },
+            .crashReporter = readIfProvided(container, crashReporterProvider),
             .appVersion = container.read(packageInfoProvider)->version,
         });
     }};

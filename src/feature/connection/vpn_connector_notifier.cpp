@@ -7,6 +7,7 @@
 
 #include "base/async/spawn_guarded.h"
 #include "base/logging/logger.h"
+#include "core/services/crash_reporter.h"
 #include "core/utils/integer_text.h"
 #include "core/utils/share_link/vpn_config.h"
 #include "core/utils/utils.h"
@@ -436,7 +437,15 @@ QCoro::Task<void> VpnConnectorNotifier::createConnectionEventLog(
         event["settings"] = shared.toJson().dump();
         m_pendingConnectionEvent = std::move(event);
     } catch (const std::exception& error) {
-        log().fine("createConnectionEventLog: " + std::string(error.what()));
+        reportEventFailure("createConnectionEventLog", error);
+    }
+}
+
+void VpnConnectorNotifier::reportEventFailure(const char* step, const std::exception& error) {
+    log().fine(std::string(step) + ": " + error.what());
+    if (m_dependencies.crashReporter) {
+        spawnGuarded(m_dependencies.crashReporter->captureException(
+            std::string("Error in ") + step + ": " + error.what() + ".", {}));
     }
 }
 
@@ -451,6 +460,6 @@ void VpnConnectorNotifier::trackConnectionEvent(bool isConnected) {
             m_dependencies.trackEvent(std::move(event));
         }
     } catch (const std::exception& error) {
-        log().fine("trackConnectionEvent: " + std::string(error.what()));
+        reportEventFailure("trackConnectionEvent", error);
     }
 }

@@ -27,6 +27,8 @@
 #include "shared_channel/statistic.h"
 #include "shared_channel/vpn_channel.h"
 
+class CrashReporter;
+
 // The one connection through the native core: starts and stops it, asks the core every 2 s
 // whether it is connected and moves the state by the answer, follows the traffic rates and the
 // duration every second, stops when the network goes, and pushes one connection event when a
@@ -60,6 +62,8 @@ public:
         std::function<Subscription(std::function<void(const Statistic&)>)> listenToStatistic;
         // Hands one connection event to the maker's log service without waiting.
         std::function<void(Json event)> trackEvent;
+        // Not given: a failing connection event is only logged.
+        std::shared_ptr<CrashReporter> crashReporter;
         std::string appVersion;
         Clock* clock = &Clock::system();
         // A notification id from 0 to 899,999; uniformly random when not given.
@@ -103,6 +107,8 @@ private:
     QCoro::Task<void> createConnectionEventLog(SettingsState settings, std::optional<Vpn> vpn,
                                                std::optional<VpnStatus> vpnStatus);
     void trackConnectionEvent(bool isConnected);
+    // A failure of the connection event: logged at fine and reported as "Error in <step>: …".
+    void reportEventFailure(const char* step, const std::exception& error);
     QCoro::Task<void> followWithSystemProxy(bool connected);
     void change(VpnConnectorState::Changes changes);
     std::chrono::milliseconds startStopwatchElapsed() const;

@@ -262,13 +262,9 @@ TEST(HttpRepositoryTest, ProxiedGetGoesThroughTheLocalSocksPort) {
     EXPECT_EQ(runTask(repository.getHttpUsingProxy(url("/sub"), proxy.port())), "trojan://ü");
 
     const LogCapture capture;
-    try {
-        runTask(repository.getHttpUsingProxy(url("/missing"), proxy.port()));
-        FAIL() << "a 404 through the proxy must fail";
-    } catch (const HttpError& error) {
-        EXPECT_EQ(error.kind(), HttpError::Kind::BadResponse);
-        EXPECT_EQ(error.status(), 404);
-    }
+    // An answer other than 200 is an empty list, not a failure.
+    EXPECT_EQ(runTask(repository.getHttpUsingProxy(url("/missing"), proxy.port())), "");
+    EXPECT_EQ(services.web.requestsTo(QStringLiteral("/missing")).size(), 1u);
     EXPECT_THROW(runTask(repository.getHttpUsingProxy(url("/latin1"), proxy.port())), FormatError);
     try {
         runTask(repository.getHttpUsingProxy(url("/sub"), freeLoopbackPort()));
@@ -276,7 +272,7 @@ TEST(HttpRepositoryTest, ProxiedGetGoesThroughTheLocalSocksPort) {
     } catch (const HttpError& error) {
         EXPECT_EQ(error.kind(), HttpError::Kind::ConnectionError);
     }
-    EXPECT_EQ(capture.matching(LogLevel::Fine, "Error-getHttpUsingProxy: ").size(), 3u)
+    EXPECT_EQ(capture.matching(LogLevel::Fine, "Error-getHttpUsingProxy: ").size(), 2u)
         << capture.dump();
     EXPECT_EQ(services.web.requestsTo(QStringLiteral("/sub")).size(), 1u);
     EXPECT_THAT(allMessages(capture), Not(HasSubstr("/sub")));

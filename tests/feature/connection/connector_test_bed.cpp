@@ -17,13 +17,21 @@ std::unique_ptr<VpnConnectorNotifier> ConnectorTestBed::makeNotifier() {
         .geoData = m_geoData,
         .systemProxy = systemProxy,
         .connectivity = connectivity,
-        .device = std::make_shared<FakeDeviceInformation>(),
+        .device = device,
         .sendVariable = [this](const Json& variable) { sentVariables.push_back(variable); },
         .listenToStatistic =
             [this](std::function<void(const Statistic&)> listener) {
                 return m_statistics.add(std::move(listener));
             },
-        .trackEvent = [this](Json event) { pushedEvents.push_back(std::move(event)); },
+        .trackEvent =
+            [this](Json event) {
+                if (trackEvent) {
+                    trackEvent(std::move(event));
+                } else {
+                    pushedEvents.push_back(std::move(event));
+                }
+            },
+        .crashReporter = crashReporter,
         .appVersion = "1.2.3",
         .clock = &m_database.clock,
         .drawNotificationId = [this] { return nextNotificationId++; },

@@ -15,6 +15,7 @@
 #include "feature/connection/vpn_connector_notifier.h"
 #include "feature/geo_data/geo_dat_repository.h"
 #include "platform/fake/fake_connectivity.h"
+#include "platform/fake/fake_crash_reporter.h"
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/fake_device_information.h"
 #include "platform/fake/recording_proxy_manager.h"
@@ -42,6 +43,10 @@ public:
         std::make_shared<VpnConnectionStatusNotifier>();
     std::shared_ptr<RecordingProxyManager> systemProxy = std::make_shared<RecordingProxyManager>();
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
+    std::shared_ptr<DeviceInformation> device = std::make_shared<FakeDeviceInformation>();
+    std::shared_ptr<FakeCrashReporter> crashReporter = std::make_shared<FakeCrashReporter>();
+    // Replaces the event push (a recorder) when set.
+    std::function<void(Json event)> trackEvent;
     std::vector<Json> sentVariables;
     std::vector<Json> pushedEvents;
     std::int64_t nextNotificationId = 4711;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/fake/fake_vpn_channel.h"
 #include "shared_channel/channel_error.h"
 #include "support/event_loop.h"
+#include "support/log_capture.h"
 
 #include "connector_test_bed.h"
 
@@ -296,6 +298,45 @@ TEST(VpnConnectorNotifierSlowCore, APollIsSkippedWhileThePreviousOneWaits) {
 }
 
 }  // namespace
+
+// A connection event that cannot be made or handed on is logged and reported, and the request
+// goes on without it.
+TEST_F(VpnConnectorNotifierTest, AFailingConnectionEventIsReported) {
+    struct ThrowingDevice final : DeviceInformation {
+        QCoro::Task<DeviceDescription> describe() override {
+            throw std::runtime_error("no device description");
+            co_return DeviceDescription{};
+        }
+    };
+    struct Case {
+        const char* name;
+        bool deviceFails;
+        std::string report;
+    };
+    for (const Case& c :
+         {Case{"made", true, "Error in createConnectionEventLog: no device description."},
+          Case{"handed on", false, "Error in trackConnectionEvent: push refused."}}) {
+        SCOPED_TRACE(c.name);
+        ConnectorTestBed bed(std::make_shared<FakeVpnChannel>());
+        if (c.deviceFails) {
+            bed.device = std::make_shared<ThrowingDevice>();
+        } else {
+            bed.trackEvent = [](Json) { throw std::runtime_error("push refused"); };
+        }
+        LogCapture logs;
+        auto notifier = bed.makeNotifier();
+        runTask(notifier->pushFailedConnection(proxySettings()));
+        processEvents();
+        EXPECT_TRUE(bed.pushedEvents.empty());
+        ASSERT_EQ(bed.crashReporter->reports().size(), 1u);
+        EXPECT_EQ(bed.crashReporter->reports()[0].error, c.report);
+        // The log line is the report without its lead-in and full stop.
+        const std::string line = c.report.substr(9, c.report.size() - 10);
+        EXPECT_EQ(logs.matching(LogLevel::Fine, line).size(), 1u) << logs.dump();
+        notifier.reset();
+        processEvents();
+    }
+}
 
 // A connect request that found no server pushes one failed event without a server, and still
 // keeps the local proxy's credentials out of it.
