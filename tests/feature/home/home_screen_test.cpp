@@ -1,5 +1,6 @@
 #include "feature/home/ui/home_screen.h"
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "core/view/theme/app_colors.h"
 #include "core/view/view_test_window.h"
 #include "feature/auth/auth_notifier.h"
 #include "feature/home/home_tab_notifier.h"
@@ -70,6 +72,16 @@ protected:
         screen->show();
         processEvents();
         return *screen;
+    }
+
+    // The window once it has painted: under xvfb-run as the X server shows it.
+    QImage windowPicture() {
+        window->update();
+        processEvents();
+        runFor(50ms);
+        return QGuiApplication::platformName() == QStringLiteral("xcb")
+                   ? window->screen()->grabWindow(window->winId()).toImage()
+                   : window->grab().toImage();
     }
 
     TestClock clock;
@@ -256,6 +268,61 @@ TEST_F(HomeScreenTest, StatusLineFollowsTheStartSearch) {
     EXPECT_TRUE(tab.testLogText().isEmpty());
 }
 
+// The bar's items carry the installed theme's apps, chart and person icons, drawn muted and, on
+// the selected item, in the accent over a lighter pill, in either reading direction. Under
+// xvfb-run the pictures are what the X server shows of the window.
+TEST_F(HomeScreenTest, BottomBarScreenshots) {
+    const QString dir =
+        QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/home/") + QGuiApplication::platformName();
+    QDir().mkpath(dir);
+    HomeScreen& home = make(800);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(home.barItem(i)->icon().isNull()) << i;
+    }
+    const QColor accent = QColor::fromRgba(AppColors::secondAccent);
+    // The share of the item's pixels near the accent colour.
+    const auto accentShare = [&](const QImage& picture, QWidget* item) {
+        const QRect area(item->mapTo(window.get(), QPoint()), item->size());
+        int near = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                near += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                                    std::abs(c.blue() - accent.blue()) <
+                                60
+                            ? 1
+                            : 0;
+            }
+        }
+        return static_cast<double>(near) / (area.width() * area.height());
+    };
+    for (const char* language : {"en", "fa"}) {
+        InterfaceLanguage::set(language);
+        for (const HomeTab tab : {HomeTab::main, HomeTab::servers}) {
+            tabs->select(tab);
+            const QImage picture = windowPicture();
+            ASSERT_FALSE(picture.isNull());
+            const int selected = static_cast<int>(tab);
+            EXPECT_TRUE(picture.save(dir + QStringLiteral("/bottom_bar_%1_%2.png")
+                                               .arg(selected)
+                                               .arg(QLatin1String(language))));
+            for (int i = 0; i < 3; ++i) {
+                const double share = accentShare(picture, home.barItem(i));
+                if (i == selected) {
+                    EXPECT_GT(share, 0.01) << language << " item " << i;
+                } else {
+                    EXPECT_LT(share, 0.001) << language << " item " << i;
+                }
+            }
+            // In Persian the bar runs from the right: Home stands at the right end.
+            const bool rtl = std::string(language) == "fa";
+            EXPECT_EQ(home.barItem(0)->x() > home.barItem(2)->x(), rtl) << language;
+        }
+    }
+    InterfaceLanguage::set("en");
+}
+
 // The LAN line comes after its look-up: it adds the eleventh entry, which copies it, and an empty
 // line takes the entry away again.
 TEST_F(HomeScreenTest, LanLineArrivesAfterTheScreen) {
@@ -304,12 +371,7 @@ TEST_F(HomeScreenTest, MainTabScreenshots) {
         for (const Shot& shot : shots) {
             StartButtonState::globalState().setState(shot.button);
             connector->setState(shot.connection);
-            window->update();
-            processEvents();
-            runFor(50ms);
-            const QImage picture = QGuiApplication::platformName() == QStringLiteral("xcb")
-                                       ? window->screen()->grabWindow(window->winId()).toImage()
-                                       : window->grab().toImage();
+            const QImage picture = windowPicture();
             ASSERT_FALSE(picture.isNull());
             EXPECT_TRUE(
                 picture.save(dir + QStringLiteral("/main_tab_%1_%2.png")

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QIcon>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include "core/view/theme/app_colors.h"
@@ -226,8 +228,32 @@ QFont LightTheme::applicationFont(std::string_view language) const {
     return textStyle(TextRole::bodyMedium).font(base);
 }
 
+namespace {
+
+// Icons the desktop's own theme lacks come from the icon theme the application is installed with
+// (Adwaita). Where no desktop names a theme or its folders (a bare X server, no platform theme)
+// the system's icon folders are searched too, under the base theme every theme inherits.
+void useInstalledIcons() {
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& folder :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                   QStandardPaths::LocateDirectory)) {
+        if (!paths.contains(folder)) {
+            paths.append(folder);
+        }
+    }
+    QIcon::setThemeSearchPaths(paths);
+    if (QIcon::themeName().isEmpty()) {
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+    }
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+}
+
+}  // namespace
+
 void LightTheme::install(QApplication& application, std::string_view language) const {
     AppFonts::load();
+    useInstalledIcons();
     QApplication::setStyle(new ThemeStyle);
     QApplication::setPalette(palette());
     setLanguage(application, language);

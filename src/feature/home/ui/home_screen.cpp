@@ -23,8 +23,10 @@
 #include "core/navigation/navigation.h"
 #include "core/navigation/navigation_keys.h"
 #include "core/services/in_app_review.h"
+#include "core/view/theme/app_colors.h"
 #include "core/view/theme/custom_typography.h"
 #include "core/view/widgets/text_label.h"
+#include "core/view/widgets/tinted_icon.h"
 #include "feature/app/desktop_app_manager.h"
 #include "feature/auth/auth_notifier.h"
 #include "feature/connection/connection_providers.h"
@@ -48,6 +50,19 @@ constexpr int drawerWidth = 250;
 const char* const barLabels[] = {"Home", "Chart", "Profile"};
 // Stable names: the tutorial finds the controls it points at by them.
 const char* const barNames[] = {"homeBarMain", "homeBarServers", "homeBarProfile"};
+// The items' icons from the installed theme (apps, chart, person), each with a second choice.
+const char* const barIcons[][2] = {
+    {"view-app-grid-symbolic", "view-grid-symbolic"},
+    {"x-office-presentation-symbolic", "x-office-spreadsheet-symbolic"},
+    {"avatar-default-symbolic", "system-users-symbolic"}};
+constexpr QSize barIconSize{24, 24};
+
+QIcon barIcon(int item) {
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(barIcons[item][0]),
+                                          QIcon::fromTheme(QString::fromLatin1(barIcons[item][1])));
+    return tintedIcon(themed, barIconSize, QColor::fromRgba(AppColors::mutedText),
+                      QColor::fromRgba(AppColors::secondAccent));
+}
 constexpr auto testPause = std::chrono::seconds(1);
 
 QCoro::Task<void> runTestAfterPause(std::shared_ptr<SpeedTesterNotifier> tester,
@@ -211,13 +226,17 @@ HomeScreen::HomeScreen(Context context, QWidget* parent)
     m_bar->setAttribute(Qt::WA_StyledBackground);
     m_bar->setStyleSheet(
         QStringLiteral("#homeBottomBar { background: #24263E; border-radius: 16px; }"
-                       "QPushButton:checked { color: #8E75B5; font-weight: bold; }"));
+                       "#homeBottomBar QPushButton { color: #596A86; padding: 4px 12px; }"
+                       "#homeBottomBar QPushButton:checked { color: #8E75B5; font-weight: bold;"
+                       " background: rgba(142, 117, 181, 0.18); border-radius: 12px; }"));
     auto* barRow = new QHBoxLayout(m_bar);
     for (int i = 0; i < 3; ++i) {
         auto* item = new QPushButton(QString::fromLatin1(barLabels[i]));
         item->setObjectName(QString::fromLatin1(barNames[i]));
         item->setProperty("variant", QStringLiteral("text"));
         item->setCheckable(true);
+        item->setIcon(barIcon(i));
+        item->setIconSize(barIconSize);
         item->setCursor(Qt::PointingHandCursor);
         connect(item, &QPushButton::clicked, this,
                 [this, i] { m_context.tabs->select(static_cast<HomeTab>(i)); });
