@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -103,7 +102,8 @@ PersonalVPNsScreen::PersonalVPNsScreen(Context context, QWidget* parent)
           "search", QIcon::fromTheme(QStringLiteral("edit-find"),
                                      style()->standardIcon(QStyle::SP_FileDialogContentsView)))),
       m_search(new QLineEdit),
-      m_slide(new QPropertyAnimation(m_search, "maximumHeight", this)),
+      m_searchBox(new QWidget),
+      m_slide(new QPropertyAnimation(m_searchBox, "maximumHeight", this)),
       m_list(new ServerListView(
           {.ownDelay = true, .menuButton = true, .debugView = m_context.debugView}, false)),
       m_noItem(new TextLabel(CustomTypography::h16r())) {
@@ -113,8 +113,16 @@ PersonalVPNsScreen::PersonalVPNsScreen(Context context, QWidget* parent)
     m_appBar->addAction(m_searchToggle);
     m_search->setObjectName(QStringLiteral("personalSearchField"));
     m_search->setClearButtonEnabled(true);
-    m_search->setMaximumHeight(0);
+    // The box slides, not the field: the theme gives fields a minimum height, which would keep a
+    // field of no height half open. Closed, the box is hidden.
+    auto* searchLayout = new QVBoxLayout(m_searchBox);
+    searchLayout->setContentsMargins(0, 0, 0, 0);
+    searchLayout->addWidget(m_search);
+    m_searchBox->setMaximumHeight(0);
+    m_searchBox->hide();
     m_slide->setDuration(slideMilliseconds);
+    connect(m_slide, &QPropertyAnimation::finished, this,
+            [this] { m_searchBox->setVisible(m_searchShown); });
     m_noItem->setAlignment(Qt::AlignHCenter);
 
     auto* panel = new QWidget;
@@ -127,7 +135,7 @@ PersonalVPNsScreen::PersonalVPNsScreen(Context context, QWidget* parent)
     column->addWidget(m_appBar);
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 0, 16, 16);
-    body->addWidget(m_search);
+    body->addWidget(m_searchBox);
     body->addWidget(new ContainerBox(panel), 1);
     column->addLayout(body, 1);
 
@@ -200,20 +208,18 @@ void PersonalVPNsScreen::onPicked(const VpnWithStatus& server) {
 void PersonalVPNsScreen::toggleSearch() {
     m_searchShown = !m_searchShown;
     m_slide->stop();
-    m_slide->setStartValue(m_search->maximumHeight());
+    m_searchBox->show();
+    m_slide->setStartValue(m_searchBox->maximumHeight());
     m_slide->setEndValue(m_searchShown ? m_search->sizeHint().height() : 0);
     m_slide->start();
+    if (m_searchShown) {
+        m_search->setFocus();
+    }
 }
 
 void PersonalVPNsScreen::showRowMenu(const VpnWithStatus& server, const QPoint& globalPosition) {
     const bool debugView = m_context.debugView && m_context.debugView();
-    auto menu = ServerRowMenu::make(server, true, debugView, m_context.rowActions, this);
-    if (!menu) {
-        return;
-    }
-    QMenu* shown = menu.release();
-    shown->setAttribute(Qt::WA_DeleteOnClose);
-    shown->popup(globalPosition);
+    ServerRowMenu::popup(server, true, debugView, m_context.rowActions, this, globalPosition);
 }
 
 QCoro::Task<void> PersonalVPNsScreen::chooseSubscription() {

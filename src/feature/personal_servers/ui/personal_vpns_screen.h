@@ -59,6 +59,8 @@ public:
     QToolButton* filterButton() const { return m_filter; }
     QToolButton* searchButton() const { return m_searchToggle; }
     QLineEdit* searchField() const { return m_search; }
+    // What holds the search field and slides open and closed.
+    QWidget* searchBox() const { return m_searchBox; }
     bool isSearchShown() const { return m_searchShown; }
     ServerListView* list() const { return m_list; }
     TextLabel* noItemLabel() const { return m_noItem; }
@@ -84,6 +86,7 @@ private:
     QToolButton* m_filter;
     QToolButton* m_searchToggle;
     QLineEdit* m_search;
+    QWidget* m_searchBox;
     QPropertyAnimation* m_slide;
     bool m_searchShown = false;
     ServerListView* m_list;

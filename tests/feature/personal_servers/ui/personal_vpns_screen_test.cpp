@@ -78,8 +78,15 @@ TEST_F(PersonalVPNsScreenTest, AShortListAsksForNothingMore) {
 TEST_F(PersonalVPNsScreenTest, SearchFromTheBar) {
     auto& personal = open(12);
     EXPECT_FALSE(personal.isSearchShown());
+    // Hidden until asked for: nothing of the field shows, whatever minimum height the theme sets.
+    EXPECT_FALSE(personal.searchField()->isVisible());
+    EXPECT_EQ(personal.searchBox()->height(), 0);
     personal.searchButton()->click();
     EXPECT_TRUE(personal.isSearchShown());
+    ASSERT_TRUE(runUntil([&] {
+        return personal.searchBox()->height() >= personal.searchField()->sizeHint().height();
+    }));
+    EXPECT_TRUE(personal.searchField()->isVisible());
     QTest::keyClicks(personal.searchField(), QStringLiteral("Server 10001"));
     processEvents();
     EXPECT_EQ(notifier->state().searchTerm, "Server 10001");
@@ -88,6 +95,10 @@ TEST_F(PersonalVPNsScreenTest, SearchFromTheBar) {
     processEvents();
     EXPECT_TRUE(personal.noItemLabel()->isVisibleTo(&personal));
     EXPECT_EQ(personal.appBar()->title(), QStringLiteral("Your VPNs (0)"));
+    // Asked away again, it closes completely.
+    personal.searchButton()->click();
+    ASSERT_TRUE(runUntil([&] { return !personal.searchBox()->isVisible(); }));
+    EXPECT_FALSE(personal.searchField()->isVisible());
 }
 
 // A picked server closes the screen first, then goes to the opener.
