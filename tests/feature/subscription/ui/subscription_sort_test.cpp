@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -198,8 +199,11 @@ TEST(SubscriptionSort, FormScreenshotsInEnglishAndPersian) {
         SubscriptionForm* form = bed.open();
         ASSERT_TRUE(form);
         ASSERT_TRUE(runUntil([&] { return form->serverRows() == 3; }));
-        ASSERT_TRUE(runUntil([&] { return form->sortButton()->isVisibleTo(form); }));
-        runFor(300ms);
+        // The edit section has finished opening: it is as tall as the form it holds.
+        QWidget* section = form->remarkField()->parentWidget();
+        ASSERT_TRUE(runUntil(
+            [&] { return section->parentWidget()->height() >= section->sizeHint().height(); }));
+        runFor(100ms);
         const QImage shot = QGuiApplication::platformName() == QStringLiteral("xcb")
                                 ? bed.window->screen()->grabWindow(bed.window->winId()).toImage()
                                 : bed.window->grab().toImage();
