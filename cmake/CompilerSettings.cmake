@@ -13,6 +13,15 @@ target_compile_definitions(skarnelio_settings INTERFACE
     QT_NO_KEYWORDS
     QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 
+# Every test program links the whole core and its pictures, about 250 MB of it debug information;
+# compressed at link time, a build tree takes about a third of the disk and the debugger reads it
+# as before.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" SKARNELIO_LINKER_COMPRESSES_DEBUG)
+if(SKARNELIO_LINKER_COMPRESSES_DEBUG)
+    target_link_options(skarnelio_settings INTERFACE -Wl,--compress-debug-sections=zlib)
+endif()
+
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 
