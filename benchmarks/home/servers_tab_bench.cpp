@@ -1,10 +1,12 @@
 // The servers tab over 10,000 stored servers: building it (its three queries, the sections and
-// the first frame of the window) and one keystroke in its search field (the sections again and
+// the first frame of the window; run alone, it needs --benchmark_min_time=3, as its first run
+// then fills the database) and one keystroke in its search field (the sections again and
 // the other list's rows), each goal one 16 ms frame. The sections alone are measured beside the
 // widget, so a slow result shows whether the data or the drawing costs.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <memory>
@@ -87,7 +89,8 @@ void BM_ServersTabSections(benchmark::State& state) {
     for (auto _ : state) {
         ServersTabSections::Lists lists{
             std::make_shared<const std::vector<VpnWithStatus>>(
-                servers.watchActiveVpnsWithStatus(client, ServersTabSections::allLimit).fetch()),
+                servers.watchActiveVpnsWithStatus(client, ServersTabSections::allLimit, false)
+                    .fetch()),
             std::make_shared<const std::vector<VpnWithStatus>>(
                 servers.watchActiveVpnsWithYourDownloadSpeed(ServersTabSections::fastLimit)
                     .fetch()),
@@ -100,15 +103,19 @@ void BM_ServersTabSections(benchmark::State& state) {
 }
 BENCHMARK(BM_ServersTabSections)->Unit(benchmark::kMillisecond);
 
-// Each of the three queries alone: 0 the other servers, 1 the measured ones, 2 the own ones.
+// Each of the three queries alone: 0 the other servers (without their specifications, as the tab
+// reads them), 1 the measured ones, 2 the own ones; 3 the other servers with their specifications.
 void BM_ServersTabQuery(benchmark::State& state) {
     auto& servers = fixture().database->vpnDao();
     const auto query = [&] {
         switch (state.range(0)) {
             case 0:
-                return servers.watchActiveVpnsWithStatus(client, ServersTabSections::allLimit);
+                return servers.watchActiveVpnsWithStatus(client, ServersTabSections::allLimit,
+                                                         false);
             case 1:
                 return servers.watchActiveVpnsWithYourDownloadSpeed(ServersTabSections::fastLimit);
+            case 3:
+                return servers.watchActiveVpnsWithStatus(client, ServersTabSections::allLimit);
             default:
                 return servers.watchYourVpnsWithStatus(client,
                                                        {.limit = ServersTabSections::ownLimit});
@@ -118,16 +125,33 @@ void BM_ServersTabQuery(benchmark::State& state) {
         benchmark::DoNotOptimize(query.fetch().size());
     }
 }
-BENCHMARK(BM_ServersTabQuery)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServersTabQuery)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
-// The tab made, its queries answered and its first frame drawn in an 800 × 700 window.
+// The tab made, its queries answered and its first frame drawn in an 800 × 700 window; the
+// counters split the time (ms) into making the widgets, the lists' arrival and the frame.
 void BM_ServersTabBuild(benchmark::State& state) {
+    double making = 0;
+    double lists = 0;
+    double frame = 0;
     for (auto _ : state) {
+        QElapsedTimer elapsed;
+        elapsed.start();
         ServersTab tab(context());
         tab.resize(800, 700);
+        making += double(elapsed.nsecsElapsed()) / 1e6;
+        elapsed.restart();
         settle(tab);
+        lists += double(elapsed.nsecsElapsed()) / 1e6;
+        elapsed.restart();
         benchmark::DoNotOptimize(tab.grab());
+        frame += double(elapsed.nsecsElapsed()) / 1e6;
     }
+    const auto perRun = [&](double total) {
+        return benchmark::Counter(total / double(state.iterations()));
+    };
+    state.counters["make_ms"] = perRun(making);
+    state.counters["lists_ms"] = perRun(lists);
+    state.counters["frame_ms"] = perRun(frame);
 }
 BENCHMARK(BM_ServersTabBuild)->Unit(benchmark::kMillisecond);
 
@@ -151,7 +175,7 @@ void BM_ServersTabSectionsSearch(benchmark::State& state) {
     auto& servers = fixture().database->vpnDao();
     const ServersTabSections::Lists lists{
         std::make_shared<const std::vector<VpnWithStatus>>(
-            servers.watchActiveVpnsWithStatus(client, ServersTabSections::allLimit).fetch()),
+            servers.watchActiveVpnsWithStatus(client, ServersTabSections::allLimit, false).fetch()),
         nullptr, nullptr};
     const QString terms[] = {QStringLiteral("ger"), QStringLiteral("germ")};
     int i = 0;

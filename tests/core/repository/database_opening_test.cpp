@@ -48,7 +48,15 @@ TEST(DatabaseOpening, NewFileIsEncryptedWithTheSchemaAndReopensOnlyWithItsKey) {
     EXPECT_EQ(
         selectAll(*raw, "SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY rowid"),
         expectedTables);
-    EXPECT_EQ(selectInt(*raw, "PRAGMA user_version"), 15);
+    EXPECT_EQ(
+        selectAll(*raw,
+                  "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql NOT NULL "
+                  "ORDER BY rowid"),
+        (std::vector<std::vector<std::string>>{
+            {"vpn_statuses_by_delay",
+             R"(CREATE INDEX "vpn_statuses_by_delay" ON "vpn_statuses" ("status", ("your_speed" IS NULL), "your_speed", "speed" DESC))"},
+            {"vpns_by_owner", R"(CREATE INDEX "vpns_by_owner" ON "vpns" ("owner"))"}}));
+    EXPECT_EQ(selectInt(*raw, "PRAGMA user_version"), DatabaseSchema::version);
     raw.reset();
     const std::string bytes = fileBytes(t.file());
     ASSERT_GE(bytes.size(), 16u);
@@ -108,5 +116,5 @@ TEST(DatabaseOpening, DropClosesDeletesAndStartsAgainWithANewSeededFile) {
     EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM vpn_statuses"), 0);
     EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM domains"), seeded);
     EXPECT_TRUE(std::filesystem::exists(t.file()));
-    EXPECT_EQ(selectInt(*t.openRaw(), "PRAGMA user_version"), 15);
+    EXPECT_EQ(selectInt(*t.openRaw(), "PRAGMA user_version"), DatabaseSchema::version);
 }

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "base/errors/errors.h"
+#include "core/repository/database/database_schema.h"
 #include "core/repository/test_database.h"
 #include "support/log_capture.h"
 
@@ -99,7 +100,15 @@ TEST(DatabaseRecovery, AnUnreadableOrDamagedFileIsKeptAsideAndAFreshOneSeeded) {
         } else {
             EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM domains"), 17);
             try {
-                selectInt(t.db(), "SELECT count(*) FROM vpn_statuses");
+                // The damaged page holds the table or one of its indexes: reads of the columns
+                // that only the table, or only each index, holds in full meet it.
+                for (const char* read :
+                     {"SELECT count(update_date) FROM vpn_statuses",
+                      "SELECT count(id) FROM vpn_statuses INDEXED BY "
+                      "sqlite_autoindex_vpn_statuses_1",
+                      "SELECT count(speed) FROM vpn_statuses INDEXED BY vpn_statuses_by_delay"}) {
+                    selectInt(t.db(), read);
+                }
                 ADD_FAILURE() << "the damage was not met";
             } catch (const DatabaseError& error) {
                 EXPECT_EQ(error.extendedCode() & 0xff, SQLITE_CORRUPT) << error.what();
@@ -127,7 +136,7 @@ TEST(DatabaseRecovery, AnUnreadableOrDamagedFileIsKeptAsideAndAFreshOneSeeded) {
         EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM vpn_statuses"), 0);
         t->execute("INSERT INTO vpn_statuses (id, update_date) VALUES ('a', 1)", {},
                    {"vpn_statuses"});
-        EXPECT_EQ(selectInt(*t.openRaw(), "PRAGMA user_version"), 15);
+        EXPECT_EQ(selectInt(*t.openRaw(), "PRAGMA user_version"), DatabaseSchema::version);
         EXPECT_EQ(selectInt(*t.reopen(), "SELECT count(*) FROM vpn_statuses"), 1);
         EXPECT_EQ(t.keptFiles().size(), 1u);
     }

@@ -19,9 +19,10 @@ std::set<std::string> columnsOf(SqliteConnection& c, const std::string& table) {
     return names;
 }
 
-std::set<std::string> tablesOf(SqliteConnection& c) {
+std::set<std::string> namesOf(SqliteConnection& c, const std::string& type) {
     std::set<std::string> names;
-    for (const auto& r : selectAll(c, "SELECT name FROM sqlite_master WHERE type = 'table'")) {
+    for (const auto& r : selectAll(c, "SELECT name FROM sqlite_master WHERE type = '" + type +
+                                          "' AND name NOT LIKE 'sqlite_%'")) {
         names.insert(r[0]);
     }
     return names;
@@ -56,8 +57,8 @@ const std::vector<std::string> seedNames = sortedSeedNames();
 
 }  // namespace
 
-// Every older version ends at version 15 with every table and column of the current schema (the
-// added columns at the end of their tables), and with the rows its path keeps.
+// Every older version ends at the current version with every table, column and index of the
+// current schema (the added columns at the end of their tables), and with the rows its path keeps.
 TEST(SchemaMigration, EveryOlderVersionEndsWithTheCurrentSchema) {
     struct Case {
         int version;
@@ -107,6 +108,14 @@ TEST(SchemaMigration, EveryOlderVersionEndsWithTheCurrentSchema) {
          {{"r4", "countryProxy"}}},
         // Version 14 only gets its version number.
         {14, aServer, {}, "SELECT id, protocol FROM vpns", {{"v1", "none"}}},
+        // Version 15 gains the indexes of the server lists; its rows stay readable.
+        {15,
+         aServer + "INSERT INTO vpn_statuses (id, update_date, speed, status, your_speed) "
+                   "VALUES ('v1', 5, 2.5, 1, 120.0);",
+         {},
+         "SELECT v.id, s.your_speed FROM vpns v JOIN vpn_statuses s ON s.id = v.id "
+         "WHERE s.status = 1 ORDER BY (s.your_speed IS NULL), s.your_speed",
+         {{"v1", "120.000000"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("version " + std::to_string(c.version));
@@ -117,7 +126,7 @@ TEST(SchemaMigration, EveryOlderVersionEndsWithTheCurrentSchema) {
         EXPECT_EQ(domainNames(t.db()), c.domains);
 
         auto raw = t.openRaw();
-        EXPECT_EQ(selectInt(*raw, "PRAGMA user_version"), 15);
+        EXPECT_EQ(selectInt(*raw, "PRAGMA user_version"), DatabaseSchema::version);
         std::set<std::string> expectedTables;
         for (const auto* table : DatabaseSchema::allTables()) {
             expectedTables.insert(table->name);
@@ -127,25 +136,35 @@ TEST(SchemaMigration, EveryOlderVersionEndsWithTheCurrentSchema) {
             }
             EXPECT_EQ(columnsOf(*raw, table->name), expectedColumns) << table->name;
         }
-        EXPECT_EQ(tablesOf(*raw), expectedTables);
+        EXPECT_EQ(namesOf(*raw, "table"), expectedTables);
+        std::set<std::string> expectedIndexes;
+        for (const auto& index : DatabaseSchema::allIndexes()) {
+            expectedIndexes.insert(index.name);
+        }
+        EXPECT_EQ(namesOf(*raw, "index"), expectedIndexes);
     }
 }
 
+// The tables of version 14 keep their schema text (no column renamed or rewritten); only the
+// indexes of the server lists are added.
 TEST(SchemaMigration, VersionFourteenKeepsItsSchemaText) {
     TestDatabase t;
     prepareFile(t, 14, "");
-    const auto before = selectAll(*t.openRaw(), "SELECT sql FROM sqlite_master ORDER BY name");
+    const std::string tables = "SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name";
+    const auto before = selectAll(*t.openRaw(), tables);
     selectInt(t.db(), "SELECT 1");
-    EXPECT_EQ(selectAll(*t.openRaw(), "SELECT sql FROM sqlite_master ORDER BY name"), before);
+    EXPECT_EQ(selectAll(*t.openRaw(), tables), before);
 }
 
 TEST(SchemaMigration, NewerFileIsOpenedAsItIs) {
     TestDatabase t;
+    const int newer = DatabaseSchema::version + 1;
     prepareFile(t, 14,
-                "PRAGMA user_version = 16; INSERT INTO domains (id, update_date, "
-                "domain_name) VALUES ('d1', 5, 'https://mine.example');");
+                "PRAGMA user_version = " + std::to_string(newer) +
+                    "; INSERT INTO domains (id, update_date, "
+                    "domain_name) VALUES ('d1', 5, 'https://mine.example');");
     EXPECT_EQ(domainNames(t.db()), std::vector<std::string>{"https://mine.example"});
-    EXPECT_EQ(selectInt(*t.openRaw(), "PRAGMA user_version"), 16);
+    EXPECT_EQ(selectInt(*t.openRaw(), "PRAGMA user_version"), newer);
 }
 
 // An upgrade that stopped half-way under an earlier build had already added a column.
@@ -153,7 +172,7 @@ TEST(SchemaMigration, ColumnThatExistsIsNotAddedAgain) {
     TestDatabase t;
     prepareFile(t, 11, "ALTER TABLE vpns ADD COLUMN \"details\" TEXT NULL;");
     EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM vpns"), 0);
-    EXPECT_EQ(selectInt(*t.openRaw(), "PRAGMA user_version"), 15);
+    EXPECT_EQ(selectInt(*t.openRaw(), "PRAGMA user_version"), DatabaseSchema::version);
 }
 
 TEST(SchemaMigration, FailedUpgradeLeavesTheFileAtItsVersionAndFailsTheRun) {
@@ -166,7 +185,7 @@ TEST(SchemaMigration, FailedUpgradeLeavesTheFileAtItsVersionAndFailsTheRun) {
     }
     auto raw = t.openRaw();
     EXPECT_EQ(selectInt(*raw, "PRAGMA user_version"), 13);
-    EXPECT_FALSE(tablesOf(*raw).contains("geo_dats"));
+    EXPECT_FALSE(namesOf(*raw, "table").contains("geo_dats"));
 }
 
 TEST(SchemaMigration, NewFileHoldsTheSeventeenConnectionTestSites) {

@@ -30,7 +30,8 @@ struct VpnDao::JoinedQuery {
     std::string where;  // over vpns and vpn_statuses
     // Expressions over vpns and vpn_statuses, each with whether it sorts descending.
     std::vector<std::pair<std::string, bool>> order;
-    bool limited = false;  // the last parameter is the limit
+    bool limited = false;        // the last parameter is the limit
+    bool specifications = true;  // false: each server's config is left empty
 };
 
 // The query runs in two steps in one statement: the inner select filters, sorts and limits on
@@ -57,7 +58,8 @@ LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchJoined(JoinedQuery query,
         (query.where.empty() ? "" : " WHERE " + query.where) + " ORDER BY " + innerOrder +
         (query.limited ? " LIMIT ?" : "");
 
-    std::string sql = "SELECT " + vpns().labelledColumns() + ", " + vpnStatuses().labelledColumns();
+    std::string sql = "SELECT " + vpns().labelledColumns(query.specifications ? "" : "config") +
+                      ", " + vpnStatuses().labelledColumns();
     // CROSS JOIN keeps the page the outer loop.
     std::string from = " FROM (" + inner +
                        ") AS \"page\" CROSS JOIN \"vpns\" ON \"vpns\".rowid = \"page\".\"vpn_row\" "
@@ -143,13 +145,15 @@ LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchActiveVpnsWithYourDownloadSpe
 }
 
 LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchActiveVpnsWithStatus(const std::string& clientId,
-                                                                        std::int64_t limit) {
+                                                                        std::int64_t limit,
+                                                                        bool specifications) {
     auto order = byDelayNullsLast;
     order.push_back(bySpeedDescending);
     return watchJoined({.statusJoin = "INNER JOIN",
                         .where = "NOT (\"vpns\".\"owner\" = ?) AND \"vpn_statuses\".\"status\" = 1",
                         .order = std::move(order),
-                        .limited = true},
+                        .limited = true,
+                        .specifications = specifications},
                        {clientId, limit});
 }
 

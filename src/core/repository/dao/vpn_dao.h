@@ -32,9 +32,12 @@ public:
     // speed.
     LiveQuery<std::vector<VpnWithStatus>> watchActiveVpnsWithYourDownloadSpeed(std::int64_t limit);
     // The reachable servers of other owners (the servers list), in the same order; a server
-    // without an owner is not among them.
+    // without an owner is not among them. Without `specifications` each server's `config` is
+    // left empty, which spares a long list most of its reading: read the server (watchVpn) when
+    // its specification is needed.
     LiveQuery<std::vector<VpnWithStatus>> watchActiveVpnsWithStatus(const std::string& clientId,
-                                                                    std::int64_t limit);
+                                                                    std::int64_t limit,
+                                                                    bool specifications = true);
 
     // The client's public servers that the sync has not stored yet (no last-sync date).
     LiveQuery<std::vector<Vpn>> watchUnSyncVPNs(const std::string& clientId);

@@ -158,4 +158,16 @@ std::span<const TableDefinition* const> allTables() {
     return tables;
 }
 
+std::span<const IndexDefinition> allIndexes() {
+    // The keys follow the order of the server lists (no delay last, then the delay, then the
+    // speed, highest first), so the statuses are read in that order already.
+    static const std::array<IndexDefinition, 2> indexes = {{
+        {.name = "vpn_statuses_by_delay",
+         .table = "vpn_statuses",
+         .keys = "\"status\", (\"your_speed\" IS NULL), \"your_speed\", \"speed\" DESC"},
+        {.name = "vpns_by_owner", .table = "vpns", .keys = "\"owner\""},
+    }};
+    return indexes;
+}
+
 }  // namespace DatabaseSchema

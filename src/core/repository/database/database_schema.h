@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "core/repository/database/index_definition.h"
 #include "core/repository/database/table_definition.h"
 
 // The seven tables of the local store. Every table starts with the five shared columns (id,
@@ -10,7 +11,7 @@
 namespace DatabaseSchema {
 
 // Kept in the file's user_version.
-inline constexpr int version = 15;
+inline constexpr int version = 16;
 
 const TableDefinition& vpns();
 const TableDefinition& vpnStatuses();
@@ -22,5 +23,10 @@ const TableDefinition& geoDats();
 
 // Every table, in the order of creation.
 std::span<const TableDefinition* const> allTables();
+
+// The indexes beside the primary and unique keys, made after the tables. The server lists read
+// the active statuses in the order of their delays, so that a limited list stops after its last
+// row instead of sorting every status; the own servers are found by their owner.
+std::span<const IndexDefinition> allIndexes();
 
 }  // namespace DatabaseSchema

@@ -34,6 +34,13 @@ void SchemaMigrator::create() {
     for (const auto* table : DatabaseSchema::allTables()) {
         createTable(*table);
     }
+    createIndexes();
+}
+
+void SchemaMigrator::createIndexes() {
+    for (const auto& index : DatabaseSchema::allIndexes()) {
+        m_connection.execute(index.createStatement());
+    }
 }
 
 void SchemaMigrator::upgrade(int from) {
@@ -83,6 +90,9 @@ void SchemaMigrator::upgrade(int from) {
     if (from < 14) {
         createTable(geoDats());
         m_connection.execute("DELETE FROM \"routing_rules\" WHERE \"type\" = 'countryBypass';");
+    }
+    if (from < 16) {
+        createIndexes();
     }
 }
 

@@ -18,6 +18,7 @@ public:
 
 private:
     void create();
+    void createIndexes();
     void upgrade(int from);
     void addColumn(const TableDefinition& table, std::string_view column);
     void createTable(const TableDefinition& table);

@@ -64,14 +64,15 @@ std::string TableDefinition::addColumnStatement(const ColumnDefinition& c) const
     return "ALTER TABLE " + quoteIdentifier(name) + " ADD COLUMN " + c.definition() + ";";
 }
 
-std::string TableDefinition::labelledColumns() const {
+std::string TableDefinition::labelledColumns(std::string_view blank) const {
     std::string text;
     for (const auto& c : columns) {
         if (!text.empty()) {
             text += ", ";
         }
-        text += quoteIdentifier(name) + "." + quoteIdentifier(c.name) + " AS " +
-                quoteIdentifier(name + "." + c.name);
+        const std::string value =
+            c.name == blank ? "''" : quoteIdentifier(name) + "." + quoteIdentifier(c.name);
+        text += value + " AS " + quoteIdentifier(name + "." + c.name);
     }
     return text;
 }

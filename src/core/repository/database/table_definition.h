@@ -17,8 +17,9 @@ struct TableDefinition {
 
     std::string createStatement() const;
     // Every column for a joined query, each labelled with the table's name: "\"vpns\".\"ip\"
-    // AS \"vpns.ip\"", …, as RowReader with that prefix reads them.
-    std::string labelledColumns() const;
+    // AS \"vpns.ip\"", …, as RowReader with that prefix reads them. A column named in `blank` is
+    // given as the empty text instead of its value, which is then neither read nor copied.
+    std::string labelledColumns(std::string_view blank = {}) const;
     std::string addColumnStatement(const ColumnDefinition& column) const;
 };
 

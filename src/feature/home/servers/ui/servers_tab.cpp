@@ -286,8 +286,10 @@ ServersTab::ServersTab(Context context, QWidget* parent)
             rebuild();
         };
     };
-    m_allQuery = servers.watchActiveVpnsWithStatus(m_context.clientId, ServersTabSections::allLimit)
-                     .listen(keep(&ServersTabSections::Lists::all));
+    // The long list without the specifications; a pick or a row's menu reads the server whole.
+    m_allQuery =
+        servers.watchActiveVpnsWithStatus(m_context.clientId, ServersTabSections::allLimit, false)
+            .listen(keep(&ServersTabSections::Lists::all));
     m_fastQuery = servers.watchActiveVpnsWithYourDownloadSpeed(ServersTabSections::fastLimit)
                       .listen(keep(&ServersTabSections::Lists::fast));
     m_ownQuery =
@@ -339,7 +341,19 @@ void ServersTab::selectVpn(const VpnWithStatus& server) {
     applyPick(server);
 }
 
-void ServersTab::applyPick(const VpnWithStatus& server) {
+VpnWithStatus ServersTab::withSpecification(const VpnWithStatus& row) const {
+    if (!row.vpn.config.empty() || !row.vpn.id || !m_context.database) {
+        return row;
+    }
+    VpnWithStatus whole = row;
+    if (auto stored = m_context.database->vpnDao().watchVpn(*row.vpn.id).fetch()) {
+        whole.vpn = std::move(*stored);
+    }
+    return whole;
+}
+
+void ServersTab::applyPick(const VpnWithStatus& picked) {
+    const VpnWithStatus server = withSpecification(picked);
     if (m_context.makeCurrent) {
         m_context.makeCurrent(server);
     }
@@ -352,9 +366,10 @@ void ServersTab::applyPick(const VpnWithStatus& server) {
     }
 }
 
-void ServersTab::showRowMenu(const VpnWithStatus& server, bool own, const QPoint& globalPosition) {
+void ServersTab::showRowMenu(const VpnWithStatus& row, bool own, const QPoint& globalPosition) {
     const bool debugView = m_context.debugView && m_context.debugView();
-    ServerRowMenu::popup(server, own, debugView, m_context.rowActions, this, globalPosition);
+    ServerRowMenu::popup(withSpecification(row), own, debugView, m_context.rowActions, this,
+                         globalPosition);
 }
 
 void ServersTab::waitingForSyncing() {

@@ -100,6 +100,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The row with its server's specification, which the list of all servers leaves out.
+    VpnWithStatus withSpecification(const VpnWithStatus& row) const;
     void rebuild();
     void waitingForSyncing();
     QCoro::Task<void> refresh();
