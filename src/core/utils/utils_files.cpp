@@ -1,3 +1,5 @@
+#include <optional>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -36,7 +38,10 @@ void copyPrivately(const QString& source, const QString& target) {
     writeFileAtomically(target, readAll(source), PrivateFiles::fileMode);
 }
 
-// Remembers which packaged file a data file was last copied from.
+// Remembers which packaged file a data file was last copied from: the fingerprint of its bytes
+// on the first line and, on the second, its size and modification time, which tell without
+// reading it whether the packaged file is still the one copied. A marker of an earlier version
+// holds the fingerprint alone.
 QString markerPath(const QString& appSupportDir, std::string_view name) {
     return QDir(appSupportDir).filePath(QStringLiteral(".%1.packaged").arg(toQString(name)));
 }
@@ -45,28 +50,60 @@ QByteArray fingerprint(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
+QByteArray stampOf(const QFileInfo& file) {
+    return QByteArray::number(file.size()) + ' ' +
+           QByteArray::number(file.lastModified().toMSecsSinceEpoch());
+}
+
+struct Marker {
+    QByteArray fingerprint;
+    QByteArray stamp;
+};
+
+Marker readMarker(const QString& path) {
+    const QList<QByteArray> lines = readAll(path).split('\n');
+    return {lines.value(0), lines.value(1)};
+}
+
+void writeMarker(const QString& path, const Marker& marker) {
+    writeFileAtomically(path, marker.fingerprint + '\n' + marker.stamp + '\n');
+}
+
 }  // namespace
 
 void Utils::copyRequiredFilesToAppFolders(const QString& assetsDir, const QString& appSupportDir) {
     PrivateFiles::makeFolder(appSupportDir);
     for (const std::string_view name : requiredFiles) {
-        const QString asset = inDirectory(assetsDir, name);
-        if (!QFileInfo::exists(asset)) {
+        const QFileInfo asset(inDirectory(assetsDir, name));
+        if (!asset.exists()) {
             throw StateError("Packaged data file " + std::string(name) + " is missing");
         }
-        const QByteArray bytes = readAll(asset);
-        const QByteArray packaged = fingerprint(bytes);
         const QString target = inDirectory(appSupportDir, name);
-        const QString marker = markerPath(appSupportDir, name);
+        const QString markerFile = markerPath(appSupportDir, name);
+        const QByteArray stamp = stampOf(asset);
+        std::optional<QByteArray> bytes;
         if (QFileInfo::exists(target)) {
             // Without a marker the file was not put there by this copy (a download, say): keep it.
             // With one, copy again only when the packaged file is not the one copied last time.
-            if (!QFileInfo::exists(marker) || readAll(marker) == packaged) {
+            if (!QFileInfo::exists(markerFile)) {
+                continue;
+            }
+            const Marker marker = readMarker(markerFile);
+            if (marker.stamp == stamp) {
+                continue;
+            }
+            bytes = readAll(asset.filePath());
+            if (fingerprint(*bytes) == marker.fingerprint) {
+                // The same bytes with a new time (a reinstall): only the stamp is renewed.
+                writeMarker(markerFile, {marker.fingerprint, stamp});
                 continue;
             }
         }
-        writeFileAtomically(target, bytes);
-        writeFileAtomically(marker, packaged);
+        if (!bytes) {
+            bytes = readAll(asset.filePath());
+        }
+        writeFileAtomically(target, *bytes);
+        writeMarker(markerFile, {fingerprint(*bytes), stamp});
         utilsLog().fine("Copied " + std::string(name) + " from the packaged assets.");
     }
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -87,13 +88,27 @@ TEST_F(PreferenceFileHealthTest, AFailingBackupLeavesAValidFileAlone) {
     EXPECT_FALSE(logs.matching(LogLevel::Fine, "Backup of").empty()) << logs.dump();
 }
 
+// Sets the file's modification time.
+void touch(const QString& path, const QDateTime& time) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
 class DataFileCopyTest : public testing::Test {
 protected:
     void SetUp() override { setAssets("geoip v1", "geosite v1"); }
+    // Each packaged version has a modification time of its own, as the files of a package do.
     void setAssets(const QByteArray& geoip, const QByteArray& geosite) {
-        writeFile(m_assets.filePath(QStringLiteral("geoip.dat")), geoip);
-        writeFile(m_assets.filePath(QStringLiteral("geosite.dat")), geosite);
+        m_packaged = m_packaged.addSecs(60);
+        const std::pair<const char*, QByteArray> files[] = {{"geoip.dat", geoip},
+                                                            {"geosite.dat", geosite}};
+        for (const auto& [name, bytes] : files) {
+            writeFile(asset(name), bytes);
+            touch(asset(name), m_packaged);
+        }
     }
+    QString asset(const char* name) const { return m_assets.filePath(QString::fromUtf8(name)); }
     void copy() { Utils::copyRequiredFilesToAppFolders(m_assets.path(), m_support.path()); }
     std::optional<QByteArray> target(const char* name) const {
         return readFile(m_support.filePath(QString::fromUtf8(name)));
@@ -101,6 +116,7 @@ protected:
 
     QTemporaryDir m_assets;
     QTemporaryDir m_support;
+    QDateTime m_packaged = QDateTime::fromSecsSinceEpoch(1'700'000'000);
 };
 
 TEST_F(DataFileCopyTest, CopiesMissingFilesAndNewPackagedFilesButKeepsOthers) {
@@ -120,6 +136,43 @@ TEST_F(DataFileCopyTest, CopiesMissingFilesAndNewPackagedFilesButKeepsOthers) {
     copy();
     EXPECT_EQ(target("geoip.dat"), "geoip v3");
     EXPECT_EQ(target("geosite.dat"), "a much longer geosite");
+}
+
+// The size and time of the packaged file decide without reading it; only when they differ are its
+// bytes compared, and the same bytes with a new time copy nothing.
+TEST_F(DataFileCopyTest, APackagedFileIsReadOnlyWhenItsSizeOrTimeChanged) {
+    copy();
+    writeFile(m_support.filePath(QStringLiteral("geosite.dat")), "downloaded");
+
+    // Other bytes of the same size under the same time: taken as the copied file, not read.
+    writeFile(asset("geoip.dat"), "geoip v9");
+    touch(asset("geoip.dat"), m_packaged);
+    // The same bytes under a new time (a reinstall): compared, equal, the downloaded file stays.
+    touch(asset("geosite.dat"), m_packaged.addSecs(5));
+    copy();
+    EXPECT_EQ(target("geoip.dat"), "geoip v1");
+    EXPECT_EQ(target("geosite.dat"), "downloaded");
+
+    // The marker took the new time, so the next start reads nothing either.
+    writeFile(asset("geosite.dat"), "geosite v9");
+    touch(asset("geosite.dat"), m_packaged.addSecs(5));
+    copy();
+    EXPECT_EQ(target("geosite.dat"), "downloaded");
+}
+
+// A marker of an earlier version holds only the fingerprint: the bytes decide.
+TEST_F(DataFileCopyTest, AMarkerWithoutSizeAndTimeIsComparedByItsFingerprint) {
+    copy();
+    for (const char* name : {".geoip.dat.packaged", ".geosite.dat.packaged"}) {
+        const QString marker = m_support.filePath(QString::fromUtf8(name));
+        const auto lines = readFile(marker).value().split('\n');
+        writeFile(marker, lines.front());
+    }
+    writeFile(m_support.filePath(QStringLiteral("geoip.dat")), "downloaded");
+    writeFile(asset("geosite.dat"), "geosite v2");
+    copy();
+    EXPECT_EQ(target("geoip.dat"), "downloaded");
+    EXPECT_EQ(target("geosite.dat"), "geosite v2");
 }
 
 TEST_F(DataFileCopyTest, KeepsAFileThatThisCopyDidNotWrite) {
