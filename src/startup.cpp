@@ -1,9 +1,12 @@
 #include "startup.h"
 
+#include "data_files_gated_channel.h"
+
 #include <exception>
 #include <string>
 
 #include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
@@ -97,6 +100,14 @@ QCoro::Task<void> copyRequiredFiles(QString assetsPath, QString applicationSuppo
     if (failure) {
         std::rethrow_exception(failure);
     }
+}
+
+// One turn of the event loop, in which the window shows (it is shown by a zero timer made before).
+QCoro::Task<void> nextTurn() {
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
 }
 
 }  // namespace
@@ -203,8 +214,9 @@ QCoro::Task<void> Startup::run() {
         }
     }
 
-    co_await copyRequiredFiles(m_services.folders->assetsPath(), supportPath);
-
+    // The window shows now, while the rest starts. The core's socket needs no data files; the
+    // home screen needs the socket.
+    co_await nextTurn();
     const auto core = m_container->read(nativeAppCoreProvider);
     std::string environment(enumName(Environment::production));
     co_await core->initialize(std::move(environment));
@@ -213,6 +225,23 @@ QCoro::Task<void> Startup::run() {
 
     QWidget* rootView = co_await m_builder(*m_container);
     m_desktop->setRootView(rootView);
+
+    // After the home screen has painted: a first start copies megabytes. Until the copy has
+    // ended the channel holds back every core start, since a core reads the files.
+    std::exception_ptr copyFailure;
+    try {
+        auto copying = copyRequiredFiles(m_services.folders->assetsPath(), supportPath);
+        co_await std::move(copying);
+    } catch (...) {
+        copyFailure = std::current_exception();
+    }
+    m_dataFilesInPlace = true;
+    if (m_gatedChannel) {
+        m_gatedChannel->open();
+    }
+    if (copyFailure) {
+        std::rethrow_exception(copyFailure);
+    }
 
     co_await initializeAdvertising(advertising, !adsInitializedEarly);
 }
@@ -308,10 +337,15 @@ void Startup::buildContainer(const QString& applicationSupportPath,
     c.overrideWithValue(databaseProvider,
                         makeApplicationDatabase([supportFolder] { return supportFolder; },
                                                 m_services.databaseKey, std::move(tellFileKept)));
-    c.overrideWith(
-        vpnChannelProvider, [create = m_services.createVpnChannel](ProviderContainer& container) {
-            return std::shared_ptr<VpnChannel>(create(*container.read(coreAccessProvider)));
-        });
+    c.overrideWith(vpnChannelProvider, [this, create = m_services.createVpnChannel](
+                                           ProviderContainer& container) {
+        m_gatedChannel = std::make_shared<DataFilesGatedChannel>(
+            std::shared_ptr<VpnChannel>(create(*container.read(coreAccessProvider))));
+        if (m_dataFilesInPlace) {
+            m_gatedChannel->open();
+        }
+        return std::shared_ptr<VpnChannel>(m_gatedChannel);
+    });
     c.overrideWith(nativeAppCoreProvider, [this, directory = applicationSupportPath.toStdString()](
                                               ProviderContainer& container) {
         return std::make_shared<NativeAppCore>(NativeAppCore::Dependencies{

@@ -13,6 +13,7 @@
 #include "core/app/config.h"
 #include "startup_services.h"
 
+class DataFilesGatedChannel;
 class DesktopAppManager;
 class QWidget;
 class TerminationSignals;
@@ -71,4 +72,7 @@ private:
     // What start-up did about a desktop proxy that an earlier run left set, for the run's log.
     std::optional<std::string> m_systemProxyRepair;
     bool m_systemProxyRepairFailed = false;
+    // The container's channel, and whether the data files are in place for its core starts.
+    std::shared_ptr<DataFilesGatedChannel> m_gatedChannel;
+    bool m_dataFilesInPlace = false;
 };

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "base/async/guarded_zone.h"
+#include "base/async/spawn_guarded.h"
 #include "bootstrap.h"
 #include "core/app/config.h"
 #include "core/app/maker_links.h"
@@ -44,6 +45,7 @@
 #include "platform/linux/gnome_proxy_manager.h"
 #include "platform/linux/standard_application_folders.h"
 #include "platform/linux/termination_signals.h"
+#include "shared_channel/native_core_providers.h"
 #include "startup.h"
 #include "support/desktop_keyfile.h"
 #include "support/event_loop.h"
@@ -155,6 +157,9 @@ protected:
             config(), std::move(services),
             [this, r](ProviderContainer& container) -> QCoro::Task<QWidget*> {
                 events.push_back("root view");
+                if (atRootView) {
+                    atRootView(container, *r);
+                }
                 r->rootView = new ContainerReadingView(container, rootViewReadAtEnd);
                 co_return r->rootView;
             });
@@ -186,6 +191,8 @@ protected:
     std::function<std::unique_ptr<CustomProxyManager>(std::shared_ptr<SharedPreferencesRepository>)>
         desktopProxy;
     bool endOnTerminationSignals = false;
+    // Runs when the root view is made.
+    std::function<void(ProviderContainer&, Run&)> atRootView;
 };
 
 TEST_F(StartupTest, AFirstStartCompletesTheConfigurationAndRecordsTheInstallation) {
@@ -221,6 +228,36 @@ TEST_F(StartupTest, AFirstStartCompletesTheConfigurationAndRecordsTheInstallatio
     EXPECT_EQ(run->startup->desktopAppManager()->window()->centralWidget(), run->rootView);
     EXPECT_EQ(run->reporter->options()->environment, "production");
     EXPECT_TRUE(run->reporter->reports().empty());
+}
+
+// The home screen is made before the data files are copied (a first start copies megabytes); a
+// core start asked for meanwhile waits for the copy, since a core reads the files, while a call
+// that starts no core goes through at once.
+TEST_F(StartupTest, TheRootViewComesBeforeTheDataFilesAndCoreStartsWaitForThem) {
+    const QString geoip = QDir(supportPath()).filePath(QStringLiteral("geoip.dat"));
+    std::optional<bool> filesAtRootView;
+    std::vector<bool> filesAtCoreStarts;
+    std::size_t startsAtRootView = 1;
+    std::size_t checksAtRootView = 0;
+    atRootView = [&](ProviderContainer& container, Run& r) {
+        filesAtRootView = QFileInfo::exists(geoip);
+        r.channel->setHandler("startVpn", [&](const VpnChannel::Arguments&) {
+            filesAtCoreStarts.push_back(QFileInfo::exists(geoip));
+            return QVariant();
+        });
+        const auto channel = container.read(vpnChannelProvider);
+        spawnGuarded(channel->invoke("startVpn", {}));
+        spawnGuarded(channel->invoke("connectedVpn", {}));
+        startsAtRootView = r.channel->callsOf("startVpn").size();
+        checksAtRootView = r.channel->callsOf("connectedVpn").size();
+    };
+    auto run = makeRun();
+    runTask(run->startup->run());
+    processEvents();
+    EXPECT_EQ(filesAtRootView, std::optional(false));
+    EXPECT_EQ(startsAtRootView, 0u);
+    EXPECT_EQ(checksAtRootView, 1u);
+    EXPECT_EQ(filesAtCoreStarts, std::vector<bool>{true});
 }
 
 TEST_F(StartupTest, LaterStartsWriteOnlyTheDateOfANewVersion) {

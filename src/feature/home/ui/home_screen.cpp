@@ -1,5 +1,7 @@
 #include "feature/home/ui/home_screen.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
@@ -106,14 +108,7 @@ Route HomeScreen::getRoute(ProviderContainer& container) {
                 .auth = container.read(authNotifierProvider),
                 .clock = &Clock::system(),
                 .addServer = [open] { open(QStringLiteral("/add-server")); },
-                .serversTab =
-                    [&container] {
-                        ServersTab* tab = ServersTab::create(container);
-                        FastServersDialog::create(
-                            container, [tab](const VpnWithStatus& row) { tab->applyPick(row); },
-                            tab);
-                        return tab;
-                    },
+                .serversTab = [&container] { return ServersTab::create(container); },
             };
             context.drawer.open = open;
             context.drawer.copy = [messenger](const QString& text) {
@@ -166,6 +161,16 @@ Route HomeScreen::getRoute(ProviderContainer& container) {
                 };
             }
             auto* screen = new HomeScreen(std::move(context));
+            // A search's result opens over whichever tab shows; a pick in it is the servers
+            // tab's, which is made then if it was never shown.
+            FastServersDialog::create(
+                container,
+                [screen](const VpnWithStatus& row) {
+                    if (auto* tab = qobject_cast<ServersTab*>(screen->tab(HomeTab::servers))) {
+                        tab->applyPick(row);
+                    }
+                },
+                screen);
             listenWhileAlive(
                 screen, *container.read(proxyConnectionFromLanProvider),
                 [screen](const AsyncValue<std::string>& line) {
@@ -201,9 +206,14 @@ HomeScreen::HomeScreen(Context context, QWidget* parent)
       m_stripText(new TextLabel(CustomTypography::h14r())),
       m_stop(new QPushButton) {
     setObjectName(QStringLiteral("homeScreen"));
+    // Only the main tab is made now: the others wait until they are first shown, so that the
+    // home screen paints without their queries and pages.
     m_tabs->addWidget(m_mainTab);
-    m_tabs->addWidget(m_context.serversTab ? m_context.serversTab() : new QWidget);
-    m_tabs->addWidget(new ProfileTab(m_context.auth));
+    m_tabBuilders[1] = m_context.serversTab;
+    m_tabBuilders[2] = [auth = m_context.auth] { return new ProfileTab(auth); };
+    for (int i = 1; i < 3; ++i) {
+        m_tabs->addWidget(new QWidget);
+    }
 
     m_menu->setText(QStringLiteral("☰"));
     for (QPushButton* button : {m_menu, m_add}) {
@@ -326,8 +336,25 @@ QWidget* HomeScreen::currentTab() const {
     return m_tabs->currentWidget();
 }
 
+QWidget* HomeScreen::tab(HomeTab which) {
+    const int index = static_cast<int>(which);
+    if (auto& build = m_tabBuilders[static_cast<std::size_t>(index)]) {
+        QWidget* made = std::exchange(build, nullptr)();
+        QWidget* placeholder = m_tabs->widget(index);
+        const bool current = m_tabs->currentIndex() == index;
+        m_tabs->insertWidget(index, made);
+        m_tabs->removeWidget(placeholder);
+        delete placeholder;
+        if (current) {
+            m_tabs->setCurrentIndex(index);
+        }
+    }
+    return m_tabs->widget(index);
+}
+
 void HomeScreen::showTab() {
     const int index = static_cast<int>(m_context.tabs->state());
+    tab(m_context.tabs->state());
     m_tabs->setCurrentIndex(index);
     for (int i = 0; i < 3; ++i) {
         m_barItems[i]->setChecked(i == index);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <functional>
 #include <memory>
 
 #include <QWidget>
@@ -8,12 +10,12 @@
 #include "core/view/router/route.h"
 #include "feature/connection/current_vpn_state.h"
 #include "feature/connection/vpn_connector_state.h"
+#include "feature/home/home_tab_notifier.h"
 #include "feature/home/tester_progress.h"
 #include "feature/home/ui/home_drawer.h"
 
 class AuthNotifier;
 class Clock;
-class HomeTabNotifier;
 class MainTab;
 class ProviderContainer;
 class QPushButton;
@@ -45,7 +47,7 @@ public:
         std::function<void()> reviewPrompt;
         QString version;
         QString lanLine;
-        // Makes the servers tab.
+        // Makes the servers tab, when it is first shown.
         std::function<QWidget*()> serversTab;
     };
 
@@ -68,6 +70,8 @@ public:
     QPushButton* stopButton() const { return m_stop; }
     MainTab* mainTab() const { return m_mainTab; }
     QWidget* currentTab() const;
+    // The page of the tab, made now when it has not been shown yet.
+    QWidget* tab(HomeTab which);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -96,6 +100,8 @@ private:
     QPushButton* m_add;
     QWidget* m_bar;
     QPushButton* m_barItems[3];
+    // What makes each tab that has not been shown yet.
+    std::array<std::function<QWidget*()>, 3> m_tabBuilders;
     QWidget* m_strip;
     TextLabel* m_stripText;
     QPushButton* m_stop;
