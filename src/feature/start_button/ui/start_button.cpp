@@ -48,6 +48,29 @@ void drawRocket(QPainter& painter) {
     painter.restore();
 }
 
+void drawDiscs(QPainter& painter) {
+    painter.setPen(Qt::NoPen);
+    const double discs[] = {outerDisc, middleDisc, innerDisc};
+    const int alphas[] = {0x10, 0x18, 0x24};
+    for (int i = 0; i < 3; ++i) {
+        painter.setBrush(QColor(0x5E, 0x67, 0xB0, alphas[i]));
+        painter.drawEllipse(QPointF(), discs[i] / 2, discs[i] / 2);
+    }
+}
+
+void drawRing(QPainter& painter) {
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(accentGreen, ringStroke));
+    painter.drawEllipse(QPointF(), ringDiameter / 2, ringDiameter / 2);
+}
+
+void drawBadge(QPainter& painter) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x8E, 0x75, 0xB5));
+    painter.drawEllipse(QPointF(), badgeDiameter / 2, badgeDiameter / 2);
+    drawRocket(painter);
+}
+
 }  // namespace
 
 StartButton::StartButton(Clock& clock, QWidget* parent) : QWidget(parent), m_clock(clock) {
@@ -55,24 +78,36 @@ StartButton::StartButton(Clock& clock, QWidget* parent) : QWidget(parent), m_clo
     setObjectName(QStringLiteral("startButton"));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    m_frames.setInterval(33);
-    connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(&m_frames, &QTimer::timeout, this, &StartButton::onFrame);
 }
 
 void StartButton::setStatus(StartButtonStatus status, VpnState connection) {
     m_status = status;
     m_connection = connection;
-    const bool animated = status != StartButtonStatus::idle || connection == VpnState::started;
-    if (animated && !m_frames.isActive()) {
-        m_frames.start();
-    } else if (!animated) {
-        m_frames.stop();
-    }
+    updateFrames();
     update();
 }
 
 bool StartButton::showsFullRing() const {
     return m_status == StartButtonStatus::connected || m_connection == VpnState::started;
+}
+
+void StartButton::updateFrames() {
+    const bool moving = showsFullRing() || m_status == StartButtonStatus::connecting;
+    const QWidget* top = window();
+    const bool seen = isVisible() && !(top && top->isMinimized());
+    if (!moving || !seen) {
+        m_frames.stop();
+        return;
+    }
+    const int interval = showsFullRing() ? rippleFrameMs : spinnerFrameMs;
+    if (!m_frames.isActive() || m_frames.interval() != interval) {
+        m_frames.start(interval);
+    }
+}
+
+void StartButton::onFrame() {
+    update(discsRect());
 }
 
 QSize StartButton::sizeHint() const {
@@ -86,22 +121,47 @@ double StartButton::secondsNow() const {
     return static_cast<double>(sinceEpoch % 86'400'000) / 1000.0;
 }
 
-void StartButton::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+double StartButton::drawingScale() const {
+    return std::min(std::min(width(), height()) / outerDisc, scale);
+}
+
+QRect StartButton::discsRect() const {
+    const double side = outerDisc * drawingScale();
+    const QRectF square(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);
+    return square.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect());
+}
+
+QPixmap StartButton::layer(void (*draw)(QPainter&)) const {
+    const qreal ratio = devicePixelRatioF();
+    const QRect area = discsRect();
+    QPixmap pixmap(area.size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double fit = std::min(width(), height()) / outerDisc;
-    painter.translate(width() / 2.0, height() / 2.0);
-    painter.scale(std::min(fit, scale), std::min(fit, scale));
-    painter.setPen(Qt::NoPen);
-    const double discs[] = {outerDisc, middleDisc, innerDisc};
-    const int alphas[] = {0x10, 0x18, 0x24};
-    for (int i = 0; i < 3; ++i) {
-        painter.setBrush(QColor(0x5E, 0x67, 0xB0, alphas[i]));
-        painter.drawEllipse(QPointF(), discs[i] / 2, discs[i] / 2);
+    painter.translate(width() / 2.0 - area.x(), height() / 2.0 - area.y());
+    painter.scale(drawingScale(), drawingScale());
+    draw(painter);
+    return pixmap;
+}
+
+void StartButton::paintEvent(QPaintEvent*) {
+    const QRect area = discsRect();
+    if (m_discs.isNull() || m_discs.deviceIndependentSize().toSize() != area.size() ||
+        m_discs.devicePixelRatio() != devicePixelRatioF()) {
+        m_discs = layer(drawDiscs);
+        m_ring = layer(drawRing);
+        m_badge = layer(drawBadge);
     }
+    QPainter painter(this);
+    painter.drawPixmap(area.topLeft(), m_discs);
     const double seconds = secondsNow();
-    const QRectF ring(-ringDiameter / 2, -ringDiameter / 2, ringDiameter, ringDiameter);
     if (showsFullRing()) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.scale(drawingScale(), drawingScale());
+        painter.setPen(Qt::NoPen);
         // Three ripples a second apart, each spreading from the ring to the outer disc.
         for (int wave = 0; wave < 3; ++wave) {
             const double phase = std::fmod(seconds + wave, 3.0) / 3.0;
@@ -111,24 +171,56 @@ void StartButton::paintEvent(QPaintEvent*) {
             painter.setBrush(colour);
             painter.drawEllipse(QPointF(), radius, radius);
         }
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(accentGreen, ringStroke));
-        painter.drawEllipse(ring);
+        painter.restore();
+        painter.drawPixmap(area.topLeft(), m_ring);
     } else if (m_status == StartButtonStatus::connecting) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.translate(width() / 2.0, height() / 2.0);
+        painter.scale(drawingScale(), drawingScale());
         const double turn = std::fmod(seconds, 1.2) / 1.2;
+        const QRectF ring(-ringDiameter / 2, -ringDiameter / 2, ringDiameter, ringDiameter);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(accentGreen, ringStroke, Qt::SolidLine, Qt::RoundCap));
         const int start = static_cast<int>(-turn * 360 * 16);
         painter.drawArc(ring, start, 100 * 16);
+        painter.restore();
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x8E, 0x75, 0xB5));
-    painter.drawEllipse(QPointF(), badgeDiameter / 2, badgeDiameter / 2);
-    drawRocket(painter);
+    painter.drawPixmap(area.topLeft(), m_badge);
 }
 
 void StartButton::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         Q_EMIT pressed();
     }
+}
+
+void StartButton::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Minimising reaches only the window, so the button listens there.
+    if (QWidget* top = window(); top != m_watchedWindow) {
+        if (m_watchedWindow) {
+            m_watchedWindow->removeEventFilter(this);
+        }
+        m_watchedWindow = top;
+        m_watchedWindow->installEventFilter(this);
+    }
+    updateFrames();
+}
+
+void StartButton::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    updateFrames();
+}
+
+void StartButton::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_discs = QPixmap();
+}
+
+bool StartButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange) {
+        updateFrames();
+    }
+    return QWidget::eventFilter(watched, event);
 }
