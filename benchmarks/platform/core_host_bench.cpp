@@ -53,6 +53,7 @@ BENCHMARK(BM_CoreStartUp)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(25)
+    ->ComputeStatistics("min", BenchSupport::minimum)
     ->ReportAggregatesOnly(true);
 
 void BM_MeasurementRoundTrip(benchmark::State& state) {
@@ -114,6 +115,7 @@ BENCHMARK(BM_MeasurementRoundTrip)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(25)
+    ->ComputeStatistics("min", BenchSupport::minimum)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -183,6 +183,7 @@ BENCHMARK(BM_Measurements)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(10)
+    ->ComputeStatistics("min", BenchSupport::minimum)
     ->ReportAggregatesOnly(true);
 
 // A best-server search by hand over the 20 servers: each is connected, measured and stored.
@@ -209,6 +210,7 @@ BENCHMARK(BM_SearchOverTwentyServers)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)
+    ->ComputeStatistics("min", BenchSupport::minimum)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 #include <QCoreApplication>
@@ -22,6 +24,11 @@ namespace BenchSupport {
 using namespace std::chrono_literals;
 
 inline constexpr const char* vmessUserId = "b831381d-6324-4d53-ad4f-8cda48b30811";
+
+// The "min" statistic of repeated runs, beside Google Benchmark's mean and median.
+inline double minimum(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
 
 // Runs the event loop until the condition holds or the time is up; gives whether it holds.
 inline bool pumpUntil(const std::function<bool()>& condition,

@@ -133,22 +133,29 @@ QCoro::Task<SpeedTesterNotifier::Measured> SpeedTesterNotifier::measureVPNSpeed(
     const auto geoData = m_dependencies.geoData;
     auto loading = geoData->loadActiveCountryRules();
     const GeoCountryRules rules = co_await std::move(loading);
-    std::string configuration;
+    std::optional<std::string> configuration = coreConfiguration(vpn, rules);
+    if (!configuration) {
+        co_return Measured{};
+    }
+    std::string id = measurementId(vpn, url);
+    auto measuring = measureOutboundDelayAndBodySize(std::move(*configuration), std::move(id),
+                                                     timeoutSeconds, url.value_or(""));
+    co_return co_await std::move(measuring);
+}
+
+std::optional<std::string> SpeedTesterNotifier::coreConfiguration(
+    const Vpn& vpn, const GeoCountryRules& rules) const {
     try {
         VpnConfig config = VpnConfig::fromJson(vpn.config);
         config.prepare(m_dependencies.settings(), rules);
         config.initializeConfig();
-        configuration = config.configString();
+        return config.configString();
     } catch (const AppError& error) {
         // One server whose specification cannot be built must not end a run over many.
         log().fine("SpeedTest: no configuration for " + endpoint(vpn) + ": " +
                    describeError(error));
-        co_return Measured{};
+        return std::nullopt;
     }
-    std::string id = measurementId(vpn, url);
-    auto measuring = measureOutboundDelayAndBodySize(std::move(configuration), std::move(id),
-                                                     timeoutSeconds, url.value_or(""));
-    co_return co_await std::move(measuring);
 }
 
 QCoro::Task<SpeedTesterNotifier::Measured> SpeedTesterNotifier::measureOutboundDelayAndBodySize(
@@ -256,9 +263,17 @@ QCoro::Task<std::pair<std::int64_t, std::string>> SpeedTesterNotifier::checkUser
 }
 
 QCoro::Task<SpeedTesterNotifier::SpeedTestOutcome> SpeedTesterNotifier::runSpeedTest(
-    Vpn vpn, int siteCheckTimeoutSeconds, int delayTimeoutSeconds, Domain fallback) {
+    Vpn vpn, int siteCheckTimeoutSeconds, int delayTimeoutSeconds, Domain fallback,
+    std::optional<VpnTestSpeed>* heldRow) {
     const auto self = shared_from_this();
     Database& database = *m_dependencies.database;
+    const auto keepRow = [&](const VpnTestSpeed& row) {
+        if (heldRow) {
+            *heldRow = row;
+        } else {
+            database.vpnTestSpeedDao().upsert(row);
+        }
+    };
     VpnTestSpeed row{.ip = vpn.ip, .port = vpn.port, .createDate = now(), .id = vpn.id};
     std::exception_ptr failure;
     SpeedTestOutcome outcome;
@@ -268,7 +283,7 @@ QCoro::Task<SpeedTesterNotifier::SpeedTestOutcome> SpeedTesterNotifier::runSpeed
         log().fine("SpeedTest-Telnet: " + endpoint(vpn) + " = " + delayText(connectTime));
         row.error = "Telnet: " + vpn.ip + " - " + delayText(connectTime);
         if (connectTime < 0) {
-            database.vpnTestSpeedDao().upsert(row);
+            keepRow(row);
             co_return SpeedTestOutcome{};
         }
         row.telnet = true;
@@ -294,7 +309,7 @@ QCoro::Task<SpeedTesterNotifier::SpeedTestOutcome> SpeedTesterNotifier::runSpeed
             }
         }
         if (!preliminary.empty() && outcome.delay < 0) {
-            database.vpnTestSpeedDao().upsert(row);
+            keepRow(row);
             co_return SpeedTestOutcome{.delay = -1, .decidedByTheCore = outcome.decidedByTheCore};
         }
 
@@ -305,7 +320,7 @@ QCoro::Task<SpeedTesterNotifier::SpeedTestOutcome> SpeedTesterNotifier::runSpeed
             row.error = check.findings;
             outcome = {check.delay, check.ran};
             if (check.delay < 0) {
-                database.vpnTestSpeedDao().upsert(row);
+                keepRow(row);
                 co_return SpeedTestOutcome{.delay = -1, .decidedByTheCore = check.ran};
             }
             row.siteChecker = true;
@@ -318,7 +333,7 @@ QCoro::Task<SpeedTesterNotifier::SpeedTestOutcome> SpeedTesterNotifier::runSpeed
     } catch (...) {
         failure = std::current_exception();
     }
-    database.vpnTestSpeedDao().upsert(row);
+    keepRow(row);
     if (failure) {
         std::rethrow_exception(failure);
     }
@@ -411,6 +426,12 @@ QCoro::Task<std::vector<VpnWithStatus>> SpeedTesterNotifier::tryNBestServers(
     co_return found;
 }
 
+// The candidates are tested in rounds, all of a round at the same time, each through its own
+// inbound of one measurement core. The first round holds every candidate that the one-by-one rule
+// (stop once more than n were tested and one passed, or more than the maximum) tests whatever the
+// results; a later round, only while none passed, the rest up to the maximum. Each round's results
+// are then taken in the candidates' order under that rule, so a candidate that the rule would not
+// have reached is left out, and written in one transaction.
 QCoro::Task<std::vector<VpnWithStatus>> SpeedTesterNotifier::testCandidates(
     int httpGetTimeout, int siteCheckTimeout, int n, int maximumIterations,
     std::vector<VpnWithStatus> candidates) {
@@ -419,42 +440,159 @@ QCoro::Task<std::vector<VpnWithStatus>> SpeedTesterNotifier::testCandidates(
     if (maximumIterations <= 0) {
         co_return found;
     }
-    std::size_t count = 0;
-    for (const auto& candidate : candidates) {
-        if (!state().started ||
-            (count > static_cast<std::size_t>(std::max(0, n)) && !found.empty()) ||
-            count > static_cast<std::size_t>(maximumIterations)) {
-            break;
-        }
+    // A public server is skipped (and not counted) unless its status says it is reachable.
+    std::erase_if(candidates, [](const VpnWithStatus& candidate) {
         const bool reachable =
             candidate.status && candidate.status->status && candidate.status->speed != 0;
-        if (candidate.vpn.isPublic && !reachable) {
-            continue;
+        return candidate.vpn.isPublic && !reachable;
+    });
+    const std::size_t enough = static_cast<std::size_t>(std::max(0, n));
+    const std::size_t maximum = static_cast<std::size_t>(maximumIterations);
+    const auto stops = [&](std::size_t tested) {
+        return (tested > enough && !found.empty()) || tested > maximum;
+    };
+    std::size_t count = 0;
+    std::size_t next = 0;
+    while (next < candidates.size() && state().started && !stops(count)) {
+        const std::size_t size = count == 0 ? std::min(enough, maximum) + 1 : maximum + 1 - count;
+        const std::vector<VpnWithStatus> round(
+            candidates.begin() + static_cast<std::ptrdiff_t>(next),
+            candidates.begin() +
+                static_cast<std::ptrdiff_t>(std::min(candidates.size(), next + size)));
+        next += round.size();
+        auto testing = testRound(round, httpGetTimeout, siteCheckTimeout, count, maximum);
+        std::vector<RoundResult> results = co_await std::move(testing);
+
+        std::exception_ptr failure;
+        std::vector<VpnStatus> statuses;
+        std::vector<VpnTestSpeed> rows;
+        for (std::size_t i = 0; i < round.size() && !failure && !stops(count); ++i) {
+            const RoundResult& result = results[i];
+            if (result.row) {
+                rows.push_back(*result.row);
+            }
+            if (result.failure) {
+                failure = result.failure;
+                break;
+            }
+            const VpnWithStatus& candidate = round[i];
+            ++count;
+            const std::optional<double> delay = presentDelay(result.delay, 1);
+            const VpnStatus status =
+                candidate.status ? candidate.status->copyWith(
+                                       {.yourSpeed = delay, .updateDate = std::optional(now())})
+                                 : VpnStatus{.speed = 0,
+                                             .status = true,
+                                             .createDate = now(),
+                                             .yourSpeed = delay,
+                                             .id = candidate.vpn.id};
+            statuses.push_back(status);
+            if (delay) {
+                found.push_back(VpnWithStatus{candidate.vpn, status, candidate.subscription,
+                                              candidate.testSpeed});
+            }
+            log().fine("SpeedTest: " + candidate.vpn.id.value_or("") + " " +
+                       endpoint(candidate.vpn) + " = " +
+                       (delay ? delayText(static_cast<std::int64_t>(*delay)) : "N/A") + ", speed " +
+                       std::to_string(status.speed));
         }
-        ++count;
-        change({.progress = percentage(count, static_cast<std::size_t>(maximumIterations), 100),
-                .testLog = "count: " + std::to_string(count) + " - " + endpoint(candidate.vpn) +
-                           " - " + candidate.vpn.countryName()});
-        auto testing = speedTest(candidate.vpn, siteCheckTimeout, httpGetTimeout, fallbackSite());
-        const std::optional<double> delay = presentDelay(co_await std::move(testing), 1);
-        const VpnStatus status = candidate.status
-                                     ? candidate.status->copyWith(
-                                           {.yourSpeed = delay, .updateDate = std::optional(now())})
-                                     : VpnStatus{.speed = 0,
-                                                 .status = true,
-                                                 .createDate = now(),
-                                                 .yourSpeed = delay,
-                                                 .id = candidate.vpn.id};
-        storeStatus(status);
-        if (delay) {
-            found.push_back(
-                VpnWithStatus{candidate.vpn, status, candidate.subscription, candidate.testSpeed});
+        m_dependencies.database->transaction([&] {
+            for (const auto& row : rows) {
+                m_dependencies.database->vpnTestSpeedDao().upsert(row);
+            }
+            for (const auto& status : statuses) {
+                storeStatus(status);
+            }
+        });
+        if (failure) {
+            std::rethrow_exception(failure);
         }
-        log().fine("SpeedTest: " + candidate.vpn.id.value_or("") + " " + endpoint(candidate.vpn) +
-                   " = " + (delay ? delayText(static_cast<std::int64_t>(*delay)) : "N/A") +
-                   ", speed " + std::to_string(status.speed));
     }
     co_return found;
+}
+
+QCoro::Task<std::vector<SpeedTesterNotifier::RoundResult>> SpeedTesterNotifier::testRound(
+    std::vector<VpnWithStatus> round, int httpGetTimeout, int siteCheckTimeout,
+    std::size_t testedBefore, std::size_t maximumIterations) {
+    const auto self = shared_from_this();
+    const std::string coreId = "search-" + std::to_string(++m_rounds);
+    auto starting = startMeasurementCore(coreId, round);
+    const bool shared = co_await std::move(starting);
+
+    std::vector<RoundResult> results(round.size());
+    std::size_t finished = testedBefore;
+    const auto testOne = [&](std::size_t i) -> QCoro::Task<void> {
+        const Vpn& vpn = round[i].vpn;
+        try {
+            auto testing = runSpeedTest(vpn, siteCheckTimeout, httpGetTimeout, fallbackSite(),
+                                        &results[i].row);
+            const SpeedTestOutcome outcome = co_await std::move(testing);
+            results[i].delay = outcome.delay;
+        } catch (...) {
+            results[i].failure = std::current_exception();
+        }
+        ++finished;
+        change({.progress = percentage(finished, maximumIterations, 100),
+                .testLog = "count: " + std::to_string(finished) + " - " + endpoint(vpn) + " - " +
+                           vpn.countryName()});
+    };
+    // Tasks start at once: every candidate of the round is tested at the same time.
+    std::vector<QCoro::Task<void>> running;
+    running.reserve(round.size());
+    for (std::size_t i = 0; i < round.size(); ++i) {
+        running.push_back(testOne(i));
+    }
+    for (auto& task : running) {
+        co_await std::move(task);
+    }
+    if (shared) {
+        auto stopping = stopMeasurementCore(coreId);
+        co_await std::move(stopping);
+    }
+    co_return results;
+}
+
+QCoro::Task<bool> SpeedTesterNotifier::startMeasurementCore(std::string id,
+                                                            std::vector<VpnWithStatus> servers) {
+    const auto self = shared_from_this();
+    // One server gains nothing from a core of its own making.
+    if (servers.size() < 2) {
+        co_return false;
+    }
+    const auto geoData = m_dependencies.geoData;
+    auto loading = geoData->loadActiveCountryRules();
+    const GeoCountryRules rules = co_await std::move(loading);
+    std::string configurations = "[";
+    for (const auto& server : servers) {
+        if (const auto configuration = coreConfiguration(server.vpn, rules)) {
+            configurations += (configurations.size() > 1 ? "," : "") + *configuration;
+        }
+    }
+    configurations += "]";
+    try {
+        const auto channel = m_dependencies.channel;
+        std::string method = "startMeasurementCore";
+        auto invocation = channel->invoke(
+            std::move(method), {{"id", std::move(id)}, {"configs", std::move(configurations)}});
+        const QVariant answer = co_await std::move(invocation);
+        co_return ChannelAnswers::isTrue(answer);
+    } catch (const ChannelError& error) {
+        // Each measurement then starts a core of its own.
+        log().fine(std::string("SpeedTest: no measurement core: ") + error.what());
+        co_return false;
+    }
+}
+
+QCoro::Task<void> SpeedTesterNotifier::stopMeasurementCore(std::string id) {
+    const auto self = shared_from_this();
+    try {
+        const auto channel = m_dependencies.channel;
+        std::string method = "stopMeasurementCore";
+        auto invocation = channel->invoke(std::move(method), {{"id", std::move(id)}});
+        co_await std::move(invocation);
+    } catch (const ChannelError& error) {
+        log().fine(std::string("SpeedTest: the measurement core did not stop: ") + error.what());
+    }
 }
 
 QCoro::Task<std::vector<VpnWithStatus>> SpeedTesterNotifier::getNBestServers(int n) {

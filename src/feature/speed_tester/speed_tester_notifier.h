@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -158,11 +159,32 @@ private:
     QCoro::Task<Measured> reachSite(std::string site, int maximumRetries, int depth,
                                     int timeoutSeconds, Vpn vpn);
     QCoro::Task<SiteCheck> checkSites(int timeoutSeconds, std::vector<Domain> sites, Vpn vpn);
+    // The test row goes to `heldRow` when given, else it is stored.
     QCoro::Task<SpeedTestOutcome> runSpeedTest(Vpn vpn, int siteCheckTimeoutSeconds,
-                                               int delayTimeoutSeconds, Domain fallback);
+                                               int delayTimeoutSeconds, Domain fallback,
+                                               std::optional<VpnTestSpeed>* heldRow = nullptr);
+    // One candidate's test in a round: its delay, its test row, or what it threw.
+    struct RoundResult {
+        std::int64_t delay = -1;
+        std::optional<VpnTestSpeed> row;
+        std::exception_ptr failure;
+    };
+
     QCoro::Task<std::vector<VpnWithStatus>> testCandidates(int httpGetTimeout, int siteCheckTimeout,
                                                            int n, int maximumIterations,
                                                            std::vector<VpnWithStatus> candidates);
+    // Tests the servers at the same time; the progress counts on from `testedBefore`.
+    QCoro::Task<std::vector<RoundResult>> testRound(std::vector<VpnWithStatus> round,
+                                                    int httpGetTimeout, int siteCheckTimeout,
+                                                    std::size_t testedBefore,
+                                                    std::size_t maximumIterations);
+    // Asks the core host for one core that carries the servers' measurements; false when there
+    // is none (each measurement then starts its own).
+    QCoro::Task<bool> startMeasurementCore(std::string id, std::vector<VpnWithStatus> servers);
+    QCoro::Task<void> stopMeasurementCore(std::string id);
+    // The core configuration of the server's measurements; nothing when it cannot be built.
+    std::optional<std::string> coreConfiguration(const Vpn& vpn,
+                                                 const GeoCountryRules& rules) const;
     QCoro::Task<void> searchBestServers();
 
     // The by-pass of the candidates' addresses while connected.
@@ -185,4 +207,6 @@ private:
     AsyncMutex m_mutexManualTestSpeed;
     // The connected flag of the last search request.
     bool m_vpnConnectionStatusState = false;
+    // Rounds of searches so far, which name their measurement cores.
+    std::uint64_t m_rounds = 0;
 };

@@ -244,4 +244,56 @@ Json forMeasurement(Json configuration, int socksPort) {
     return configuration;
 }
 
+std::string measurementKey(const Json& configuration) {
+    Json key = configuration;
+    key.erase("inbounds");
+    key.erase("routing");
+    key["outbounds"].front().erase("tag");
+    return key.dump();
+}
+
+std::optional<std::string> sharedMeasurementPart(const Json& configuration) {
+    const Json& first = configuration.at("outbounds").front();
+    const auto stream = first.find("streamSettings");
+    const bool dialsThroughAnother =
+        first.contains("proxySettings") ||
+        (stream != first.end() && stream->is_object() && stream->contains("sockopt") &&
+         stream->at("sockopt").is_object() && stream->at("sockopt").contains("dialerProxy"));
+    if (dialsThroughAnother) {
+        return std::nullopt;
+    }
+    Json shared = configuration;
+    for (const char* key : {"inbounds", "outbounds", "routing"}) {
+        shared.erase(key);
+    }
+    return shared.dump();
+}
+
+Json forMeasurements(const std::vector<std::pair<Json, int>>& configurationsAndPorts) {
+    Json configuration = configurationsAndPorts.front().first;
+    Json inbounds = Json::array();
+    Json outbounds = Json::array();
+    Json rules = Json::array();
+    for (std::size_t i = 0; i < configurationsAndPorts.size(); ++i) {
+        const auto& [each, port] = configurationsAndPorts[i];
+        const std::string inboundTag = std::string(measurementInboundTag) + "-" + std::to_string(i);
+        const std::string outboundTag = "host-measured-" + std::to_string(i);
+        inbounds.push_back(Json{{"tag", inboundTag},
+                                {"listen", std::string(loopback)},
+                                {"port", port},
+                                {"protocol", "socks"},
+                                {"settings", Json{{"auth", "noauth"}}}});
+        Json outbound = each.at("outbounds").front();
+        outbound["tag"] = outboundTag;
+        outbounds.push_back(std::move(outbound));
+        rules.push_back(Json{{"type", "field"},
+                             {"inboundTag", Json::array({inboundTag})},
+                             {"outboundTag", outboundTag}});
+    }
+    configuration["inbounds"] = std::move(inbounds);
+    configuration["outbounds"] = std::move(outbounds);
+    configuration["routing"] = Json{{"domainStrategy", "AsIs"}, {"rules", std::move(rules)}};
+    return configuration;
+}
+
 }  // namespace CoreConfiguration

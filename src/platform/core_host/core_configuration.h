@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -55,5 +56,20 @@ Json withoutMissingDataFiles(Json configuration, const QString& dataDirectory, i
 // A configuration for one measurement: a single SOCKS inbound on the loopback port, and every
 // connection routed to the first outbound whatever the routing rules said.
 Json forMeasurement(Json configuration, int socksPort);
+
+// What a measurement through the configuration depends on: everything but the inbounds and the
+// routing, which a measurement replaces, and the first outbound's tag. Two configurations with
+// the same key measure alike, so one may stand in for the other.
+std::string measurementKey(const Json& configuration);
+
+// The part that the measurements of many configurations in one core share: everything but the
+// inbounds, the outbounds and the routing (the log, DNS and policies the settings give). Nothing
+// when the first outbound leans on another outbound, which such a core does not carry.
+std::optional<std::string> sharedMeasurementPart(const Json& configuration);
+
+// One core for the measurements of many configurations that have the same shared part: for each,
+// a SOCKS inbound on its loopback port whose every connection goes to that configuration's first
+// outbound. The shared part is taken from the first.
+Json forMeasurements(const std::vector<std::pair<Json, int>>& configurationsAndPorts);
 
 }  // namespace CoreConfiguration

@@ -6,6 +6,7 @@
 
 #include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
+#include "base/json/bounded_json.h"
 #include "base/logging/logger.h"
 #include "core/utils/integer_text.h"
 #include "platform/core_host/core_configuration.h"
@@ -111,6 +112,12 @@ QCoro::Task<QVariant> CoreHost::invoke(std::string method, Arguments arguments) 
     }
     if (method == "measureOutboundDelayAndResponseSize") {
         co_return measureOutboundDelayAndResponseSize(arguments);
+    }
+    if (method == "startMeasurementCore") {
+        co_return co_await startMeasurementCore(arguments);
+    }
+    if (method == "stopMeasurementCore") {
+        co_return stopMeasurementCore(arguments);
     }
     if (method == "resetNetworkSettings") {
         co_return resetNetworkSettings();
@@ -310,27 +317,39 @@ QVariant CoreHost::measureOutboundDelayAndResponseSize(const Arguments& argument
     if (!isMeasurableUrl(url) || !timeout || *timeout < 1) {
         return QVariant(false);
     }
-    const auto port = m_ports.take();
-    if (!port) {
-        return QVariant(false);
-    }
     CoreMeasurement::Request request{
         .id = argument(arguments, "id"),
-        .configuration = CoreConfiguration::forMeasurement(std::move(configuration), *port),
         .url = url,
         .timeout = std::chrono::seconds(*timeout),
-        .socksPort = *port,
     };
-    auto* measurement = new CoreMeasurement(launch(false), std::move(request), m_clock, this);
+    // A measurement core that carries this configuration already spares the start of one.
+    QPointer<MeasurementCore> through;
+    std::optional<CoreProcess::Launch> ownCore;
+    if (const auto inbound = measurementInbound(CoreConfiguration::measurementKey(configuration))) {
+        through = inbound->first;
+        through->addUser();
+        request.socksPort = inbound->second;
+    } else {
+        const auto port = m_ports.take();
+        if (!port) {
+            return QVariant(false);
+        }
+        request.configuration = CoreConfiguration::forMeasurement(std::move(configuration), *port);
+        request.socksPort = *port;
+        ownCore = launch(false);
+    }
+    auto* measurement = new CoreMeasurement(std::move(ownCore), std::move(request), m_clock, this);
     m_measurements.insert(measurement);
-    spawnGuarded(runMeasurement(measurement));
+    spawnGuarded(runMeasurement(measurement, through));
     return QVariant(true);
 }
 
-QCoro::Task<void> CoreHost::runMeasurement(CoreMeasurement* measurement) {
+QCoro::Task<void> CoreHost::runMeasurement(CoreMeasurement* measurement,
+                                           QPointer<MeasurementCore> through) {
     QPointer<CoreHost> self(this);
     QPointer<CoreMeasurement> alive(measurement);
-    const auto result = co_await measurement->run();
+    auto running = measurement->run();
+    const auto result = co_await std::move(running);
     if (!self || !alive) {
         co_return;
     }
@@ -338,13 +357,122 @@ QCoro::Task<void> CoreHost::runMeasurement(CoreMeasurement* measurement) {
             ResponseCommand{measurement->id(), ResponseCommandType::measurement,
                             result.toEncodedString()}
                 .toJson());
-    co_await measurement->stop();
+    auto stopping = measurement->stop();
+    co_await std::move(stopping);
     if (!self || !alive) {
         co_return;
     }
     m_measurements.erase(measurement);
-    m_ports.release(measurement->socksPort());
+    if (measurement->hasOwnCore()) {
+        m_ports.release(measurement->socksPort());
+    }
     measurement->deleteLater();
+    if (through) {
+        through->removeUser();
+        endMeasurementCoreIfDone(through);
+    }
+}
+
+std::optional<std::pair<MeasurementCore*, int>> CoreHost::measurementInbound(
+    const std::string& key) {
+    for (const auto& [id, core] : m_measurementCores) {
+        if (const auto port = core->portFor(key)) {
+            return std::pair(core, *port);
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<QVariant> CoreHost::startMeasurementCore(const Arguments& arguments) {
+    QPointer<CoreHost> self(this);
+    if (!m_server || m_options.coreProgram.isEmpty()) {
+        co_return QVariant(false);
+    }
+    const std::string id = argument(arguments, "id");
+    const auto list = BoundedJson::tryParse(argument(arguments, "configs"));
+    if (id.empty() || !list || !list->is_array()) {
+        co_return QVariant(false);
+    }
+    // The configurations the core can run that share the first one's log, DNS and policies, each
+    // server once; the others are measured by cores of their own.
+    std::optional<std::string> shared;
+    std::set<std::string> keys;
+    std::vector<std::pair<Json, int>> carried;
+    std::vector<MeasurementCore::Inbound> inbounds;
+    for (const Json& each : *list) {
+        Json configuration;
+        try {
+            configuration = withExistingDataFiles(supportedConfiguration(each.dump()));
+        } catch (const ChannelError& error) {
+            logger().fine(std::string("Left out of the measurement core: ") + error.what());
+            continue;
+        }
+        const auto part = CoreConfiguration::sharedMeasurementPart(configuration);
+        std::string key = CoreConfiguration::measurementKey(configuration);
+        if (!part || (shared && *part != *shared) || !keys.insert(key).second) {
+            continue;
+        }
+        const auto port = m_ports.take();
+        if (!port) {
+            break;
+        }
+        shared = part;
+        inbounds.push_back({std::move(key), *port});
+        carried.emplace_back(std::move(configuration), *port);
+    }
+    if (carried.empty()) {
+        co_return QVariant(false);
+    }
+    if (const auto earlier = m_measurementCores.find(id); earlier != m_measurementCores.end()) {
+        MeasurementCore* old = earlier->second;
+        m_measurementCores.erase(earlier);
+        old->retire();
+        endMeasurementCoreIfDone(old);
+    }
+    auto* core = new MeasurementCore(launch(false), CoreConfiguration::forMeasurements(carried),
+                                     std::move(inbounds), m_clock, this);
+    const QPointer<MeasurementCore> alive(core);
+    auto starting = core->start(std::chrono::seconds(10));
+    const bool started = co_await std::move(starting);
+    if (!self || !alive) {
+        co_return QVariant(false);
+    }
+    if (!started) {
+        writeLog("a measurement core for " + std::to_string(carried.size()) +
+                 " servers did not come up");
+        core->retire();
+        endMeasurementCoreIfDone(core);
+        co_return QVariant(false);
+    }
+    m_measurementCores[id] = core;
+    co_return QVariant(true);
+}
+
+QVariant CoreHost::stopMeasurementCore(const Arguments& arguments) {
+    const auto found = m_measurementCores.find(argument(arguments, "id"));
+    if (found != m_measurementCores.end()) {
+        MeasurementCore* core = found->second;
+        m_measurementCores.erase(found);
+        core->retire();
+        endMeasurementCoreIfDone(core);
+    }
+    return QVariant();
+}
+
+void CoreHost::endMeasurementCoreIfDone(MeasurementCore* core) {
+    if (!core->isDone()) {
+        return;
+    }
+    for (const auto& inbound : core->inbounds()) {
+        m_ports.release(inbound.port);
+    }
+    spawnGuarded([](QPointer<MeasurementCore> ending) -> QCoro::Task<void> {
+        auto stopping = ending->stop();
+        co_await std::move(stopping);
+        if (ending) {
+            ending->deleteLater();
+        }
+    }(QPointer<MeasurementCore>(core)));
 }
 
 QVariant CoreHost::resetNetworkSettings() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -19,6 +20,7 @@
 #include "platform/core_host/core_session.h"
 #include "platform/core_host/core_socket_server.h"
 #include "platform/core_host/loopback_ports.h"
+#include "platform/core_host/measurement_core.h"
 #include "shared_channel/vpn_channel.h"
 
 // The native side of the method channel on this platform: it serves the core's web socket and
@@ -46,6 +48,8 @@ private:
     QCoro::Task<QVariant> stopVpn();
     QCoro::Task<QVariant> connectedVpn();
     QVariant measureOutboundDelayAndResponseSize(const Arguments& arguments);
+    QCoro::Task<QVariant> startMeasurementCore(const Arguments& arguments);
+    QVariant stopMeasurementCore(const Arguments& arguments);
     QVariant resetNetworkSettings();
     QVariant startV2rayVpn(const Arguments& arguments) const;
 
@@ -55,7 +59,11 @@ private:
                                      std::vector<CoreConfiguration::Endpoint> inbounds);
     QCoro::Task<void> endSession();
     Json withExistingDataFiles(Json configuration) const;
-    QCoro::Task<void> runMeasurement(CoreMeasurement* measurement);
+    QCoro::Task<void> runMeasurement(CoreMeasurement* measurement,
+                                     QPointer<MeasurementCore> through);
+    // The running measurement core that carries the configuration of the key, and its inbound.
+    std::optional<std::pair<MeasurementCore*, int>> measurementInbound(const std::string& key);
+    void endMeasurementCoreIfDone(MeasurementCore* core);
     void onSocketMessage(const Message& message);
     void publish(MessageType type, const Json& payload);
     CoreProcess::Launch launch(bool logged);
@@ -72,4 +80,6 @@ private:
     AsyncMutex m_sessionMutex;
     std::unique_ptr<CoreSession> m_session;
     std::set<CoreMeasurement*> m_measurements;
+    // The measurement cores by the id their caller gave.
+    std::map<std::string, MeasurementCore*> m_measurementCores;
 };

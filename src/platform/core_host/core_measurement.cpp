@@ -36,9 +36,12 @@ bool isAnswer(const QNetworkReply& reply) {
 
 }  // namespace
 
-CoreMeasurement::CoreMeasurement(CoreProcess::Launch launch, Request request, Clock& clock,
-                                 QObject* parent)
-    : QObject(parent), m_request(std::move(request)), m_clock(clock), m_process(std::move(launch)) {
+CoreMeasurement::CoreMeasurement(std::optional<CoreProcess::Launch> launch, Request request,
+                                 Clock& clock, QObject* parent)
+    : QObject(parent),
+      m_request(std::move(request)),
+      m_clock(clock),
+      m_process(launch ? std::make_unique<CoreProcess>(std::move(*launch)) : nullptr) {
     m_manager.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QString::fromStdString(loopback),
                                      quint16(m_request.socksPort)));
 }
@@ -46,39 +49,31 @@ CoreMeasurement::CoreMeasurement(CoreProcess::Launch launch, Request request, Cl
 QCoro::Task<MeasurementResult> CoreMeasurement::run() {
     QPointer<CoreMeasurement> self(this);
     const auto deadline = SteadyClock::now() + m_request.timeout;
-    std::string configuration = m_request.configuration.dump();
-    const bool started = co_await m_process.start(std::move(configuration));
-    if (!started || !self || m_cancelled) {
-        co_return MeasurementResult::failed();
+    if (m_process) {
+        auto starting = m_process->start(m_request.configuration.dump());
+        const bool started = co_await std::move(starting);
+        if (!started || !self || m_cancelled) {
+            co_return MeasurementResult::failed();
+        }
+        CoreProcess* process = m_process.get();
+        auto waiting = InboundProbe::awaitListening(
+            m_request.socksPort, deadline, [process] { return process->isRunning(); }, m_clock,
+            QPointer<QObject>(this));
+        const bool ready = co_await std::move(waiting);
+        if (!ready || !self || m_cancelled) {
+            co_return MeasurementResult::failed();
+        }
     }
-    const bool ready = co_await waitForInbound(deadline);
-    if (!ready || !self || m_cancelled) {
-        co_return MeasurementResult::failed();
-    }
-    const auto result = co_await fetch(deadline);
+    auto fetching = fetch(deadline);
+    const auto result = co_await std::move(fetching);
     co_return result;
 }
 
-QCoro::Task<bool> CoreMeasurement::waitForInbound(SteadyClock::time_point deadline) {
-    QPointer<CoreMeasurement> self(this);
-    constexpr milliseconds attemptTimeout(250);
-    constexpr milliseconds pause(10);
-    while (remaining(deadline) > milliseconds(0)) {
-        const bool accepted = co_await InboundProbe::accepts(
-            loopback, m_request.socksPort, std::min(remaining(deadline), attemptTimeout));
-        if (accepted) {
-            co_return true;
-        }
-        if (!self || m_cancelled || !m_process.isRunning()) {
-            co_return false;
-        }
-        const QPointer<QObject> context(this);
-        const bool alive = co_await m_clock.sleepFor(std::min(remaining(deadline), pause), context);
-        if (!alive) {
-            co_return false;
-        }
+QCoro::Task<void> CoreMeasurement::stop() {
+    if (m_process) {
+        auto stopping = m_process->stop();
+        co_await std::move(stopping);
     }
-    co_return false;
 }
 
 QCoro::Task<MeasurementResult> CoreMeasurement::fetch(SteadyClock::time_point deadline) {

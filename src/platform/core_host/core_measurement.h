@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <qcoro/qcorotask.h>
@@ -17,9 +19,10 @@
 
 class QNetworkReply;
 
-// One delay measurement: a temporary core runs the configuration (already reduced to a single
-// SOCKS inbound on `socksPort`), and a GET of the URL is timed through it. Everything, the core's
-// start included, happens within the time-out.
+// One delay measurement: a GET of the URL timed through a SOCKS inbound on `socksPort`. Either a
+// temporary core runs the configuration (already reduced to that single inbound), or a core that
+// runs already carries it (a measurement core of many servers; the configuration is then null).
+// Everything, a core's start included, happens within the time-out.
 class CoreMeasurement final : public QObject {
     Q_OBJECT
 
@@ -32,7 +35,8 @@ public:
         int socksPort = 0;
     };
 
-    CoreMeasurement(CoreProcess::Launch launch, Request request, Clock& clock,
+    // Without a launch the inbound is served already.
+    CoreMeasurement(std::optional<CoreProcess::Launch> launch, Request request, Clock& clock,
                     QObject* parent = nullptr);
     Q_DISABLE_COPY_MOVE(CoreMeasurement)
 
@@ -45,16 +49,16 @@ public:
     QCoro::Task<MeasurementResult> run();
     // Ends a running measurement early; run() then gives the failed result.
     void cancel();
-    // Ends the temporary core.
-    QCoro::Task<void> stop() { return m_process.stop(); }
+    // Ends the temporary core, if it has one.
+    QCoro::Task<void> stop();
+    bool hasOwnCore() const { return m_process != nullptr; }
 
 private:
-    QCoro::Task<bool> waitForInbound(std::chrono::steady_clock::time_point deadline);
     QCoro::Task<MeasurementResult> fetch(std::chrono::steady_clock::time_point deadline);
 
     Request m_request;
     Clock& m_clock;
-    CoreProcess m_process;
+    std::unique_ptr<CoreProcess> m_process;
     QNetworkAccessManager m_manager;
     QPointer<QNetworkReply> m_reply;
     std::int64_t m_size = 0;

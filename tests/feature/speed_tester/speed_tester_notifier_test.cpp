@@ -219,6 +219,25 @@ TEST_F(SpeedTesterNotifierTest, TheSearchStopsOnceMoreThanNServersWereTestedAndO
     EXPECT_EQ(state.fastVPNClicked, std::optional(false));
 }
 
+// A round asks the host for one core that carries all of its candidates, tests them through it
+// at the same time and ends it afterwards; each measurement is still a request of its own.
+TEST_F(SpeedTesterNotifierTest, ARoundAsksForOneMeasurementCoreForAllItsCandidates) {
+    storeServers(20);
+    m_bed.channel->setAnswer("startMeasurementCore", QVariant(true));
+    m_bed.settings = m_bed.settings.copyWith({.minimumIterationForSpeedTester = 15});
+    runTask(notifier()->findBestServers(true, false));
+    const auto starts = m_bed.channel->callsOf("startMeasurementCore");
+    ASSERT_EQ(starts.size(), 1u);
+    const Json configurations = Json::parse(starts[0].arguments.at("configs"));
+    ASSERT_TRUE(configurations.is_array());
+    EXPECT_EQ(configurations.size(), 16u);
+    const auto stops = m_bed.channel->callsOf("stopMeasurementCore");
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops[0].arguments.at("id"), starts[0].arguments.at("id"));
+    EXPECT_EQ(m_bed.measurementsOf("10.0.0."), 16u);
+    EXPECT_EQ(notifier()->state().bestVPNServers->size(), 16u);
+}
+
 TEST_F(SpeedTesterNotifierTest, NoPassingServerTestsOneMoreThanTheMaximumAndRetriesTheReachable) {
     storeServers(25);
     m_bed.failing = {"10.0.0."};

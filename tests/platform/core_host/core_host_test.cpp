@@ -485,6 +485,53 @@ std::set<qint64> childProcesses() {
     return children;
 }
 
+// One core carries the measurements of every server it was started for, each through its own
+// inbound, and no measurement of them starts a process; what it cannot run is left out. Stopped,
+// it ends, and a later measurement starts a core of its own again.
+TEST_F(CoreHostTest, AMeasurementCoreCarriesTheMeasurementsOfItsServersInOneProcess) {
+    ASSERT_TRUE(m_vmess.start());
+    const Json live = clientConfiguration(m_vmess.port(), 10810, 10811);
+    const Json dead = clientConfiguration(m_ports.take().value(), 10810, 10811);
+    Json reality = live;
+    reality["outbounds"][0]["streamSettings"]["security"] = "reality";
+    const std::vector<std::string> unusable = {"[]", "not json", Json::array({reality}).dump()};
+    for (const auto& configs : unusable) {
+        EXPECT_EQ(call("startMeasurementCore", {{"id", "none"}, {"configs", configs}}),
+                  QVariant(false))
+            << configs;
+    }
+    const auto before = childProcesses();
+    ASSERT_EQ(call("startMeasurementCore",
+                   {{"id", "search"}, {"configs", Json::array({live, dead, reality}).dump()}}),
+              QVariant(true));
+    const auto withCore = childProcesses();
+    EXPECT_EQ(withCore.size(), before.size() + 1);
+
+    const std::string url = m_web.url(pagePath).toStdString();
+    for (const auto& [id, configuration] : {std::pair{"live", live}, std::pair{"dead", dead}}) {
+        ASSERT_EQ(call("measureOutboundDelayAndResponseSize",
+                       measureArguments(configuration, id, url, "2")),
+                  QVariant(true));
+    }
+    EXPECT_EQ(childProcesses(), withCore);
+    ASSERT_TRUE(runUntil([&] { return m_responses.size() == 2; }, 4s));
+    const auto delayOf = [&](const std::string& id) {
+        return MeasurementResult::fromEncodedString(responsesOf(id).at(0).result).delay;
+    };
+    EXPECT_GE(delayOf("live"), 1);
+    EXPECT_EQ(delayOf("dead"), -1);
+    EXPECT_EQ(childProcesses(), withCore);
+
+    EXPECT_EQ(call("stopMeasurementCore", {{"id", "search"}}), QVariant());
+    EXPECT_TRUE(runUntil([&] { return childProcesses() == before; }, 3s));
+    ASSERT_EQ(
+        call("measureOutboundDelayAndResponseSize", measureArguments(live, "alone", url, "5")),
+        QVariant(true));
+    EXPECT_EQ(childProcesses().size(), before.size() + 1);
+    ASSERT_TRUE(runUntil([&] { return responsesOf("alone").size() == 1; }, 6s));
+    EXPECT_GE(delayOf("alone"), 1);
+}
+
 TEST_F(CoreHostTest, AnIdleConnectedMinuteAddsAFewLinesAndStartsNoProcess) {
     ASSERT_TRUE(m_vmess.start());
     m_socks = m_ports.take().value();
