@@ -5,8 +5,8 @@
 //                                           prints that moment (CLOCK_REALTIME, nanoseconds)
 //   window_watch press-start [timeout-ms]   waits the same, then clicks the start button
 //
-// The start button is found by its badge, the one large area of the badge's purple on the home
-// screen; the empty window of the first frames and the pages before the home screen have none.
+// The start button is found by its badge, the one area of the badge's purple on the home screen;
+// the empty window of the first frames and the pages before the home screen have none.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +24,16 @@
 namespace {
 
 constexpr QRgb badge = 0xFF8E75B5;
-// Fewer than a quarter of the badge's pixels at the smallest size the button draws.
-constexpr int badgePixels = 1500;
+// Well under the badge's inner pixels at the smallest size the button draws (about 1,100), well
+// over those of a text in the same colour.
+constexpr int badgePixels = 600;
 
+bool isBadge(const QImage& image, int x, int y) {
+    return image.rect().contains(x, y) && (image.pixel(x, y) | 0xFF000000) == badge;
+}
+
+// The centre of the pixels inside an area of the badge's colour: a pixel counts when the pixels
+// two away on each side have the colour too, which leaves out the strokes of a text.
 std::optional<QPoint> badgeCentre(const QImage& image) {
     long long sumX = 0;
     long long sumY = 0;
@@ -34,7 +41,8 @@ std::optional<QPoint> badgeCentre(const QImage& image) {
     for (int y = 0; y < image.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            if ((line[x] | 0xFF000000) == badge) {
+            if ((line[x] | 0xFF000000) == badge && isBadge(image, x - 2, y) &&
+                isBadge(image, x + 2, y) && isBadge(image, x, y - 2) && isBadge(image, x, y + 2)) {
                 sumX += x;
                 sumY += y;
                 ++count;

@@ -1,5 +1,6 @@
 #include "feature/start_button/ui/start_button.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -100,10 +101,17 @@ void StartButton::updateFrames() {
         m_frames.stop();
         return;
     }
-    const int interval = showsFullRing() ? rippleFrameMs : spinnerFrameMs;
+    const int interval = showsFullRing() ? rippleFrameMs() : spinnerFrameMs;
     if (!m_frames.isActive() || m_frames.interval() != interval) {
         m_frames.start(interval);
     }
+}
+
+int StartButton::rippleFrameMs() const {
+    // A ripple crosses from the ring to the outer disc in three seconds.
+    const double pixelsPerSecond = (outerDisc - ringDiameter) / 2 / 3.0 * drawingScale();
+    const double frame = 1000.0 * 1.5 / std::max(pixelsPerSecond, 1.0);
+    return static_cast<int>(std::clamp(frame, double(spinnerFrameMs), 100.0));
 }
 
 void StartButton::onFrame() {
@@ -216,6 +224,7 @@ void StartButton::hideEvent(QHideEvent* event) {
 void StartButton::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     m_discs = QPixmap();
+    updateFrames();
 }
 
 bool StartButton::eventFilter(QObject* watched, QEvent* event) {

@@ -19,10 +19,10 @@ class StartButton final : public QWidget {
     Q_OBJECT
 
 public:
-    // The ripples grow by less than three pixels a frame at this rate, which the eye takes as
-    // smooth; the spinner turns faster and keeps the higher rate.
-    static constexpr int rippleFrameMs = 40;
+    // The spinner's frame; the ripples get a frame each time they have grown by a pixel and a
+    // half, which the eye takes as smooth: the smaller the button, the fewer frames.
     static constexpr int spinnerFrameMs = 33;
+    int rippleFrameMs() const;
 
     explicit StartButton(Clock& clock, QWidget* parent = nullptr);
 
