@@ -137,7 +137,7 @@ void Database::afterFailure(const DatabaseError& error) {
 }
 
 std::int64_t Database::upsert(const TableDefinition& table, ColumnMap row) {
-    return transaction([&] {
+    return inOpenTransaction([&] {
         RowWriter writer(connection(), table, nowMillis());
         const std::int64_t rowid = writer.upsert(std::move(row));
         m_tracker.markChanged({table.name});
@@ -154,7 +154,7 @@ void Database::upsertAll(const TableDefinition& table, std::vector<ColumnMap> ro
 }
 
 void Database::insertAll(const TableDefinition& table, std::size_t count, const RowSource& row) {
-    transaction([&] {
+    inOpenTransaction([&] {
         RowWriter writer(connection(), table, nowMillis());
         for (std::size_t i = 0; i < count; ++i) {
             writer.insert(row(i), RowWriter::Conflict::Replace);
@@ -164,7 +164,7 @@ void Database::insertAll(const TableDefinition& table, std::size_t count, const 
 }
 
 void Database::upsertAll(const TableDefinition& table, std::size_t count, const RowSource& row) {
-    transaction([&] {
+    inOpenTransaction([&] {
         RowWriter writer(connection(), table, nowMillis());
         for (std::size_t i = 0; i < count; ++i) {
             writer.upsert(row(i));

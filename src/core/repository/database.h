@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -84,6 +85,11 @@ public:
     // Runs `body` in a transaction (a savepoint inside an outer one): all of its writes or, when
     // it throws, none. Its changes are announced after the outermost commit, never after a
     // rollback.
+    //
+    // The base writes below (upsert, insertAll, upsertAll) join a transaction that is open
+    // instead of nesting a savepoint in it, which would make SQLite journal every page they touch
+    // once more. One that fails part-way leaves its level unable to commit: that level rolls back
+    // (the level that catches the failure included) and fails with a StateError.
     template <class F>
     std::invoke_result_t<F> transaction(F&& body);
 
@@ -124,6 +130,9 @@ private:
     void seed(SqliteConnection& connection);
     template <class F>
     std::invoke_result_t<F> inSavepoint(F&& body);
+    // Runs a base write in the open transaction, or in a transaction of its own when none is.
+    template <class F>
+    std::invoke_result_t<F> inOpenTransaction(F&& body);
     // After a statement outside any transaction failed: replaces a damaged file.
     void afterFailure(const DatabaseError& error);
 
@@ -138,6 +147,8 @@ private:
     std::unique_ptr<VpnTestSpeedDao> m_vpnTestSpeedDao;
     std::unique_ptr<RoutingRuleDao> m_routingRuleDao;
     std::unique_ptr<GeoDatDao> m_geoDatDao;
+    // The level in which a base write failed part-way: it must not commit.
+    std::optional<std::size_t> m_brokenLevel;
 };
 
 template <class F>
@@ -155,19 +166,41 @@ template <class F>
 std::invoke_result_t<F> Database::inSavepoint(F&& body) {
     Savepoint savepoint(connection());
     m_tracker.beginTransaction();
+    const std::size_t level = m_tracker.depth();
+    const auto commit = [&] {
+        if (m_brokenLevel == level) {
+            throw StateError("a write of this transaction failed part-way");
+        }
+        savepoint.release();
+        m_tracker.commitTransaction();
+    };
     try {
         if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
             body();
-            savepoint.release();
-            m_tracker.commitTransaction();
+            commit();
         } else {
             auto result = body();
-            savepoint.release();
-            m_tracker.commitTransaction();
+            commit();
             return result;
         }
     } catch (...) {
+        if (m_brokenLevel && *m_brokenLevel >= level) {
+            m_brokenLevel.reset();
+        }
         m_tracker.rollbackTransaction();
+        throw;
+    }
+}
+
+template <class F>
+std::invoke_result_t<F> Database::inOpenTransaction(F&& body) {
+    if (!m_tracker.inTransaction()) {
+        return transaction(std::forward<F>(body));
+    }
+    try {
+        return body();
+    } catch (...) {
+        m_brokenLevel = m_tracker.depth();
         throw;
     }
 }

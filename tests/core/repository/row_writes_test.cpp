@@ -151,6 +151,33 @@ TEST(RowWrites, BatchIsAllOrNothing) {
               (std::vector<std::vector<std::string>>{{"s1"}}));
 }
 
+// A batch inside an open transaction joins it instead of nesting a level: when it fails
+// part-way, the level it ran in cannot keep the rows written so far, even when the failure is
+// caught inside that level; an enclosing level that catches it goes on.
+TEST(RowWrites, BatchInAnOpenTransactionIsAllOrNothingWithIt) {
+    const std::vector<ColumnMap> breaking = {
+        server("s2", "10.0.0.2"), server("s3", "10.0.0.3"),
+        server("s4", "10.0.0.4", {{"public", std::int64_t{2}}})};
+    TestDatabase t;
+    EXPECT_THROW(t->transaction([&] {
+        t->upsert(vpns(), server("s1", "10.0.0.1"));
+        try {
+            t->insertAll(vpns(), breaking);
+        } catch (const DatabaseError&) {
+        }
+    }),
+                 StateError);
+    EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM vpns"), 0);
+
+    t->transaction([&] {
+        t->upsert(vpns(), server("s1", "10.0.0.1"));
+        EXPECT_THROW(t->transaction([&] { t->insertAll(vpns(), breaking); }), DatabaseError);
+        t->insertAll(vpns(), {server("s5", "10.0.0.5")});
+    });
+    EXPECT_EQ(selectAll(t.db(), "SELECT id FROM vpns ORDER BY id"),
+              (std::vector<std::vector<std::string>>{{"s1"}, {"s5"}}));
+}
+
 TEST(RowWrites, KeyInParametersCannotChangeTheStatement) {
     // A key with quotes is handed to the cipher as it is: it opens its own file again.
     const std::string key = "it's a key'; DROP TABLE vpns; --";

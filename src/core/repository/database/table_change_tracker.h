@@ -27,6 +27,8 @@ public:
     void commitTransaction();
     void rollbackTransaction();
     bool inTransaction() const { return !m_levels.empty(); }
+    // The number of open levels; 1 is the outermost.
+    std::size_t depth() const { return m_levels.size(); }
 
     void markChanged(const std::vector<std::string>& tables);
 
