@@ -51,3 +51,15 @@ void appendUtf8(std::string& out, char32_t codePoint) {
         put(0x80 | (codePoint & 0x3F));
     }
 }
+
+std::string utf8Prefix(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return std::string(text);
+    }
+    static constexpr std::string_view ellipsis = "…";
+    std::size_t end = maxBytes > ellipsis.size() ? maxBytes - ellipsis.size() : 0;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return std::string(text.substr(0, end)) + std::string(ellipsis);
+}

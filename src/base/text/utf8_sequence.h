@@ -11,3 +11,7 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t pos);
 
 // The UTF-8 bytes of one code point (at most U+10FFFF, no surrogate) appended to `out`.
 void appendUtf8(std::string& out, char32_t codePoint);
+
+// The text cut to at most `maxBytes`, never inside a sequence; a cut text ends with "…" (counted
+// in the bytes).
+std::string utf8Prefix(std::string_view text, std::size_t maxBytes);

@@ -114,6 +114,54 @@ TEST_F(QueuedCrashReporterTest, TheQueueKeepsTheMostRecentReports) {
     EXPECT_EQ(readReport(*reporter, 2)["error"], "5");
 }
 
+// However long the run's log, a report keeps its size: the error's beginning and the log's end.
+TEST_F(QueuedCrashReporterTest, AReportIsBoundedAndKeepsTheLatestLogLines) {
+    auto reporter = makeReporter();
+    runTask(reporter->initialize({"production", ""}));
+    QByteArray log;
+    for (int i = 0; i < 40'000; ++i) {
+        log += "[Import] FINE: line " + QByteArray::number(i) + " \x01 of the run\n";
+    }
+    log += "the latest line";
+    reporter->addAttachment(
+        {QStringLiteral("messages.log"), QStringLiteral("event.attachment"), [&] { return log; }});
+    runTask(reporter->captureException("StateError: " + std::string(100'000, 'e'), "#0"));
+
+    ASSERT_EQ(reporter->queuedReports().size(), 1);
+    const QFileInfo file(QDir(queue()).filePath(reporter->queuedReports().at(0)));
+    EXPECT_LE(static_cast<std::size_t>(file.size()), QueuedCrashReporter::maxReportBytes);
+    const Json report = readReport(*reporter);
+    EXPECT_TRUE(report["error"].get<std::string>().starts_with("StateError: eee"));
+    const std::string content = report["attachments"][0]["content"];
+    EXPECT_TRUE(content.ends_with("the latest line"));
+    EXPECT_TRUE(content.starts_with("[Import] FINE: line ")) << "cut at a line start";
+}
+
+// Reports made faster than they can be written wait on the reporter's own thread; beyond the
+// queue's length they are dropped instead of written and pruned.
+TEST_F(QueuedCrashReporterTest, ABurstOfReportsWritesAtMostTheQueueLength) {
+    auto reporter = makeReporter(5);
+    runTask(reporter->initialize({"production", ""}));
+    LogCapture logs;
+    int finished = 0;
+    for (int i = 0; i < 200; ++i) {
+        [](QCoro::Task<void> task, int& count) -> QCoro::Task<void> {
+            co_await std::move(task);
+            ++count;
+        }(reporter->captureException("burst " + std::to_string(i), ""), finished);
+    }
+    ASSERT_TRUE(runUntil([&] { return finished == 200; }));
+    EXPECT_LE(reporter->queuedReports().size(), 5);
+    EXPECT_GE(reporter->queuedReports().size(), 1);
+    EXPECT_EQ(logs.matching(LogLevel::Warning, "Crash reports dropped").size(), 1u) << logs.dump();
+
+    // Once the burst is written, reports are taken again.
+    clock.advance(1ms);
+    runTask(reporter->captureException("after the burst", ""));
+    const QStringList reports = reporter->queuedReports();
+    EXPECT_EQ(readReport(*reporter, reports.size() - 1)["error"], "after the burst");
+}
+
 TEST_F(QueuedCrashReporterTest, AnEndpointThatIsNoWebAddressIsRefused) {
     for (const char* dsn : {"not a url", "ftp://127.0.0.1/x", "https://"}) {
         auto reporter = makeReporter();
