@@ -34,6 +34,7 @@ QCoro::Task<std::vector<Vpn>> AddServerNotifier::submit() {
         failure = std::current_exception();
     }
     if (!alive.expired()) {
+        m_lastImportReported = context->reported;
         AddServerState next = state().copyWith({.isPublic = context->isPublic,
                                                 .loading = std::optional<bool>(false),
                                                 .ipLookUpError = context->ipLookUpError,

@@ -33,6 +33,10 @@ public:
     // A second call while one runs fails with StateError and changes nothing.
     QCoro::Task<std::vector<Vpn>> submit();
 
+    // Whether the last import sent a crash report of its own (a link of it failed): the caller
+    // then sends none for its failure, so that one import makes at most one report.
+    bool lastImportReported() const { return m_lastImportReported; }
+
     void setUrl(std::string text);
     void setPublic(std::optional<bool> value);  // unset is false
     void resetLoading();
@@ -42,6 +46,7 @@ public:
 private:
     std::shared_ptr<LinkImporter> m_importer;
     std::optional<VPNConnectionStatus> m_connection;
+    bool m_lastImportReported = false;
     LifeToken m_life;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <QtGlobal>
 
 #include "base/async/async_mutex.h"
@@ -19,5 +21,9 @@ struct ImportContext {
     bool ipLookUpError = false;
     // The location service failed: the later links skip it.
     bool httpRequestError = false;
+    // Links of this run that failed so far.
+    std::size_t failedLinks = 0;
+    // The run sent its one crash report.
+    bool reported = false;
     AsyncMutex locationLock;
 };

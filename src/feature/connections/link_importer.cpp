@@ -1,11 +1,17 @@
 #include "feature/connections/link_importer.h"
 
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
+#include <QElapsedTimer>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include "base/async/completer.h"
 #include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
 #include "base/logging/logger.h"
 #include "base/text/utf16.h"
+#include "base/text/utf8_sequence.h"
 #include "core/repository/dao/subscription_dao.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/database.h"
@@ -50,33 +56,58 @@ bool isConnectionFailure(const HttpError& error) {
            error.kind() == HttpError::Kind::ConnectionError;
 }
 
-}  // namespace
+// Runs pure work (no database, network or notifier) on Qt's thread pool, so that a large input
+// never holds up the window; gives its result, or rethrows its failure, here.
+template <class F>
+QCoro::Task<std::invoke_result_t<F>> offUiThread(F work) {
+    using Result = std::invoke_result_t<F>;
+    struct Outcome {
+        std::optional<Result> value;
+        std::exception_ptr error;
+    };
+    auto running = QtConcurrent::run([work = std::move(work)]() mutable {
+        Outcome outcome;
+        try {
+            outcome.value.emplace(work());
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    });
+    Outcome outcome = co_await std::move(running);
+    if (outcome.error) {
+        std::rethrow_exception(outcome.error);
+    }
+    co_return std::move(*outcome.value);
+}
 
-struct LinkImporter::Source {
+// The links of a downloaded list.
+std::vector<std::string> listLinks(const std::string& body) {
+    return ImportText::links(ImportText::decodeList(body));
+}
+
+struct Source {
     std::vector<std::string> links;
     std::optional<Model::Subscription> subscription;
     // The list to download, whose links replace those of the input.
     std::optional<std::string> listUrl;
 };
 
-LinkImporter::LinkImporter(Services services)
-    : m_services(std::move(services)), m_logger(Logger::get("LinkImporter")) {}
-
-LinkImporter::Source LinkImporter::readSource(std::string_view text) const {
+Source readSource(std::string_view text, const OwnLinkCodec& codec, DateTime now) {
     Source source{.links = ImportText::links(ImportText::decodePasted(text))};
     if (source.links.empty()) {
         return source;
     }
-    const DateTime now = DateTime::fromClock(m_services.clock->now());
     std::string first = source.links.front();
     // Only the first line tells whether the input is a subscription; its other lines are dropped.
     if (OwnLinkCodec::isSubscriptionLink(first)) {
-        std::string plain = m_services.codec->open(first);
+        std::string plain = codec.open(first);
         if (plain.starts_with(listAddressPrefix)) {
             first = std::move(plain);
         } else {
             source.links = ImportText::links(plain);
-            const QString date = now.toQDateTime().toString(toQString(remarkDatePattern));
+            const QString date =
+                now.toQDateTime().toString(toQString(LinkImporter::remarkDatePattern));
             source.subscription = Model::Subscription{
                 .url = std::move(plain),
                 .createDate = now,
@@ -99,17 +130,64 @@ LinkImporter::Source LinkImporter::readSource(std::string_view text) const {
     return source;
 }
 
+}  // namespace
+
+// A link as far as it can be read without the database or the network: its specification,
+// checked against what the core accepts, or why it has none.
+struct LinkImporter::ParsedLink {
+    std::string link;
+    std::optional<VpnConfig> config;
+    std::exception_ptr error;
+};
+
+std::vector<LinkImporter::ParsedLink> LinkImporter::parseLinks(std::vector<std::string> links,
+                                                               const OwnLinkCodec& codec) {
+    std::vector<ParsedLink> parsed;
+    parsed.reserve(links.size());
+    for (std::string& link : links) {
+        ParsedLink entry{.link = std::move(link)};
+        try {
+            VpnConfig config = ImportText::parseLink(entry.link, codec);
+            // A decrypted own link is outside input like any other: the core must accept it.
+            config.prepareOutbound();
+            entry.config.emplace(std::move(config));
+        } catch (...) {
+            entry.error = std::current_exception();
+        }
+        parsed.push_back(std::move(entry));
+    }
+    return parsed;
+}
+
+// The outcomes of one run of links, filled as each link finishes, so that no link's work
+// outlives its own end.
+struct LinkImporter::Batch {
+    explicit Batch(std::size_t count) : results(count), pending(count) {}
+    std::vector<LinkResult> results;
+    std::size_t pending;
+    Completer<bool> done;
+};
+
+LinkImporter::LinkImporter(Services services)
+    : m_services(std::move(services)), m_logger(Logger::get("LinkImporter")) {}
+
 QCoro::Task<std::vector<Vpn>> LinkImporter::submit(std::string text,
                                                    std::shared_ptr<ImportContext> context,
                                                    std::optional<VPNConnectionStatus> connection) {
-    Source source = readSource(text);
+    QCoro::Task<Source> reading = offUiThread([text = std::move(text), codec = m_services.codec,
+                                               now = DateTime::fromClock(m_services.clock->now())] {
+        return readSource(text, *codec, now);
+    });
+    Source source = co_await reading;
     if (source.links.empty()) {
         throw FormatError(std::string(noLinksMessage));
     }
     QCoro::Task<std::optional<std::string>> list = downloadList(source.listUrl, connection);
-    const std::optional<std::string> body = co_await list;
+    std::optional<std::string> body = co_await list;
     if (body) {
-        source.links = ImportText::links(ImportText::decodeList(*body));
+        QCoro::Task<std::vector<std::string>> decoding =
+            offUiThread([body = std::move(*body)] { return listLinks(body); });
+        source.links = co_await decoding;
     }
     const std::size_t count = source.links.size();
     if (count == 0) {
@@ -179,8 +257,11 @@ void LinkImporter::writeBatch(const std::optional<Model::Subscription>& subscrip
 
 QCoro::Task<std::vector<std::string>> LinkImporter::downloadLinks(std::string url) {
     QCoro::Task<std::string> request = download(std::move(url), std::nullopt);
-    const std::string body = co_await request;
-    co_return ImportText::links(ImportText::decodeList(body));
+    std::string body = co_await request;
+    QCoro::Task<std::vector<std::string>> decoding =
+        offUiThread([body = std::move(body)] { return listLinks(body); });
+    std::vector<std::string> links = co_await decoding;
+    co_return links;
 }
 
 QCoro::Task<std::optional<std::string>> LinkImporter::downloadList(
@@ -224,30 +305,78 @@ QCoro::Task<std::string> LinkImporter::download(std::string url,
 QCoro::Task<std::vector<LinkImporter::LinkResult>> LinkImporter::submitAll(
     std::vector<std::string> links, bool bulk, std::optional<std::string> subscriptionId,
     std::shared_ptr<ImportContext> context) {
-    // Every link starts at once; they overlap at their waits (name and location look-ups).
-    std::vector<QCoro::Task<LinkResult>> running;
-    running.reserve(links.size());
-    for (auto& link : links) {
-        running.push_back(submitOne(std::move(link), bulk, subscriptionId, context));
+    QCoro::Task<std::vector<ParsedLink>> parsing =
+        offUiThread([links = std::move(links), codec = m_services.codec]() mutable {
+            return parseLinks(std::move(links), *codec);
+        });
+    std::vector<ParsedLink> parsed = co_await parsing;
+
+    // Every link starts in turn and runs until its first wait (a name or location look-up), so
+    // they overlap there; the event loop gets a turn between slices of them.
+    auto batch = std::make_shared<Batch>(parsed.size());
+    if (parsed.empty()) {
+        batch->done.complete(true);
     }
-    std::vector<LinkResult> results;
-    results.reserve(running.size());
-    for (auto& task : running) {
-        LinkResult result = co_await task;
-        results.push_back(std::move(result));
+    QElapsedTimer slice;
+    slice.start();
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        finishInto(batch, i, std::move(parsed[i]), bulk, subscriptionId, context);
+        if (slice.elapsed() >= sliceMilliseconds) {
+            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await turn;
+            slice.restart();
+        }
     }
+    parsed = std::vector<ParsedLink>();
+    QCoro::Task<bool> finished = batch->done.future();
+    co_await finished;
+    if (context->failedLinks > maxLoggedFailures) {
+        m_logger.fine(std::to_string(context->failedLinks - maxLoggedFailures) +
+                      " more links failed");
+    }
+    std::vector<LinkResult> results = std::move(batch->results);
     co_return results;
+}
+
+void LinkImporter::finishInto(std::shared_ptr<Batch> batch, std::size_t index, ParsedLink link,
+                              bool bulk, std::optional<std::string> subscriptionId,
+                              std::shared_ptr<ImportContext> context) {
+    // Started without being kept: its frame goes as soon as it ends.
+    [](LinkImporter& importer, std::shared_ptr<Batch> into, std::size_t at, ParsedLink parsed,
+       bool isBulk, std::optional<std::string> id,
+       std::shared_ptr<ImportContext> run) -> QCoro::Task<void> {
+        QCoro::Task<LinkResult> finishing =
+            importer.finishOne(std::move(parsed), isBulk, std::move(id), std::move(run));
+        into->results[at] = co_await finishing;
+        if (--into->pending == 0) {
+            into->done.complete(true);
+        }
+    }(*this, std::move(batch), index, std::move(link), bulk, std::move(subscriptionId),
+                                           std::move(context));
 }
 
 QCoro::Task<LinkImporter::LinkResult> LinkImporter::submitOne(
     std::string link, bool bulk, std::optional<std::string> subscriptionId,
     std::shared_ptr<ImportContext> context) {
+    std::vector<std::string> one;
+    one.push_back(std::move(link));
+    std::vector<ParsedLink> parsed = parseLinks(std::move(one), *m_services.codec);
+    QCoro::Task<LinkResult> finishing =
+        finishOne(std::move(parsed.front()), bulk, std::move(subscriptionId), std::move(context));
+    LinkResult result = co_await finishing;
+    co_return result;
+}
+
+QCoro::Task<LinkImporter::LinkResult> LinkImporter::finishOne(
+    ParsedLink link, bool bulk, std::optional<std::string> subscriptionId,
+    std::shared_ptr<ImportContext> context) {
     std::optional<VpnConfig> parsed;
     try {
-        VpnConfig config = ImportText::parseLink(link, *m_services.codec);
-        // A decrypted own link is outside input like any other: the core must accept it.
-        config.prepareOutbound();
-        const bool own = OwnLinkCodec::isOwnLink(link);
+        if (link.error) {
+            std::rethrow_exception(link.error);
+        }
+        VpnConfig& config = *link.config;
+        const bool own = OwnLinkCodec::isOwnLink(link.link);
         SpecificationMap specification = config.vpnSpecification();
         if (own) {
             if (specification.value("private") == "true") {
@@ -258,6 +387,7 @@ QCoro::Task<LinkImporter::LinkResult> LinkImporter::submitOne(
         }
         parsed.emplace(config.address(), config.port(), config.protocol(),
                        std::move(specification));
+        link.config.reset();
         const std::optional<int> port = parseDecimalInt(parsed->port());
         if (!port) {
             throw FormatError("the port of the link is no number");
@@ -273,7 +403,7 @@ QCoro::Task<LinkImporter::LinkResult> LinkImporter::submitOne(
                 .country = lowerAscii(location.countryCode),
                 .config = parsed->vpnSpecificationString(),
                 .createDate = DateTime::fromClock(m_services.clock->now()),
-                .url = link,
+                .url = std::move(link.link),
                 .city = location.city,
                 .owner = m_services.clientId,
                 .remark = parsed->remark(),
@@ -286,14 +416,14 @@ QCoro::Task<LinkImporter::LinkResult> LinkImporter::submitOne(
         co_return LinkResult{.vpn = std::move(vpn), .error = nullptr};
     } catch (const DatabaseError& error) {
         const std::string message = "error-submitOne-vpn: " + describeError(error);
-        m_logger.fine(message);
-        report(message + ".");
+        logFailure(*context, message);
+        reportOnce(*context, message + ".");
         co_return LinkResult{.vpn = std::nullopt, .error = std::current_exception()};
     } catch (const std::exception& error) {
         const std::string message = "error-submitOne-vpn: " + describeError(error);
-        m_logger.fine(message +
-                      " - url: " + ImportLogText::ofLink(link, parsed ? &*parsed : nullptr));
-        report(message + ".");
+        logFailure(*context, message + " - url: " +
+                                 ImportLogText::ofLink(link.link, parsed ? &*parsed : nullptr));
+        reportOnce(*context, message + ".");
         co_return LinkResult{.vpn = std::nullopt,
                              .error = std::make_exception_ptr(AppError(describeError(error)))};
     }
@@ -333,8 +463,20 @@ QCoro::Task<IpInfo> LinkImporter::ipLocation(std::string address,
     co_return info ? std::move(*info) : emptyLocation(std::move(address));
 }
 
-void LinkImporter::report(const std::string& message) const {
-    if (m_services.crashReporter) {
-        spawnGuarded(m_services.crashReporter->captureException(message, {}));
+void LinkImporter::logFailure(ImportContext& context, const std::string& message) const {
+    // A list of thousands of bad links must not flood the log: the first few of a run are logged
+    // one by one, the rest counted.
+    if (++context.failedLinks <= maxLoggedFailures) {
+        m_logger.fine(utf8Prefix(message, maxLoggedMessageBytes));
     }
+}
+
+void LinkImporter::reportOnce(ImportContext& context, const std::string& message) const {
+    // A bad link is outside input, not a fault of the program: one report tells of a run, however
+    // many of its links fail.
+    if (!m_services.crashReporter || context.reported) {
+        return;
+    }
+    context.reported = true;
+    spawnGuarded(m_services.crashReporter->captureException(message, {}));
 }

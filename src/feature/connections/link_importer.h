@@ -37,7 +37,13 @@ class OwnLinkCodec;
 // written as soon as its link is parsed; above that all of them are written in one transaction,
 // with their subscription, and as private servers.
 //
-// Logs ("LinkImporter") and crash reports name a link by its scheme and server address only.
+// The text is decoded and its links parsed on a worker thread; what needs the database or the
+// network runs on the UI thread in slices that leave the event loop a turn every few
+// milliseconds, so a paste of 100,000 links never freezes the window.
+//
+// Logs ("LinkImporter") and crash reports name a link by its scheme and server address only. A
+// run logs its first few failed links one by one and counts the rest, and sends at most one
+// crash report, however many of its links fail.
 class LinkImporter final {
 public:
     // The message of the failure of an input that holds no link.
@@ -48,6 +54,11 @@ public:
     static constexpr std::string_view probeAddress = "1.1.1.1";
     // The pattern of the remark of a list pasted or decrypted (local time).
     static constexpr std::string_view remarkDatePattern = "yyyy:MM:dd HH:mm";
+    // Failed links of one run logged one by one, and how long such a line may be.
+    static constexpr std::size_t maxLoggedFailures = 20;
+    static constexpr std::size_t maxLoggedMessageBytes = 1024;
+    // How long the UI thread works through links before the event loop gets a turn.
+    static constexpr qint64 sliceMilliseconds = 8;
 
     struct Services {
         std::shared_ptr<Database> database;
@@ -81,12 +92,13 @@ public:
 
     // The links of the list at the address, downloaded without the local proxy.
     QCoro::Task<std::vector<std::string>> downloadLinks(std::string url);
-    // Parses every link side by side and gives each outcome in link order. Outside bulk mode each
-    // server is written as it is built.
+    // Parses every link on a worker thread, then finishes them side by side (look-ups, rows) and
+    // gives each outcome in link order. Outside bulk mode each server is written as it is built.
     QCoro::Task<std::vector<LinkResult>> submitAll(std::vector<std::string> links, bool bulk,
                                                    std::optional<std::string> subscriptionId,
                                                    std::shared_ptr<ImportContext> context);
-    // One link; never fails (the error is in the result, logged and reported).
+    // One link; never fails (the error is in the result and logged; the context's first failure
+    // is reported).
     QCoro::Task<LinkResult> submitOne(std::string link, bool bulk,
                                       std::optional<std::string> subscriptionId,
                                       std::shared_ptr<ImportContext> context);
@@ -99,18 +111,27 @@ public:
     const Clock& clock() const { return *m_services.clock; }
 
 private:
-    struct Source;
+    struct Batch;
+    struct ParsedLink;
 
-    Source readSource(std::string_view text) const;
+    static std::vector<ParsedLink> parseLinks(std::vector<std::string> links,
+                                              const OwnLinkCodec& codec);
     QCoro::Task<std::optional<std::string>> downloadList(
         std::optional<std::string> url, std::optional<VPNConnectionStatus> connection);
     QCoro::Task<std::string> download(std::string url,
                                       std::optional<VPNConnectionStatus> connection);
     QCoro::Task<std::string> locationHost(std::string address,
                                           std::shared_ptr<ImportContext> context);
+    void finishInto(std::shared_ptr<Batch> batch, std::size_t index, ParsedLink link, bool bulk,
+                    std::optional<std::string> subscriptionId,
+                    std::shared_ptr<ImportContext> context);
+    QCoro::Task<LinkResult> finishOne(ParsedLink link, bool bulk,
+                                      std::optional<std::string> subscriptionId,
+                                      std::shared_ptr<ImportContext> context);
     void writeBatch(const std::optional<Model::Subscription>& subscription,
                     const std::vector<Vpn>& servers);
-    void report(const std::string& message) const;
+    void logFailure(ImportContext& context, const std::string& message) const;
+    void reportOnce(ImportContext& context, const std::string& message) const;
 
     Services m_services;
     const Logger& m_logger;

@@ -372,3 +372,27 @@ TEST(LinkImport, StoredServerCollisionIsADatabaseError) {
     ASSERT_TRUE(failure);
     EXPECT_THROW(std::rethrow_exception(failure), DatabaseError);
 }
+
+// A list of many bad links is outside input, not a fault: the first few are logged one by one,
+// the rest counted, and the run sends one crash report, whether it ends in success or not.
+TEST(LinkImport, ManyBadLinksAreLoggedBoundedAndReportedOnce) {
+    std::string bad;
+    for (int i = 0; i < 100; ++i) {
+        bad += "trojan://password@10.2.0." + std::to_string(i) + ":443\n";
+    }
+    for (const bool oneGood : {true, false}) {
+        SCOPED_TRACE(oneGood ? "one good link" : "all bad");
+        ImportTestBed bed;
+        LogCapture logs;
+        if (oneGood) {
+            EXPECT_EQ(import(bed, bad + vlessLink(1)).size(), 1u);
+        } else {
+            EXPECT_TRUE(importFailure(bed, bad));
+        }
+        processEvents();
+        EXPECT_EQ(logs.matching(LogLevel::Fine, "error-submitOne-vpn").size(),
+                  LinkImporter::maxLoggedFailures);
+        EXPECT_EQ(logs.matching(LogLevel::Fine, "80 more links failed").size(), 1u) << logs.dump();
+        EXPECT_EQ(bed.crashReporter->reports().size(), 1u);
+    }
+}

@@ -115,7 +115,7 @@ QCoro::Task<void> AddServerUrlForm::save(QPointer<AddServerUrlForm> form, Contex
         }
         const std::string message = "Adding new vpn: " + describeError(failure);
         Logger::get("AddServerTab").fine(message);
-        if (context.crashReporter) {
+        if (context.crashReporter && !context.notifier->lastImportReported()) {
             spawnGuarded(context.crashReporter->captureException(message + ".", {}));
         }
         co_return;
