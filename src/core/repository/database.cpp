@@ -1,5 +1,8 @@
 #include "core/repository/database.h"
 
+#include <qcoro/qcorofuture.h>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <QDebug>
 #include <QHostAddress>
 
@@ -171,6 +174,45 @@ void Database::upsertAll(const TableDefinition& table, std::size_t count, const 
         }
         m_tracker.markChanged({table.name});
     });
+}
+
+QCoro::Task<void> Database::writeOffThread(std::vector<OffThreadRows> parts) {
+    if (m_tracker.inTransaction()) {
+        throw StateError("a batch off the UI thread cannot join a transaction");
+    }
+    // The file is open and up to date before another connection opens it.
+    connection();
+    std::vector<std::string> tables;
+    for (const auto& part : parts) {
+        tables.push_back(part.table->name);
+    }
+    auto writing =
+        QtConcurrent::run([open = m_connection.furtherConnection(), parts = std::move(parts),
+                           now = nowMillis()]() -> std::exception_ptr {
+            try {
+                const std::unique_ptr<SqliteConnection> worker = open();
+                Savepoint batch(*worker);
+                for (const auto& part : parts) {
+                    RowWriter writer(*worker, *part.table, now);
+                    for (std::size_t i = 0; i < part.count; ++i) {
+                        if (part.upsert) {
+                            writer.upsert(part.row(i));
+                        } else {
+                            writer.insert(part.row(i), RowWriter::Conflict::Replace);
+                        }
+                    }
+                }
+                batch.release();
+                return nullptr;
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
+    const std::exception_ptr failure = co_await std::move(writing);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    m_tracker.markChanged(tables);
 }
 
 void Database::seed(SqliteConnection& c) {

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include <qcoro/qcorotask.h>
 #include <QtGlobal>
 
 #include "base/async/clock.h"
@@ -106,6 +107,22 @@ public:
     using RowSource = std::function<ColumnMap(std::size_t index)>;
     void insertAll(const TableDefinition& table, std::size_t count, const RowSource& row);
     void upsertAll(const TableDefinition& table, std::size_t count, const RowSource& row);
+
+    // One table's part of a batch written off the UI thread: `count` rows made by `row(i)` on the
+    // worker (so whatever it reads must be its own), each upserted or inserted with INSERT OR
+    // REPLACE.
+    struct OffThreadRows {
+        const TableDefinition* table;
+        std::size_t count;
+        RowSource row;
+        bool upsert = false;
+    };
+    // Writes the parts, in order, in one transaction on a connection of its own on a worker
+    // thread, so that a batch of many thousand rows never holds up the UI thread; all or nothing,
+    // failing with the error the worker met. The live queries over the tables run again after the
+    // commit. Meanwhile the UI thread's reads go on; its writes wait for the batch's commit. Not
+    // inside a transaction.
+    QCoro::Task<void> writeOffThread(std::vector<OffThreadRows> parts);
 
     template <class T>
     LiveQuery<T> liveQuery(std::vector<std::string> tables, std::function<T()> run) {

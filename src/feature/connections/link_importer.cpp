@@ -15,6 +15,7 @@
 #include "core/repository/dao/subscription_dao.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/database.h"
+#include "core/repository/database/record_rows.h"
 #include "core/services/crash_reporter.h"
 #include "core/utils/integer_text.h"
 #include "core/utils/share_link/own_link_codec.h"
@@ -238,21 +239,30 @@ QCoro::Task<std::vector<Vpn>> LinkImporter::submit(std::string text,
         std::rethrow_exception(lastError);
     }
     if (bulk) {
-        writeBatch(subscription, servers);
+        QCoro::Task<std::vector<Vpn>> writing = writeBatch(subscription, std::move(servers));
+        servers = co_await writing;
     }
     co_return servers;
 }
 
-void LinkImporter::writeBatch(const std::optional<Model::Subscription>& subscription,
-                              const std::vector<Vpn>& servers) {
-    // The subscription comes with its servers or not at all.
-    Database& database = *m_services.database;
-    database.transaction([&] {
-        if (subscription) {
-            database.subscriptionDao().upsert(*subscription);
-        }
-        database.vpnDao().insertAll(servers);
-    });
+QCoro::Task<std::vector<Vpn>> LinkImporter::writeBatch(
+    std::optional<Model::Subscription> subscription, std::vector<Vpn> servers) {
+    // The subscription comes with its servers or not at all. The worker reads the rows while the
+    // write runs; nothing here touches them meanwhile.
+    auto rows = std::make_shared<std::vector<Vpn>>(std::move(servers));
+    std::vector<Database::OffThreadRows> parts;
+    if (subscription) {
+        parts.push_back({.table = &StoredRecord<Model::Subscription>::table(),
+                         .count = 1,
+                         .row = [row = *subscription](std::size_t) { return row.toColumns(); },
+                         .upsert = true});
+    }
+    parts.push_back({.table = &StoredRecord<Vpn>::table(),
+                     .count = rows->size(),
+                     .row = [rows](std::size_t i) { return (*rows)[i].toColumns(); }});
+    QCoro::Task<void> writing = m_services.database->writeOffThread(std::move(parts));
+    co_await writing;
+    co_return std::move(*rows);
 }
 
 QCoro::Task<std::vector<std::string>> LinkImporter::downloadLinks(std::string url) {

@@ -35,7 +35,8 @@ class OwnLinkCodec;
 // run are parsed side by side; their location look-ups go one at a time under the context's lock,
 // and once the location service has failed no later link asks it. Up to 20 links each server is
 // written as soon as its link is parsed; above that all of them are written in one transaction,
-// with their subscription, and as private servers.
+// with their subscription, and as private servers, on a connection of the database's own on a
+// worker thread.
 //
 // The text is decoded and its links parsed on a worker thread; what needs the database or the
 // network runs on the UI thread in slices that leave the event loop a turn every few
@@ -128,8 +129,8 @@ private:
     QCoro::Task<LinkResult> finishOne(ParsedLink link, bool bulk,
                                       std::optional<std::string> subscriptionId,
                                       std::shared_ptr<ImportContext> context);
-    void writeBatch(const std::optional<Model::Subscription>& subscription,
-                    const std::vector<Vpn>& servers);
+    QCoro::Task<std::vector<Vpn>> writeBatch(std::optional<Model::Subscription> subscription,
+                                             std::vector<Vpn> servers);
     void logFailure(ImportContext& context, const std::string& message) const;
     void reportOnce(ImportContext& context, const std::string& message) const;
 

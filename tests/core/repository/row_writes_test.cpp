@@ -5,6 +5,7 @@
 #include "base/errors/errors.h"
 #include "core/repository/database/database_schema.h"
 #include "core/repository/test_database.h"
+#include "support/event_loop.h"
 
 namespace {
 
@@ -176,6 +177,37 @@ TEST(RowWrites, BatchInAnOpenTransactionIsAllOrNothingWithIt) {
     });
     EXPECT_EQ(selectAll(t.db(), "SELECT id FROM vpns ORDER BY id"),
               (std::vector<std::vector<std::string>>{{"s1"}, {"s5"}}));
+}
+
+// A batch written on a worker thread's own connection is all or nothing too, fails with the
+// error the worker met, and is announced to the live queries once it is committed; the UI
+// thread's connection reads on meanwhile.
+TEST(RowWrites, BatchOffTheUiThreadIsAllOrNothingAndAnnounced) {
+    TestDatabase t;
+    t->upsert(vpns(), server("s1", "10.0.0.1"));
+    std::vector<std::int64_t> seen;
+    const auto listening =
+        t->liveQuery<std::int64_t>({"vpns"}, [&] {
+             return selectInt(t.db(), "SELECT count(*) FROM vpns");
+         }).listen([&](const std::int64_t& n) { seen.push_back(n); }, [](std::exception_ptr) {});
+    processEvents();
+    const auto rows = [](bool broken) {
+        return std::vector<Database::OffThreadRows>{
+            {.table = &vpns(), .count = 3, .row = [broken](std::size_t i) {
+                 const std::string n = std::to_string(i + 2);
+                 return server("s" + n, "10.0.0." + n,
+                               {{"public", std::int64_t{broken && i == 2 ? 2 : 0}}});
+             }}};
+    };
+    EXPECT_THROW(runTask(t->writeOffThread(rows(true))), DatabaseError);
+    EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM vpns"), 1);
+
+    runTask(t->writeOffThread(rows(false)));
+    processEvents();
+    EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM vpns"), 4);
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 4}));
+
+    EXPECT_THROW(t->transaction([&] { runTask(t->writeOffThread(rows(false))); }), StateError);
 }
 
 TEST(RowWrites, KeyInParametersCannotChangeTheStatement) {

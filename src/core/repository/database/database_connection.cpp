@@ -120,12 +120,18 @@ std::unique_ptr<SqliteConnection> DatabaseConnection::openAndSetUp(
     } catch (const StateError& error) {
         throw DatabaseError(error.what(), SQLITE_CANTOPEN);
     }
+    return openKeyed(file, m_options.key, m_options.busyTimeout);
+}
+
+std::unique_ptr<SqliteConnection> DatabaseConnection::openKeyed(
+    const std::filesystem::path& file, const std::string& passphrase,
+    std::chrono::milliseconds busyTimeout) {
     auto connection = std::make_unique<SqliteConnection>(file);
-    connection->setBusyTimeout(m_options.busyTimeout);
+    connection->setBusyTimeout(busyTimeout);
     if (!connection->prepare("PRAGMA cipher_version;").step()) {
         throw StateError("database has no encryption support");
     }
-    const std::string key = trimmed(m_options.key);
+    const std::string key = trimmed(passphrase);
     if (key.empty()) {
         throw StateError("Database password must never be empty");
     }
@@ -145,6 +151,12 @@ std::unique_ptr<SqliteConnection> DatabaseConnection::openAndSetUp(
     }
     connection->execute(pageCachePragma);
     return connection;
+}
+
+DatabaseConnection::OpenFurther DatabaseConnection::furtherConnection() {
+    return [file = path(), key = m_options.key, busyTimeout = m_options.busyTimeout] {
+        return openKeyed(file, key, busyTimeout);
+    };
 }
 
 bool DatabaseConnection::replaceIfDamaged(const DatabaseError& error) {

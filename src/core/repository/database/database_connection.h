@@ -53,6 +53,12 @@ public:
 
     // The open connection, opening it first when needed.
     SqliteConnection& get();
+
+    // Opens a further connection to the same file, set up like the first one (key, busy time-out,
+    // page cache) but without migration or damage handling; for one batch on a worker thread,
+    // where it is called (deriving the key takes a while). Call get() first.
+    using OpenFurther = std::function<std::unique_ptr<SqliteConnection>()>;
+    OpenFurther furtherConnection();
     bool isOpen() const { return m_connection != nullptr; }
 
     // Whether `error` says the file is damaged or cannot be read.
@@ -69,6 +75,9 @@ private:
     const std::filesystem::path& path();
     std::unique_ptr<SqliteConnection> open(const std::filesystem::path& file);
     std::unique_ptr<SqliteConnection> openAndSetUp(const std::filesystem::path& file);
+    static std::unique_ptr<SqliteConnection> openKeyed(const std::filesystem::path& file,
+                                                       const std::string& key,
+                                                       std::chrono::milliseconds busyTimeout);
     void migrate(SqliteConnection& connection);
     // Closes the connection and moves the file (and its journal) aside; tells the owner.
     void moveAside(const std::filesystem::path& file, const DatabaseError& reason);
