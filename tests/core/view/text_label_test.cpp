@@ -69,3 +69,43 @@ TEST(TextLabel, AlignsToTheStartOfTheReadingDirection) {
         }
     }
 }
+
+// What a label shows of a text from outside: short texts whole; a run without a place to break
+// and a text over the limit cut with an ellipsis; texts that break between their characters
+// (Chinese) or at spaces whole; a surrogate pair never split.
+TEST(TextLabel, ShowsBoundedTextsCutWithAnEllipsis) {
+    const DisplayText::Limits limits{.maxUnits = 100, .maxUnbrokenUnits = 10};
+    const QString ellipsis(QChar(0x2026));
+    // A letter outside the basic plane (two UTF-16 units) that joins its neighbours' run.
+    const QString boldA = QString::fromUtf8("\xF0\x9D\x90\x80");
+    struct Case {
+        const char* name;
+        QString text;
+        QString shown;
+    };
+    const std::vector<Case> cases = {
+        {"short", QStringLiteral("vless://x"), QStringLiteral("vless://x")},
+        {"words", QStringLiteral("many short words in a line"),
+         QStringLiteral("many short words in a line")},
+        {"unbroken run",
+         QStringLiteral("abc ") + QString(30, QLatin1Char('x')) + QStringLiteral(" end"),
+         QStringLiteral("abc ") + QString(10, QLatin1Char('x')) + ellipsis + QStringLiteral("end")},
+        {"ideographs break anywhere", QString(40, QChar(0x6587)), QString(40, QChar(0x6587))},
+        {"over the limit",
+         QString(60, QLatin1Char('a')).replace(QLatin1Char('a'), QStringLiteral("a ")),
+         QString(50, QLatin1Char('a')).replace(QLatin1Char('a'), QStringLiteral("a ")) + ellipsis},
+        {"pair at the cut", QString(9, QLatin1Char('x')) + boldA + QString(5, QLatin1Char('x')),
+         QString(9, QLatin1Char('x')) + ellipsis},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DisplayText::bounded(c.text, limits), c.shown);
+    }
+
+    // A label keeps the whole text and draws the bounded part, at once even for megabytes.
+    const QString notes(5'000'000, QLatin1Char('n'));
+    TextLabel label(notes, CustomTypography::body50r());
+    EXPECT_EQ(label.text().size(), notes.size());
+    EXPECT_EQ(label.shownText().size(), TextLabel::shownLimits.maxUnbrokenUnits + 1);
+    EXPECT_TRUE(label.shownText().endsWith(ellipsis));
+}

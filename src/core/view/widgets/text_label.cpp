@@ -12,9 +12,12 @@ TextLabel::TextLabel(const TextStyle& style, QWidget* parent)
     : TextLabel(QString(), style, parent) {}
 
 TextLabel::TextLabel(const QString& text, const TextStyle& style, QWidget* parent)
-    : QWidget(parent), m_text(text), m_style(style) {
+    : QWidget(parent),
+      m_text(text),
+      m_shown(DisplayText::bounded(text, shownLimits)),
+      m_style(style) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setAccessibleName(m_text);
+    setAccessibleName(m_shown);
 }
 
 void TextLabel::setText(const QString& text) {
@@ -22,7 +25,8 @@ void TextLabel::setText(const QString& text) {
         return;
     }
     m_text = text;
-    setAccessibleName(m_text);
+    m_shown = DisplayText::bounded(text, shownLimits);
+    setAccessibleName(m_shown);
     textChanged();
 }
 
@@ -64,7 +68,7 @@ TextLabel::Lines TextLabel::layOut(QTextLayout& layout, qreal width) const {
     layout.setFont(styledFont());
     layout.setTextOption(option);
     // Line breaks of the text start new lines, as QLabel shows them.
-    layout.setText(QString(m_text).replace(QLatin1Char('\n'), QChar::LineSeparator));
+    layout.setText(QString(m_shown).replace(QLatin1Char('\n'), QChar::LineSeparator));
     Lines lines;
     layout.beginLayout();
     for (;;) {
@@ -122,7 +126,7 @@ void TextLabel::paintEvent(QPaintEvent*) {
         // The line box is the style's height; the glyphs sit in its middle.
         const qreal top = i * lineBox + (lineBox - line.height()) / 2;
         if (lines.cut && i == lines.count - 1) {
-            const QString rest = m_text.mid(line.textStart());
+            const QString rest = m_shown.mid(line.textStart());
             const QString elided = metrics.elidedText(rest.simplified(), Qt::ElideRight, width());
             const Qt::Alignment horizontal =
                 QStyle::visualAlignment(layoutDirection(), m_alignment & ~Qt::AlignJustify) &

@@ -5,18 +5,25 @@
 #include <QWidget>
 
 #include "core/view/theme/text_style.h"
+#include "core/view/widgets/display_text.h"
 
 // A text in one of the named styles, drawn with the style's line height (QLabel only knows the
 // font's own line spacing). It wraps at word boundaries, can stop after a number of lines with an
-// ellipsis, and aligns to the start of the reading direction unless told otherwise.
+// ellipsis, and aligns to the start of the reading direction unless told otherwise. It shows at
+// most `shownLimits` of its text (DisplayText::bounded), so that a text from outside of megabytes,
+// or without a place to break, is cut with an ellipsis instead of being laid out whole.
 class TextLabel final : public QWidget {
     Q_OBJECT
 
 public:
+    static constexpr DisplayText::Limits shownLimits{.maxUnits = 10'000, .maxUnbrokenUnits = 500};
+
     explicit TextLabel(const TextStyle& style, QWidget* parent = nullptr);
     TextLabel(const QString& text, const TextStyle& style, QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
+    // What is drawn: the text, or the part of it that is shown.
+    const QString& shownText() const { return m_shown; }
     void setText(const QString& text);
     const TextStyle& textStyle() const { return m_style; }
     void setTextStyle(const TextStyle& style);
@@ -50,6 +57,7 @@ private:
     void textChanged();
 
     QString m_text;
+    QString m_shown;
     TextStyle m_style;
     Qt::Alignment m_alignment = Qt::AlignLeading;
     int m_maximumLines = 0;

@@ -19,6 +19,7 @@ AppUpdateWidget::AppUpdateWidget(AppUpdaterState state, UrlOpener& opener, QWidg
       m_notes(new TextLabel(CustomTypography::body50r())),
       m_store(new QPushButton),
       m_direct(new QPushButton) {
+    m_notes->setObjectName(QStringLiteral("notes"));
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(16);

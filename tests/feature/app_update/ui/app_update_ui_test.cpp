@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -6,6 +7,7 @@
 #include "core/view/components/screen_app_bar.h"
 #include "core/view/dialog/modal_barrier.h"
 #include "core/view/view_test_window.h"
+#include "core/view/widgets/text_label.h"
 #include "feature/app_update/ui/app_update_dialog.h"
 #include "feature/app_update/ui/app_update_host.h"
 #include "feature/app_update/ui/app_update_screen.h"
@@ -108,6 +110,28 @@ TEST(AppUpdateHostTest, ARequiredUpdateShowsOnlyThePage) {
     EXPECT_EQ(run.opener->opened(),
               (std::vector<QUrl>{QUrl(QStringLiteral("https://store.example/l")),
                                  QUrl(QStringLiteral("https://dl.example/l"))}));
+}
+
+// Release notes of 5 MB without a place to break reach the window cut, and the dialog with
+// them is drawn within a second.
+TEST(AppUpdateHostTest, NotesOfMegabytesWithoutABreakShowCutAtOnce) {
+    UpdateCheckBed bed;
+    QByteArray file = updateFile(101, false);
+    file.replace("Faster start", QByteArray(5'000'000, 'n'));
+    bed.serve(bed.first, file);
+    QElapsedTimer shown;
+    shown.start();
+    HostRun run(bed);
+    ASSERT_TRUE(run.dialog());
+    run.window->show();
+    run.window->grab();
+    EXPECT_LT(shown.elapsed(), 1000);
+    const auto* content = run.dialog()->findChild<AppUpdateWidget*>();
+    EXPECT_EQ(content->notesText().size(), 5'000'000);
+    const auto* notes = content->findChild<TextLabel*>(QStringLiteral("notes"));
+    ASSERT_TRUE(notes);
+    EXPECT_LE(notes->shownText().size(), TextLabel::shownLimits.maxUnbrokenUnits + 1);
+    EXPECT_TRUE(notes->shownText().endsWith(QChar(0x2026)));
 }
 
 // The download buttons open only web addresses; an empty one does nothing.
