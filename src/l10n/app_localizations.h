@@ -116,6 +116,7 @@ public:
     virtual QString httpUrlUnreachable() const = 0;
     virtual QString manual() const = 0;
     virtual QString noValidUrlsFound() const = 0;
+    virtual QString pastedTextTooLong() const = 0;
     virtual QString qrcode() const = 0;
     virtual QString qrCodeScannedSuccessfully() const = 0;
     virtual QString scanQRCode() const = 0;

@@ -1,5 +1,7 @@
 #include "core/utils/validator.h"
 
+#include <algorithm>
+
 #include <QHostAddress>
 #include <QRegularExpression>
 
@@ -44,10 +46,9 @@ const QRegularExpression& urlPattern() {
     return pattern;
 }
 
-const QRegularExpression& base64Pattern() {
-    thread_local const QRegularExpression pattern(
-        QStringLiteral(R"(\A(?:[A-Za-z0-9+/]{4})*+(?:[A-Za-z0-9+/]{2}==|[A-Za-z0-9+/]{3}=)?\z)"));
-    return pattern;
+bool isStandardBase64Digit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
 }
 
 const QRegularExpression& linkLinePattern() {
@@ -125,9 +126,17 @@ bool Validator::isValidURL(std::string_view text) {
 }
 
 bool Validator::isBase64(std::string_view text) {
-    if (!base64Pattern()
-             .match(QLatin1String(text.data(), static_cast<qsizetype>(text.size())))
-             .hasMatch()) {
+    // Groups of four digits of the standard alphabet, "=" only as the last one or two characters.
+    // A plain pass: a pattern over a pasted text of megabytes took about a second per megabyte.
+    if (text.size() % 4 != 0) {
+        return false;
+    }
+    std::size_t digits = text.size();
+    for (int padding = 0; padding < 2 && digits > 0 && text[digits - 1] == '='; ++padding) {
+        --digits;
+    }
+    if (!std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(digits),
+                     isStandardBase64Digit)) {
         return false;
     }
     return Base64::tryDecode(text).has_value();

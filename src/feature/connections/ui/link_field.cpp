@@ -10,9 +10,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/utils/share_link/input_limits.h"
 #include "core/view/theme/app_colors.h"
 #include "core/view/theme/custom_typography.h"
 #include "core/view/widgets/text_label.h"
+#include "feature/connections/ui/link_editor.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 
@@ -29,12 +31,27 @@ QToolButton* iconButton(const char* name, const QIcon& icon) {
     return button;
 }
 
+// Whether the text's UTF-8 form is longer than the import takes, counted without making it.
+bool overImportLimit(const QString& text) {
+    constexpr auto limit = static_cast<qsizetype>(InputLimits::pastedTextBytes);
+    if (text.size() > limit) {
+        return true;
+    }
+    qsizetype bytes = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        // A surrogate pair is four bytes, two for each half.
+        bytes += unit < 0x80 ? 1 : unit < 0x800 || c.isSurrogate() ? 2 : 3;
+    }
+    return bytes > limit;
+}
+
 }  // namespace
 
 LinkField::LinkField(QWidget* parent)
     : QWidget(parent),
       m_label(new TextLabel(CustomTypography::body50r())),
-      m_editor(new QPlainTextEdit),
+      m_editor(new LinkEditor),
       m_clear(iconButton("clear",
                          QIcon::fromTheme(QStringLiteral("edit-clear"),
                                           style()->standardIcon(QStyle::SP_DialogResetButton)))),
@@ -46,6 +63,7 @@ LinkField::LinkField(QWidget* parent)
     m_editor->setObjectName(QStringLiteral("linkEditor"));
     m_editor->setMaximumHeight(maximumFieldHeight);
     m_editor->setTabChangesFocus(true);
+    m_supporting->setObjectName(QStringLiteral("supportingText"));
     m_supporting->setMaximumLines(2);
 
     auto* box = new QHBoxLayout;
@@ -67,16 +85,30 @@ LinkField::LinkField(QWidget* parent)
     connect(m_editor, &QPlainTextEdit::textChanged, this, &LinkField::onTextChanged);
     connect(m_clear, &QToolButton::clicked, this, [this] { setText(QString()); });
     connect(m_paste, &QToolButton::clicked, this, &LinkField::onPasteClicked);
+    connect(m_editor, &LinkEditor::textInserted, this, &LinkField::onTextInserted);
     m_clear->setVisible(false);
     retranslate();
 }
 
+QPlainTextEdit* LinkField::editor() const {
+    return m_editor;
+}
+
 QString LinkField::text() const {
-    return m_editor->toPlainText();
+    return m_cut ? m_text : m_editor->toPlainText();
 }
 
 void LinkField::setText(const QString& text) {
-    m_editor->setPlainText(text);
+    const QString shown = DisplayText::bounded(text, shownLimits);
+    // An uncut text comes back as the same string, sharing its characters.
+    m_cut = shown.size() != text.size() || shown.constData() != text.constData();
+    if (m_refused) {
+        m_refused = false;
+        showSupportingText();
+    }
+    m_text = m_cut ? text : QString();
+    m_editor->setReadOnly(m_cut);
+    m_editor->setPlainText(shown);
 }
 
 void LinkField::setError(const QString& error) {
@@ -102,6 +134,11 @@ void LinkField::retranslate() {
 }
 
 void LinkField::showSupportingText() {
+    if (m_refused) {
+        m_supporting->setText(InterfaceLanguage::texts().pastedTextTooLong());
+        m_supporting->setTextStyle(CustomTypography::body50r().withColor(AppColors::error));
+        return;
+    }
     const bool failed = !m_error.isEmpty();
     m_supporting->setText(failed ? m_error : InterfaceLanguage::texts().vpnAddressUrlHint());
     m_supporting->setTextStyle(
@@ -109,13 +146,39 @@ void LinkField::showSupportingText() {
 }
 
 void LinkField::onTextChanged() {
-    m_clear->setVisible(!m_editor->toPlainText().isEmpty());
-    Q_EMIT textEdited(m_editor->toPlainText());
+    const QString current = text();
+    m_clear->setVisible(!current.isEmpty());
+    Q_EMIT textEdited(current);
 }
 
 void LinkField::onPasteClicked() {
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     if (clipboard && clipboard->hasText()) {
-        setText(clipboard->text());
+        takePasted(clipboard->text());
     }
+}
+
+void LinkField::onTextInserted(const QString& inserted) {
+    if (m_cut) {
+        return;  // the area takes no typing while it shows a part
+    }
+    const QTextCursor cursor = m_editor->textCursor();
+    if (inserted.size() < shownLimits.maxUnbrokenUnits &&
+        m_editor->document()->characterCount() < shownLimits.maxUnits) {
+        m_editor->insertPlainText(inserted);
+        return;
+    }
+    const QString current = m_editor->toPlainText();
+    takePasted(current.left(cursor.selectionStart()) + inserted +
+               current.mid(cursor.selectionEnd()));
+}
+
+void LinkField::takePasted(const QString& text) {
+    if (!overImportLimit(text)) {
+        setText(text);
+        return;
+    }
+    // The field keeps what it held; only the message tells of the paste.
+    m_refused = true;
+    showSupportingText();
 }
