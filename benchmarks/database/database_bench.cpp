@@ -1,6 +1,8 @@
 // The database's two hot paths, each next to a baseline in the same run that does the same work
-// with raw prepared SQLCipher statements: the sync worker's batch insert of 10,000 servers, and a
-// warm re-run of the servers list (the joined query with its limit) over 10,000 servers.
+// with raw prepared SQLCipher statements: the batch insert of 10,000 servers (alone, and in the
+// shape the import, the sync worker and the subscription refresh write it: inside a transaction
+// that has written another row first), and a warm re-run of the servers list (the joined query
+// with its limit) over 10,000 servers.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "core/model/vpn.h"
+#include "core/repository/dao/subscription_dao.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/dao/vpn_status_dao.h"
 #include "core/repository/database.h"
@@ -120,6 +123,34 @@ static void BM_InsertAll10000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InsertAll10000)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The import's bulk write: the subscription row, then its servers, in one transaction (the sync
+// worker deletes old rows and the refresh a subscription's servers first; the same shape).
+static void BM_InsertAll10000InOpenTransaction(benchmark::State& state) {
+    const auto& vpns = rows();
+    const Model::Subscription subscription{.url = "List(10000)-bench",
+                                           .createDate = DateTime::fromSecondsSinceEpoch(0),
+                                           .id = "bench-subscription",
+                                           .remark = "bench",
+                                           .manuallyUpdate = false,
+                                           .automaticallyUpdate = false,
+                                           .isSpeedChecked = true};
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchSupport::DatabaseFolder folder;
+        auto db = BenchSupport::openDatabase(folder.file());
+        state.ResumeTiming();
+        db->transaction([&] {
+            db->subscriptionDao().upsert(subscription);
+            db->vpnDao().insertAll(vpns);
+        });
+        state.PauseTiming();
+        db.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InsertAll10000InOpenTransaction)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 static void BM_RawInsertAll10000(benchmark::State& state) {
     const auto& vpns = rows();

@@ -15,14 +15,12 @@
 
 #include "base/errors/errors.h"
 #include "core/repository/database.h"
-#include "core/repository/http_repository.h"
-#include "core/utils/dns_resolver.h"
 #include "core/utils/share_link/own_link_codec.h"
 #include "feature/connections/add_server_notifier.h"
-#include "feature/connections/import_network.h"
 #include "feature/connections/import_text.h"
 #include "feature/connections/link_importer.h"
 #include "support/bench_database.h"
+#include "support/bench_import.h"
 
 namespace {
 
@@ -42,26 +40,6 @@ const std::string& pasted() {
     }();
     return text;
 }
-
-class FailingNetwork final : public ImportNetwork {
-public:
-    QCoro::Task<std::string> getHttp(std::string) override {
-        throw HttpError(HttpError::Kind::ConnectionError, "no network in the benchmark");
-    }
-    QCoro::Task<std::string> getHttpUsingProxy(std::string, int) override {
-        throw HttpError(HttpError::Kind::ConnectionError, "no network in the benchmark");
-    }
-    QCoro::Task<IpInfo> getIpInfo(std::string address) override {
-        co_return HttpRepository::errorLocation(std::move(address));
-    }
-};
-
-class NoResolver final : public DnsResolver {
-public:
-    QCoro::Task<std::vector<QHostAddress>> lookup(std::string) override {
-        throw HttpError(HttpError::Kind::ConnectionError, "no names in the benchmark");
-    }
-};
 
 void bindText(sqlite3_stmt* s, int i, const std::string& text) {
     sqlite3_bind_text(s, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -124,26 +102,11 @@ static void BM_PasteThroughAddServerNotifier(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         BenchSupport::DatabaseFolder folder;
-        auto importer = std::make_shared<LinkImporter>(
-            LinkImporter::Services{.database = BenchSupport::openDatabase(folder.file()),
-                                   .network = std::make_shared<FailingNetwork>(),
-                                   .resolver = std::make_shared<NoResolver>(),
-                                   .codec = codec,
-                                   .clientId = "me"});
+        auto importer = BenchSupport::makeImporter(folder, codec);
         AddServerNotifier notifier(importer);
         notifier.setUrl(pasted());
         state.ResumeTiming();
-        bool done = false;
-        std::size_t stored = 0;
-        [](AddServerNotifier& n, bool& finished, std::size_t& count) -> QCoro::Task<void> {
-            QCoro::Task<std::vector<Vpn>> import = n.submit();
-            const std::vector<Vpn> servers = co_await import;
-            count = servers.size();
-            finished = true;
-        }(notifier, done, stored);
-        while (!done) {
-            QCoreApplication::processEvents();
-        }
+        const std::size_t stored = BenchSupport::submitAndWait(notifier);
         state.PauseTiming();
         if (stored != linkCount) {
             state.SkipWithError("not every link was stored");

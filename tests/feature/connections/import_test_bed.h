@@ -68,13 +68,14 @@ struct ImportTestBed {
 
     std::shared_ptr<Database> database() { return {std::shared_ptr<void>(), &db.db()}; }
 
-    std::shared_ptr<LinkImporter> makeImporter() {
+    std::shared_ptr<LinkImporter> makeImporter() { return makeImporter(crashReporter); }
+    std::shared_ptr<LinkImporter> makeImporter(std::shared_ptr<CrashReporter> reporter) {
         return std::make_shared<LinkImporter>(LinkImporter::Services{
             .database = database(),
             .network = network,
             .resolver = dns,
             .codec = codec,
-            .crashReporter = crashReporter,
+            .crashReporter = std::move(reporter),
             .clientId = testClient,
             .clock = &db.clock,
         });

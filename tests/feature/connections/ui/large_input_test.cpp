@@ -38,15 +38,7 @@ struct LargeInputBed : ScreenTestBed {
         reporter->addAttachment({QStringLiteral("messages.log"), QStringLiteral("event.attachment"),
                                  [] { return QByteArray(640 * 1024, 'l'); }});
         runTask(reporter->initialize({"production", ""}));
-        importer = std::make_shared<LinkImporter>(LinkImporter::Services{
-            .database = database(),
-            .network = network,
-            .resolver = dns,
-            .codec = codec,
-            .crashReporter = reporter,
-            .clientId = testClient,
-            .clock = &db.clock,
-        });
+        importer = makeImporter(reporter);
         container.overrideWithValue(linkImporterProvider, importer);
         container.overrideWithValue(crashReporterProvider,
                                     std::shared_ptr<CrashReporter>(reporter));

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "base/errors/errors.h"
+#include "core/repository/http_repository.h"
+#include "core/utils/dns_resolver.h"
+#include "core/utils/share_link/own_link_codec.h"
+#include "feature/connections/add_server_notifier.h"
+#include "feature/connections/import_network.h"
+#include "feature/connections/link_importer.h"
+#include "support/bench_database.h"
+
+// What the import benchmarks put behind the importer: no network (the location service fails at
+// once, so the import's probe skips it for every link) and no name resolution.
+namespace BenchSupport {
+
+class FailingNetwork final : public ImportNetwork {
+public:
+    QCoro::Task<std::string> getHttp(std::string) override {
+        throw HttpError(HttpError::Kind::ConnectionError, "no network in the benchmark");
+    }
+    QCoro::Task<std::string> getHttpUsingProxy(std::string, int) override {
+        throw HttpError(HttpError::Kind::ConnectionError, "no network in the benchmark");
+    }
+    QCoro::Task<IpInfo> getIpInfo(std::string address) override {
+        co_return HttpRepository::errorLocation(std::move(address));
+    }
+};
+
+class NoResolver final : public DnsResolver {
+public:
+    QCoro::Task<std::vector<QHostAddress>> lookup(std::string) override {
+        throw HttpError(HttpError::Kind::ConnectionError, "no names in the benchmark");
+    }
+};
+
+// An importer over a fresh database in the folder, without network or name resolution.
+inline std::shared_ptr<LinkImporter> makeImporter(const DatabaseFolder& folder,
+                                                  std::shared_ptr<const OwnLinkCodec> codec) {
+    return std::make_shared<LinkImporter>(
+        LinkImporter::Services{.database = openDatabase(folder.file()),
+                               .network = std::make_shared<FailingNetwork>(),
+                               .resolver = std::make_shared<NoResolver>(),
+                               .codec = std::move(codec),
+                               .clientId = "me"});
+}
+
+// Runs the notifier's import to its end, turning the event loop; gives the servers stored.
+inline std::size_t submitAndWait(AddServerNotifier& notifier) {
+    bool done = false;
+    std::size_t stored = 0;
+    [](AddServerNotifier& n, bool& finished, std::size_t& count) -> QCoro::Task<void> {
+        QCoro::Task<std::vector<Vpn>> import = n.submit();
+        const std::vector<Vpn> servers = co_await import;
+        count = servers.size();
+        finished = true;
+    }(notifier, done, stored);
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return stored;
+}
+
+}  // namespace BenchSupport
