@@ -42,6 +42,10 @@ inline sqlite3* openRawDatabase(const std::filesystem::path& file) {
     for (const auto* table : DatabaseSchema::allTables()) {
         sqlite3_exec(db, table->createStatement().c_str(), nullptr, nullptr, nullptr);
     }
+    // The indexes too: a baseline without them would write less than the wrapper's file holds.
+    for (const auto& index : DatabaseSchema::allIndexes()) {
+        sqlite3_exec(db, index.createStatement().c_str(), nullptr, nullptr, nullptr);
+    }
     return db;
 }
 
