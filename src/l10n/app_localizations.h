@@ -110,6 +110,14 @@ public:
     virtual QString yourServers() const = 0;
     virtual QString yourVpns() const = 0;
 
+    // Units written after a number: rates, delays and the speed figure of a server
+    virtual QString unitBytesPerSecond() const = 0;
+    virtual QString unitGigabytesPerSecond() const = 0;
+    virtual QString unitKilobytesPerSecond() const = 0;
+    virtual QString unitMegabytesPerSecond() const = 0;
+    virtual QString unitMilliseconds() const = 0;
+    virtual QString unitMps() const = 0;
+
     // Adding and importing servers
     virtual QString checkYourInternetAndVpn() const = 0;
     virtual QString chooseProtocol() const = 0;

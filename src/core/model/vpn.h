@@ -17,6 +17,7 @@
 #include "core/model/specification_map.h"
 #include "core/model/stored_record.h"
 #include "core/model/vpn_protocol.h"
+#include "l10n/display_format.h"
 
 class AESEncryptor;
 
@@ -84,9 +85,10 @@ struct Vpn {
     // How the lists show the server (core/utils/vpn_display.cpp: it needs the country table and
     // the interface language, which sit above the model).
     //
-    // The name under which the lists show the server's country: "Iran" for "ir"; the country's
-    // name (Hong Kong shows as China); the shown address when there is no known country.
-    std::string countryName() const;
+    // The name under which the lists show the server's country, in the language of `format`:
+    // the country's name (Hong Kong shows as China); the shown address when there is no known
+    // country. English by default, as logs and searches by the English name need it.
+    std::string countryName(const DisplayFormat& format = DisplayFormat::of("en")) const;
     // The resource path of the country's flag (the globe when there is no country).
     QString countryIcon() const;
     // The address as shown: a public server whose address is a domain shows the hash of it in

@@ -13,6 +13,9 @@
 #include "core/model/field_change.h"
 #include "core/model/stored_record.h"
 
+class AppLocalizations;
+class DisplayFormat;
+
 // The fields of VpnStatus, in the order of its JSON, columns, text form and hash:
 // X(member, type, initial value, name, column, options); see core/model/stored_record.h.
 #define SKARNELIO_VPN_STATUS_FIELDS(X)                                                            \
@@ -47,12 +50,13 @@ struct VpnStatus {
     VpnStatus copyWith(Changes changes) const;
     std::string toString() const;
 
-    // The speed as the server lists show it: the speed figure with two decimals and " Mps" when
-    // there is one, else the delay measured here rounded to whole milliseconds (halves away from
-    // zero) and " ms" when there is one, else "N/A".
-    std::string speedDisplay() const;
-    // The delay measured here, rounded as above, and " ms" ("0 ms" for 0); "N/A" when none.
-    std::string yourSpeedMS() const;
+    // The speed as the server lists show it, with the digits of `format` and the units of
+    // `texts`: the speed figure with two decimals and "Mps" when there is one, else the delay
+    // measured here rounded to whole milliseconds (halves away from zero) and "ms" when there is
+    // one, else "N/A".
+    std::string speedDisplay(const DisplayFormat& format, const AppLocalizations& texts) const;
+    // The delay measured here, rounded as above, and "ms" ("0 ms" for 0); "N/A" when none.
+    std::string yourSpeedMS(const DisplayFormat& format, const AppLocalizations& texts) const;
 
     bool operator==(const VpnStatus&) const = default;
 };

@@ -1,35 +1,30 @@
-#include <charconv>
 #include <cmath>
 
 #include "core/model/vpn_status.h"
+#include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 
 namespace {
 
-std::string fixed(double value, int decimals) {
-    char buffer[400];  // room for the largest double in fixed notation
-    // to_chars, unlike printf, ignores the process locale: the speed reads "12.50" everywhere.
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    return end.ec == std::errc() ? std::string(buffer, end.ptr) : std::string("N/A");
-}
-
-std::string milliseconds(double delay) {
+std::string milliseconds(double delay, const DisplayFormat& format, const AppLocalizations& texts) {
     // std::round takes halves away from zero; + 0.0 turns a rounded -0 into 0.
-    return fixed(std::round(delay) + 0.0, 0) + " ms";
+    return format.quantity(std::round(delay) + 0.0, 0, texts.unitMilliseconds()).toStdString();
 }
 
 }  // namespace
 
-std::string VpnStatus::speedDisplay() const {
+std::string VpnStatus::speedDisplay(const DisplayFormat& format,
+                                    const AppLocalizations& texts) const {
     if (speed != 0) {
-        return fixed(speed, 2) + " Mps";
+        return format.quantity(speed, 2, texts.unitMps()).toStdString();
     }
     if (yourSpeed && *yourSpeed != 0) {
-        return milliseconds(*yourSpeed);
+        return milliseconds(*yourSpeed, format, texts);
     }
     return "N/A";
 }
 
-std::string VpnStatus::yourSpeedMS() const {
-    return yourSpeed ? milliseconds(*yourSpeed) : std::string("N/A");
+std::string VpnStatus::yourSpeedMS(const DisplayFormat& format,
+                                   const AppLocalizations& texts) const {
+    return yourSpeed ? milliseconds(*yourSpeed, format, texts) : std::string("N/A");
 }

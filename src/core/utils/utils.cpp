@@ -8,6 +8,8 @@
 
 #include "base/text/utf16.h"
 #include "l10n/app_language.h"
+#include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 
 std::string Utils::localeLanguage() {
     const QString name = QLocale().name();
@@ -30,6 +32,11 @@ std::string Utils::getCountryName(const Country& country) {
     return std::string(country.name);
 }
 
+std::string Utils::getCountryName(const Country& country, const DisplayFormat& format) {
+    const QString shown = format.countryName(country.alpha2);
+    return shown.isEmpty() ? getCountryName(country) : shown.toStdString();
+}
+
 QString Utils::getCountryImage(std::string_view code, bool isIP) {
     if (code == "ir") {
         return QStringLiteral(":/assets/iran_flag.png");
@@ -45,14 +52,17 @@ QString Utils::getCountryImage(std::string_view code, bool isIP) {
     return QStringLiteral(":/flags/%1.png").arg(QLatin1String(code.data(), 2));
 }
 
-std::string Utils::parseSpeed(double bytesPerSecond) {
+QString Utils::parseSpeed(double bytesPerSecond, const DisplayFormat& format,
+                          const AppLocalizations& texts) {
     struct Unit {
         double size;
-        const char* prefix;
+        QString (AppLocalizations::*name)() const;
         int decimals;
     };
-    static constexpr Unit units[] = {
-        {1.0, "", 1}, {1024.0, "K", 1}, {1048576.0, "M", 1}, {1073741824.0, "G", 2}};
+    static constexpr Unit units[] = {{1.0, &AppLocalizations::unitBytesPerSecond, 1},
+                                     {1024.0, &AppLocalizations::unitKilobytesPerSecond, 1},
+                                     {1048576.0, &AppLocalizations::unitMegabytesPerSecond, 1},
+                                     {1073741824.0, &AppLocalizations::unitGigabytesPerSecond, 2}};
     // Each limit belongs to the next unit; whatever is not below the last limit (NaN included)
     // is given in GB/s.
     std::size_t index = 0;
@@ -60,16 +70,5 @@ std::string Utils::parseSpeed(double bytesPerSecond) {
         ++index;
     }
     const Unit& unit = units[index];
-    const double value = bytesPerSecond / unit.size;
-    std::string number;
-    if (std::isnan(value)) {
-        number = "NaN";
-    } else if (std::isinf(value)) {
-        number = value > 0 ? "Infinity" : "-Infinity";
-    } else {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.*f", unit.decimals, value);
-        number = buffer;
-    }
-    return number + " " + unit.prefix + "B/s";
+    return format.quantity(bytesPerSecond / unit.size, unit.decimals, (texts.*unit.name)());
 }

@@ -18,6 +18,7 @@
 #include "core/utils/ip_lookup_result.h"
 
 class AppLocalizations;
+class DisplayFormat;
 
 // Small shared helpers: name look-ups, device and locale information, connectivity, country names
 // and flags, the speed text, the free-port search and the web-socket probe of the core start, the
@@ -58,8 +59,12 @@ public:
     // True unless the first connection type is None.
     static QCoro::Task<bool> isInternetOn(Connectivity& connectivity);
 
-    // "Iran" for the code "ir" (in any case), else the country's name ("" when it has none).
+    // "Iran" for the code "ir" (in any case), else the country's English name from the country
+    // table ("" when it has none): the form stored with the country rules.
     static std::string getCountryName(const Country& country);
+    // The country's name as the window shows it, in the language of `format`; the English name
+    // above where the language has none.
+    static std::string getCountryName(const Country& country, const DisplayFormat& format);
     // The resource path of a country's picture: the Iran flag for "ir"; for "" the address picture
     // when `isIP`, else the globe; the flag for any other code of two lower-case letters. A code of
     // any other form (codes come from outside data) gives the globe.
@@ -69,8 +74,10 @@ public:
     // text after it.
     static QString generateShareMessage(std::string_view link, const AppLocalizations& texts);
 
-    // Bytes per second as a text: "512.0 B/s", "1.5 KB/s", "2.0 MB/s", "1.00 GB/s".
-    static std::string parseSpeed(double bytesPerSecond);
+    // Bytes per second as a text in the digits of `format` and the units of `texts`:
+    // "512.0 B/s", "1.5 KB/s", "2.0 MB/s", "1.00 GB/s".
+    static QString parseSpeed(double bytesPerSecond, const DisplayFormat& format,
+                              const AppLocalizations& texts);
 
     // The first port of the range on which a listening socket can be bound on 127.0.0.1; the
     // socket is closed again at once, so the port is free only at the moment of the test.

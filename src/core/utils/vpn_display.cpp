@@ -19,10 +19,7 @@ std::string getCountryCode(const std::string& code) {
 
 }  // namespace
 
-std::string Vpn::countryName() const {
-    if (country == "ir") {
-        return "Iran";
-    }
+std::string Vpn::countryName(const DisplayFormat& format) const {
     if (country.empty()) {
         return yourIpDisplay();
     }
@@ -33,7 +30,7 @@ std::string Vpn::countryName() const {
         });
         code = getCountryCode(code);
         if (const auto* entry = findCountry(code)) {
-            const auto name = Utils::getCountryName(*entry);
+            const auto name = Utils::getCountryName(*entry, format);
             return name.empty() ? code : name;
         }
     } catch (const std::exception&) {

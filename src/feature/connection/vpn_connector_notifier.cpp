@@ -351,10 +351,10 @@ void VpnConnectorNotifier::onStatistic(const Statistic& statistic) {
     if (!m_followedServerId || statistic.id != *m_followedServerId) {
         return;
     }
-    change({.upStreamSpeed = std::optional(
-                Utils::parseSpeed(static_cast<double>(statistic.currentUpLink.value_or(0)))),
-            .downStreamSpeed = std::optional(
-                Utils::parseSpeed(static_cast<double>(statistic.currentDownLink.value_or(0))))});
+    change(
+        {.upStreamSpeed = std::optional(static_cast<double>(statistic.currentUpLink.value_or(0))),
+         .downStreamSpeed =
+             std::optional(static_cast<double>(statistic.currentDownLink.value_or(0)))});
 }
 
 void VpnConnectorNotifier::onConnectivityChange(const std::vector<ConnectionType>& results) {

@@ -15,8 +15,9 @@ struct VpnConnectorState {
     VpnState state = VpnState::stopped;
     // The connection's notification, drawn when the core is first seen connected.
     std::optional<std::int64_t> notificationId;
-    std::optional<std::string> upStreamSpeed;    // "12.0 KB/s"
-    std::optional<std::string> downStreamSpeed;  // "1.5 MB/s"
+    // The current rates in bytes per second; the home screen writes them in its language.
+    std::optional<double> upStreamSpeed;
+    std::optional<double> downStreamSpeed;
     std::optional<DateTime> connectionDateTime;
     std::optional<std::chrono::microseconds> duration;
     std::string socksPort = "10810";
@@ -24,8 +25,8 @@ struct VpnConnectorState {
     struct Changes {
         FieldChange<VpnState> state;
         FieldChange<std::optional<std::int64_t>> notificationId;
-        FieldChange<std::optional<std::string>> upStreamSpeed;
-        FieldChange<std::optional<std::string>> downStreamSpeed;
+        FieldChange<std::optional<double>> upStreamSpeed;
+        FieldChange<std::optional<double>> downStreamSpeed;
         FieldChange<std::optional<DateTime>> connectionDateTime;
         FieldChange<std::optional<std::chrono::microseconds>> duration;
         FieldChange<std::string> socksPort;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class AppLocalizations;
+class DisplayFormat;
 
 // The texts and the layout choice of the home shell, kept apart from the widgets so that each
 // rule is checked without a window.
@@ -14,14 +15,16 @@ namespace HomeShellTexts {
 inline constexpr int wideLayoutWidth = 800;
 bool isWideLayout(int width);
 
-// The strip over the bottom bar while a test run goes on.
-QString testStrip(const AppLocalizations& texts, std::optional<int> progress);
+// The strip over the bottom bar while a test run goes on; the progress in the digits of `format`.
+QString testStrip(const AppLocalizations& texts, const DisplayFormat& format,
+                  std::optional<int> progress);
 // Whether the strip offers to stop the run: not before the first result nor once it is complete.
 bool testStripCanStop(std::optional<int> progress);
 
 // The main tab's status line: the progress while the start button's search runs, else the text
 // it fades out with.
-QString statusLine(const AppLocalizations& texts, bool searching, std::optional<int> progress);
+QString statusLine(const AppLocalizations& texts, const DisplayFormat& format, bool searching,
+                   std::optional<int> progress);
 
 // "v1.0.0 (2026/03/03)".
 QString versionLine(const QString& version);

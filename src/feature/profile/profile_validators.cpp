@@ -3,6 +3,7 @@
 #include "core/utils/country.h"
 #include "core/utils/utils.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 
 namespace ProfileValidators {
 
@@ -44,7 +45,8 @@ std::optional<QString> username(const QString& text, const AppLocalizations& tex
     return std::nullopt;
 }
 
-std::optional<QString> countryLabel(const std::optional<std::string>& code) {
+std::optional<QString> countryLabel(const std::optional<std::string>& code,
+                                    const DisplayFormat& format) {
     if (!code || code->empty()) {
         return std::nullopt;
     }
@@ -53,7 +55,7 @@ std::optional<QString> countryLabel(const std::optional<std::string>& code) {
         return std::nullopt;
     }
     if (const Country* country = findCountry(upper.toStdString())) {
-        return QString::fromStdString(Utils::getCountryName(*country));
+        return QString::fromStdString(Utils::getCountryName(*country, format));
     }
     return upper;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 class AppLocalizations;
+class DisplayFormat;
 
 // The checks of the account forms, run when a form's button is pressed: the message to show
 // under the field, or none when the text passes.
@@ -19,7 +20,8 @@ std::optional<QString> username(const QString& text, const AppLocalizations& tex
 
 // The label of a country code: none for an absent or empty code or "all" in any case (the row
 // then asks to select one); else the country's name, or the upper-cased code when the country
-// data lacks it.
-std::optional<QString> countryLabel(const std::optional<std::string>& code);
+// data lacks it. The name is in the language of `format`.
+std::optional<QString> countryLabel(const std::optional<std::string>& code,
+                                    const DisplayFormat& format);
 
 }  // namespace ProfileValidators

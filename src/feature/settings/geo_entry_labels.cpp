@@ -1,16 +1,25 @@
 #include "feature/settings/geo_entry_labels.h"
 
+#include "core/utils/country.h"
 #include "core/utils/utils.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 
 namespace GeoEntryLabels {
 
-QString label(const GeoDatLite& entry) {
+QString label(const GeoDatLite& entry, const DisplayFormat& format) {
     const QString code = QString::fromStdString(entry.countryType);
     if (!entry.remarks || entry.remarks->empty()) {
         return code;
     }
-    return code + QStringLiteral(" (") + QString::fromStdString(*entry.remarks) +
+    std::string remark = *entry.remarks;
+    if (entry.geoType == GeoType::ip) {
+        if (const Country* country = findCountry(entry.countryType);
+            country && Utils::getCountryName(*country) == remark) {
+            remark = Utils::getCountryName(*country, format);
+        }
+    }
+    return code + QStringLiteral(" (") + format.isolated(QString::fromStdString(remark)) +
            QStringLiteral(")");
 }
 

@@ -9,6 +9,7 @@
 #include "core/view/theme/light_theme.h"
 #include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ Shown& shown() {
 
 const AppLocalizations& InterfaceLanguage::texts() {
     return *shown().texts;
+}
+
+const DisplayFormat& InterfaceLanguage::format() {
+    return DisplayFormat::of(shown().code);
 }
 
 const std::string& InterfaceLanguage::code() {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 class AppLocalizations;
+class DisplayFormat;
 
 // The language the interface shows, for the whole application (like Qt's translators). Widgets
 // read their texts from texts() when they are made and again when they receive
@@ -14,6 +15,8 @@ public:
 
     // The table of the language shown; English until set() chooses another.
     static const AppLocalizations& texts();
+    // Country names, relative times and numbers in the language shown.
+    static const DisplayFormat& format();
     // The code of the language shown ("en").
     static const std::string& code();
 

@@ -8,6 +8,7 @@
 #include "core/utils/utils.h"
 #include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 
 TEST(DisplayValues, SpeedTexts) {
     struct Case {
@@ -28,13 +29,44 @@ TEST(DisplayValues, SpeedTexts) {
         {0.005, 7.0, "0.01 Mps", "7 ms"},
         {1234.567, 0.0, "1234.57 Mps", "0 ms"},
     };
+    const DisplayFormat& format = DisplayFormat::of("en");
+    const auto english = lookupAppLocalizations("en");
     for (const auto& c : cases) {
         VpnStatus status;
         status.speed = c.speed;
         status.yourSpeed = c.yourSpeed;
-        EXPECT_EQ(status.speedDisplay(), c.speedDisplay)
+        EXPECT_EQ(status.speedDisplay(format, *english), c.speedDisplay)
             << c.speed << " " << c.yourSpeed.value_or(-99);
-        EXPECT_EQ(status.yourSpeedMS(), c.yourSpeedMS) << c.yourSpeed.value_or(-99);
+        EXPECT_EQ(status.yourSpeedMS(format, *english), c.yourSpeedMS) << c.yourSpeed.value_or(-99);
+    }
+}
+
+// The figures take the language's digits and the catalogue's unit; in a right-to-left language
+// the number is isolated, so that it stays before its unit.
+TEST(DisplayValues, SpeedTextsInTheLanguageShown) {
+    const QChar open(0x2068);
+    const QChar close(0x2069);
+    struct Case {
+        const char* language;
+        QString speed;
+        QString delay;
+    };
+    const Case cases[] = {
+        {"fa", open + QStringLiteral("۱۲٫۵۰") + close + QStringLiteral(" مگابیت/ث"),
+         open + QStringLiteral("۸۸") + close + QStringLiteral(" میلی‌ثانیه")},
+        {"ar", open + QStringLiteral("١٢٫٥٠") + close + QStringLiteral(" ميغابت/ث"),
+         open + QStringLiteral("٨٨") + close + QStringLiteral(" مللي ثانية")},
+        {"ru", QStringLiteral("12,50 Мбит/с"), QStringLiteral("88 мс")},
+        {"bn", QStringLiteral("১২.৫০ মেগাবিট/সে"), QStringLiteral("৮৮ মি.সে.")},
+    };
+    for (const Case& c : cases) {
+        const auto texts = lookupAppLocalizations(c.language);
+        const DisplayFormat& format = DisplayFormat::of(c.language);
+        const VpnStatus measured{.speed = 12.5, .yourSpeed = 87.5};
+        EXPECT_EQ(QString::fromStdString(measured.speedDisplay(format, *texts)), c.speed)
+            << c.language;
+        EXPECT_EQ(QString::fromStdString(measured.yourSpeedMS(format, *texts)), c.delay)
+            << c.language;
     }
 }
 
@@ -86,6 +118,7 @@ TEST(DisplayValues, CountryNamesAndShownAddresses) {
         vpn.ip = c.ip;
         vpn.isPublic = c.isPublic;
         EXPECT_EQ(vpn.countryName(), c.countryName) << c.country << " " << c.ip;
+        EXPECT_EQ(vpn.countryName(DisplayFormat::of("en")), c.countryName);
         EXPECT_EQ(vpn.yourIpDisplay(), c.yourIpDisplay) << c.country << " " << c.ip;
     }
 }

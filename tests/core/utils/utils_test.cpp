@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QLocale>
 
+#include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 #include "platform/fake/fake_connectivity.h"
 #include "platform/fake/fake_dns_resolver.h"
 #include "support/event_loop.h"
@@ -28,9 +30,17 @@ TEST(UtilsTest, ParseSpeedPicksTheUnitWhoseLimitIsNotReached) {
         {2.5 * 1073741824, "2.50 GB/s"},
         {std::nan(""), "NaN GB/s"},
     };
+    const auto english = lookupAppLocalizations("en");
     for (const Case& c : cases) {
-        EXPECT_EQ(Utils::parseSpeed(c.bytesPerSecond), c.expected) << c.bytesPerSecond;
+        EXPECT_EQ(Utils::parseSpeed(c.bytesPerSecond, DisplayFormat::of("en"), *english),
+                  QString::fromUtf8(c.expected))
+            << c.bytesPerSecond;
     }
+    // Persian digits and units, the number isolated so that it stays before its unit.
+    const auto persian = lookupAppLocalizations("fa");
+    EXPECT_EQ(
+        Utils::parseSpeed(1536, DisplayFormat::of("fa"), *persian),
+        QChar(0x2068) + QStringLiteral("۱٫۵") + QChar(0x2069) + QStringLiteral(" کیلوبایت/ث"));
 }
 
 TEST(UtilsTest, LocaleLanguageComesFromTheDefaultLocaleAndFallsBackToEnglish) {

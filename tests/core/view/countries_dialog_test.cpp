@@ -8,6 +8,7 @@
 #include "core/view/components/country_choices.h"
 #include "core/view/dialog/modal_barrier.h"
 #include "core/view/view_test_window.h"
+#include "l10n/display_format.h"
 #include "support/event_loop.h"
 
 namespace {
@@ -21,7 +22,7 @@ std::vector<std::string> codes(const std::vector<CountryChoices::Entry>& entries
 }
 
 TEST(CountryChoices, SearchIgnoresLetterCaseAndTheAllEntryCanDisappear) {
-    const auto all = CountryChoices::entries({{"All (Default)", ""}});
+    const auto all = CountryChoices::entries(DisplayFormat::of("en"), {{"All (Default)", ""}});
     EXPECT_EQ(all.front().alpha2, "");
     const auto iran = CountryChoices::filter(all, "IRAN");
     EXPECT_EQ(codes(iran), std::vector<std::string>{"IR"});
@@ -35,10 +36,31 @@ TEST(CountryChoices, SearchIgnoresLetterCaseAndTheAllEntryCanDisappear) {
     EXPECT_TRUE(CountryChoices::filter(all, "xyz").empty());
     EXPECT_EQ(CountryChoices::filter(all, "defa").size(), 1u);
     // A leading entry takes the place of the country of its code.
-    const auto leading = CountryChoices::entries({{"Home", "DE"}});
+    const auto leading = CountryChoices::entries(DisplayFormat::of("en"), {{"Home", "DE"}});
     EXPECT_EQ(std::count_if(leading.begin(), leading.end(),
                             [](const auto& entry) { return entry.alpha2 == "DE"; }),
               1);
+}
+
+// A Persian user finds a country by the Persian name the row shows or by its English name.
+TEST(CountryChoices, NamesOfTheLanguageShownAndEnglishNamesAreFound) {
+    const auto all = CountryChoices::entries(DisplayFormat::of("fa"));
+    const struct {
+        const char* search;
+        const char* code;
+        const char* shown;
+    } cases[] = {
+        {"ایران", "IR", "ایران"},
+        {"iran", "IR", "ایران"},
+        {"آلمان", "DE", "آلمان"},
+        {"GERMANY", "DE", "آلمان"},
+    };
+    for (const auto& c : cases) {
+        const auto found = CountryChoices::filter(all, c.search);
+        ASSERT_EQ(codes(found), std::vector<std::string>{c.code}) << c.search;
+        EXPECT_EQ(found.front().name, c.shown);
+    }
+    EXPECT_TRUE(CountryChoices::filter(all, "Deutschland").empty());
 }
 
 TEST(CountriesDialog, PickingIranGivesItsLowerCaseCodeAndCancelGivesNothing) {

@@ -178,8 +178,8 @@ TEST_F(VpnConnectorNotifierTest, OnlyTheFollowedServersStatisticsSetTheRates) {
     EXPECT_EQ(m_notifier->state().upStreamSpeed, std::nullopt);
 
     m_bed.sendStatistic({.id = "server-1", .currentDownLink = 1536});
-    EXPECT_EQ(m_notifier->state().downStreamSpeed, "1.5 KB/s");
-    EXPECT_EQ(m_notifier->state().upStreamSpeed, "0.0 B/s");
+    EXPECT_EQ(m_notifier->state().downStreamSpeed, 1536.0);
+    EXPECT_EQ(m_notifier->state().upStreamSpeed, 0.0);
 }
 
 TEST_F(VpnConnectorNotifierTest, LosingTheNetworkStopsOnlyAStartedConnection) {

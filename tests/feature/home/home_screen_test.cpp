@@ -212,7 +212,7 @@ TEST_F(HomeScreenTest, MainTabShowsTheCurrentServerAndConnection) {
 
     current->setState(CurrentVpnState{.vpn = germanServer()});
     connector->setState(VpnConnectorState{.state = VpnState::started,
-                                          .downStreamSpeed = "1.5 MB/s",
+                                          .downStreamSpeed = 1.5 * 1048576,
                                           .duration = std::chrono::seconds(3725)});
     processEvents();
     EXPECT_TRUE(tab.figures()->isVisibleTo(&tab));
@@ -357,8 +357,8 @@ TEST_F(HomeScreenTest, MainTabScreenshots) {
         {"connected",
          {StartButtonStatus::connected, false},
          {.state = VpnState::started,
-          .upStreamSpeed = "320.0 KB/s",
-          .downStreamSpeed = "1.5 MB/s",
+          .upStreamSpeed = 320.0 * 1024,
+          .downStreamSpeed = 1.5 * 1048576,
           .duration = std::chrono::seconds(3725)}},
     };
     for (const char* language : {"en", "ar", "zh"}) {
@@ -384,7 +384,13 @@ TEST_F(HomeScreenTest, MainTabScreenshots) {
         EXPECT_GT(ring["connecting"], 50) << language;
         EXPECT_GT(ring["connected"], 2 * ring["connecting"]) << language;
         EXPECT_EQ(home.mainTab()->durationText(), QStringLiteral("01:02:05"));
-        EXPECT_EQ(home.mainTab()->downloadText(), QStringLiteral("1.5 MB/s"));
+        // The rate in the language's digits and unit; an Arabic number isolated before its unit.
+        const std::map<std::string, QString> rates{
+            {"en", QStringLiteral("1.5 MB/s")},
+            {"ar",
+             QChar(0x2068) + QStringLiteral("١٫٥") + QChar(0x2069) + QStringLiteral(" م.ب/ث")},
+            {"zh", QStringLiteral("1.5 MB/秒")}};
+        EXPECT_EQ(home.mainTab()->downloadText(), rates.at(language)) << language;
     }
     StartButtonState::globalState().setState({});
     InterfaceLanguage::set("en");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 
 namespace {
 
@@ -32,17 +33,18 @@ TEST(HomeShellTexts, TestStripFollowsTheProgress) {
         {100, "Finding the fastest VPNs completed", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HomeShellTexts::testStrip(english(), c.progress), QString::fromUtf8(c.text));
+        EXPECT_EQ(HomeShellTexts::testStrip(english(), DisplayFormat::of("en"), c.progress),
+                  QString::fromUtf8(c.text));
         EXPECT_EQ(HomeShellTexts::testStripCanStop(c.progress), c.canStop);
     }
 }
 
 TEST(HomeShellTexts, StatusLineShowsTheSearchAndWhatItFadesOutWith) {
-    EXPECT_EQ(HomeShellTexts::statusLine(english(), true, 42),
+    EXPECT_EQ(HomeShellTexts::statusLine(english(), DisplayFormat::of("en"), true, 42),
               QStringLiteral("Looking for the fastest VPN... 42%"));
-    EXPECT_EQ(HomeShellTexts::statusLine(english(), false, std::nullopt),
+    EXPECT_EQ(HomeShellTexts::statusLine(english(), DisplayFormat::of("en"), false, std::nullopt),
               QStringLiteral("Connecting to the fastest VPN"));
-    EXPECT_EQ(HomeShellTexts::statusLine(english(), false, 42),
+    EXPECT_EQ(HomeShellTexts::statusLine(english(), DisplayFormat::of("en"), false, 42),
               QStringLiteral("Stop connecting to the VPN"));
 }
 

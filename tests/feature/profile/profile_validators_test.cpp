@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "l10n/display_format.h"
 #include "l10n/view/interface_language.h"
 
 namespace {
@@ -52,8 +53,11 @@ TEST(ProfileValidators, CountryLabels) {
         {"ir", "Iran"},       {"de", "Germany"}, {"zz", "ZZ"},  {"DE", "Germany"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(shown(countryLabel(c.code)), c.label) << c.code.value_or("(none)");
+        EXPECT_EQ(shown(countryLabel(c.code, DisplayFormat::of("en"))), c.label)
+            << c.code.value_or("(none)");
     }
+    // The profile of a Persian user names the country in Persian.
+    EXPECT_EQ(shown(countryLabel("ir", DisplayFormat::of("fa"))), "ایران");
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ void forEachIdChunk(
 
 }  // namespace
 
-LiveQuery<std::vector<GeoDatLite>> GeoDatDao::watchSummary(std::optional<GeoType> geoType,
-                                                           const std::string& search) {
+LiveQuery<std::vector<GeoDatLite>> GeoDatDao::watchSummary(
+    std::optional<GeoType> geoType, const std::string& search,
+    const std::vector<std::string>& alsoCodes) {
     std::string condition = "1";
     std::vector<SqlValue> parameters;
     if (geoType) {
@@ -48,9 +49,14 @@ LiveQuery<std::vector<GeoDatLite>> GeoDatDao::watchSummary(std::optional<GeoType
     const std::string term = toStdString(toQString(search).trimmed());
     if (!term.empty()) {
         condition +=
-            " AND (\"country_type\" LIKE '%' || ? || '%' OR \"remarks\" LIKE '%' || ? || '%')";
+            " AND (\"country_type\" LIKE '%' || ? || '%' OR \"remarks\" LIKE '%' || ? || '%'";
         parameters.emplace_back(term);
         parameters.emplace_back(term);
+        for (const std::string& code : alsoCodes) {
+            condition += " OR \"country_type\" = ? COLLATE NOCASE";
+            parameters.emplace_back(code);
+        }
+        condition += ")";
     }
     condition += " ORDER BY \"country_type\" ASC";
     return database().liveQuery<std::vector<GeoDatLite>>(

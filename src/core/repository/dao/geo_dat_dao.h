@@ -14,9 +14,11 @@ public:
     using BaseSyncDao::BaseSyncDao;
 
     // The categories of one kind (or all), whose code or display name contains the search text
-    // trimmed of white space (no condition when nothing is left), by code.
+    // trimmed of white space, or whose code is one of `alsoCodes` (the countries whose name in
+    // the interface's language holds it); no condition when nothing is left of the text. By code.
     LiveQuery<std::vector<GeoDatLite>> watchSummary(std::optional<GeoType> geoType,
-                                                    const std::string& search);
+                                                    const std::string& search,
+                                                    const std::vector<std::string>& alsoCodes = {});
     bool isEmpty();
     // The stored categories among the ids, in no particular order; ids without a row are left
     // out. An empty list reads nothing.

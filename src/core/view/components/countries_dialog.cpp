@@ -74,10 +74,9 @@ public:
 
 CountriesDialog::CountriesDialog(std::vector<CountryChoices::Entry> leading, QWidget* parent)
     : DialogPanel(parent),
-      m_hasAllEntry(!leading.empty()),
+      m_leading(std::move(leading)),
       m_search(new QLineEdit),
       m_list(new QListWidget) {
-    m_countries = CountryChoices::entries(leading);
     setTitle(m_search);
     m_list->setItemDelegate(new CountryRowDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
@@ -87,7 +86,6 @@ CountriesDialog::CountriesDialog(std::vector<CountryChoices::Entry> leading, QWi
     setContent(m_list, false);
     m_cancel = addAction(QString());
     retranslate();
-    showEntries();
 
     connect(m_search, &QLineEdit::textChanged, this, [this] { showEntries(); });
     connect(m_list, &QListWidget::itemClicked, this,
@@ -133,10 +131,11 @@ void CountriesDialog::retranslate() {
     const auto& texts = InterfaceLanguage::texts();
     m_search->setPlaceholderText(texts.searchCountryName());
     m_cancel->setText(texts.cancel());
-    if (m_hasAllEntry && !m_countries.empty() && m_countries.front().alpha2.empty()) {
-        m_countries.front().name = texts.routeAll().toStdString();
-        showEntries();
+    if (!m_leading.empty() && m_leading.front().alpha2.empty()) {
+        m_leading.front().name = texts.routeAll().toStdString();
     }
+    m_countries = CountryChoices::entries(InterfaceLanguage::format(), m_leading);
+    showEntries();
 }
 
 void CountriesDialog::changeEvent(QEvent* event) {

@@ -41,9 +41,9 @@ private:
     void showEntries();
     void retranslate();
 
+    std::vector<CountryChoices::Entry> m_leading;
     std::vector<CountryChoices::Entry> m_countries;
     std::vector<CountryChoices::Entry> m_shown;
-    bool m_hasAllEntry;
     QLineEdit* m_search;
     QListWidget* m_list;
     QPushButton* m_cancel;

@@ -1,6 +1,6 @@
 #include "feature/home/servers/last_server_search.h"
 
-#include "core/formatter/relative_time.h"
+#include "l10n/display_format.h"
 
 namespace {
 
@@ -10,11 +10,12 @@ std::chrono::system_clock::time_point at(std::int64_t milliseconds) {
 
 }  // namespace
 
-std::optional<std::string> LastServerSearch::ago(std::chrono::system_clock::time_point now) const {
+std::optional<QString> LastServerSearch::ago(std::chrono::system_clock::time_point now,
+                                             const DisplayFormat& format) const {
     if (!milliseconds) {
         return std::nullopt;
     }
-    return RelativeTime::since(at(*milliseconds) + std::chrono::seconds(1), now);
+    return format.relativeTime(at(*milliseconds) + std::chrono::seconds(1), now);
 }
 
 bool LastServerSearch::lessThanOneHourAgo(std::chrono::system_clock::time_point now) const {

@@ -1,11 +1,13 @@
 #include "feature/home/servers/server_item_texts.h"
 
 #include "core/model/enum_names.h"
+#include "l10n/display_format.h"
 
-ServerItemTexts ServerItemTexts::of(const VpnWithStatus& row, bool ownDelay, bool debugView) {
+ServerItemTexts ServerItemTexts::of(const VpnWithStatus& row, bool ownDelay, bool debugView,
+                                    const DisplayFormat& format, const AppLocalizations& units) {
     const Vpn& vpn = row.vpn;
     ServerItemTexts texts;
-    texts.title = QString::fromStdString(vpn.countryName());
+    texts.title = QString::fromStdString(vpn.countryName(format));
     if (vpn.city && !vpn.city->empty()) {
         texts.subtitle << QString::fromStdString(*vpn.city);
     }
@@ -18,11 +20,11 @@ ServerItemTexts ServerItemTexts::of(const VpnWithStatus& row, bool ownDelay, boo
     if (!row.status) {
         texts.figure = QStringLiteral("N/A");
     } else if (ownDelay) {
-        texts.figure = QString::fromStdString(row.status->yourSpeedMS());
+        texts.figure = QString::fromStdString(row.status->yourSpeedMS(format, units));
     } else {
-        texts.figure = QString::fromStdString(row.status->speedDisplay());
+        texts.figure = QString::fromStdString(row.status->speedDisplay(format, units));
         if (row.status->yourSpeed) {
-            texts.secondFigure = QString::fromStdString(row.status->yourSpeedMS());
+            texts.secondFigure = QString::fromStdString(row.status->yourSpeedMS(format, units));
         }
     }
     if (vpn.protocol != VPNProtocol::none) {

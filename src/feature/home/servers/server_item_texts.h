@@ -5,9 +5,13 @@
 
 #include "core/repository/dao/vpn_with_status.h"
 
-// What one row of a server list says, worked out without a window.
+class AppLocalizations;
+class DisplayFormat;
+
+// What one row of a server list says, worked out without a window, in the language of `format`
+// with the units of `texts`.
 struct ServerItemTexts {
-    // The country's name.
+    // The country's name in the language.
     QString title;
     // The city and the remark when there are any; in the debug view also the owner.
     QStringList subtitle;
@@ -18,5 +22,6 @@ struct ServerItemTexts {
     // Empty for a server of no known protocol.
     QString protocol;
 
-    static ServerItemTexts of(const VpnWithStatus& row, bool ownDelay, bool debugView);
+    static ServerItemTexts of(const VpnWithStatus& row, bool ownDelay, bool debugView,
+                              const DisplayFormat& format, const AppLocalizations& texts);
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 
 namespace {
 
@@ -25,16 +26,22 @@ bool hasRows(const ServerRows& rows) {
 
 }  // namespace
 
-bool ServersTabSections::matches(const VpnWithStatus& row, const QString& search) {
+bool ServersTabSections::matches(const VpnWithStatus& row, const QString& search,
+                                 const DisplayFormat& format) {
     if (search.isEmpty()) {
         return true;
     }
-    return QString::fromStdString(row.vpn.countryName()).contains(search, Qt::CaseInsensitive) ||
+    const auto named = [&](const DisplayFormat& language) {
+        return QString::fromStdString(row.vpn.countryName(language))
+            .contains(search, Qt::CaseInsensitive);
+    };
+    return named(format) || (format.language() != "en" && named(DisplayFormat::of("en"))) ||
            QString::fromStdString(row.vpn.ip).contains(search, Qt::CaseSensitive);
 }
 
 ServersTabSections ServersTabSections::build(Lists lists, const QString& search,
-                                             std::optional<std::string> lastSearch) {
+                                             std::optional<QString> lastSearch,
+                                             const DisplayFormat& format) {
     ServersTabSections sections;
     sections.m_lists = std::move(lists);
     const Lists& l = sections.m_lists;
@@ -49,7 +56,7 @@ ServersTabSections ServersTabSections::build(Lists lists, const QString& search,
     if (!sections.otherRefreshOnly) {
         sections.other.reserve(l.all->size());
         for (const VpnWithStatus& row : *l.all) {
-            if (matches(row, search)) {
+            if (matches(row, search, format)) {
                 sections.other.push_back(&row);
             }
         }
@@ -57,7 +64,8 @@ ServersTabSections ServersTabSections::build(Lists lists, const QString& search,
     return sections;
 }
 
-QString ServersTabSections::otherTitle(const AppLocalizations& texts) const {
-    return texts.otherServers() + QStringLiteral(" (") + QString::number(other.size()) +
-           QStringLiteral(")");
+QString ServersTabSections::otherTitle(const AppLocalizations& texts,
+                                       const DisplayFormat& format) const {
+    return texts.otherServers() + QStringLiteral(" (") +
+           format.isolated(format.number(static_cast<double>(other.size()))) + QStringLiteral(")");
 }

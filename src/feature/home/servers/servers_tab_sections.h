@@ -11,6 +11,7 @@
 #include "core/repository/dao/vpn_with_status.h"
 
 class AppLocalizations;
+class DisplayFormat;
 
 // One result of a server list query, shared by the sections that show it, so that a rebuild on a
 // keystroke copies no rows.
@@ -31,19 +32,21 @@ struct ServersTabSections {
     // Below this many servers in the whole list the other section offers a refresh instead.
     static constexpr std::size_t otherListMinimum = 4;
 
-    // `lastSearch` is how long ago the last best-server search ran, when it ever did.
+    // `lastSearch` is how long ago the last best-server search ran, when it ever did; `format`
+    // the language the names are shown in.
     static ServersTabSections build(Lists lists, const QString& search,
-                                    std::optional<std::string> lastSearch);
+                                    std::optional<QString> lastSearch, const DisplayFormat& format);
 
-    // Whether a server is kept by the search: its country's name in any case, or its address as
-    // typed.
-    static bool matches(const VpnWithStatus& row, const QString& search);
+    // Whether a server is kept by the search: its country's name as `format` shows it or in
+    // English, in any case, or its address as typed.
+    static bool matches(const VpnWithStatus& row, const QString& search,
+                        const DisplayFormat& format);
 
     // Neither list has a row yet: the tab waits for the server list to arrive.
     bool waiting = true;
     std::vector<const VpnWithStatus*> top;
     // "Last Checked: …", only beside measured servers.
-    std::optional<std::string> lastChecked;
+    std::optional<QString> lastChecked;
     std::vector<const VpnWithStatus*> own;
     // The own list came full, so there may be more in the personal list.
     bool showMore = false;
@@ -51,8 +54,8 @@ struct ServersTabSections {
     bool otherRefreshOnly = true;
     std::vector<const VpnWithStatus*> other;
 
-    // "All VPN Servers (12)".
-    QString otherTitle(const AppLocalizations& texts) const;
+    // "All VPN Servers (12)", the count in the digits of `format`.
+    QString otherTitle(const AppLocalizations& texts, const DisplayFormat& format) const;
 
 private:
     Lists m_lists;  // keeps the rows the sections point at

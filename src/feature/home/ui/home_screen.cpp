@@ -314,7 +314,8 @@ void HomeScreen::showTester(const TesterProgress& progress) {
     m_tester = progress;
     m_mainTab->showTester(progress);
     m_strip->setVisible(progress.started);
-    m_stripText->setText(HomeShellTexts::testStrip(InterfaceLanguage::texts(), progress.progress));
+    m_stripText->setText(HomeShellTexts::testStrip(InterfaceLanguage::texts(),
+                                                   InterfaceLanguage::format(), progress.progress));
     m_stop->setVisible(HomeShellTexts::testStripCanStop(progress.progress));
     m_strip->findChild<QProgressBar*>()->setVisible(m_stop->isVisibleTo(m_strip));
     layOut();
@@ -445,5 +446,6 @@ void HomeScreen::changeEvent(QEvent* event) {
 void HomeScreen::retranslate() {
     const AppLocalizations& t = InterfaceLanguage::texts();
     m_stop->setText(t.stop());
-    m_stripText->setText(HomeShellTexts::testStrip(t, m_tester.progress));
+    m_stripText->setText(
+        HomeShellTexts::testStrip(t, InterfaceLanguage::format(), m_tester.progress));
 }

@@ -34,8 +34,10 @@ QWidget* panel(TextLabel* caption, TextLabel* value, Qt::Alignment alignment) {
     return box;
 }
 
-QString orNotAvailable(const std::optional<std::string>& value) {
-    return value ? QString::fromStdString(*value) : QStringLiteral("N/A");
+QString rateText(const std::optional<double>& bytesPerSecond) {
+    return bytesPerSecond ? Utils::parseSpeed(*bytesPerSecond, InterfaceLanguage::format(),
+                                              InterfaceLanguage::texts())
+                          : QStringLiteral("N/A");
 }
 
 }  // namespace
@@ -74,11 +76,6 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
     m_statusOpacity->setOpacity(0);
     m_statusFade->setDuration(2000);
 
-    // "1.5 MB/s" reads left to right in every language; in a right-to-left paragraph the unit
-    // would come first.
-    for (TextLabel* rate : {m_download, m_upload}) {
-        rate->setLayoutDirection(Qt::LeftToRight);
-    }
     m_flag->setFixedSize(50, 50);
     m_country->setAlignment(Qt::AlignHCenter);
     m_country->setMaximumLines(2);
@@ -134,8 +131,6 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
     listenWhileAlive(this, StartButtonState::globalState(),
                      [this](const auto&) { showConnection(); });
     retranslate();
-    showServer();
-    showConnection();
 }
 
 void MainTab::showTester(const TesterProgress& progress) {
@@ -147,7 +142,8 @@ void MainTab::showTester(const TesterProgress& progress) {
         m_statusFade->setEndValue(progress.startClicked ? 1.0 : 0.0);
         m_statusFade->start();
     }
-    m_status->setText(HomeShellTexts::statusLine(InterfaceLanguage::texts(), progress.startClicked,
+    m_status->setText(HomeShellTexts::statusLine(InterfaceLanguage::texts(),
+                                                 InterfaceLanguage::format(), progress.startClicked,
                                                  progress.progress));
     m_testLog->setText(QString::fromStdString(progress.testLog.value_or(std::string())));
     m_testLog->setVisible(progress.testLog.has_value());
@@ -179,7 +175,7 @@ void MainTab::showServer() {
         return;
     }
     m_flag->setImage(Utils::getCountryImage(vpn->country));
-    m_country->setText(QString::fromStdString(vpn->countryName()));
+    m_country->setText(QString::fromStdString(vpn->countryName(InterfaceLanguage::format())));
     m_city->setText(QString::fromStdString(vpn->city.value_or(std::string())));
     m_yourIp->setText(QString::fromStdString(vpn->yourIpDisplay()));
 }
@@ -188,8 +184,8 @@ void MainTab::showConnection() {
     const VpnConnectorState& connection = m_connector->state();
     m_startButton->setStatus(StartButtonState::globalState().state().status, connection.state);
     m_duration->setText(QString::fromStdString(connection.durationTime()));
-    m_download->setText(orNotAvailable(connection.downStreamSpeed));
-    m_upload->setText(orNotAvailable(connection.upStreamSpeed));
+    m_download->setText(rateText(connection.downStreamSpeed));
+    m_upload->setText(rateText(connection.upStreamSpeed));
 }
 
 bool MainTab::eventFilter(QObject* watched, QEvent* event) {
@@ -210,9 +206,12 @@ void MainTab::changeEvent(QEvent* event) {
 void MainTab::retranslate() {
     const AppLocalizations& t = InterfaceLanguage::texts();
     m_tagline->setText(t.welcomeHomeMessage());
-    m_status->setText(HomeShellTexts::statusLine(t, m_tester.startClicked, m_tester.progress));
+    m_status->setText(HomeShellTexts::statusLine(t, InterfaceLanguage::format(),
+                                                 m_tester.startClicked, m_tester.progress));
     m_connectedCaption->setText(t.connected());
     m_yourIpCaption->setText(t.yourIP());
     m_downloadCaption->setText(t.download());
     m_uploadCaption->setText(t.upload());
+    showServer();
+    showConnection();
 }

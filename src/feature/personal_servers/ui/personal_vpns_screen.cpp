@@ -34,6 +34,7 @@
 #include "feature/speed_tester/speed_tester_notifier.h"
 #include "feature/speed_tester/speed_tester_providers.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 #include "l10n/view/interface_language.h"
 
 namespace {
@@ -181,8 +182,10 @@ void PersonalVPNsScreen::showState(const PersonalVPNsState& state) {
     m_list->verticalScrollBar()->setValue(offset);
     m_list->setVisible(!state.vpns.empty());
     m_noItem->setVisible(state.vpns.empty());
+    const DisplayFormat& format = InterfaceLanguage::format();
     m_appBar->setTitle(InterfaceLanguage::texts().yourVpns() + QStringLiteral(" (") +
-                       QString::number(state.vpns.size()) + QStringLiteral(")"));
+                       format.isolated(format.number(static_cast<double>(state.vpns.size()))) +
+                       QStringLiteral(")"));
 }
 
 void PersonalVPNsScreen::onScrolled() {

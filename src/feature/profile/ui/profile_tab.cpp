@@ -290,9 +290,11 @@ void ProfileTab::showAvatar(const AuthState& state) {
 void ProfileTab::showCountries() {
     const auto& texts = InterfaceLanguage::texts();
     m_signUpCountryRow->setInfo(
-        ProfileValidators::countryLabel(m_signUpCountry).value_or(texts.selectCountry()));
+        ProfileValidators::countryLabel(m_signUpCountry, InterfaceLanguage::format())
+            .value_or(texts.selectCountry()));
     m_profileCountryRow->setInfo(
-        ProfileValidators::countryLabel(m_profileCountry).value_or(texts.selectCountry()));
+        ProfileValidators::countryLabel(m_profileCountry, InterfaceLanguage::format())
+            .value_or(texts.selectCountry()));
     m_signUpCountryErrorLabel->setText(m_signUpCountryError.value_or(QString()));
     m_signUpCountryErrorLabel->setVisible(m_signUpCountryError.has_value());
     m_profileCountryErrorLabel->setText(m_profileCountryError.value_or(QString()));
@@ -343,7 +345,7 @@ void ProfileTab::onSave() {
     if (m_username->error()) {
         return;
     }
-    if (!ProfileValidators::countryLabel(m_profileCountry)) {
+    if (!ProfileValidators::countryLabel(m_profileCountry, InterfaceLanguage::format())) {
         m_profileCountryError = texts.countryRequired();
         showCountries();
         return;

@@ -18,6 +18,7 @@
 #include "core/repository/database.h"
 #include "core/repository/database_provider.h"
 #include "core/view/components/bordered_drop_down_button.h"
+#include "core/view/components/country_choices.h"
 #include "core/view/components/country_icon.h"
 #include "core/view/components/raised_button.h"
 #include "core/view/components/screen_app_bar.h"
@@ -46,7 +47,8 @@ public:
         layout->setSpacing(12);
         layout->addWidget(new CountryIcon(GeoEntryLabels::icon(entry)), 0, Qt::AlignTop);
         auto* column = new QVBoxLayout;
-        auto* label = new TextLabel(GeoEntryLabels::label(entry), CustomTypography::body100r());
+        auto* label = new TextLabel(GeoEntryLabels::label(entry, InterfaceLanguage::format()),
+                                    CustomTypography::body100r());
         label->setMaximumLines(2);
         column->addWidget(label);
         m_switches = new QHBoxLayout;
@@ -147,6 +149,25 @@ CountryRulesListScreen::CountryRulesListScreen(Context context, QWidget* parent)
     watch();
 }
 
+namespace {
+
+// The codes of the countries whose name in the language shown holds the search text: the stored
+// display names are English.
+std::vector<std::string> countriesNamed(const QString& search) {
+    std::vector<std::string> codes;
+    const QString term = search.trimmed();
+    if (term.isEmpty()) {
+        return codes;
+    }
+    for (const auto& entry : CountryChoices::filter(
+             CountryChoices::entries(InterfaceLanguage::format()), term.toStdString())) {
+        codes.push_back(entry.alpha2);
+    }
+    return codes;
+}
+
+}  // namespace
+
 void CountryRulesListScreen::setGeoType(std::optional<GeoType> type) {
     m_geoType = type;
     m_type->setValue(type);
@@ -159,7 +180,8 @@ void CountryRulesListScreen::watch() {
     showState();
     m_entriesSubscription =
         m_context.database->geoDatDao()
-            .watchSummary(m_geoType, m_search->text().toStdString())
+            .watchSummary(m_geoType, m_search->text().toStdString(),
+                          countriesNamed(m_search->text()))
             .listen([this](const std::vector<GeoDatLite>& entries) { onEntries(entries); },
                     [this](std::exception_ptr error) {
                         m_error = describeError(error);
@@ -206,8 +228,9 @@ void CountryRulesListScreen::showEntries() {
     int at = 0;
     for (const GeoDatLite& entry : m_entries.value_or(std::vector<GeoDatLite>{})) {
         auto* row = new EntryRow(entry, [this, entry] { spawnGuarded(openDetail(entry)); });
-        ShownRow shown{entry.id, GeoEntryLabels::label(entry), new RuleSwitch(texts.block()),
-                       new RuleSwitch(texts.bypass()), new RuleSwitch(texts.proxy())};
+        ShownRow shown{entry.id, GeoEntryLabels::label(entry, InterfaceLanguage::format()),
+                       new RuleSwitch(texts.block()), new RuleSwitch(texts.bypass()),
+                       new RuleSwitch(texts.proxy())};
         const std::pair<RuleSwitch*, RuleType> switches[] = {
             {shown.block, RuleType::countryBlock},
             {shown.bypass, RuleType::countryBypass},

@@ -79,14 +79,14 @@ void CountryRulesScreen::showRules() {
                                         [&](const GeoDatLite& e) { return e.id == rule.value; });
         const bool found = entry != m_entries.end();
         // An entry that is gone shows its id, and counts as an address range without a country.
-        rows.push_back(
-            {.id = rule.id.value_or(std::string()),
-             .title = found ? GeoEntryLabels::label(*entry) : QString::fromStdString(rule.value),
-             .enabled = rule.status,
-             .deletable = true,
-             .icon = GeoEntryLabels::icon(found ? *entry : GeoDatLite{}),
-             .subtitle = GeoEntryLabels::ruleTypeLabel(rule.type, texts),
-             .clickable = found});
+        rows.push_back({.id = rule.id.value_or(std::string()),
+                        .title = found ? GeoEntryLabels::label(*entry, InterfaceLanguage::format())
+                                       : QString::fromStdString(rule.value),
+                        .enabled = rule.status,
+                        .deletable = true,
+                        .icon = GeoEntryLabels::icon(found ? *entry : GeoDatLite{}),
+                        .subtitle = GeoEntryLabels::ruleTypeLabel(rule.type, texts),
+                        .clickable = found});
     }
     page()->setEntries(rows);
 }

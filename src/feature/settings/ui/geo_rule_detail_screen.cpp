@@ -66,7 +66,8 @@ GeoRuleDetailScreen::GeoRuleDetailScreen(Context context, GeoRuleDetailArgs args
         m_context.clock = &Clock::system();
     }
     const auto& texts = InterfaceLanguage::texts();
-    auto* appBar = new ScreenAppBar(GeoEntryLabels::label(m_args.entry));
+    auto* appBar =
+        new ScreenAppBar(GeoEntryLabels::label(m_args.entry, InterfaceLanguage::format()));
     auto* header = new QHBoxLayout;
     header->addWidget(new CountryIcon(GeoEntryLabels::icon(m_args.entry)));
     header->addWidget(new TextLabel(GeoEntryLabels::geoTypeLabel(m_args.entry.geoType, texts),

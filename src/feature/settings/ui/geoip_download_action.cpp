@@ -11,13 +11,13 @@
 #include "base/async/clock.h"
 #include "base/async/spawn_guarded.h"
 #include "base/state/qt_listen.h"
-#include "core/formatter/relative_time.h"
 #include "core/view/theme/app_colors.h"
 #include "core/view/theme/custom_typography.h"
 #include "core/view/widgets/progress_indicator.h"
 #include "core/view/widgets/text_label.h"
 #include "feature/geo_data/geoip_assets_notifier.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 #include "l10n/view/interface_language.h"
 
 GeoipDownloadAction::GeoipDownloadAction(std::shared_ptr<GeoipAssetsNotifier> notifier,
@@ -86,10 +86,10 @@ void GeoipDownloadAction::showState(const GeoipAssetsState& state) {
     const auto& texts = InterfaceLanguage::texts();
     m_title->setText(texts.downloadGeoipAssets());
     m_subtitle->setText(state.lastDownloadTime
-                            ? texts.lastDownloaded(QString::fromStdString(RelativeTime::since(
+                            ? texts.lastDownloaded(InterfaceLanguage::format().relativeTime(
                                   std::chrono::system_clock::time_point(std::chrono::microseconds(
                                       state.lastDownloadTime->microsecondsSinceEpoch())),
-                                  m_clock.now())))
+                                  m_clock.now()))
                             : texts.downloadGeoipAssetsHint());
     m_spinner->setVisible(state.isDownloading);
     m_download->setText(texts.download());

@@ -300,7 +300,8 @@ void SettingsScreen::buildSections() {
             infoRow(
                 LABEL(route),
                 [](const State& s) {
-                    return SettingsLabels::routeLabel(s.route(), InterfaceLanguage::texts());
+                    return SettingsLabels::routeLabel(s.route(), InterfaceLanguage::texts(),
+                                                      InterfaceLanguage::format());
                 },
                 [this] { spawnGuarded(pickRoute()); }),
             dropDownRow(

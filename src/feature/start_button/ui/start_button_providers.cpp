@@ -96,7 +96,9 @@ const Provider<StartButtonNotifier> startButtonNotifier{
                 const AppLocalizations& texts = InterfaceLanguage::texts();
                 connector->setNotificationContent(
                     texts.stop().toStdString(),
-                    texts.vpnNotificationContentText(QString::fromStdString(vpn.countryName()))
+                    texts
+                        .vpnNotificationContentText(
+                            QString::fromStdString(vpn.countryName(InterfaceLanguage::format())))
                         .toStdString(),
                     texts.vpnNotificationContentTitle().toStdString());
                 co_return;

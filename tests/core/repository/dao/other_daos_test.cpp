@@ -174,6 +174,19 @@ TEST(GeoDatDao, SummaryFilterAndReads) {
         }
         EXPECT_EQ(ids, c.ids) << "\"" << c.search << "\"";
     }
+    // The codes of the countries whose shown name holds the text are found as well (a Persian
+    // user's "ایران"), in any case; without a text they add no condition.
+    const auto summaryIds = [&](const std::string& search, const std::vector<std::string>& codes) {
+        Ids result;
+        for (const auto& lite : dao.watchSummary(std::nullopt, search, codes).fetch()) {
+            result.push_back(lite.id);
+        }
+        return result;
+    };
+    EXPECT_EQ(summaryIds("ایران", {"IR"}), Ids{"ir"});
+    EXPECT_EQ(summaryIds("ی", {"ir", "DE"}), (Ids{"de", "ir"}));
+    EXPECT_EQ(summaryIds("ایران", {}), Ids{});
+    EXPECT_EQ(summaryIds("", {"IR"}), (Ids{"de", "ir", "ads", "cn"}));
     const auto summary = dao.watchSummary(GeoType::ip, "iran").fetch();
     ASSERT_EQ(summary.size(), 1u);
     EXPECT_EQ(

@@ -4,6 +4,7 @@
 
 #include "feature/home/servers/last_server_search.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 
 namespace {
 
@@ -34,6 +35,10 @@ std::vector<std::string> ids(const std::vector<const VpnWithStatus*>& section) {
         result.push_back(row->vpn.id.value_or(""));
     }
     return result;
+}
+
+const DisplayFormat& inEnglish() {
+    return DisplayFormat::of("en");
 }
 
 const AppLocalizations& english() {
@@ -85,7 +90,7 @@ TEST(ServersTabSections, SectionsFollowTheSizesOfTheLists) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto sections = ServersTabSections::build(c.lists, {}, std::nullopt);
+        const auto sections = ServersTabSections::build(c.lists, {}, std::nullopt, inEnglish());
         EXPECT_EQ(ids(sections.top), c.top);
         EXPECT_EQ(sections.otherRefreshOnly, c.otherRefreshOnly);
         EXPECT_EQ(sections.other.size(), c.other);
@@ -119,21 +124,22 @@ TEST(ServersTabSections, SearchByCountryNameOrAddress) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
-        const auto sections =
-            ServersTabSections::build({all, rows({}), rows({})}, QString::fromUtf8(c.search), {});
+        const auto sections = ServersTabSections::build(
+            {all, rows({}), rows({})}, QString::fromUtf8(c.search), {}, inEnglish());
         EXPECT_EQ(ids(sections.other), c.ids);
-        EXPECT_EQ(sections.otherTitle(english()).toStdString(),
+        EXPECT_EQ(sections.otherTitle(english(), inEnglish()).toStdString(),
                   "All VPN Servers (" + std::to_string(c.ids.size()) + ")");
         EXPECT_EQ(sections.top.size(), 3u) << "the search narrows the other section only";
     }
 }
 
 TEST(ServersTabSections, LastCheckedOnlyBesideMeasuredServers) {
+    const QString ago = QStringLiteral("5 minutes ago");
     const auto measured = ServersTabSections::build({numbered(5, "s"), numbered(1, "f"), nullptr},
-                                                    {}, "5 minutes ago");
-    EXPECT_EQ(measured.lastChecked, "5 minutes ago");
+                                                    {}, ago, inEnglish());
+    EXPECT_EQ(measured.lastChecked, ago);
     const auto unmeasured =
-        ServersTabSections::build({numbered(5, "s"), rows({}), nullptr}, {}, "5 minutes ago");
+        ServersTabSections::build({numbered(5, "s"), rows({}), nullptr}, {}, ago, inEnglish());
     EXPECT_EQ(unmeasured.lastChecked, std::nullopt);
 }
 
@@ -145,23 +151,51 @@ TEST(LastServerSearch, AgoAndWithinTheHour) {
     };
     struct Case {
         std::optional<std::int64_t> at;
-        std::optional<std::string> ago;
+        std::optional<QString> ago;
         bool withinTheHour;
     };
     const Case cases[] = {
         {std::nullopt, std::nullopt, false},
-        {before(seconds(0)), "a moment ago", true},
+        {before(seconds(0)), QStringLiteral("now"), true},
         // Counted from a second after the search.
-        {before(seconds(60)), "a moment ago", true},
-        {before(seconds(61)), "a minute ago", true},
-        {before(minutes(5) + seconds(1)), "5 minutes ago", true},
-        {before(minutes(59) + seconds(59)), "about an hour ago", true},
-        {before(hours(1)), "about an hour ago", false},
-        {before(hours(3) + seconds(1)), "3 hours ago", false},
+        {before(seconds(60)), QStringLiteral("now"), true},
+        {before(seconds(61)), QStringLiteral("1 minute ago"), true},
+        {before(minutes(5) + seconds(1)), QStringLiteral("5 minutes ago"), true},
+        {before(minutes(59) + seconds(59)), QStringLiteral("59 minutes ago"), true},
+        {before(hours(1) + seconds(1)), QStringLiteral("1 hour ago"), false},
+        {before(hours(3) + seconds(1)), QStringLiteral("3 hours ago"), false},
     };
     for (const Case& c : cases) {
         const LastServerSearch search{c.at};
-        EXPECT_EQ(search.ago(now), c.ago) << c.at.value_or(-1);
+        EXPECT_EQ(search.ago(now, inEnglish()), c.ago) << c.at.value_or(-1);
         EXPECT_EQ(search.lessThanOneHourAgo(now), c.withinTheHour) << c.at.value_or(-1);
     }
+}
+
+// In another language the search finds a country by the name the rows show and by its English
+// name; the count of the title is in the language's digits.
+TEST(ServersTabSections, SearchByTheShownAndTheEnglishName) {
+    // Four servers: fewer would show only a refresh button.
+    const auto all = rows({server("tehran", "ir"), server("berlin", "de"), server("hk", "hk"),
+                           server("paris", "fr")});
+    const DisplayFormat& persian = DisplayFormat::of("fa");
+    struct Case {
+        const char* search;
+        std::vector<std::string> ids;
+    };
+    const Case cases[] = {
+        {"ایران", {"tehran"}},   {"iran", {"tehran"}}, {"آلمان", {"berlin"}},
+        {"Germany", {"berlin"}}, {"چین", {"hk"}},  // Hong Kong shows as China
+        {"China", {"hk"}},       {"Deutschland", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.search);
+        const auto sections = ServersTabSections::build({all, rows({}), rows({})},
+                                                        QString::fromUtf8(c.search), {}, persian);
+        EXPECT_EQ(ids(sections.other), c.ids);
+    }
+    const auto texts = lookupAppLocalizations("fa");
+    const auto sections = ServersTabSections::build({all, rows({}), rows({})}, {}, {}, persian);
+    EXPECT_TRUE(sections.otherTitle(*texts, persian).endsWith(QStringLiteral("(\u2068۴\u2069)")))
+        << sections.otherTitle(*texts, persian).toStdString();
 }

@@ -9,7 +9,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "core/formatter/relative_time.h"
 #include "core/navigation/global_key.h"
 #include "core/navigation/messenger.h"
 #include "core/navigation/navigation.h"
@@ -32,6 +31,7 @@
 #include "feature/settings/ui/language_picker_dialog.h"
 #include "feature/settings/ui/settings_text_field.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 #include "l10n/view/interface_language.h"
 #include "platform/fake/fake_connectivity.h"
 #include "platform/fake/fake_lan_address.h"
@@ -178,7 +178,10 @@ TEST_F(SettingsScreenTest, RouteLabels) {
         const char* label;
     } cases[] = {{"", "All (Default)"}, {"ALL", "All (Default)"}, {"ir", "Iran"}, {"zz", "ZZ"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(SettingsLabels::routeLabel(c.route, texts).toStdString(), c.label) << c.route;
+        EXPECT_EQ(
+            SettingsLabels::routeLabel(c.route, texts, InterfaceLanguage::format()).toStdString(),
+            c.label)
+            << c.route;
     }
     m_answer = "ir";
     qobject_cast<ListInfoButton*>(m_screen->control("route"))->click();
@@ -342,22 +345,6 @@ TEST_F(SettingsScreenTest, Screenshots) {
 }  // namespace
 
 namespace {
-
-TEST(RelativeTime, SinceAnInstant) {
-    using namespace std::chrono;
-    const system_clock::time_point now{hours(1000)};
-    const struct {
-        seconds ago;
-        const char* text;
-    } cases[] = {{seconds(5), "a moment ago"},  {seconds(70), "a minute ago"},
-                 {minutes(5), "5 minutes ago"}, {minutes(50), "about an hour ago"},
-                 {hours(3), "3 hours ago"},     {hours(30), "a day ago"},
-                 {hours(24 * 3), "3 days ago"}, {hours(24 * 400), "about a year ago"},
-                 {seconds(-30), "a moment ago"}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(RelativeTime::since(now - c.ago, now), c.text) << c.ago.count();
-    }
-}
 
 TEST_F(SettingsScreenTest, TheGeoDownloadTileShowsTheLastTimeAndAFailureWithRetry) {
     m_preferences->setLastGeoipDownloadTime(DateTime::fromClock(m_clock.now() - 5min));

@@ -8,6 +8,7 @@
 #include "core/view/theme/custom_typography.h"
 #include "feature/home/servers/server_item_texts.h"
 #include "feature/home/servers/ui/server_list_model.h"
+#include "l10n/view/interface_language.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ constexpr int margin = 12;
 constexpr int flagSize = 40;
 constexpr int menuSize = 32;
 constexpr int trailingWidth = 120;
-
-// Figures ("120 ms") keep their order in right-to-left rows.
-QString leftToRight(const QString& text) {
-    return text.isEmpty() ? text : QChar(0x2066) + text + QChar(0x2069);
-}
 
 QPixmap flag(const QString& path) {
     QPixmap pixmap;
@@ -70,9 +66,9 @@ void ServerItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         return;
     }
     const bool debugView = m_options.debugView && m_options.debugView();
-    ServerItemTexts texts = ServerItemTexts::of(*row, m_options.ownDelay, debugView);
-    texts.figure = leftToRight(texts.figure);
-    texts.secondFigure = leftToRight(texts.secondFigure);
+    const ServerItemTexts texts =
+        ServerItemTexts::of(*row, m_options.ownDelay, debugView, InterfaceLanguage::format(),
+                            InterfaceLanguage::texts());
     const Qt::LayoutDirection direction = option.direction;
     const QRect area = option.rect;
     const auto visual = [&](const QRect& r) { return QStyle::visualRect(direction, area, r); };

@@ -1,5 +1,7 @@
 #include "feature/home/servers/ui/server_list_model.h"
 
+#include "l10n/view/interface_language.h"
+
 ServerListModel::ServerListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 void ServerListModel::setRows(std::shared_ptr<const void> owner,
@@ -26,5 +28,5 @@ QVariant ServerListModel::data(const QModelIndex& index, int role) const {
     if (!server || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
         return {};
     }
-    return QString::fromStdString(server->vpn.countryName());
+    return QString::fromStdString(server->vpn.countryName(InterfaceLanguage::format()));
 }

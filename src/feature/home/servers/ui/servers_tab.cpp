@@ -46,6 +46,7 @@
 #include "feature/speed_tester/speed_tester_providers.h"
 #include "feature/start_button/ui/start_button_providers.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 #include "l10n/view/interface_language.h"
 
 namespace {
@@ -309,8 +310,9 @@ QWidget* ServersTab::contentPage() const {
 
 void ServersTab::rebuild() {
     const LastServerSearch last{m_context.lastSearch ? m_context.lastSearch() : std::nullopt};
-    auto sections = std::make_shared<const ServersTabSections>(
-        ServersTabSections::build(m_lists, m_search->text(), last.ago(m_context.clock->now())));
+    const DisplayFormat& format = InterfaceLanguage::format();
+    auto sections = std::make_shared<const ServersTabSections>(ServersTabSections::build(
+        m_lists, m_search->text(), last.ago(m_context.clock->now(), format), format));
     m_sections = sections;
     const AppLocalizations& t = InterfaceLanguage::texts();
 
@@ -323,14 +325,14 @@ void ServersTab::rebuild() {
     m_topList->serverModel()->setRows(sections, sections->top);
     m_lastChecked->setVisible(sections->lastChecked.has_value());
     if (sections->lastChecked) {
-        m_lastChecked->setText(t.lastChecked(QString::fromStdString(*sections->lastChecked)));
+        m_lastChecked->setText(t.lastChecked(*sections->lastChecked));
     }
     m_ownSection->setVisible(!sections->own.empty());
     m_ownList->serverModel()->setRows(sections, sections->own);
     m_showMore->setVisible(sections->showMore);
     m_otherRefresh->setVisible(sections->otherRefreshOnly);
     m_otherSection->setVisible(!sections->otherRefreshOnly);
-    m_otherTitle->setText(sections->otherTitle(t));
+    m_otherTitle->setText(sections->otherTitle(t, format));
     m_otherList->serverModel()->setRows(sections, sections->other);
     m_otherList->setVisible(!sections->other.empty());
     m_noItem->setVisible(sections->other.empty());

@@ -23,7 +23,9 @@
 #include "feature/home/servers/ui/servers_tab.h"
 #include "feature/home/ui/home_drawer.h"
 #include "feature/home/ui/home_screen.h"
+#include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
@@ -131,10 +133,14 @@ TEST(ServersScreenshots, ServersTabAndDrawerInEnglishArabicAndChinese) {
         ServersTab* servers = wide.servers;
         ASSERT_EQ(wide.home->currentTab(), servers);
         const QImage tab = save(wide.window.get(), QStringLiteral("servers_tab") + suffix);
-        EXPECT_EQ(servers->otherTitle()->text(), t.otherServers() + QStringLiteral(" (1000)"));
+        const DisplayFormat& format = InterfaceLanguage::format();
+        EXPECT_EQ(servers->otherTitle()->text(), t.otherServers() + QStringLiteral(" (") +
+                                                     format.isolated(format.number(1000)) +
+                                                     QStringLiteral(")"));
         EXPECT_EQ(servers->topList()->serverModel()->rowCount(), 3);
         EXPECT_EQ(servers->lastCheckedLabel()->text(),
-                  t.lastChecked(QStringLiteral("6 minutes ago")));
+                  t.lastChecked(format.relativeTime(wide.clock.now() - std::chrono::minutes(6),
+                                                    wide.clock.now())));
         // The side panel and each row's flag stand at the start of the reading direction, the
         // own rows' menu buttons at its end.
         EXPECT_EQ(areaOf(wide.home->drawer()).center().x() > wide.window->width() / 2, rtl);
@@ -164,6 +170,44 @@ TEST(ServersScreenshots, ServersTabAndDrawerInEnglishArabicAndChinese) {
             const QRect area = areaOf(entry);
             EXPECT_GE(area.left(), panel.left() - 1);
             EXPECT_LE(area.right(), panel.right() + 1);
+        }
+    }
+    InterfaceLanguage::set("en");
+}
+
+// The servers tab in every language, under test-output/languages/<platform>/: the rows name the
+// countries, the last check tells its time and the title counts in the language's own words and
+// digits.
+TEST(LanguageScreenshots, ServersTabInEveryLanguage) {
+    installTheme();
+    const DisplayFormat& english = DisplayFormat::of("en");
+    for (const auto& language : AppLanguage::supportedCodes()) {
+        SCOPED_TRACE(language);
+        InterfaceLanguage::set(language);
+        const AppLocalizations& t = InterfaceLanguage::texts();
+        const DisplayFormat& format = InterfaceLanguage::format();
+        Shell wide(800);
+        ServersTab* servers = wide.servers;
+        const QImage tab = windowPicture(wide.window.get());
+        EXPECT_TRUE(
+            tab.save(screenshotFolder(QStringLiteral("languages")) +
+                     QStringLiteral("/servers_tab_%1.png").arg(QString::fromStdString(language))));
+        const auto now = wide.clock.now();
+        EXPECT_EQ(servers->lastCheckedLabel()->text(),
+                  t.lastChecked(format.relativeTime(now - std::chrono::minutes(6), now)));
+        EXPECT_EQ(servers->otherTitle()->text(), t.otherServers() + QStringLiteral(" (") +
+                                                     format.isolated(format.number(1000)) +
+                                                     QStringLiteral(")"));
+        for (ServerListView* list : {servers->topList(), servers->otherList()}) {
+            const ServerListModel* model = list->serverModel();
+            ASSERT_GT(model->rowCount(), 0);
+            const Vpn& vpn = model->row(0)->vpn;
+            const QString shown = model->data(model->index(0, 0), Qt::DisplayRole).toString();
+            EXPECT_EQ(shown, QString::fromStdString(vpn.countryName(format)));
+            if (!AppLanguage::scriptFontFamily(language).isEmpty() || language == "ru") {
+                EXPECT_NE(shown, QString::fromStdString(vpn.countryName(english)))
+                    << "an English name in another script";
+            }
         }
     }
     InterfaceLanguage::set("en");
