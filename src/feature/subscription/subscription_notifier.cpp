@@ -171,6 +171,12 @@ QCoro::Task<void> SubscriptionNotifier::refresh(Model::Subscription subscription
     Database& database = m_importer->database();
     const DateTime now = DateTime::fromClock(m_importer->clock().now());
     database.transaction([&] {
+        // The download took its time: a subscription deleted meanwhile must not come back.
+        if (!database.subscriptionDao().exists(*subscription.id)) {
+            m_logger.fine("refresh of a deleted subscription dropped: " +
+                          ImportLogText::ofUrl(subscription.url));
+            return;
+        }
         database.vpnDao().deleteVPNsBySubscription(*subscription.id);
         database.vpnDao().insertAll(servers);
         database.subscriptionDao().upsert(subscription.copyWith({.lastSyncDate = now}));

@@ -260,3 +260,23 @@ TEST(SubscriptionNotifier, DeleteTakesTheServersWithIt) {
     EXPECT_EQ(bed.serversOf("gone"), 0);
     EXPECT_TRUE(bed.db->subscriptionDao().watchSubscriptions().fetch().empty());
 }
+
+TEST(SubscriptionNotifier, DeleteDuringARefreshStaysDeleted) {
+    SubscriptionBed bed;
+    const auto row = bed.addList("gone", "/gone", 2);
+    runTask(bed.notifier->update(row));
+    ASSERT_EQ(bed.serversOf("gone"), 2);
+    bed.lists.setReply(QStringLiteral("/gone"),
+                       FakeHttpServer::Reply::text(200, QByteArray::fromStdString(vlessLinks(3)))
+                           .withDelay(200ms));
+
+    auto refresh = bed.notifier->update(row);
+    ASSERT_TRUE(runUntil([&] { return bed.downloads("/gone") == 2; }));
+    bed.notifier->deleteSubscription("gone");
+    runTask(std::move(refresh));
+
+    EXPECT_EQ(bed.serversOf("gone"), 0);
+    EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(*) FROM vpns"), 0);
+    EXPECT_TRUE(bed.db->subscriptionDao().watchSubscriptions().fetch().empty());
+    EXPECT_FALSE(bed.notifier->state().updating);
+}

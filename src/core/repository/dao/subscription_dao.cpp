@@ -6,6 +6,10 @@ LiveQuery<std::vector<Model::Subscription>> SubscriptionDao::watchSubscriptions(
     return watchList("SELECT * FROM \"subscriptions\" ORDER BY \"create_date\" ASC", {});
 }
 
+bool SubscriptionDao::exists(const std::string& id) {
+    return selectOne("SELECT * FROM \"subscriptions\" WHERE \"id\" = ?", {id}).has_value();
+}
+
 LiveQuery<std::vector<Model::Subscription>> SubscriptionDao::watchEnabledSubscriptions() {
     return watchList(
         "SELECT * FROM \"subscriptions\" WHERE \"manually_update\" = 1 "

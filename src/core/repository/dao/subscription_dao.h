@@ -13,6 +13,9 @@ public:
     using BaseSyncDao::BaseSyncDao;
 
     LiveQuery<std::vector<Model::Subscription>> watchSubscriptions();
+    // Whether a row with the id is stored now; read inside a transaction it stays true until the
+    // transaction ends.
+    bool exists(const std::string& id);
     // Those that take part in updates (manuallyUpdate).
     LiveQuery<std::vector<Model::Subscription>> watchEnabledSubscriptions();
     // Those updated automatically on resume (automaticallyUpdate and manuallyUpdate).
