@@ -215,11 +215,15 @@ void requireWebUrl(const QUrl& url) {
     }
 }
 
-bool carriesCredentials(const QUrl& url, const HttpRequestOptions::Headers& headers) {
-    return !url.userInfo().isEmpty() || std::ranges::any_of(headers, [](const auto& header) {
-        const QByteArray name = header.first.toLower();
-        return name == "authorization" || name == "proxy-authorization" || name == "cookie";
-    });
+// A body counts as a credential: logins, sign-ups and token refreshes carry their password or
+// token there, and a 307 or 308 would send it again, unchanged, to wherever the reply points.
+bool carriesCredentials(const QUrl& url, const HttpRequestOptions::Headers& headers,
+                        const QByteArray& body) {
+    return !body.isEmpty() || !url.userInfo().isEmpty() ||
+           std::ranges::any_of(headers, [](const auto& header) {
+               const QByteArray name = header.first.toLower();
+               return name == "authorization" || name == "proxy-authorization" || name == "cookie";
+           });
 }
 
 QCoro::Task<HttpResponse> send(std::shared_ptr<QNetworkAccessManager> manager, QByteArray method,
@@ -229,9 +233,9 @@ QCoro::Task<HttpResponse> send(std::shared_ptr<QNetworkAccessManager> manager, Q
     for (const auto& [name, value] : options.headers) {
         request.setRawHeader(name, value);
     }
-    if (carriesCredentials(url, options.headers)) {
-        // Qt's default policy would repeat the raw headers, credential included, to any host the
-        // server names.
+    if (carriesCredentials(url, options.headers, body)) {
+        // Qt's default policy would repeat the raw headers and the body, credential included, to
+        // any host the server names.
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::SameOriginRedirectPolicy);
     }

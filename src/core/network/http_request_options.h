@@ -30,7 +30,8 @@ struct HttpRequestOptions {
     int firstAcceptedStatus = 200;
     int lastAcceptedStatus = 299;
     // A request that carries a credential (an Authorization, Proxy-Authorization or Cookie header,
-    // or a user in the URL) follows a redirect only to the same scheme, host and port.
+    // a user in the URL, or a body) follows a redirect only to the same scheme, host and port;
+    // a redirect elsewhere comes back as the reply with its status.
     Headers headers;
     // Told of the body's progress: bytes received and the total, -1 while unknown.
     std::function<void(std::int64_t received, std::int64_t total)> onProgress;

@@ -180,6 +180,24 @@ TEST(HttpClientTest, ACredentialFollowsARedirectOnlyWithinItsOrigin) {
     EXPECT_EQ(origin.requestsTo(QStringLiteral("/landing"))[0].header("Authorization"),
               QByteArray("Basic c2VjcmV0"));
 
+    // A body is a credential too: a 307 would send the password again to the other host.
+    for (const char* path : {"/other-port", "/other-name"}) {
+        SCOPED_TRACE(path);
+        try {
+            runTask(client.post(QUrl(origin.url(QString::fromUtf8(path))),
+                                R"({"password":"secret"})", "application/json", quick()));
+            ADD_FAILURE() << "a POST followed a redirect to another origin";
+        } catch (const HttpError& error) {
+            EXPECT_EQ(error.status(), 307) << error.what();
+        }
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+    EXPECT_EQ(runTask(client.post(QUrl(origin.url(QStringLiteral("/same"))), "token=t",
+                                  "application/x-www-form-urlencoded", quick()))
+                  .text(),
+              "landed");
+    EXPECT_EQ(origin.requestsTo(QStringLiteral("/landing")).back().body, "token=t");
+
     // Without a credential, redirects go wherever they point, as before.
     EXPECT_EQ(runTask(client.get(QUrl(origin.url(QStringLiteral("/other-port"))), quick())).text(),
               "elsewhere");

@@ -76,6 +76,39 @@ TEST_F(AuthNotifierTest, RequestsHaveTheirMethodPathQueryHeadersAndBodies) {
               R"({"email":"n@x.io","password":"pass12","data":{"country":"ir"}})");
 }
 
+TEST_F(AuthNotifierTest, APasswordFollowsNoRedirectToAnotherOrigin) {
+    FakeHttpServer elsewhere;
+    elsewhere.setDefaultReply(Reply::json(200, sessionReply));
+    const auto redirect = [](int status, const QString& location) {
+        Reply reply = Reply::text(status, {});
+        reply.headers = {{"Location", location.toUtf8()}};
+        return reply;
+    };
+    const struct {
+        const char* name;
+        Reply reply;
+    } cases[] = {
+        {"307 to another port", redirect(307, elsewhere.url(QStringLiteral("/auth/token")))},
+        {"308 to another port", redirect(308, elsewhere.url(QStringLiteral("/auth/token")))},
+        {"307 to another loopback name",
+         redirect(307, QStringLiteral("http://localhost:%1/auth/token").arg(elsewhere.port()))},
+    };
+    const auto notifier = makeNotifier();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.setReply(QStringLiteral("/auth/token"), c.reply);
+        m_server.setReply(QStringLiteral("/auth/signup"), c.reply);
+        runTask(notifier->login("u@x.io", "secret1"));
+        EXPECT_EQ(notifier->state().status, AuthStatus::unauthenticated);
+        EXPECT_TRUE(notifier->state().errorMessage);
+        runTask(notifier->signUp("ir", "n@x.io", "pass12"));
+        EXPECT_EQ(notifier->state().status, AuthStatus::unauthenticated);
+    }
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+    EXPECT_FALSE(m_preferences->getAuthEmail());
+    EXPECT_FALSE(m_preferences->getAuthAccessToken());
+}
+
 TEST_F(AuthNotifierTest, RefreshSendsTheStoredTokenAndStoresTheNewSession) {
     storeSession("ref-0");
     m_server.setReply(QStringLiteral("/auth/token"), Reply::json(200, sessionReply));
