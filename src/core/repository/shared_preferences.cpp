@@ -145,12 +145,18 @@ bool SharedPreferences::setString(std::string_view key, std::string_view value) 
 }
 
 bool SharedPreferences::set(std::string_view key, Json value) {
-    m_document[memberName(key)] = std::move(value);
+    Json& member = m_document[memberName(key)];
+    if (member != value) {
+        member = std::move(value);
+        m_unwritten = true;
+    }
     return write();
 }
 
 bool SharedPreferences::remove(std::string_view key) {
-    m_document.erase(memberName(key));
+    if (m_document.erase(memberName(key)) > 0) {
+        m_unwritten = true;
+    }
     return write();
 }
 
@@ -158,6 +164,7 @@ bool SharedPreferences::clear() {
     for (auto it = m_document.begin(); it != m_document.end();) {
         if (std::string_view(it.key()).starts_with(PreferenceFile::memberPrefix)) {
             it = m_document.erase(it);
+            m_unwritten = true;
         } else {
             ++it;
         }
@@ -165,17 +172,18 @@ bool SharedPreferences::clear() {
     return write();
 }
 
-bool SharedPreferences::write() {
-    if (m_batchDepth > 0) {
-        return true;
+std::exception_ptr SharedPreferences::tryWrite() {
+    if (m_batchDepth > 0 || !m_unwritten) {
+        return nullptr;
     }
     try {
         PrivateFiles::makeFolder(QFileInfo(m_filePath).absolutePath());
         writeFileAtomically(m_filePath, QByteArray::fromStdString(m_document.dump()),
                             PrivateFiles::fileMode);
-        return true;
+        m_unwritten = false;
+        return nullptr;
     } catch (const AppError& error) {
         m_logger.warning("The preferences were kept in memory only", error);
-        return false;
+        return std::current_exception();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +18,9 @@ class Logger;
 // The key/value store of the preferences: flags, 64-bit integers and texts, each kind kept apart.
 // The whole store lives in memory and every getter answers from there; the file (one JSON object
 // in the application-support folder, see PreferenceFile) is read once, when the store is opened,
-// and rewritten as a whole, atomically and readable by the user alone, after every change. A key
-// is the member name without the store's prefix; members without the prefix belong to others in
+// and rewritten as a whole, atomically and readable by the user alone, after every change; a set
+// of the value already stored, or a removal of an absent key, is no change and writes nothing. A
+// key is the member name without the store's prefix; members without the prefix belong to others in
 // the same file and are kept as they are.
 //
 // A write that fails is logged at WARNING and the new value stays in memory for the rest of the
@@ -74,12 +76,16 @@ private:
     std::string memberName(std::string_view key) const;
     const Json* find(std::string_view key) const;
     bool set(std::string_view key, Json value);
-    // Writes the file, unless a batch is running (which writes at its end).
-    bool write();
+    // Writes the file when something changed since the last write that succeeded, unless a batch
+    // is running (which writes at its end). A failure is logged and given back.
+    std::exception_ptr tryWrite();
+    bool write() { return !tryWrite(); }
 
     QString m_filePath;
     // The file's object as read, with the changes since: the order of members is kept.
     Json m_document;
     const Logger& m_logger;
     int m_batchDepth = 0;
+    // Whether the document holds a change the file does not have yet.
+    bool m_unwritten = false;
 };

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <limits>
 
 #include "base/errors/errors.h"
@@ -12,6 +13,7 @@
 #include "core/repository/shared_preferences.h"
 #include "core/utils/utils.h"
 #include "support/file_mode.h"
+#include "support/file_writes.h"
 #include "support/full_disk.h"
 #include "support/log_capture.h"
 
@@ -221,6 +223,44 @@ TEST_F(SharedPreferencesTest, ABatchWritesTheFileOnceAtItsEnd) {
     }),
                  StateError);
     EXPECT_EQ(fileJson()["skarnelio.c"], 3);
+}
+
+TEST_F(SharedPreferencesTest, OnlyAChangeWritesTheFile) {
+    writeFile(R"({"skarnelio.mux":true,"skarnelio.port":10808,"skarnelio.route":"ir","other":1})");
+    const auto store = SharedPreferences::open(path());
+    FileWrites writes(path());
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+    } noChanges[] = {
+        {"the same flag", [&] { return store->setBool("mux", true); }},
+        {"the same integer", [&] { return store->setInt("port", 10808); }},
+        {"the same text", [&] { return store->setString("route", "ir"); }},
+        {"an absent key removed", [&] { return store->remove("last_notification_id"); }},
+        {"a batch of the same values",
+         [&] {
+             return store->batch([&] {
+                 store->setInt("port", 10808);
+                 store->remove("current_vpn_id");
+             });
+         }},
+    };
+    for (const auto& c : noChanges) {
+        EXPECT_TRUE(c.write()) << c.what;
+        EXPECT_EQ(writes.count(), 0) << c.what;
+    }
+
+    // A value of another kind is a change, as is every real one.
+    EXPECT_TRUE(store->setInt("mux", 1));
+    EXPECT_EQ(writes.count(), 1);
+    EXPECT_TRUE(store->setString("route", "de"));
+    EXPECT_TRUE(store->remove("port"));
+    EXPECT_EQ(writes.count(), 3);
+    EXPECT_EQ(fileJson(), Json::parse(R"({"skarnelio.mux":1,"skarnelio.route":"de","other":1})"));
+    EXPECT_TRUE(store->clear());
+    EXPECT_TRUE(store->clear());
+    EXPECT_EQ(writes.count(), 4);
+    EXPECT_EQ(fileJson(), Json::parse(R"({"other":1})"));
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ public:
 
     TestClock& clock() { return m_database.clock; }
     SharedPreferencesRepository& preferences() { return *m_preferences; }
+    QString preferenceFile() const { return SharedPreferences::filePathIn(m_folder.path()); }
     Database& database() { return m_database.db(); }
 
     std::shared_ptr<VpnChannel> channel;

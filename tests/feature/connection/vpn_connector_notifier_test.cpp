@@ -10,6 +10,7 @@
 #include "platform/fake/fake_vpn_channel.h"
 #include "shared_channel/channel_error.h"
 #include "support/event_loop.h"
+#include "support/file_writes.h"
 #include "support/log_capture.h"
 
 #include "connector_test_bed.h"
@@ -84,6 +85,26 @@ protected:
     Subscription m_statusChanges;
     int m_published = 0;
 };
+
+TEST_F(VpnConnectorNotifierTest, AMinuteOfIdlePollsWritesNoPreferences) {
+    build();
+    FileWrites writes(m_bed.preferenceFile());
+    for (int poll = 0; poll < 30; ++poll) {
+        advance(VpnConnectorNotifier::pollInterval);
+    }
+    EXPECT_EQ(calls("connectedVpn"), 31u);
+    EXPECT_EQ(state(), VpnState::stopped);
+    EXPECT_EQ(writes.count(), 0);
+
+    // A connection is a change, and so is its end.
+    m_coreAnswer = "connected";
+    advance(VpnConnectorNotifier::pollInterval);
+    ASSERT_EQ(state(), VpnState::started);
+    EXPECT_GT(writes.count(), 0);
+    const int whileConnected = writes.count();
+    advance(VpnConnectorNotifier::pollInterval);
+    EXPECT_EQ(writes.count(), whileConnected);
+}
 
 TEST_F(VpnConnectorNotifierTest, ACoreThatComesUpAfterSevenSecondsIsStartedAtTheNextPoll) {
     build();
