@@ -362,6 +362,8 @@ public:
     // Local data
     // arg: file name under which the unreadable database file was kept
     virtual QString databaseFileKept(const QString& arg) const = 0;
+    // a write found the disk full (import, settings)
+    virtual QString noSpaceLeft() const = 0;
 
     // The desktop's proxy setting
     virtual QString desktopProxyNotRestored() const = 0;

@@ -14,10 +14,7 @@
 
 namespace {
 
-// Room for a few small files and their replacements.
-constexpr const char* tmpfsOptions = "size=256k,mode=0700";
-
-bool mountPrivateTmpfs(const QByteArray& folder) {
+bool mountPrivateTmpfs(const QByteArray& folder, int kibibytes) {
     if (::unshare(CLONE_NEWNS) != 0) {
         return false;
     }
@@ -25,14 +22,15 @@ bool mountPrivateTmpfs(const QByteArray& folder) {
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         return false;
     }
-    return ::mount("tmpfs", folder.constData(), "tmpfs", 0, tmpfsOptions) == 0;
+    const QByteArray options = "size=" + QByteArray::number(kibibytes) + "k,mode=0700";
+    return ::mount("tmpfs", folder.constData(), "tmpfs", 0, options.constData()) == 0;
 }
 
 }  // namespace
 
-FullDisk::FullDisk() {
+FullDisk::FullDisk(int kibibytes) {
     EXPECT_TRUE(m_folder.isValid());
-    m_mounted = mountPrivateTmpfs(QFile::encodeName(m_folder.path()));
+    m_mounted = mountPrivateTmpfs(QFile::encodeName(m_folder.path()), kibibytes);
 }
 
 FullDisk::~FullDisk() {

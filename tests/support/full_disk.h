@@ -12,7 +12,9 @@
 // fails at the system call, as on a full disk, while reading and renaming still work.
 class FullDisk final {
 public:
-    FullDisk();
+    // A tmpfs of that many KiB: room for a few small files and their replacements by default, more
+    // for a database.
+    explicit FullDisk(int kibibytes = 256);
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;

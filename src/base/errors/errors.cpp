@@ -18,6 +18,27 @@ std::string_view toString(HttpError::Kind kind) noexcept {
     return "other";
 }
 
+bool isDiskFull(const std::exception& error) noexcept {
+    if (dynamic_cast<const DiskFullError*>(&error)) {
+        return true;
+    }
+    const auto* database = dynamic_cast<const DatabaseError*>(&error);
+    return database && database->isDiskFull();
+}
+
+bool isDiskFull(const std::exception_ptr& error) noexcept {
+    if (!error) {
+        return false;
+    }
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return isDiskFull(e);
+    } catch (...) {
+        return false;
+    }
+}
+
 std::string describeError(const std::exception& error) {
     if (const auto* app = dynamic_cast<const AppError*>(&error)) {
         return std::string(app->kindName()) + ": " + app->what();

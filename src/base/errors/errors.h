@@ -37,6 +37,9 @@ SKARNELIO_ERROR_KIND(TypeError, AppError)
 SKARNELIO_ERROR_KIND(StateError, AppError)
 // Something that must be supplied before use, such as a provider that only start-up can make.
 SKARNELIO_ERROR_KIND(UnimplementedError, AppError)
+// A file that could not be written for want of room (the disk or the user's quota is full). A
+// StateError as every other failed write, so callers that catch those still catch it.
+SKARNELIO_ERROR_KIND(DiskFullError, StateError)
 
 #undef SKARNELIO_ERROR_KIND
 
@@ -45,12 +48,15 @@ class DatabaseError : public AppError {
 public:
     // SQLite's extended code for a violated UNIQUE constraint.
     static constexpr int uniqueConstraintCode = 2067;
+    // SQLite's primary code for a write that found the disk full.
+    static constexpr int diskFullCode = 13;
 
     DatabaseError(const std::string& message, int extendedCode)
         : AppError(message), m_extendedCode(extendedCode) {}
     std::string_view kindName() const noexcept override { return "DatabaseError"; }
     int extendedCode() const noexcept { return m_extendedCode; }
     bool isUniqueConstraint() const noexcept { return m_extendedCode == uniqueConstraintCode; }
+    bool isDiskFull() const noexcept { return (m_extendedCode & 0xff) == diskFullCode; }
 
 private:
     int m_extendedCode;
@@ -82,6 +88,11 @@ private:
 };
 
 std::string_view toString(HttpError::Kind kind) noexcept;
+
+// Whether the failure is a write that found the disk full: a DiskFullError, or a DatabaseError
+// with the engine's disk-full code. A unique-key clash, for one, is not.
+bool isDiskFull(const std::exception& error) noexcept;
+bool isDiskFull(const std::exception_ptr& error) noexcept;
 
 // "Kind: message" for any exception, as logs show it.
 std::string describeError(const std::exception& error);

@@ -58,16 +58,16 @@ public:
     // passes on.
     template <class F>
     bool batch(F&& body) {
-        ++m_batchDepth;
-        try {
-            std::forward<F>(body)();
-        } catch (...) {
-            --m_batchDepth;
-            write();
-            throw;
+        return !writeOnce(std::forward<F>(body));
+    }
+    // The same, for callers that tell the user: a failed write is logged and then thrown
+    // (DiskFullError when the disk is full, StateError otherwise); the new values stay in memory,
+    // as after every failed write.
+    template <class F>
+    void batchOrThrow(F&& body) {
+        if (const std::exception_ptr failure = writeOnce(std::forward<F>(body))) {
+            std::rethrow_exception(failure);
         }
-        --m_batchDepth;
-        return write();
     }
 
 private:
@@ -80,6 +80,20 @@ private:
     // is running (which writes at its end). A failure is logged and given back.
     std::exception_ptr tryWrite();
     bool write() { return !tryWrite(); }
+    // Runs `body` as a batch and gives its write's failure.
+    template <class F>
+    std::exception_ptr writeOnce(F&& body) {
+        ++m_batchDepth;
+        try {
+            std::forward<F>(body)();
+        } catch (...) {
+            --m_batchDepth;
+            write();
+            throw;
+        }
+        --m_batchDepth;
+        return tryWrite();
+    }
 
     QString m_filePath;
     // The file's object as read, with the changes since: the order of members is kept.

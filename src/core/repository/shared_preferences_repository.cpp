@@ -510,6 +510,10 @@ bool SharedPreferencesRepository::batch(const std::function<void()>& body) {
     return m_store->batch(body);
 }
 
+void SharedPreferencesRepository::batchOrThrow(const std::function<void()>& body) {
+    m_store->batchOrThrow(body);
+}
+
 bool SharedPreferencesRepository::clearAuthSession() {
     bool written = true;
     for (const std::string_view key :

@@ -9,8 +9,10 @@
 QString importFailureMessage(const std::exception_ptr& failure, const AppLocalizations& texts) {
     try {
         std::rethrow_exception(failure);
-    } catch (const DatabaseError&) {
-        return texts.yourVPNIsAlreadyAdded();
+    } catch (const DatabaseError& error) {
+        return error.isDiskFull() ? texts.noSpaceLeft() : texts.yourVPNIsAlreadyAdded();
+    } catch (const DiskFullError&) {
+        return texts.noSpaceLeft();
     } catch (const HttpError& error) {
         return error.kind() == HttpError::Kind::ConnectionTimeout ? texts.checkYourInternetAndVpn()
                                                                   : texts.httpUrlUnreachable();

@@ -36,8 +36,9 @@ public:
 
     // Stores the record. When one of the four port texts is no port from 1 to 65535, or a DNS
     // server is none the core can use, throws FormatError naming the field and stores nothing.
-    // Returns when every key is written; the by-pass addresses are then resolved and stored in the
-    // background.
+    // When the preference file cannot be written, throws its error (DiskFullError on a full disk)
+    // and resolves nothing. Returns when every key is written; the by-pass addresses are then
+    // resolved and stored in the background.
     void submit();
 
     void setConnectionMode(std::optional<ConnectionMode> mode);  // none: vpn

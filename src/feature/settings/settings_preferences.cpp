@@ -113,7 +113,7 @@ void write(const SettingsState& s, SharedPreferencesRepository& p) {
     }
 
     // One write of the file for the whole record, which reaches the disk whole.
-    p.batch([&] {
+    p.batchOrThrow([&] {
         p.setServerIp(s.serverIp());
         p.setSocksProxyPort(socksPort);
         p.setIpv6(s.ipv6());

@@ -21,7 +21,8 @@ SettingsState read(const SharedPreferencesRepository& preferences);
 // nothing is written. The user
 // name and password are written only when both are set, the gateway and the application list only
 // when set; an absent QUIC handling is stored as the empty text. The resolved by-pass addresses
-// are not part of it.
+// are not part of it. When the file cannot be written the write's error is thrown
+// (DiskFullError on a full disk); the values then stay in the store's memory for the run.
 void write(const SettingsState& settings, SharedPreferencesRepository& preferences);
 
 }  // namespace SettingsPreferences

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <QUuid>
@@ -6,6 +8,7 @@
 #include "core/repository/database/database_schema.h"
 #include "core/repository/test_database.h"
 #include "support/event_loop.h"
+#include "support/full_disk.h"
 
 namespace {
 
@@ -111,6 +114,33 @@ TEST(RowWrites, InsertFillsTheDefaults) {
               (std::vector<std::string>{"1", "", "none"}));
 }
 
+TEST(RowWrites, AFullDiskIsNoUniqueKeyClash) {
+    FullDisk disk(8192);
+    if (!disk.isTmpfs()) {
+        GTEST_SKIP() << "only a real full disk makes the database report one";
+    }
+    TestDatabase t(disk.path());
+    t->upsert(vpns(), server("s1", "10.0.0.1"));
+    disk.fill();
+    const auto failure = [&](const std::function<void()>& write) -> std::exception_ptr {
+        try {
+            write();
+        } catch (const DatabaseError&) {
+            return std::current_exception();
+        }
+        return nullptr;
+    };
+    for (const auto& error :
+         {failure([&] { t->upsert(vpns(), server("s2", "10.0.0.2")); }), failure([&] {
+              t->insertAll(vpns(), {server("s3", "10.0.0.3"), server("s4", "10.0.0.4")});
+          })}) {
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(isDiskFull(error)) << describeError(error);
+    }
+    EXPECT_EQ(selectAll(t.db(), "SELECT id FROM vpns"),
+              (std::vector<std::vector<std::string>>{{"s1"}}));
+}
+
 TEST(RowWrites, UpsertUpdatesOnlyTheGivenColumnsAndFailsOnAnotherKey) {
     TestDatabase t;
     t->upsert(vpns(), server("s1", "10.0.0.1", {{"remark", "first"}}));
@@ -129,6 +159,8 @@ TEST(RowWrites, UpsertUpdatesOnlyTheGivenColumnsAndFailsOnAnotherKey) {
         FAIL() << "written";
     } catch (const DatabaseError& error) {
         EXPECT_TRUE(error.isUniqueConstraint()) << error.what();
+        EXPECT_FALSE(error.isDiskFull());
+        EXPECT_FALSE(isDiskFull(error));
     }
     // An update onto another row's key fails the same way.
     EXPECT_THROW(t->upsert(vpns(), server("s1", "10.0.0.2")), DatabaseError);

@@ -26,6 +26,12 @@ TestDatabase::TestDatabase(std::string key, std::chrono::milliseconds busyTimeou
       m_busyTimeout(busyTimeout),
       m_database(std::make_unique<Database>(options(std::move(key)))) {}
 
+TestDatabase::TestDatabase(const QString& folder)
+    : m_file(std::filesystem::path(folder.toStdString()) / "support" /
+             std::string(Database::fileName)),
+      m_busyTimeout(Database::defaultBusyTimeout),
+      m_database(std::make_unique<Database>(options(std::string(testDatabaseKey)))) {}
+
 Database::Options TestDatabase::options(std::string key) {
     return {.locateFile =
                 [file = m_file, calls = m_locateCalls] {

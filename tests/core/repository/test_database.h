@@ -24,6 +24,8 @@ class TestDatabase final {
 public:
     explicit TestDatabase(std::string key = std::string(testDatabaseKey),
                           std::chrono::milliseconds busyTimeout = Database::defaultBusyTimeout);
+    // The same in the given folder (a disk that fills up, say) instead of a temporary one.
+    explicit TestDatabase(const QString& folder);
 
     Database& db() { return *m_database; }
     Database* operator->() { return m_database.get(); }

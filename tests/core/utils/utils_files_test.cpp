@@ -205,7 +205,16 @@ TEST(DataFileCopyFullDiskTest, ACopyOnAFullDiskFailsAndKeepsTheDataFileAndItsMar
     // An application update brings a new geosite.dat, and the disk is full.
     writeFile(assets.filePath(QStringLiteral("geosite.dat")), "geosite v2, somewhat longer");
     disk.fill();
-    EXPECT_THROW(copy(), StateError);
+    try {
+        copy();
+        ADD_FAILURE() << "the copy to a full disk succeeded";
+    } catch (const StateError& error) {
+        // Said as it is, never as Qt's "Unknown error".
+        if (disk.isTmpfs()) {
+            EXPECT_TRUE(isDiskFull(error)) << error.what();
+            EXPECT_STREQ(error.what(), "Cannot write geosite.dat: no space left on the disk");
+        }
+    }
 
     QStringList after = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
     after.removeAll(QStringLiteral(".filler"));

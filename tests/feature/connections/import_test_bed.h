@@ -60,7 +60,9 @@ private:
 // A temporary encrypted database, a list server and a location server on loopback, the system's
 // name resolution as a table, and the importer over them.
 struct ImportTestBed {
-    ImportTestBed() {
+    // The database in a temporary folder, or in the given one.
+    explicit ImportTestBed(const std::optional<QString>& databaseFolder = std::nullopt)
+        : db(databaseFolder ? TestDatabase(*databaseFolder) : TestDatabase()) {
         // A location for every address unless a test says otherwise.
         location.setDefaultReply(FakeHttpServer::Reply::json(
             200, R"({"ip":"x","country_name":"Germany","country_code":"DE","city":"Berlin"})"));

@@ -475,6 +475,14 @@ void SettingsScreen::onSave() {
             messenger->showSnackBar(QString::fromStdString(error.what()));
         }
         return;
+    } catch (const StateError& error) {
+        // The file kept the old values: the screen stays, so the user can free space and save.
+        Logger::get("SettingsScreen").log(LogLevel::Warning, "Settings not saved: ", error);
+        if (auto* messenger = m_context.messenger->current()) {
+            messenger->showSnackBar(isDiskFull(error) ? messenger->texts().noSpaceLeft()
+                                                      : messenger->texts().yourChangesNotSaved());
+        }
+        return;
     }
     if (m_context.saved) {
         m_context.saved();

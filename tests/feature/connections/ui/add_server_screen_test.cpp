@@ -27,11 +27,13 @@
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
+#include "support/full_disk.h"
 
 namespace {
 
 struct AddServerBed : ScreenTestBed {
-    AddServerBed() {
+    explicit AddServerBed(const std::optional<QString>& databaseFolder = std::nullopt)
+        : ScreenTestBed({800, 700}, databaseFolder) {
         start({AddServerScreen::getRoute(container)});
         open();
     }
@@ -103,6 +105,22 @@ TEST(AddServerScreen, FailureShowsTheSnackBarOfItsKindAndTheRouteStays) {
         EXPECT_FALSE(bed.form()->saveButton()->text().isEmpty()) << "the spinner is gone";
         EXPECT_FALSE(bed.crashReporter->reports().empty());
     }
+}
+
+TEST(AddServerScreen, AFullDiskSaysSoAndTheRouteStays) {
+    FullDisk disk(8192);
+    if (!disk.isTmpfs()) {
+        GTEST_SKIP() << "only a real full disk makes the database report one";
+    }
+    AddServerBed bed(disk.path());
+    // Opened, as it is from the start of a run on.
+    ASSERT_EQ(bed.count("SELECT count(*) FROM vpns"), 0);
+    disk.fill();
+    bed.type(vlessLinks(3));
+    bed.save();
+    EXPECT_EQ(bed.snackBar->lastText(), bed.texts().noSpaceLeft());
+    EXPECT_EQ(bed.router->location(), QStringLiteral("/add-server"));
+    EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 0);
 }
 
 TEST(AddServerScreen, SuccessSaysSoSelectsTheServersTabAndCloses) {

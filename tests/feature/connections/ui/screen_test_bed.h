@@ -27,7 +27,9 @@
 // A themed window with a router over the given routes (and "/" beneath them), its snack bar, and a
 // container whose importer is the import test bed's.
 struct ScreenTestBed : ImportTestBed {
-    explicit ScreenTestBed(QSize size = {800, 700}) : window(makeThemedWindow(size)) {
+    explicit ScreenTestBed(QSize size = {800, 700},
+                           const std::optional<QString>& databaseFolder = std::nullopt)
+        : ImportTestBed(databaseFolder), window(makeThemedWindow(size)) {
         Config config;
         config.clientId = testClient;
         container.overrideWithValue(configProvider, std::make_shared<Config>(config));

@@ -36,6 +36,7 @@
 #include "platform/fake/fake_connectivity.h"
 #include "platform/fake/fake_lan_address.h"
 #include "support/event_loop.h"
+#include "support/full_disk.h"
 #include "support/test_clock.h"
 
 namespace {
@@ -297,6 +298,25 @@ TEST_F(SettingsScreenTest, AnEmptyPortIsNotSavedAndTheScreenStays) {
     ASSERT_EQ(m_messages.shown.size(), 1);
     EXPECT_TRUE(preferenceFile().empty() ||
                 preferenceFile().find("\"httpProxyPort\":\"\"") == std::string::npos);
+}
+
+TEST_F(SettingsScreenTest, SaveOnAFullDiskSaysSoAndTheScreenStays) {
+    FullDisk disk;
+    m_store = SharedPreferences::open(SharedPreferences::filePathIn(disk.path()));
+    m_preferences = std::make_shared<SharedPreferencesRepository>(m_store, m_protection);
+    m_settings = std::make_shared<SettingsNotifier>(m_preferences, database(), m_dns);
+    ASSERT_TRUE(m_store->setBool("adsBlocker", false));
+    open();
+    disk.fill();
+    flip("blockAdvertisements");
+    m_screen->saveButton()->click();
+    EXPECT_TRUE(m_navigation.calls.isEmpty());
+    EXPECT_EQ(m_messages.shown,
+              QStringList{disk.isTmpfs() ? InterfaceLanguage::texts().noSpaceLeft()
+                                         : InterfaceLanguage::texts().yourChangesNotSaved()});
+    EXPECT_FALSE(SharedPreferences::open(SharedPreferences::filePathIn(disk.path()))
+                     ->getBool("adsBlocker")
+                     .value_or(true));
 }
 
 TEST_F(SettingsScreenTest, SectionsStayAsTheUserLeftThemForTheRun) {
