@@ -21,17 +21,22 @@ std::vector<std::string_view> columns(std::string_view line) {
     return result;
 }
 
+// The state is lsof's last column, after the address; a connection's address has an arrow.
+bool isListeningLine(const std::vector<std::string_view>& fields) {
+    return fields.size() >= 2 && fields.back() == "(LISTEN)" &&
+           fields[fields.size() - 2].find("->") == std::string_view::npos;
+}
+
 }  // namespace
 
 std::optional<qint64> parseListeningPid(std::string_view lsofOutput) {
     for (const auto part : lsofOutput | std::views::split('\n')) {
-        const std::string_view line(part.begin(), part.end());
-        if (line.find("LISTEN") == std::string_view::npos) {
+        const auto fields = columns(std::string_view(part.begin(), part.end()));
+        if (!isListeningLine(fields)) {
             continue;
         }
-        const auto fields = columns(line);
         qint64 pid = 0;
-        if (fields.size() < 2) {
+        if (fields.size() < 3) {
             throw FormatError("The listening line of lsof has no process id");
         }
         const std::string_view text = fields[1];

@@ -11,7 +11,10 @@
 QCoro::Task<std::optional<qint64>> LsofPortOwnerFinder::findListener(quint16 port) {
     QProcess process;
     process.setProgram(m_program);
-    process.setArguments({QStringLiteral("-i"), QStringLiteral("tcp:%1").arg(port)});
+    // Only listening sockets, with numeric addresses and ports: a client of the port is no owner,
+    // and no name look-up slows the answer or puts its words into the listing.
+    process.setArguments({QStringLiteral("-n"), QStringLiteral("-P"),
+                          QStringLiteral("-iTCP:%1").arg(port), QStringLiteral("-sTCP:LISTEN")});
     process.start(QIODevice::ReadOnly);
     // QCoro's waitForStarted resumes a null coroutine; Qt's does not block on Unix.
     if (!process.waitForStarted()) {

@@ -4,7 +4,8 @@
 
 #include "feature/developer/port_owner_finder.h"
 
-// Asks "lsof -i tcp:PORT" (an argument list, no shell) and reads its LISTEN line. A missing lsof
+// Asks "lsof -n -P -iTCP:PORT -sTCP:LISTEN" (an argument list, no shell) and reads its
+// listening line (parseListeningPid). A missing lsof
 // or one that cannot start throws StateError; lsof's exit code is not an error, since it ends
 // with 1 when nothing uses the port.
 class LsofPortOwnerFinder final : public PortOwnerFinder {

@@ -32,6 +32,14 @@ TEST(ListeningPidTest, ReadsThePidOfTheListeningLine) {
          std::string(header) + "curl      5000 user    5u  IPv4 99      0t0  TCP "
                                "127.0.0.1:40000->127.0.0.1:10810 (ESTABLISHED)\n",
          std::nullopt},
+        {"LISTEN in the names of a client",
+         std::string(header) +
+             "LISTENER  3000 LISTEN  5u  IPv4 99      0t0  TCP "
+             "LISTEN.lan:40000->127.0.0.1:10810 (ESTABLISHED)\n" +
+             "v2ray     41235 user    7u  IPv4 123456      0t0  TCP *:10810 (LISTEN)\n",
+         41235},
+        {"a bare word LISTEN", "LISTEN", std::nullopt},
+        {"blanks around LISTEN", "   LISTEN   ", std::nullopt},
         {"first LISTEN line wins",
          std::string(header) + "a 10 u 1u IPv4 1 0t0 TCP 127.0.0.1:1->2 (ESTABLISHED)\n" +
              "b  20 u 2u IPv4 2 0t0 TCP *:10810 (LISTEN)\nc 30 u 3u IPv6 3 0t0 TCP *:10810 "
@@ -44,8 +52,8 @@ TEST(ListeningPidTest, ReadsThePidOfTheListeningLine) {
 }
 
 TEST(ListeningPidTest, GarbageOnTheListeningLineIsAFormatError) {
-    for (const char* output : {"LISTEN", "v2ray abc user 7u IPv4 1 0t0 TCP *:1 (LISTEN)",
-                               "v2ray 12x user (LISTEN)", "   LISTEN   "}) {
+    for (const char* output : {"v2ray (LISTEN)", "v2ray abc user 7u IPv4 1 0t0 TCP *:1 (LISTEN)",
+                               "v2ray 12x user (LISTEN)", "   *:1   (LISTEN)"}) {
         EXPECT_THROW(parseListeningPid(output), FormatError) << output;
     }
 }
