@@ -130,7 +130,7 @@ std::optional<Endpoint> socksInbound(const Json& configuration) {
     return std::nullopt;
 }
 
-Json withStatisticsApi(Json configuration, int apiPort) {
+Json withStatisticsApi(Json configuration, int apiPort, const std::string& token) {
     const std::string tag(apiTag);
     configuration["api"] = Json{{"tag", tag}, {"services", Json::array({"StatsService"})}};
     objectMember(configuration, "stats");
@@ -138,11 +138,15 @@ Json withStatisticsApi(Json configuration, int apiPort) {
     system["statsOutboundUplink"] = true;
     system["statsOutboundDownlink"] = true;
     arrayMember(configuration, "inbounds")
-        .push_back(Json{{"tag", tag},
-                        {"listen", std::string(loopback)},
-                        {"port", apiPort},
-                        {"protocol", "dokodemo-door"},
-                        {"settings", Json{{"address", std::string(loopback)}}}});
+        .push_back(
+            Json{{"tag", tag},
+                 {"listen", std::string(loopback)},
+                 {"port", apiPort},
+                 {"protocol", "socks"},
+                 {"settings", Json{{"auth", "password"},
+                                   {"accounts", Json::array({Json{{"user", std::string(apiUser)},
+                                                                  {"pass", token}}})},
+                                   {"udp", false}}}});
     Json& rules = arrayMember(objectMember(configuration, "routing"), "rules");
     rules.insert(rules.begin(),
                  Json{{"type", "field"}, {"inboundTag", Json::array({tag})}, {"outboundTag", tag}});

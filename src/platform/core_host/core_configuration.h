@@ -16,6 +16,8 @@ namespace CoreConfiguration {
 
 // The tag of the inbound and outbound of the statistics API that the host adds.
 inline constexpr std::string_view apiTag = "host-statistics-api";
+// The user the statistics inbound admits; the password is the session's token.
+inline constexpr std::string_view apiUser = "statistics";
 // The tag of the only inbound of a measurement core.
 inline constexpr std::string_view measurementInboundTag = "host-measurement";
 
@@ -34,9 +36,11 @@ std::optional<std::string> firstOutboundTag(const Json& configuration);
 // reached on the loopback address); nothing when there is no SOCKS inbound with a port.
 std::optional<Endpoint> socksInbound(const Json& configuration);
 
-// Counts the traffic of the outbounds and serves the statistics API on a loopback inbound at
-// `apiPort`, routed to the API before any other rule.
-Json withStatisticsApi(Json configuration, int apiPort);
+// Counts the traffic of the outbounds and serves the statistics API through a loopback SOCKS
+// inbound at `apiPort`, routed to the API before any other rule. The inbound admits only apiUser
+// with `token`: any other local process is refused and can neither read nor reset the counters.
+// (This core cannot listen on a Unix socket, and its API has no credentials of its own.)
+Json withStatisticsApi(Json configuration, int apiPort, const std::string& token);
 
 // Where each inbound with a port listens, as the core will bind it (no listen address: every
 // IPv4 address).

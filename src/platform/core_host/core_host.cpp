@@ -1,5 +1,7 @@
 #include "platform/core_host/core_host.h"
 
+#include <array>
+
 #include <QDateTime>
 #include <QDir>
 #include <QUrl>
@@ -9,6 +11,7 @@
 #include "base/json/bounded_json.h"
 #include "base/logging/logger.h"
 #include "core/utils/integer_text.h"
+#include "core/utils/secure_random.h"
 #include "platform/core_host/core_configuration.h"
 #include "platform/core_host/core_features.h"
 #include "platform/core_host/held_ports.h"
@@ -70,6 +73,16 @@ SessionSettings readSettings(const std::string& text) {
         result.credentials = std::pair(user->get<std::string>(), password->get<std::string>());
     }
     return result;
+}
+
+// The password of one session's statistics inbound.
+std::string sessionToken() {
+    std::array<unsigned char, 16> bytes{};
+    secureRandomBytes(bytes);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<qsizetype>(bytes.size()))
+        .toHex()
+        .toStdString();
 }
 
 bool isMeasurableUrl(const QUrl& url) {
@@ -196,11 +209,13 @@ QCoro::Task<QVariant> CoreHost::startVpn(const Arguments& arguments) {
         throw ChannelError("No loopback port is free for the core's statistics");
     }
     auto inbounds = CoreConfiguration::listenEndpoints(configuration);
+    const std::string apiToken = sessionToken();
     CoreSession::Setup setup{
         .vpnId = argument(arguments, "vpnId"),
         .outboundTag = tag,
-        .configuration = CoreConfiguration::withStatisticsApi(configuration, *apiPort),
+        .configuration = CoreConfiguration::withStatisticsApi(configuration, *apiPort, apiToken),
         .apiPort = *apiPort,
+        .apiToken = apiToken,
         .socks = CoreConfiguration::socksInbound(configuration),
     };
     QPointer<CoreHost> self(this);

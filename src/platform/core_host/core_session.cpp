@@ -21,7 +21,7 @@ CoreSession::CoreSession(CoreProcess::Launch launch, Setup setup, Clock& clock, 
       m_clock(clock),
       m_sink(std::move(sink)),
       m_process(std::move(launch)),
-      m_counters(m_setup.apiPort, m_setup.outboundTag) {
+      m_counters(m_setup.apiPort, m_setup.apiToken, m_setup.outboundTag) {
     connect(&m_process, &CoreProcess::exited, this, &CoreSession::coreExited);
 }
 

@@ -27,6 +27,8 @@ public:
         // Ready to run: statistics API and inbound credentials already in place.
         Json configuration;
         int apiPort = 0;
+        // The password of the statistics inbound, new for every session.
+        std::string apiToken;
         std::optional<CoreConfiguration::Endpoint> socks;
     };
 

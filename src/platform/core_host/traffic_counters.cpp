@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include "platform/core_host/core_configuration.h"
 #include "platform/core_host/core_stats.pb.h"
 
 namespace {
@@ -40,9 +41,14 @@ public:
 
 }  // namespace
 
-TrafficCounters::TrafficCounters(int apiPort, std::string outboundTag)
+TrafficCounters::TrafficCounters(int apiPort, const std::string& token, std::string outboundTag)
     : m_apiPort(apiPort), m_outboundTag(std::move(outboundTag)) {
-    m_manager.setProxy(QNetworkProxy::NoProxy);
+    // The inbound hands whatever comes through it to the API, so the target address below is
+    // only a name for the request.
+    m_manager.setProxy(QNetworkProxy(
+        QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), static_cast<quint16>(apiPort),
+        QString::fromLatin1(CoreConfiguration::apiUser.data(), CoreConfiguration::apiUser.size()),
+        QString::fromStdString(token)));
     m_manager.setCache(new DiscardingCache);
 }
 

@@ -10,7 +10,8 @@
 #include <QtGlobal>
 
 // The traffic counters of one outbound of a running core, read from the core's statistics service:
-// gRPC, that is HTTP/2 without TLS, on the loopback port of the core's API inbound. One connection
+// gRPC, that is HTTP/2 without TLS, through the core's SOCKS API inbound on the loopback port,
+// which admits the session's token alone (CoreConfiguration::withStatisticsApi). One connection
 // serves every query of the session (Qt keeps it open between requests), so the core logs one
 // accepted connection instead of one per query, and no process is started for a query.
 class TrafficCounters final {
@@ -20,7 +21,7 @@ public:
         std::int64_t down = 0;
     };
 
-    TrafficCounters(int apiPort, std::string outboundTag);
+    TrafficCounters(int apiPort, const std::string& token, std::string outboundTag);
     Q_DISABLE_COPY_MOVE(TrafficCounters)
 
     // Nothing when the service did not answer in time or not in full (the core is gone or still

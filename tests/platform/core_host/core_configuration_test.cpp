@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include "base/errors/errors.h"
@@ -8,9 +10,11 @@
 #include "platform/core_host/core_features.h"
 #include "platform/core_host/traffic_counters.h"
 #include "proxy_fixtures.h"
+#include "support/event_loop.h"
 
 namespace {
 
+using namespace std::chrono_literals;
 using ProxyFixtures::clientConfiguration;
 using ProxyFixtures::coreVerdict;
 
@@ -75,8 +79,8 @@ TEST(CoreFeaturesTest, NamesWhatTheCoreCannotDo) {
 }
 
 TEST(CoreConfigurationTest, TheStatisticsApiComesFirstAndTheCoreAcceptsIt) {
-    const Json configuration =
-        CoreConfiguration::withStatisticsApi(clientConfiguration(20000, 20001, 20002), 20003);
+    const Json configuration = CoreConfiguration::withStatisticsApi(
+        clientConfiguration(20000, 20001, 20002), 20003, "run-token");
     EXPECT_EQ(
         configuration["routing"]["rules"][0],
         Json::parse(
@@ -84,8 +88,52 @@ TEST(CoreConfigurationTest, TheStatisticsApiComesFirstAndTheCoreAcceptsIt) {
     const Json& api = inboundTagged(configuration, "host-statistics-api");
     EXPECT_EQ(api["listen"], "127.0.0.1");
     EXPECT_EQ(api["port"], 20003);
+    EXPECT_EQ(api["protocol"], "socks");
+    EXPECT_EQ(api["settings"], Json::parse(R"({"auth":"password","accounts":[{"user":"statistics",)"
+                                           R"("pass":"run-token"}],"udp":false})"));
     EXPECT_TRUE(configuration["policy"]["system"]["statsOutboundDownlink"].get<bool>());
     EXPECT_EQ(coreVerdict(configuration), accepted);
+}
+
+TEST(CoreConfigurationTest, OnlyTheSessionsTokenReachesTheStatisticsOfARunningCore) {
+    LoopbackPorts ports;
+    const int apiPort = ports.take().value();
+    const int socksPort = ports.take().value();
+    const int httpPort = ports.take().value();
+    QTemporaryDir assets;
+    CoreProcess core(CoreProcess::Launch{ProxyFixtures::programs().core, assets.path(), {}});
+    ASSERT_TRUE(runTask(
+        core.start(CoreConfiguration::withStatisticsApi(clientConfiguration(1, socksPort, httpPort),
+                                                        apiPort, "the-run-token")
+                       .dump())));
+    TrafficCounters counters(apiPort, "the-run-token", "proxy");
+    std::optional<TrafficCounters::Totals> totals;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            totals = runTask(counters.read());
+            return totals.has_value();
+        },
+        10s));
+    EXPECT_EQ(totals->up, 0);
+
+    // Another process of this machine: a wrong token, or the gRPC call straight to the port.
+    TrafficCounters guessed(apiPort, "a-guess", "proxy");
+    EXPECT_EQ(runTask(guessed.read()), std::nullopt);
+    QNetworkAccessManager direct;
+    direct.setProxy(QNetworkProxy::NoProxy);
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://127.0.0.1:%1/v2ray.core.app.stats.command.StatsService/"
+                            "QueryStats")
+                 .arg(apiPort)));
+    request.setAttribute(QNetworkRequest::Http2DirectAttribute, true);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/grpc"));
+    request.setTransferTimeout(3000);
+    std::unique_ptr<QNetworkReply> reply(
+        direct.post(request, TrafficCounters::frame(std::string())));
+    ASSERT_TRUE(runUntil([&] { return reply->isFinished(); }, 5s));
+    EXPECT_NE(reply->error(), QNetworkReply::NoError);
+    EXPECT_TRUE(reply->readAll().isEmpty());
+    runTask(core.stop());
 }
 
 TEST(CoreConfigurationTest, CredentialsGuardEveryLocalProxyInbound) {
