@@ -91,8 +91,9 @@ public:
     // or when the packaged file changed since this copy last wrote it (a marker beside the target
     // remembers what was copied); a file put there otherwise, such as a downloaded update, stays.
     // A packaged file of the size and modification time copied last is not read at all; only when
-    // they differ are its bytes compared with the copied ones.
-    // Throws StateError (a missing asset, a failing file operation) and keeps what was copied.
+    // they differ are its bytes compared with the copied ones. The copies are readable by the user
+    // alone. Throws StateError (a missing asset, a failing file operation; DiskFullError on a full
+    // disk) and keeps what was copied.
     static void copyRequiredFilesToAppFolders(const QString& assetsDir,
                                               const QString& appSupportDir);
 

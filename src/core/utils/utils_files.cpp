@@ -66,7 +66,8 @@ Marker readMarker(const QString& path) {
 }
 
 void writeMarker(const QString& path, const Marker& marker) {
-    writeFileAtomically(path, marker.fingerprint + '\n' + marker.stamp + '\n');
+    writeFileAtomically(path, marker.fingerprint + '\n' + marker.stamp + '\n',
+                        PrivateFiles::fileMode);
 }
 
 }  // namespace
@@ -102,7 +103,8 @@ void Utils::copyRequiredFilesToAppFolders(const QString& assetsDir, const QStrin
         if (!bytes) {
             bytes = readAll(asset.filePath());
         }
-        writeFileAtomically(target, *bytes);
+        // Readable by the user alone, as every file of the application-support folder.
+        writeFileAtomically(target, *bytes, PrivateFiles::fileMode);
         writeMarker(markerFile, {fingerprint(*bytes), stamp});
         utilsLog().fine("Copied " + std::string(name) + " from the packaged assets.");
     }

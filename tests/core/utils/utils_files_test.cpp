@@ -7,6 +7,7 @@
 #include "base/errors/errors.h"
 #include "core/repository/preference_file.h"
 #include "core/utils/utils.h"
+#include "support/file_mode.h"
 #include "support/full_disk.h"
 #include "support/log_capture.h"
 
@@ -173,6 +174,17 @@ TEST_F(DataFileCopyTest, AMarkerWithoutSizeAndTimeIsComparedByItsFingerprint) {
     copy();
     EXPECT_EQ(target("geoip.dat"), "downloaded");
     EXPECT_EQ(target("geosite.dat"), "geosite v2");
+}
+
+TEST_F(DataFileCopyTest, CopiedFilesAreReadableByTheUserAlone) {
+    copy();
+    setAssets("geoip v2", "geosite v2");
+    copy();
+    const QStringList files = QDir(m_support.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files.size(), 4);  // the two data files and their markers
+    for (const QString& name : files) {
+        EXPECT_EQ(modeOf(m_support.filePath(name)), 0600) << name.toStdString();
+    }
 }
 
 TEST_F(DataFileCopyTest, KeepsAFileThatThisCopyDidNotWrite) {
