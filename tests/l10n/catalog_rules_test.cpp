@@ -65,7 +65,7 @@ std::string joined(const std::vector<std::string>& problems) {
 }  // namespace
 
 TEST(CatalogRules, EnglishAndAWellFormedTranslationOfEveryLanguagePass) {
-    EXPECT_EQ(english().entries.size(), 312u);
+    EXPECT_EQ(english().entries.size(), 313u);
     EXPECT_EQ(joined(CatalogRules::check(english(), english())), "");
     for (const auto code : CatalogRules::languageCodes()) {
         if (code != "en") {
