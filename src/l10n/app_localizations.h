@@ -43,6 +43,9 @@ public:
     virtual QString searchCountryName() const = 0;
     virtual QString searchHint() const = 0;
     virtual QString showAll() const = 0;
+    // The start's offer of proxy mode where the platform has no tunnel
+    virtual QString vpnModeUnavailableMessage() const = 0;
+    virtual QString vpnModeUnavailableTitle() const = 0;
 
     // Home screen, drawer, first-run tutorial and fastest-server search
     virtual QString about() const = 0;
@@ -57,6 +60,7 @@ public:
     virtual QString findingFastestVPNsProgress(const QString& arg) const = 0;
     virtual QString findingFastestVPNsStarted() const = 0;
     virtual QString madeWithLoveInEarth() const = 0;
+    virtual QString noServerAnswered() const = 0;
     virtual QString pingTest() const = 0;
     virtual QString privacyPolicy() const = 0;
     virtual QString rateApp() const = 0;
@@ -100,6 +104,7 @@ public:
     virtual QString serverActionEdit() const = 0;
     virtual QString serverActionShare() const = 0;
     virtual QString serverActionTest() const = 0;
+    virtual QString serverTestFailed() const = 0;
     virtual QString showMoreVPNs() const = 0;
     virtual QString sortYourVpnBySpeed() const = 0;
     virtual QString topServers() const = 0;
@@ -125,6 +130,7 @@ public:
     virtual QString manual() const = 0;
     virtual QString noValidUrlsFound() const = 0;
     virtual QString pastedTextTooLong() const = 0;
+    virtual QString pasteFromClipboard() const = 0;
     virtual QString qrcode() const = 0;
     virtual QString qrCodeScannedSuccessfully() const = 0;
     virtual QString scanQRCode() const = 0;
@@ -156,6 +162,8 @@ public:
     virtual QString mtu() const = 0;
     virtual QString mtuHint() const = 0;
     virtual QString network() const = 0;
+    // The entry of a drop-down whose stored value is empty
+    virtual QString none() const = 0;
     virtual QString password() const = 0;
     virtual QString path() const = 0;
     virtual QString pathHint() const = 0;
