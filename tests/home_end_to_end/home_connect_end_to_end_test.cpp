@@ -304,8 +304,9 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     };
     EXPECT_EQ(ring(QStringLiteral("main_tab_idle.png")), 0);
 
-    // The settings ask for VPN mode, which needs administrator rights that this run lacks: the
+    // Settings stored by an earlier run ask for VPN mode, which this platform cannot give: the
     // press offers proxy mode in the window, and accepting it stores the mode and goes on.
+    settings->setConnectionMode(ConnectionMode::vpn);
     click(tab.startButton());
     AdminPrivilegeDialog* dialog = nullptr;
     ASSERT_TRUE(runUntil([&] { return (dialog = window()->findChild<AdminPrivilegeDialog*>()); }));

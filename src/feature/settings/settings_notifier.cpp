@@ -96,7 +96,7 @@ void SettingsNotifier::changeWholeNumber(FieldChange<int> SettingsState::Changes
 }
 
 void SettingsNotifier::setConnectionMode(std::optional<ConnectionMode> mode) {
-    change({.mode = mode.value_or(ConnectionMode::vpn)});
+    change({.mode = mode.value_or(defaultConnectionMode)});
 }
 void SettingsNotifier::setConnectOnBoot(bool value) {
     change({.connectOnBoot = value});

@@ -59,4 +59,4 @@
     X(tlsFragmentPackets, std::string, "tlshello")                      \
     X(tlsFragmentSize, std::string, "10-100")                           \
     X(tlsFragmentSleep, std::string, "50-200")                          \
-    X(mode, ConnectionMode, ConnectionMode::vpn)
+    X(mode, ConnectionMode, defaultConnectionMode)

@@ -73,7 +73,8 @@ TEST(ConfirmationDialogs, AnswersGiveTrueFalseOrNothing) {
     }
 }
 
-// The dialogs show their texts in the language shown.
+// The dialogs show their texts in the language shown. On Linux the start's dialog says that VPN
+// mode does not exist here and gives none of the Windows advice.
 TEST(ConfirmationDialogs, ShowTheirTexts) {
     const auto window = makeThemedWindow();
     auto task = AdminPrivilegeDialog::openDialog(window.get());
@@ -84,7 +85,9 @@ TEST(ConfirmationDialogs, ShowTheirTexts) {
     for (const auto* label : dialog->findChildren<TextLabel*>()) {
         shown << label->text();
     }
-    EXPECT_TRUE(shown.contains(QStringLiteral("Missing Privilege")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("VPN Mode Unavailable")));
+    EXPECT_TRUE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("not available on Linux")));
+    EXPECT_FALSE(shown.join(QLatin1Char(' ')).contains(QStringLiteral("administrator")));
     EXPECT_TRUE(
         shown.contains(QStringLiteral("Would you like to connect using Proxy mode instead?")));
     dialog->cancelButton()->click();

@@ -93,7 +93,7 @@ TEST_F(SettingsNotifierTest, StoredValuesAreReadWithTheirFallbacks) {
     EXPECT_EQ(state.socksProxyPort(), "1080");
     EXPECT_EQ(state.remoteDnsServer(), "");
     EXPECT_EQ(state.route(), "de");
-    EXPECT_EQ(state.mode(), ConnectionMode::vpn);
+    EXPECT_EQ(state.mode(), defaultConnectionMode);
     EXPECT_EQ(state.domainStrategy(), DomainStrategy::asIS);
     EXPECT_EQ(state.predefinedRules(), PredefinedRules::globalProxy);
     EXPECT_EQ(state.muxQuicTunnel(), std::nullopt);
@@ -283,7 +283,7 @@ TEST_F(SettingsNotifierTest, SettersWithRulesOfTheirOwn) {
     EXPECT_TRUE(notifier->state().allowConnectionsFromLAN());
 
     notifier->setConnectionMode(std::nullopt);
-    EXPECT_EQ(notifier->state().mode(), ConnectionMode::vpn);
+    EXPECT_EQ(notifier->state().mode(), defaultConnectionMode);
     notifier->setPredefinedRules(PredefinedRules::globalDirect);
     notifier->setPredefinedRules(std::nullopt);
     EXPECT_EQ(notifier->state().predefinedRules(), PredefinedRules::globalProxy);

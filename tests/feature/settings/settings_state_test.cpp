@@ -20,7 +20,7 @@ const std::string defaultWireForm =
     R"("autoUpdateSubscriptionInterval":1440,"deleteVPNsFromSubscriptionWithoutSpeed":true,)"
     R"("mux":false,"muxTcpConnection":8,"muxXudpConnection":0,"muxQuicTunnel":null,)"
     R"("tlsFragment":false,"tlsFragmentPackets":"tlshello","tlsFragmentSize":"10-100",)"
-    R"("tlsFragmentSleep":"50-200","mode":"vpn"})";
+    R"("tlsFragmentSleep":"50-200","mode":"proxy"})";
 
 }  // namespace
 
@@ -97,7 +97,7 @@ TEST(SettingsState, EqualityAndHashFollowEveryFieldAndListOrder) {
     // Absent and empty lists differ.
     EXPECT_NE(SettingsState(), withRules({}));
     EXPECT_NE(SettingsState().hash(), withRules({}).hash());
-    EXPECT_NE(SettingsState(), SettingsState().copyWith({.mode = ConnectionMode::proxy}));
+    EXPECT_NE(SettingsState(), SettingsState().copyWith({.mode = ConnectionMode::vpn}));
     EXPECT_NE(SettingsState(), SettingsState().copyWith({.tlsFragmentSleep = "50-201"}));
 }
 
@@ -116,7 +116,7 @@ TEST(SettingsState, TextFormListsFieldsInOrderWithoutThePassword) {
     EXPECT_NE(text.find(", proxyRoutingRules: [a, b], bypassRoutingRules: null, "),
               std::string::npos);
     EXPECT_NE(text.find(", muxQuicTunnel: null, "), std::string::npos);
-    EXPECT_TRUE(text.ends_with(", tlsFragmentSleep: 50-200, mode: ConnectionMode.vpn)")) << text;
+    EXPECT_TRUE(text.ends_with(", tlsFragmentSleep: 50-200, mode: ConnectionMode.proxy)")) << text;
     EXPECT_NE(SettingsState().toString().find(", password: null, "), std::string::npos);
 }
 

@@ -6,8 +6,9 @@
 
 #include "core/view/components/confirmation_dialog.h"
 
-// Offers proxy mode when VPN mode lacks administrator rights. Its caller switches to proxy mode
-// only on true; false and no answer both abandon the start.
+// Offers proxy mode when a start in VPN mode cannot go on: on Windows for want of administrator
+// rights, elsewhere because the platform has no tunnel. Its caller switches to proxy mode only on
+// true; false and no answer both abandon the start.
 class AdminPrivilegeDialog final : public ConfirmationDialog {
     Q_OBJECT
 
