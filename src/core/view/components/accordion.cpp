@@ -87,6 +87,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { placeContent(); }
+    // The content is no layout item of this box: a change of its height (a row shown or hidden)
+    // arrives as a layout request, and the box takes the new height at once rather than
+    // squeezing the rows into the old one.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            placeContent();
+        }
+        return QWidget::event(event);
+    }
 
 private:
     qreal share() const { return m_progress.currentValue().toReal(); }

@@ -9,6 +9,7 @@
 #include "core/view/components/bordered_frame.h"
 #include "core/view/theme/app_colors.h"
 #include "core/view/theme/custom_typography.h"
+#include "core/view/widgets/wheel_when_focused.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr int patchPadding = 4;
 BorderedDropDown::BorderedDropDown(const QString& label, QWidget* parent)
     : QWidget(parent), m_label(label), m_combo(new QComboBox) {
     m_combo->setProperty("textStyle", QStringLiteral("h16r"));
+    WheelWhenFocused::install(m_combo);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, captionRoom + 4, 8, 4);
     layout->addWidget(m_combo);

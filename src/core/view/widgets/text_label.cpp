@@ -85,6 +85,11 @@ TextLabel::Lines TextLabel::layOut(QTextLayout& layout, qreal width) const {
         }
         line.setPosition(QPointF(0, lines.count * m_style.lineHeightPixels()));
         ++lines.count;
+        // A line that may not wrap and is wider than the widget ends in an ellipsis.
+        if (width >= 0 && !m_wordWrap && line.naturalTextWidth() > width) {
+            lines.cut = true;
+            break;
+        }
     }
     layout.endLayout();
     return lines;
@@ -101,7 +106,10 @@ QSize TextLabel::minimumSizeHint() const {
     if (m_wordWrap) {
         return {0, linePixels()};
     }
-    return sizeHint();
+    // A line that may not wrap gives way down to its first letters and an ellipsis.
+    const QFontMetrics metrics(styledFont());
+    const int shortest = metrics.horizontalAdvance(m_text.left(2) + QChar(0x2026));
+    return {qMin(shortest, sizeHint().width()), sizeHint().height()};
 }
 
 int TextLabel::heightForWidth(int width) const {
@@ -118,7 +126,9 @@ void TextLabel::paintEvent(QPaintEvent*) {
     }
     painter.setPen(color);
     QTextLayout layout;
-    const auto lines = layOut(layout, m_wordWrap ? width() : -1);
+    // The line is as wide as the widget even when it may not wrap, so that the alignment (the
+    // start of a right-to-left line is the right edge) has room to act.
+    const auto lines = layOut(layout, width());
     const QFontMetricsF metrics(layout.font());
     const qreal lineBox = m_style.lineHeightPixels();
     for (int i = 0; i < lines.count; ++i) {
@@ -147,6 +157,22 @@ void TextLabel::paintEvent(QPaintEvent*) {
     }
 }
 
+void TextLabel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    showFullTextWhenCut();
+}
+
+void TextLabel::showFullTextWhenCut() {
+    QTextLayout layout;
+    const bool cut = !m_text.isEmpty() && layOut(layout, width()).cut;
+    if (cut) {
+        setToolTip(m_shown);
+    } else if (m_cutTip) {
+        setToolTip(QString());
+    }
+    m_cutTip = cut;
+}
+
 void TextLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
         textChanged();
@@ -157,4 +183,5 @@ void TextLabel::changeEvent(QEvent* event) {
 void TextLabel::textChanged() {
     updateGeometry();
     update();
+    showFullTextWhenCut();
 }

@@ -11,7 +11,9 @@
 // font's own line spacing). It wraps at word boundaries, can stop after a number of lines with an
 // ellipsis, and aligns to the start of the reading direction unless told otherwise. It shows at
 // most `shownLimits` of its text (DisplayText::bounded), so that a text from outside of megabytes,
-// or without a place to break, is cut with an ellipsis instead of being laid out whole.
+// or without a place to break, is cut with an ellipsis instead of being laid out whole. A text
+// cut with an ellipsis (a line that may not wrap and is too wide, or more lines than allowed)
+// shows whole as the tooltip.
 class TextLabel final : public QWidget {
     Q_OBJECT
 
@@ -44,6 +46,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -55,6 +58,7 @@ private:
     Lines layOut(QTextLayout& layout, qreal width) const;
     int linePixels() const;
     void textChanged();
+    void showFullTextWhenCut();
 
     QString m_text;
     QString m_shown;
@@ -62,4 +66,5 @@ private:
     Qt::Alignment m_alignment = Qt::AlignLeading;
     int m_maximumLines = 0;
     bool m_wordWrap = true;
+    bool m_cutTip = false;  // the tooltip is the text because the text is cut
 };

@@ -8,9 +8,10 @@
 #include "core/view/dialog/dialog_panel.h"
 
 class QListWidget;
+class QPushButton;
 
-// The languages of the interface, each by its own name with its code at the end; the current one
-// is selected. Picking a row closes the dialog with its code.
+// The languages of the interface, each by its own name with its code in a column at the end; the
+// current one is selected. Picking a row closes the dialog with its code, Cancel without one.
 class LanguagePickerDialog final : public DialogPanel {
     Q_OBJECT
 
@@ -22,8 +23,12 @@ public:
                                                               std::string current);
 
     QListWidget* list() const { return m_list; }
+    QPushButton* cancelButton() const { return m_cancel; }
+    // The language code of the row.
+    QString code(int row) const;
     void choose(int row);
 
 private:
     QListWidget* m_list;
+    QPushButton* m_cancel = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "feature/settings/ui/settings_screen.h"
 
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -8,6 +9,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
 
 #include "core/navigation/global_key.h"
 #include "core/navigation/messenger.h"
@@ -15,11 +19,13 @@
 #include "core/navigation/navigation_keys.h"
 #include "core/utils/lan_address_provider.h"
 #include "core/view/components/accordion.h"
+#include "core/view/components/bordered_drop_down.h"
 #include "core/view/components/bordered_switch_list_tile.h"
 #include "core/view/components/list_info_button.h"
 #include "core/view/components/raised_button.h"
 #include "core/view/components/screen_app_bar.h"
 #include "core/view/view_test_window.h"
+#include "core/view/widgets/text_label.h"
 #include "feature/geo_data/geo_dat_repository.h"
 #include "feature/geo_data/geoip_assets_notifier.h"
 #include "feature/home/proxy_connection_from_lan.h"
@@ -37,6 +43,7 @@
 #include "platform/fake/fake_lan_address.h"
 #include "support/event_loop.h"
 #include "support/full_disk.h"
+#include "support/real_pointer.h"
 #include "support/test_clock.h"
 
 namespace {
@@ -195,11 +202,128 @@ TEST_F(SettingsScreenTest, LanguagePickerListsTheLanguagesInOrderWithTheCurrentS
     LanguagePickerDialog dialog("fa");
     QStringList codes;
     for (int row = 0; row < dialog.list()->count(); ++row) {
-        codes << dialog.list()->item(row)->text().section(QLatin1Char('\t'), 1);
+        codes << dialog.code(row);
     }
     EXPECT_EQ(codes.join(QLatin1Char(' ')),
               QStringLiteral("ar bn de en es fa fr hi it ja pa pt ru tr ur zh"));
     EXPECT_EQ(dialog.list()->currentRow(), 5);
+}
+
+// The list is as tall as its sixteen rows where the window has the room, and Cancel closes the
+// dialog without a choice.
+TEST_F(SettingsScreenTest, TheLanguagePickerFitsItsRowsAndCancelChoosesNothing) {
+    auto picking = LanguagePickerDialog::openDialog(m_screen, "en");
+    auto* dialog = m_window->findChild<LanguagePickerDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    processEvents();
+    QListWidget* list = dialog->list();
+    EXPECT_GE(list->viewport()->height(), list->visualItemRect(list->item(15)).bottom());
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("Cancel"));
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(runTask(std::move(picking)), std::nullopt);
+}
+
+// A turn of the wheel over a drop-down that does not have the focus scrolls the settings and
+// changes nothing; once the drop-down has the focus, the wheel is its own.
+TEST_F(SettingsScreenTest, RealWindowWheelOverAnUnfocusedDropDownScrollsAndChangesNothing) {
+    if (!RealPointer::available()) {
+        GTEST_SKIP() << "needs a real window (xvfb-run)";
+    }
+    for (const char* key : {"general", "connection", "routing", "advanced"}) {
+        m_sections->toggle(key);
+    }
+    open();
+    runFor(700ms);  // the sections unfold
+    auto* scroll = m_screen->findChild<QScrollArea*>();
+    QScrollBar* bar = scroll->verticalScrollBar();
+    auto* box = qobject_cast<BorderedDropDown*>(m_screen->control("domainStrategy"));
+    ASSERT_NE(box, nullptr);
+    QComboBox* combo = box->comboBox();
+    scroll->ensureWidgetVisible(box, 0, 300);
+    processEvents();
+    const DomainStrategy strategy = m_settings->state().domainStrategy();
+    const int index = combo->currentIndex();
+    const int position = bar->value();
+    RealPointer::turnWheel(combo, combo->rect().center(), -2);
+    EXPECT_GT(bar->value(), position) << "the settings did not scroll";
+    EXPECT_EQ(combo->currentIndex(), index);
+    EXPECT_EQ(m_settings->state().domainStrategy(), strategy);
+
+    scroll->ensureWidgetVisible(box, 0, 300);
+    combo->setFocus(Qt::TabFocusReason);
+    processEvents();
+    const int focusedAt = bar->value();
+    RealPointer::turnWheel(combo, combo->rect().center(), -1);
+    EXPECT_EQ(bar->value(), focusedAt);
+    EXPECT_NE(m_settings->state().domainStrategy(), strategy);
+}
+
+// Switching the custom rules on and off while the Routing section is open lays its rows out
+// again: no row overlaps the next, and every row lies inside the open section.
+TEST_F(SettingsScreenTest, RealWindowTheRoutingRowsDoNotOverlapAfterRulesIsToggled) {
+    m_sections->toggle("routing");
+    open();
+    runFor(700ms);
+    Accordion* routing = m_screen->section("routing");
+    auto* body = routing->findChild<QWidget*>(QStringLiteral("sectionBody"));
+    auto* rules = m_screen->control("routingProxyRule");
+    for (const bool on : {true, false, true}) {
+        QTest::mouseClick(rules, Qt::LeftButton, {}, QPoint(20, rules->height() / 2));
+        runFor(300ms);
+        ASSERT_EQ(m_settings->state().routingProxyRule(), on);
+        std::vector<std::pair<QString, QRect>> rows;
+        for (QWidget* row : body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (row->isVisible()) {
+                const QRect inSection(row->mapTo(routing, QPoint()), row->size());
+                rows.emplace_back(QString::fromLatin1(row->metaObject()->className()), inSection);
+            }
+        }
+        ASSERT_EQ(rows.size(), on ? 8u : 4u);
+        std::sort(rows.begin(), rows.end(),
+                  [](const auto& a, const auto& b) { return a.second.top() < b.second.top(); });
+        for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+            EXPECT_LE(rows[i].second.bottom(), rows[i + 1].second.top())
+                << "rules " << on << ": row " << i << " overlaps the next";
+        }
+        EXPECT_LE(rows.back().second.bottom(), routing->height()) << "rules " << on;
+    }
+}
+
+// The title of a screen starts at the back arrow in either reading direction: its text lies at
+// the arrow's side of the title's room, not at the far end of the bar.
+TEST_F(SettingsScreenTest, RealWindowTheArabicTitleStandsBesideTheBackArrow) {
+    for (const char* language : {"en", "ar"}) {
+        InterfaceLanguage::set(language);
+        open();
+        ScreenAppBar* bar = m_screen->appBar();
+        auto* title = bar->findChild<TextLabel*>();
+        ASSERT_NE(title, nullptr);
+        const QImage picture = bar->grab().toImage();
+        const QRect room = title->geometry();
+        int first = -1;
+        int last = -1;
+        for (int x = room.left(); x <= room.right(); ++x) {
+            for (int y = room.top(); y <= room.bottom(); ++y) {
+                const QRgb pixel = picture.pixel(x, y);
+                if (qAlpha(pixel) > 128 && qGray(pixel) > 160) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        ASSERT_GE(first, 0) << language << ": no title drawn";
+        const QRect arrow = bar->backButton()->geometry();
+        if (std::string(language) == "ar") {
+            EXPECT_GT(arrow.left(), room.right()) << "the arrow is not at the right";
+            EXPECT_GE(last, room.right() - 4) << "the title stands away from the arrow";
+        } else {
+            EXPECT_LT(arrow.right(), room.left());
+            EXPECT_LE(first, room.left() + 4);
+        }
+    }
+    InterfaceLanguage::set("en");
 }
 
 TEST_F(SettingsScreenTest, SavePopsAndStoresWhileBackStoresNothing) {
@@ -338,7 +462,7 @@ TEST_F(SettingsScreenTest, Screenshots) {
     for (const char* key : {"general", "connection", "routing", "advanced", "configuration"}) {
         m_sections->toggle(key);
     }
-    for (const char* language : {"en", "ar"}) {
+    for (const char* language : {"en", "ar", "zh"}) {
         InterfaceLanguage::set(language);
         open();
         runFor(700ms);  // the sections unfold
@@ -358,6 +482,25 @@ TEST_F(SettingsScreenTest, Screenshots) {
                 break;
             }
         }
+        // The Routing section with the custom rules shown, whole.
+        if (!m_settings->state().routingProxyRule()) {
+            flip("routingProxyRule");
+        }
+        processEvents();
+        scroll->ensureWidgetVisible(m_screen->section("routing"), 0, 0);
+        processEvents();
+        EXPECT_TRUE(m_window->grab().toImage().save(
+            dir + QStringLiteral("/settings_routing_%1.png").arg(QLatin1String(language))));
+        // The language picker over the screen: every row with its code in one column.
+        auto picking = LanguagePickerDialog::openDialog(m_screen, language);
+        processEvents();
+        EXPECT_TRUE(m_window->grab().toImage().save(
+            dir + QStringLiteral("/language_picker_%1.png").arg(QLatin1String(language))));
+        auto* dialog = m_window->findChild<LanguagePickerDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->list()->verticalScrollBar()->isVisible()) << language;
+        dialog->cancelButton()->click();
+        EXPECT_EQ(runTask(std::move(picking)), std::nullopt);
     }
     InterfaceLanguage::set("en");
 }
