@@ -40,21 +40,32 @@ void SwitchButton::onToggled(bool checked) {
 
 void SwitchButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const qreal progress = m_thumb.state() == QAbstractAnimation::Running
                                ? m_thumb.currentValue().toReal()
                                : (isChecked() ? 1.0 : 0.0);
-    const QRectF track(QPointF((width() - trackWidth) / 2.0, (height() - trackHeight) / 2.0),
+    paint(painter, rect(),
+          {.progress = progress,
+           .checked = isChecked(),
+           .enabled = isEnabled(),
+           .focused = hasFocus(),
+           .direction = layoutDirection()});
+}
+
+void SwitchButton::paint(QPainter& painter, const QRectF& area, const Look& look) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(QPointF(area.left() + (area.width() - trackWidth) / 2.0,
+                               area.top() + (area.height() - trackHeight) / 2.0),
                        QSizeF(trackWidth, trackHeight));
     QColor trackColor =
-        QColor::fromRgba(isChecked() ? AppColors::secondAccent : AppColors::switchTrackOff);
-    if (!isEnabled()) {
+        QColor::fromRgba(look.checked ? AppColors::secondAccent : AppColors::switchTrackOff);
+    if (!look.enabled) {
         trackColor.setAlphaF(0.38f);
     }
     painter.setPen(Qt::NoPen);
     painter.setBrush(trackColor);
     painter.drawRoundedRect(track, trackHeight / 2.0, trackHeight / 2.0);
-    if (hasFocus()) {
+    if (look.focused) {
         painter.setPen(QPen(QColor::fromRgba(AppColors::accent), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(track.adjusted(-3, -3, 3, 3), trackHeight / 2.0 + 3,
@@ -62,12 +73,13 @@ void SwitchButton::paintEvent(QPaintEvent*) {
         painter.setPen(Qt::NoPen);
     }
     // The thumb grows from 16 to 24 as it slides to the end.
-    const qreal diameter = 16 + 8 * progress;
+    const qreal diameter = 16 + 8 * look.progress;
     const qreal travel = trackWidth - trackHeight;
-    qreal centre = track.left() + trackHeight / 2.0 + travel * progress;
-    if (layoutDirection() == Qt::RightToLeft) {
+    qreal centre = track.left() + trackHeight / 2.0 + travel * look.progress;
+    if (look.direction == Qt::RightToLeft) {
         centre = track.right() - (centre - track.left());
     }
     painter.setBrush(QColor::fromRgba(AppColors::text));
     painter.drawEllipse(QPointF(centre, track.center().y()), diameter / 2, diameter / 2);
+    painter.restore();
 }

@@ -3,10 +3,11 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QListView>
 #include <QPointer>
-#include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QVBoxLayout>
 
 #include "base/async/spawn_guarded.h"
@@ -19,7 +20,6 @@
 #include "core/repository/database_provider.h"
 #include "core/view/components/bordered_drop_down_button.h"
 #include "core/view/components/country_choices.h"
-#include "core/view/components/country_icon.h"
 #include "core/view/components/raised_button.h"
 #include "core/view/components/screen_app_bar.h"
 #include "core/view/theme/custom_typography.h"
@@ -28,47 +28,14 @@
 #include "feature/settings/geo_data_first_import.h"
 #include "feature/settings/geo_entry_labels.h"
 #include "feature/settings/geo_rule_detail_args.h"
-#include "feature/settings/ui/rule_switch.h"
+#include "feature/settings/ui/geo_entry_list_model.h"
+#include "feature/settings/ui/geo_entry_row_delegate.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 
 namespace {
 
 enum StatePage { waitingPage, messagePage, listPage };
-
-// One entry: its picture and label, its three switches under them; a click beside the switches
-// opens the entry.
-class EntryRow final : public QWidget {
-public:
-    EntryRow(const GeoDatLite& entry, std::function<void()> onClick)
-        : m_onClick(std::move(onClick)) {
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(16, 8, 16, 8);
-        layout->setSpacing(12);
-        layout->addWidget(new CountryIcon(GeoEntryLabels::icon(entry)), 0, Qt::AlignTop);
-        auto* column = new QVBoxLayout;
-        auto* label = new TextLabel(GeoEntryLabels::label(entry, InterfaceLanguage::format()),
-                                    CustomTypography::body100r());
-        label->setMaximumLines(2);
-        column->addWidget(label);
-        m_switches = new QHBoxLayout;
-        column->addLayout(m_switches);
-        layout->addLayout(column, 1);
-        setCursor(Qt::PointingHandCursor);
-    }
-    void addSwitch(RuleSwitch* rule) { m_switches->addWidget(rule); }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            m_onClick();
-        }
-    }
-
-private:
-    std::function<void()> m_onClick;
-    QHBoxLayout* m_switches;
-};
 
 }  // namespace
 
@@ -92,6 +59,10 @@ CountryRulesListScreen::CountryRulesListScreen(Context context, QWidget* parent)
           [this](const std::optional<GeoType>& type) { setGeoType(type); })),
       m_states(new QStackedWidget),
       m_message(new TextLabel(CustomTypography::body50r())),
+      m_model(new GeoEntryListModel([this](const std::string& id) { return m_selection.shown(id); },
+                                    this)),
+      m_delegate(new GeoEntryRowDelegate(this)),
+      m_view(new QListView),
       m_save(new RaisedButton(QString())) {
     auto* appBar = new ScreenAppBar(QString());
     auto* filters = new QHBoxLayout;
@@ -104,19 +75,25 @@ CountryRulesListScreen::CountryRulesListScreen(Context context, QWidget* parent)
     auto* message = new QWidget;
     m_message->setAlignment(Qt::AlignHCenter);
     (new QVBoxLayout(message))->addWidget(m_message, 0, Qt::AlignCenter);
-    auto* rows = new QWidget;
-    m_rowsLayout = new QVBoxLayout(rows);
-    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
-    m_rowsLayout->setSpacing(0);
-    m_rowsLayout->addStretch();
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(rows);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(m_delegate);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setSelectionMode(QAbstractItemView::NoSelection);
+    m_view->setResizeMode(QListView::Adjust);
+    m_view->setMouseTracking(true);
+    m_view->viewport()->setCursor(Qt::PointingHandCursor);
+    // The view's own background would hide the page's.
+    m_view->viewport()->setAutoFillBackground(false);
+    m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    connect(m_delegate, &GeoEntryRowDelegate::switchClicked, this, &CountryRulesListScreen::toggle);
+    connect(m_delegate, &GeoEntryRowDelegate::rowClicked, this, [this](const QModelIndex& index) {
+        spawnGuarded(openDetail(m_model->entries().at(static_cast<std::size_t>(index.row()))));
+    });
     m_states->addWidget(waiting);
     m_states->addWidget(message);
-    m_states->addWidget(scroll);
+    m_states->addWidget(m_view);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +119,7 @@ CountryRulesListScreen::CountryRulesListScreen(Context context, QWidget* parent)
     m_rulesSubscription = m_context.database->routingRuleDao().watchCountryRulesMap().listen(
         [this](const std::map<std::string, RuleType>& stored) {
             m_selection.setStored(stored);
-            refreshSwitches();
+            m_model->rulesChanged();
         });
     m_importSubscription = m_context.firstImport->listen([this](bool) { showState(); });
     m_context.firstImport->ensure();
@@ -191,7 +168,7 @@ void CountryRulesListScreen::watch() {
 
 void CountryRulesListScreen::onEntries(const std::vector<GeoDatLite>& entries) {
     m_entries = entries;
-    showEntries();
+    m_model->setEntries(entries);
     showState();
 }
 
@@ -217,45 +194,43 @@ void CountryRulesListScreen::showState() {
     }
 }
 
-void CountryRulesListScreen::showEntries() {
-    for (QWidget* row : m_rowWidgets) {
-        m_rowsLayout->removeWidget(row);
-        row->deleteLater();
-    }
-    m_rowWidgets.clear();
-    m_shownRows.clear();
-    const auto& texts = InterfaceLanguage::texts();
-    int at = 0;
-    for (const GeoDatLite& entry : m_entries.value_or(std::vector<GeoDatLite>{})) {
-        auto* row = new EntryRow(entry, [this, entry] { spawnGuarded(openDetail(entry)); });
-        ShownRow shown{entry.id, GeoEntryLabels::label(entry, InterfaceLanguage::format()),
-                       new RuleSwitch(texts.block()), new RuleSwitch(texts.bypass()),
-                       new RuleSwitch(texts.proxy())};
-        const std::pair<RuleSwitch*, RuleType> switches[] = {
-            {shown.block, RuleType::countryBlock},
-            {shown.bypass, RuleType::countryBypass},
-            {shown.proxy, RuleType::countryProxy}};
-        for (const auto& [rule, type] : switches) {
-            row->addSwitch(rule);
-            connect(rule, &RuleSwitch::toggled, this, [this, id = entry.id, type = type] {
-                m_selection.toggle(id, type);
-                refreshSwitches();
-            });
-        }
-        m_rowsLayout->insertWidget(at++, row);
-        m_rowWidgets.push_back(row);
-        m_shownRows.push_back(shown);
-    }
-    refreshSwitches();
+void CountryRulesListScreen::toggle(const QModelIndex& index, RuleType type) {
+    m_selection.toggle(m_model->entries().at(static_cast<std::size_t>(index.row())).id, type);
+    m_model->rulesChanged();
 }
 
-void CountryRulesListScreen::refreshSwitches() {
-    for (const ShownRow& row : m_shownRows) {
-        const std::optional<RuleType> shown = m_selection.shown(row.id);
-        row.block->setValue(shown == RuleType::countryBlock);
-        row.bypass->setValue(shown == RuleType::countryBypass);
-        row.proxy->setValue(shown == RuleType::countryProxy);
+std::vector<CountryRulesListScreen::ShownRow> CountryRulesListScreen::rows() const {
+    std::vector<ShownRow> shown;
+    for (const GeoDatLite& entry : m_model->entries()) {
+        shown.push_back({entry.id, GeoEntryLabels::label(entry, InterfaceLanguage::format()),
+                         m_selection.shown(entry.id)});
     }
+    return shown;
+}
+
+QAbstractItemView* CountryRulesListScreen::listView() const {
+    return m_view;
+}
+
+QPoint CountryRulesListScreen::switchPosition(int row, RuleType type) const {
+    const QModelIndex index = m_model->index(row);
+    m_view->scrollTo(index);
+    QStyleOptionViewItem option;
+    option.initFrom(m_view->viewport());
+    option.rect = m_view->visualRect(index);
+    option.font = m_view->font();
+    option.direction = m_view->layoutDirection();
+    return m_delegate->switchCell(option, index, type).center();
+}
+
+QPoint CountryRulesListScreen::rowPosition(int row) const {
+    const QModelIndex index = m_model->index(row);
+    m_view->scrollTo(index);
+    const QRect rect = m_view->visualRect(index);
+    // The picture's corner: beside the label and above the switches.
+    return QStyle::visualRect(m_view->layoutDirection(), rect,
+                              QRect(rect.left() + 20, rect.top() + 20, 1, 1))
+        .topLeft();
 }
 
 QCoro::Task<void> CountryRulesListScreen::openDetail(GeoDatLite entry) {
@@ -310,6 +285,8 @@ void CountryRulesListScreen::retranslate() {
                       {GeoType::ip, GeoEntryLabels::geoTypeLabel(GeoType::ip, texts)},
                       {GeoType::site, GeoEntryLabels::geoTypeLabel(GeoType::site, texts)}});
     m_type->setValue(m_geoType);
+    m_delegate->setSwitchLabels({texts.block(), texts.bypass(), texts.proxy()});
+    m_view->viewport()->update();
     m_save->setText(texts.save());
 }
 

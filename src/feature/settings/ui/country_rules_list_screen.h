@@ -10,6 +10,7 @@
 
 #include "base/state/subscription.h"
 #include "core/model/geo_type.h"
+#include "core/model/rule_type.h"
 #include "core/repository/dao/geo_dat_lite.h"
 #include "core/view/router/route.h"
 #include "feature/settings/country_rule_selection.h"
@@ -19,11 +20,14 @@ class GeoDataFirstImport;
 class Messenger;
 class Navigation;
 class ProviderContainer;
+class GeoEntryListModel;
+class GeoEntryRowDelegate;
+class QAbstractItemView;
 class QLineEdit;
+class QListView;
+class QModelIndex;
 class QStackedWidget;
-class QVBoxLayout;
 class RaisedButton;
-class RuleSwitch;
 class TextLabel;
 template <class T>
 class BorderedDropDownButton;
@@ -31,7 +35,8 @@ template <class T>
 class GlobalKey;
 
 // Every geo entry, searchable and filtered by kind, with block, bypass and proxy switches; Save
-// stores the choices the user changed together.
+// stores the choices the user changed together. The entries (there are thousands) are rows of a
+// view over a model: nothing is made per row, and closing the screen frees them all.
 class CountryRulesListScreen final : public QWidget {
     Q_OBJECT
 
@@ -51,15 +56,19 @@ public:
     QLineEdit* searchField() const { return m_search; }
     void setGeoType(std::optional<GeoType> type);
     RaisedButton* saveButton() const { return m_save; }
-    // The rows shown, each entry's label and its three switches (block, bypass, proxy).
+    // A row shown: the entry's id and label, and the rule its switches show.
     struct ShownRow {
         std::string id;
         QString label;
-        RuleSwitch* block;
-        RuleSwitch* bypass;
-        RuleSwitch* proxy;
+        std::optional<RuleType> rule;
     };
-    const std::vector<ShownRow>& rows() const { return m_shownRows; }
+    std::vector<ShownRow> rows() const;
+    // The list that draws the rows; each row is drawn, none is a widget.
+    QAbstractItemView* listView() const;
+    // Where a click on the list's viewport toggles the row's switch of `type`, and where it
+    // opens the row; the row is scrolled into sight first.
+    QPoint switchPosition(int row, RuleType type) const;
+    QPoint rowPosition(int row) const;
     // Whether the spinner shows (the first result or the import is pending).
     bool isWaiting() const;
     QString message() const;
@@ -71,9 +80,8 @@ protected:
 private:
     void watch();
     void onEntries(const std::vector<GeoDatLite>& entries);
-    void showEntries();
     void showState();
-    void refreshSwitches();
+    void toggle(const QModelIndex& index, RuleType type);
     QCoro::Task<void> openDetail(GeoDatLite entry);
     QCoro::Task<void> save();
     void retranslate();
@@ -88,10 +96,10 @@ private:
     BorderedDropDownButton<std::optional<GeoType>>* m_type;
     QStackedWidget* m_states;
     TextLabel* m_message;
-    QVBoxLayout* m_rowsLayout;
+    GeoEntryListModel* m_model;
+    GeoEntryRowDelegate* m_delegate;
+    QListView* m_view;
     RaisedButton* m_save;
-    std::vector<ShownRow> m_shownRows;
-    std::vector<QWidget*> m_rowWidgets;
     Subscription m_entriesSubscription;
     Subscription m_rulesSubscription;
     Subscription m_importSubscription;

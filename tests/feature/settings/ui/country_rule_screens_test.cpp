@@ -1,8 +1,15 @@
+#include <unistd.h>
+
+#include <iostream>
+
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/navigation/global_key.h"
@@ -10,6 +17,7 @@
 #include "core/navigation/navigation.h"
 #include "core/repository/dao/geo_dat_dao.h"
 #include "core/repository/dao/routing_rule_dao.h"
+#include "core/utils/country.h"
 #include "core/view/components/raised_button.h"
 #include "core/view/view_test_window.h"
 #include "feature/geo_data/geo_dat_repository.h"
@@ -105,6 +113,31 @@ protected:
                                                 .messenger = m_messenger},
                                                m_window.get()));
     }
+    // The row of the entry, as the list shows it now.
+    static std::optional<CountryRulesListScreen::ShownRow> rowOf(const CountryRulesListScreen& list,
+                                                                 const std::string& id) {
+        for (auto& row : list.rows()) {
+            if (row.id == id) {
+                return row;
+            }
+        }
+        return std::nullopt;
+    }
+    static int indexOf(const CountryRulesListScreen& list, const std::string& id) {
+        const auto rows = list.rows();
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].id == id) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    // A click on the switch of the entry's row, as the user gives it.
+    static void clickSwitch(CountryRulesListScreen& list, const std::string& id, RuleType type) {
+        const QPoint at = list.switchPosition(indexOf(list, id), type);
+        QTest::mouseClick(list.listView()->viewport(), Qt::LeftButton, {}, at);
+        processEvents();
+    }
     std::vector<RoutingRule> storedRules() {
         return m_database->routingRuleDao().watchCountryRules().fetch();
     }
@@ -138,12 +171,9 @@ TEST_F(CountryRuleScreensTest, BypassOverAStoredBlockSavesExactlyOneActiveBypass
     addRule(RuleType::countryProxy, "cn-id", false);  // switched off on the rules screen
     auto* list = openList();
     ASSERT_TRUE(runUntil([&] { return list->rows().size() == 3; }));
-    const auto& ir = *std::find_if(list->rows().begin(), list->rows().end(),
-                                   [](const auto& row) { return row.id == "ir-id"; });
-    ASSERT_TRUE(runUntil([&] { return ir.block->value(); }));
-    Q_EMIT ir.bypass->toggled();
-    EXPECT_FALSE(ir.block->value());
-    EXPECT_TRUE(ir.bypass->value());
+    ASSERT_TRUE(runUntil([&] { return rowOf(*list, "ir-id")->rule == RuleType::countryBlock; }));
+    clickSwitch(*list, "ir-id", RuleType::countryBypass);
+    EXPECT_EQ(rowOf(*list, "ir-id")->rule, RuleType::countryBypass);
     list->saveButton()->click();
     ASSERT_TRUE(runUntil([&] { return !m_navigation.pops.isEmpty(); }));
     EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Your changes saved successfully.")});
@@ -165,11 +195,9 @@ TEST_F(CountryRuleScreensTest, BlockTwiceClearsAndSaveDeletesTheRule) {
     addRule(RuleType::countryBlock, "cn-id");
     auto* list = openList();
     ASSERT_TRUE(runUntil([&] { return list->rows().size() == 3; }));
-    const auto& cn = *std::find_if(list->rows().begin(), list->rows().end(),
-                                   [](const auto& row) { return row.id == "cn-id"; });
-    ASSERT_TRUE(runUntil([&] { return cn.block->value(); }));
-    Q_EMIT cn.block->toggled();
-    EXPECT_FALSE(cn.block->value() || cn.bypass->value() || cn.proxy->value());
+    ASSERT_TRUE(runUntil([&] { return rowOf(*list, "cn-id")->rule == RuleType::countryBlock; }));
+    clickSwitch(*list, "cn-id", RuleType::countryBlock);
+    EXPECT_EQ(rowOf(*list, "cn-id")->rule, std::nullopt);
     list->saveButton()->click();
     ASSERT_TRUE(runUntil([&] { return storedRules().empty(); }));
 }
@@ -206,9 +234,9 @@ TEST_F(CountryRuleScreensTest, OnlyASavedDetailChangesThePendingChoice) {
     auto* list = openList();
     ASSERT_TRUE(runUntil([&] { return list->rows().size() == 3; }));
     const std::string id = list->rows()[0].id;
-    Q_EMIT list->rows()[0].block->toggled();
+    clickSwitch(*list, id, RuleType::countryBlock);
     const auto openRow = [&] {
-        QTest::mouseClick(list->rows()[0].block->parentWidget(), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::mouseClick(list->listView()->viewport(), Qt::LeftButton, {}, list->rowPosition(0));
         processEvents();
         processEvents();
     };
@@ -248,6 +276,68 @@ TEST_F(CountryRuleScreensTest, TheRulesScreenListsRulesWithTheirEntries) {
 }  // namespace
 
 namespace {
+
+// What this process holds in memory now, from /proc/self/statm (its second field, in pages).
+std::int64_t residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QList<QByteArray> fields = statm.readAll().simplified().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// The list of every geo entry, a country flag each and many sites, opened, scrolled through and
+// closed ten times: it leaves the memory of the process where it was (within a few MB) and
+// holds no widget per row while it is open.
+TEST_F(CountryRuleScreensTest, RealWindowRuleListGivesItsMemoryBackWhenClosed) {
+    std::vector<GeoDat> rows;
+    for (const Country& country : allCountries()) {
+        rows.push_back(GeoDat{.geoType = GeoType::ip,
+                              .countryType = std::string(country.alpha2),
+                              .remarks = std::string(country.name),
+                              .value = {"192.0.2.0/24"},
+                              .createDate = DateTime::fromSecondsSinceEpoch(1),
+                              .id = "ip-" + std::string(country.alpha2)});
+    }
+    for (int i = 0; i < 1500; ++i) {
+        rows.push_back(GeoDat{.geoType = GeoType::site,
+                              .countryType = "site-" + std::to_string(i),
+                              .value = {"Domain:example.org"},
+                              .createDate = DateTime::fromSecondsSinceEpoch(1),
+                              .id = "site-" + std::to_string(i)});
+    }
+    m_database->geoDatDao().importCategories(rows);
+    const std::size_t total = m_database->geoDatDao().watchSummary(std::nullopt, "").fetch().size();
+    ASSERT_GT(total, rows.size());
+    const auto openScrollAndClose = [&] {
+        auto* list = openList();
+        ASSERT_TRUE(runUntil([&] { return list->rows().size() == total; }, 30s));
+        processEvents();
+        EXPECT_LT(list->findChildren<QWidget*>().size(), 60) << "widgets per row";
+        QScrollBar* bar = list->listView()->verticalScrollBar();
+        for (int at = 0; at < bar->maximum(); at += list->listView()->viewport()->height()) {
+            bar->setValue(at);
+            list->listView()->viewport()->repaint();
+        }
+        delete list;
+        processEvents();
+    };
+    // The first round fills what the run keeps whatever the screen does: the database's page
+    // cache and the glyphs of the fonts.
+    const std::int64_t start = residentBytes();
+    ASSERT_GT(start, 0);
+    openScrollAndClose();
+    const std::int64_t before = residentBytes();
+    for (int round = 0; round < 10; ++round) {
+        openScrollAndClose();
+    }
+    const std::int64_t after = residentBytes();
+    std::cout << "resident: " << start / 1024 << " KiB at the start, " << before / 1024
+              << " KiB after the first round, " << after / 1024 << " KiB after ten more\n";
+    EXPECT_LT(after - before, 4 * 1024 * 1024);
+    EXPECT_LT(before - start, 16 * 1024 * 1024);
+}
 
 // The entry list and the geo download tile while it downloads, in English and Arabic, for a
 // person to look at under test-output/settings.
