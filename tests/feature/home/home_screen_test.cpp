@@ -18,6 +18,7 @@
 #include "core/view/view_test_window.h"
 #include "feature/auth/auth_notifier.h"
 #include "feature/home/home_tab_notifier.h"
+#include "feature/home/ui/home_drawer.h"
 #include "feature/home/ui/main_tab.h"
 #include "feature/profile/ui/profile_tab.h"
 #include "feature/start_button/start_button_picture.h"
@@ -202,13 +203,13 @@ TEST_F(HomeScreenTest, TestStripFollowsTheRun) {
 }
 
 // Without a current server the main tab shows no figures; with one, its place and the
-// connection's numbers, "N/A" for a rate not known yet.
+// connection's numbers, "-" for the rates while not connected and "N/A" for a rate not known yet.
 TEST_F(HomeScreenTest, MainTabShowsTheCurrentServerAndConnection) {
     HomeScreen& home = make(900);
     MainTab& tab = *home.mainTab();
     EXPECT_FALSE(tab.figures()->isVisibleTo(&tab));
     EXPECT_EQ(tab.durationText(), QStringLiteral("00:00:00"));
-    EXPECT_EQ(tab.downloadText(), QStringLiteral("N/A"));
+    EXPECT_EQ(tab.downloadText(), QStringLiteral("-"));
 
     current->setState(CurrentVpnState{.vpn = germanServer()});
     connector->setState(VpnConnectorState{.state = VpnState::started,
@@ -339,6 +340,33 @@ TEST_F(HomeScreenTest, LanLineArrivesAfterTheScreen) {
 // The main tab idle, connecting and connected in English, Arabic and Chinese: no ring, a turning
 // arc, a full ring; the panel stands at the start of the reading direction and the figures follow
 // the connection. Under xvfb-run the pictures are what the X server shows of the window.
+// The drawer in English, Arabic and Chinese, for a person to look at under test-output/home: no
+// entry is cut, a long one takes a second line inside the panel.
+TEST_F(HomeScreenTest, DrawerScreenshots) {
+    const QString dir =
+        QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/home/") + QGuiApplication::platformName();
+    QDir().mkpath(dir);
+    HomeScreen& home = make(800, QStringLiteral("HTTP proxy: 192.168.1.20:10811"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    HomeDrawer* drawer = home.drawer();
+    for (const char* language : {"en", "ar", "zh"}) {
+        InterfaceLanguage::set(language);
+        processEvents();
+        processEvents();
+        for (QPushButton* entry : drawer->entries()) {
+            const QString text = entry->text();
+            EXPECT_GE(entry->height(), entry->heightForWidth(entry->width()))
+                << language << ": " << text.toStdString() << " is cut";
+            const QRect inDrawer(entry->mapTo(drawer, QPoint()), entry->size());
+            EXPECT_TRUE(inDrawer.left() >= 0 && inDrawer.right() < drawer->width())
+                << language << ": " << text.toStdString();
+        }
+        EXPECT_TRUE(drawer->grab().save(
+            dir + QStringLiteral("/drawer_%1.png").arg(QLatin1String(language))));
+    }
+    InterfaceLanguage::set("en");
+}
+
 TEST_F(HomeScreenTest, MainTabScreenshots) {
     const QString dir =
         QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/home/") + QGuiApplication::platformName();

@@ -25,7 +25,8 @@ Vpn storedServer() {
 }  // namespace
 
 // The bottom block over a real connection on the test clock: the duration grows with the clock
-// once the core is up, and the rates are the core's figures for the followed server.
+// once the core is up, and the rates are the core's figures for the followed server while it is
+// connected ("N/A" before the first), "-" once it is stopped.
 TEST(MainTabLiveTest, DurationGrowsOnTheClockAndRatesFollowTheCore) {
     installTheme();
     auto channel = std::make_shared<FakeVpnChannel>();
@@ -63,6 +64,11 @@ TEST(MainTabLiveTest, DurationGrowsOnTheClockAndRatesFollowTheCore) {
     processEvents();
     EXPECT_EQ(tab->downloadText(), QStringLiteral("1.5 KB/s"));
     EXPECT_EQ(tab->uploadText(), QStringLiteral("2.0 KB/s"));
+
+    runTask(connector->stop());
+    processEvents();
+    EXPECT_EQ(tab->downloadText(), QStringLiteral("-"));
+    EXPECT_EQ(tab->uploadText(), QStringLiteral("-"));
 
     delete tab;
     connector.reset();

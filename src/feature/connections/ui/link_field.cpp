@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QToolButton>
@@ -46,6 +47,24 @@ bool overImportLimit(const QString& text) {
     return bytes > limit;
 }
 
+// A clipboard with a sheet on it, drawn here: the icon themes that would name one are not on
+// every desktop, and the style's stand-in is an open folder.
+QIcon pasteIcon() {
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(
+        QPen(QColor::fromRgba(AppColors::text), 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(10, 8, 28, 34), 4, 4);
+    painter.setBrush(QColor::fromRgba(AppColors::text));
+    painter.drawRoundedRect(QRectF(17, 4, 14, 8), 2, 2);
+    painter.drawLine(QPointF(17, 22), QPointF(31, 22));
+    painter.drawLine(QPointF(17, 30), QPointF(27, 30));
+    return QIcon(pixmap);
+}
+
 }  // namespace
 
 LinkField::LinkField(QWidget* parent)
@@ -55,9 +74,7 @@ LinkField::LinkField(QWidget* parent)
       m_clear(iconButton("clear",
                          QIcon::fromTheme(QStringLiteral("edit-clear"),
                                           style()->standardIcon(QStyle::SP_DialogResetButton)))),
-      m_paste(iconButton("paste",
-                         QIcon::fromTheme(QStringLiteral("edit-paste"),
-                                          style()->standardIcon(QStyle::SP_DialogOpenButton)))),
+      m_paste(iconButton("paste", QIcon::fromTheme(QStringLiteral("edit-paste"), pasteIcon()))),
       m_supporting(new TextLabel(CustomTypography::body50r())) {
     setObjectName(QStringLiteral("linkField"));
     m_editor->setObjectName(QStringLiteral("linkEditor"));
@@ -130,6 +147,8 @@ void LinkField::retranslate() {
     const AppLocalizations& texts = InterfaceLanguage::texts();
     m_label->setText(texts.vpnAddressUrl());
     m_editor->setPlaceholderText(texts.vpnAddressUrlHint());
+    m_paste->setToolTip(texts.pasteFromClipboard());
+    m_paste->setAccessibleName(texts.pasteFromClipboard());
     showSupportingText();
 }
 

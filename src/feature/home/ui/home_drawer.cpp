@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -23,6 +25,50 @@ namespace {
 QString literalButtonText(QString text) {
     return text.replace(u'&', QStringLiteral("&&"));
 }
+
+// An entry of the list: a flat button whose text wraps onto further lines where the panel is
+// too narrow for it, as a list tile's title does, instead of being cut off at the edge.
+class DrawerEntry final : public QPushButton {
+public:
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        QStyleOptionButton option = styleOption(width);
+        const QRect text = fontMetrics().boundingRect(
+            QRect(0, 0, qMax(1, textRoom(option)), QWIDGETSIZE_MAX), textFlags(), plainText());
+        return style()
+            ->sizeFromContents(QStyle::CT_PushButton, &option, text.size(), this)
+            .height();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option = styleOption(width());
+        const QString text = plainText();
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(style()->subElementRect(QStyle::SE_PushButtonContents, &option, this),
+                         textFlags(), text);
+    }
+
+private:
+    QStyleOptionButton styleOption(int width) const {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.rect = QRect(0, 0, width, qMax(height(), 1));
+        return option;
+    }
+    int textRoom(const QStyleOptionButton& option) const {
+        return style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+    }
+    // The text as shown: a button's text writes "&" as "&&".
+    QString plainText() const {
+        return QString(text()).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    }
+    // Lines start at the reading direction's side, as the one-line entries do.
+    static int textFlags() { return Qt::AlignLeading | Qt::AlignVCenter | Qt::TextWordWrap; }
+};
 
 }  // namespace
 
@@ -96,8 +142,8 @@ HomeDrawer::HomeDrawer(Actions actions, QString version, QString lanLine, QWidge
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    // The panel has a fixed width: a long entry is cut at its end rather than shifting every
-    // entry sideways under a scroll bar (in right-to-left languages, out of sight).
+    // The panel has a fixed width: a long entry wraps rather than shifting every entry sideways
+    // under a scroll bar (in right-to-left languages, out of sight).
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scroll, 1);
@@ -124,11 +170,13 @@ void HomeDrawer::setLanLine(const QString& line) {
 }
 
 void HomeDrawer::addEntry(std::function<void()> action) {
-    auto* entry = new QPushButton;
+    auto* entry = new DrawerEntry;
     entry->setProperty("variant", QStringLiteral("text"));
     entry->setFlat(true);
     entry->setCursor(Qt::PointingHandCursor);
-    entry->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    entry->setSizePolicy(policy);
     entry->setStyleSheet(QStringLiteral("text-align: left; padding: 12px 16px;"));
     connect(entry, &QPushButton::clicked, this, std::move(action));
     m_list->addWidget(entry);

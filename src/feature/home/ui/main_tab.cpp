@@ -34,6 +34,10 @@ QWidget* panel(TextLabel* caption, TextLabel* value, Qt::Alignment alignment) {
     return box;
 }
 
+QString notMeasured() {
+    return QStringLiteral("-");
+}
+
 QString rateText(const std::optional<double>& bytesPerSecond) {
     return bytesPerSecond ? Utils::parseSpeed(*bytesPerSecond, InterfaceLanguage::format(),
                                               InterfaceLanguage::texts())
@@ -184,8 +188,11 @@ void MainTab::showConnection() {
     const VpnConnectorState& connection = m_connector->state();
     m_startButton->setStatus(StartButtonState::globalState().state().status, connection.state);
     m_duration->setText(QString::fromStdString(connection.durationTime()));
-    m_download->setText(rateText(connection.downStreamSpeed));
-    m_upload->setText(rateText(connection.upStreamSpeed));
+    // Rates are measured only while connected: the last figure of a connection that has ended
+    // (or "0.0 B/s") would claim a measurement that is not there.
+    const bool measured = connection.state == VpnState::started;
+    m_download->setText(measured ? rateText(connection.downStreamSpeed) : notMeasured());
+    m_upload->setText(measured ? rateText(connection.upStreamSpeed) : notMeasured());
 }
 
 bool MainTab::eventFilter(QObject* watched, QEvent* event) {

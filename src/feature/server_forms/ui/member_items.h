@@ -7,10 +7,17 @@
 
 #include "core/view/components/bordered_drop_down_button.h"
 #include "feature/server_forms/transport_choices.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
 
 namespace MemberItems {
 
+// The text of an entry; the members whose wire value is empty (TLS, flow, head type without one)
+// read "none" rather than leaving a blank entry, and still store the empty value.
 inline QString label(std::string_view text) {
+    if (text.empty()) {
+        return InterfaceLanguage::texts().none();
+    }
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
 
+#include "core/view/components/bordered_drop_down.h"
 #include "core/view/theme/light_theme.h"
 #include "core/view/view_test_window.h"
 #include "feature/server_forms/ui/form_screen_test_bed.h"
@@ -28,7 +30,7 @@ struct Shot {
 
 class FormScreenshotTest : public ::testing::Test, public FormScreenTestBed {};
 
-TEST_F(FormScreenshotTest, TheFormOfEachProtocolInEnglishAndPersian) {
+TEST_F(FormScreenshotTest, TheFormOfEachProtocolInFourLanguages) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     installTheme();
     const Shot shots[] = {
@@ -80,7 +82,9 @@ TEST_F(FormScreenshotTest, TheFormOfEachProtocolInEnglishAndPersian) {
          {"secretKey", "presharedKey", "reserved", "localAddress", "mtu"},
          {"network", "security"}},
     };
-    for (const char* language : {"en", "fa"}) {
+    for (const char* language : {"en", "fa", "ar", "zh"}) {
+        const bool rightToLeft =
+            std::string_view(language) == "fa" || std::string_view(language) == "ar";
         InterfaceLanguage::set(language);
         lightTheme().setLanguage(*qApp, language);
         for (const Shot& shot : shots) {
@@ -103,12 +107,17 @@ TEST_F(FormScreenshotTest, TheFormOfEachProtocolInEnglishAndPersian) {
             ASSERT_TRUE(address);
             auto* caption = address->findChild<QLabel*>();
             const QRect onWindow(caption->mapTo(window.get(), QPoint(0, 0)), caption->size());
-            const int start = std::string_view(language) == "fa"
-                                  ? window->width() - onWindow.right()
-                                  : onWindow.left();
+            const int start = rightToLeft ? window->width() - onWindow.right() : onWindow.left();
             EXPECT_LT(start, 60) << where;
-            EXPECT_EQ(window->layoutDirection(),
-                      std::string_view(language) == "fa" ? Qt::RightToLeft : Qt::LeftToRight);
+            EXPECT_EQ(window->layoutDirection(), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+            // A drop-down with a choice shows it in words, "none" included.
+            for (const auto* dropDown : window->findChildren<BorderedDropDown*>()) {
+                if (dropDown->isVisibleTo(window.get()) &&
+                    dropDown->comboBox()->currentIndex() >= 0) {
+                    EXPECT_FALSE(dropDown->comboBox()->currentText().trimmed().isEmpty())
+                        << where << " " << dropDown->objectName().toStdString();
+                }
+            }
             EXPECT_EQ(address->label(), InterfaceLanguage::texts().address());
 
             const QPixmap picture = window->grab();

@@ -9,6 +9,7 @@
 #include "feature/server_forms/ui/form_screen_test_bed.h"
 #include "feature/server_forms/ui/protocol_form_view.h"
 #include "feature/server_forms/ui/reserved_text_form_field.h"
+#include "feature/server_forms/vpn_server_form_specification.h"
 #include "l10n/view/interface_language.h"
 
 namespace {
@@ -92,7 +93,7 @@ TEST_F(VpnServersScreenTest, TheTransportSectionShowsTheControlsOfTheNetworkAndS
                 EXPECT_TRUE(shown(*form, "path")) << where;
                 const char* security = tls == TLSType::reality ? "reality"
                                        : tls == TLSType::tls   ? "tls"
-                                                               : "";
+                                                               : "none";
                 EXPECT_EQ(selection(*form, "tls"), QString::fromLatin1(security)) << where;
                 for (std::size_t i = 0; i < visible.size(); ++i) {
                     EXPECT_EQ(shown(*form, secured[i]), visible[i]) << where << " " << secured[i];
@@ -120,6 +121,32 @@ TEST_F(VpnServersScreenTest, APickedNetworkClearsTheHeadTypeAndItsDropDownStarts
     EXPECT_FALSE(shown(*form, "headType"));
 }
 
+// The members stored as an empty text read "none" in their drop-downs; picking it stores the empty
+// text as before.
+TEST_F(VpnServersScreenTest, NoDropDownHasABlankEntry) {
+    const auto form = screen();
+    pick(*form, "vpnProtocol", QStringLiteral("vless"));
+    pick(*form, "tls", QStringLiteral("tls"));
+    for (const char* name : {"network", "headType", "tls", "fingerprint", "alpn", "flow"}) {
+        auto* dropDown = control<BorderedDropDown>(*form, name);
+        ASSERT_TRUE(dropDown) << name;
+        for (int i = 0; i < dropDown->comboBox()->count(); ++i) {
+            EXPECT_FALSE(dropDown->comboBox()->itemText(i).trimmed().isEmpty()) << name << " " << i;
+        }
+    }
+    pick(*form, "flow", QStringLiteral("none"));
+    EXPECT_EQ(formState<VlessFormState>().flow, VlessFlow::none);
+    pick(*form, "tls", QStringLiteral("none"));
+    EXPECT_EQ(formState<VlessFormState>().tls, TLSType::none);
+    const auto specification = ServerFormSpecification::toSpecification(notifier().state());
+    ASSERT_TRUE(specification);
+    for (const char* key : {"flow", "settingsSecurity"}) {
+        const std::string* stored = specification->find(key);
+        ASSERT_NE(stored, nullptr) << key;
+        EXPECT_EQ(*stored, "") << key;
+    }
+}
+
 TEST_F(VpnServersScreenTest, XhttpShowsAutoForAStoredNoneUntilNoneIsPicked) {
     const auto form = screen();
     notifier().setState({.vpnSpecification = SpecificationMap{
@@ -135,7 +162,7 @@ TEST_F(VpnServersScreenTest, FieldsHiddenByTheSecurityChoiceAreStillSaved) {
     const auto form = screen();
     pick(*form, "vpnProtocol", QStringLiteral("vless"));
     EXPECT_EQ(fieldText(*form, "encryption"), QStringLiteral("none"));
-    EXPECT_EQ(selection(*form, "flow"), QStringLiteral(""));
+    EXPECT_EQ(selection(*form, "flow"), QStringLiteral("none"));
     type(*form, "address", QStringLiteral("198.51.100.20"));
     type(*form, "port", QStringLiteral("443"));
     type(*form, "id", QStringLiteral("uid"));
