@@ -26,6 +26,7 @@
 #include "core/view/components/screen_app_bar.h"
 #include "core/view/theme/custom_typography.h"
 #include "core/view/widgets/text_label.h"
+#include "feature/home/servers/server_tests_running.h"
 #include "feature/home/servers/servers_tab_sections.h"
 #include "feature/home/servers/ui/server_list_model.h"
 #include "feature/home/servers/ui/server_list_view.h"
@@ -79,6 +80,7 @@ Route PersonalVPNsScreen::getRoute(ProviderContainer& container) {
             });
             // The dialogs open over the screen itself.
             screen->m_context.rowActions = ServerRowActions::fromContainer(container, screen);
+            screen->m_list->followTests(container.read(serverTestsRunningProvider));
             return screen;
         }};
 }

@@ -13,6 +13,8 @@
 #include "base/provider/provider_container.h"
 #include "base/provider/read_if_provided.h"
 #include "base/state/qt_listen.h"
+#include "core/navigation/messenger.h"
+#include "core/navigation/navigation_keys.h"
 #include "core/repository/shared_preferences_providers.h"
 #include "core/repository/shared_preferences_repository.h"
 #include "core/view/dialog/dialog_panel.h"
@@ -47,6 +49,12 @@ FastServersDialog* FastServersDialog::create(ProviderContainer& container, Pick 
                 },
             .pick = std::move(pick),
             .debugView = [preferences] { return preferences->isDebugViewMode(); },
+            .noneAnswered =
+                [messenger = container.read(scaffoldMessengerKeyProvider)] {
+                    if (Messenger* shown = messenger->current()) {
+                        shown->showSnackBar(shown->texts().noServerAnswered());
+                    }
+                },
         },
         parent);
 }
@@ -60,6 +68,22 @@ FastServersDialog::FastServersDialog(Context context, QWidget* parent)
 }
 
 void FastServersDialog::onTesterChanged(const SpeedTesterState& state) {
+    if (state.bestVPNServers && state.bestVPNServers->empty() && !isFastServersDialogShown) {
+        // Outside the listener: taking the result back changes the state it reports.
+        QTimer::singleShot(0, this, [this] {
+            const auto& now = m_context.tester->state().bestVPNServers;
+            if (!now || !now->empty()) {
+                return;
+            }
+            if (m_context.clearBestServers) {
+                m_context.clearBestServers();
+            }
+            if (m_context.noneAnswered) {
+                m_context.noneAnswered();
+            }
+        });
+        return;
+    }
     if (!state.bestVPNServers || state.bestVPNServers->empty() || isFastServersDialogShown) {
         return;
     }

@@ -17,7 +17,8 @@ class ProviderContainer;
 
 // Shows nothing itself: when a best-server search publishes servers, it opens a dialog with the
 // fastest few over its window, once per result (`isFastServersDialogShown`). Closing the dialog or
-// picking a server in it takes the result back, so it does not open again for the same result.
+// picking a server in it takes the result back, so it does not open again for the same result. A
+// search that found no live server is told once (`noneAnswered`) and taken back as well.
 class FastServersDialog final : public QWidget {
     Q_OBJECT
 
@@ -32,6 +33,8 @@ public:
         // Makes the picked server the current one, as a pick on the servers tab does.
         Pick pick;
         std::function<bool()> debugView;
+        // Tells the user that the search ended without one server answering.
+        std::function<void()> noneAnswered;
     };
 
     static constexpr std::size_t shownServers = 4;

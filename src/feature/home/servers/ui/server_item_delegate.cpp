@@ -1,8 +1,11 @@
 #include "feature/home/servers/ui/server_item_delegate.h"
 
+#include <utility>
+
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyle>
+#include <QTime>
 
 #include "core/view/theme/app_colors.h"
 #include "core/view/theme/custom_typography.h"
@@ -25,6 +28,17 @@ QPixmap flag(const QString& path) {
         QPixmapCache::insert(path, pixmap);
     }
     return pixmap;
+}
+
+// A quarter-open ring that turns once a second, for as long as the view redraws it.
+void drawSpinner(QPainter& painter, const QRect& box) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(AppColors::accent), 2, Qt::SolidLine, Qt::RoundCap));
+    const int turn = QTime::currentTime().msecsSinceStartOfDay() % 1000;
+    const int start = -turn * 360 / 1000 * 16;
+    painter.drawArc(QRectF(box).adjusted(1, 1, -1, -1), start, 270 * 16);
+    painter.restore();
 }
 
 // Three bars rising to the end of the reading direction.
@@ -52,6 +66,10 @@ QRect ServerItemDelegate::menuButtonRect(const QRect& row, Qt::LayoutDirection d
     const QRect logical(row.right() - margin - menuSize + 1,
                         row.top() + (row.height() - menuSize) / 2, menuSize, menuSize);
     return QStyle::visualRect(direction, row, logical);
+}
+
+void ServerItemDelegate::setUnderTest(std::function<bool(const std::string& id)> underTest) {
+    m_underTest = std::move(underTest);
 }
 
 QSize ServerItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
@@ -118,12 +136,18 @@ void ServerItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             Qt::AlignVCenter | trailing, texts.secondFigure);
         figureEnd -= w + 6;
     }
-    const int figureWidth = figureMetrics.horizontalAdvance(texts.figure);
-    painter->setPen(QColor(AppColors::text));
-    painter->drawText(visual(QRect(figureEnd - figureWidth + 1, figureLine.top(), figureWidth,
-                                   figureLine.height())),
-                      Qt::AlignVCenter | trailing, texts.figure);
-    figureEnd -= figureWidth + 4;
+    if (m_underTest && row->vpn.id && m_underTest(*row->vpn.id)) {
+        const int side = figureLine.height();
+        drawSpinner(*painter, visual(QRect(figureEnd - side + 1, figureLine.top(), side, side)));
+        figureEnd -= side + 4;
+    } else {
+        const int figureWidth = figureMetrics.horizontalAdvance(texts.figure);
+        painter->setPen(QColor(AppColors::text));
+        painter->drawText(visual(QRect(figureEnd - figureWidth + 1, figureLine.top(), figureWidth,
+                                       figureLine.height())),
+                          Qt::AlignVCenter | trailing, texts.figure);
+        figureEnd -= figureWidth + 4;
+    }
     drawSignal(*painter, visual(QRect(figureEnd - 13, figureLine.top() + 2, 13, 14)), direction);
     if (!texts.protocol.isEmpty()) {
         painter->setPen(QColor(AppColors::mutedText));

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include <QStyledItemDelegate>
 
 // Draws one server row: the flag in a 40 × 40 box, the country's name over the city, remark and
 // (in the debug view) owner, and at the end the delay figure and the protocol. Rows of the user's
-// own servers end with a menu button. Mirrored for right-to-left languages.
+// own servers end with a menu button; a row whose server is being tested turns a spinner in place
+// of its figure. Mirrored for right-to-left languages.
 class ServerItemDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -22,6 +24,8 @@ public:
 
     explicit ServerItemDelegate(Options options, QObject* parent = nullptr);
 
+    // Whether the server of an id is being tested now; none: no row is.
+    void setUnderTest(std::function<bool(const std::string& id)> underTest);
     // Where the menu button of a row lies, none when the rows have none.
     QRect menuButtonRect(const QRect& row, Qt::LayoutDirection direction) const;
 
@@ -31,4 +35,5 @@ public:
 
 private:
     Options m_options;
+    std::function<bool(const std::string& id)> m_underTest;
 };

@@ -2,6 +2,10 @@
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
+#include <QTimer>
+
+#include "base/state/qt_listen.h"
+#include "feature/home/servers/server_tests_running.h"
 
 #include "feature/home/servers/ui/server_list_model.h"
 
@@ -32,6 +36,23 @@ ServerListView::ServerListView(ServerItemDelegate::Options options, bool fitRows
 
 QRect ServerListView::menuButtonRect(int row) const {
     return m_delegate->menuButtonRect(visualRect(m_model->index(row)), layoutDirection());
+}
+
+void ServerListView::followTests(std::shared_ptr<ServerTestsRunning> tests) {
+    m_tests = std::move(tests);
+    m_delegate->setUnderTest(
+        [tests = m_tests.get()](const std::string& id) { return tests->contains(id); });
+    m_spin = new QTimer(this);
+    m_spin->setInterval(40);
+    connect(m_spin, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
+    listenWhileAlive(this, *m_tests, [this](const std::set<std::string>& running) {
+        if (running.empty()) {
+            m_spin->stop();
+        } else if (!m_spin->isActive()) {
+            m_spin->start();
+        }
+        viewport()->update();
+    });
 }
 
 void ServerListView::onRowsChanged() {

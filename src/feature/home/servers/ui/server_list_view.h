@@ -1,11 +1,15 @@
 #pragma once
 
+#include <memory>
+
 #include <QListView>
 
 #include "core/repository/dao/vpn_with_status.h"
 #include "feature/home/servers/ui/server_item_delegate.h"
 
 class ServerListModel;
+class ServerTestsRunning;
+class QTimer;
 
 // A list of server rows that draws only the rows in sight, so a thousand rows cost what a few do.
 // Placed in a page that scrolls (`fitRows`), it is as tall as its rows and has no scroll bar of
@@ -20,6 +24,8 @@ public:
     ServerItemDelegate* serverDelegate() const { return m_delegate; }
     // Where the menu button of a row lies, in this view's coordinates.
     QRect menuButtonRect(int row) const;
+    // Rows whose server is under its own test show a spinner, turning while any test runs.
+    void followTests(std::shared_ptr<ServerTestsRunning> tests);
 
 Q_SIGNALS:
     void serverClicked(const VpnWithStatus& server);
@@ -35,4 +41,6 @@ private:
     ServerListModel* m_model;
     ServerItemDelegate* m_delegate;
     bool m_fitRows;
+    std::shared_ptr<ServerTestsRunning> m_tests;
+    QTimer* m_spin = nullptr;
 };

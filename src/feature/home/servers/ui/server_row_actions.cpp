@@ -19,6 +19,7 @@
 #include "core/utils/share_link/own_link_codec_provider.h"
 #include "core/utils/utils.h"
 #include "feature/connections/server_form_type.h"
+#include "feature/home/servers/server_tests_running.h"
 #include "feature/server_forms/vpn_server_form_notifier.h"
 #include "feature/server_forms/vpn_server_form_providers.h"
 #include "feature/speed_tester/speed_tester_notifier.h"
@@ -37,6 +38,29 @@ QString shareMessage(ProviderContainer& container, const Vpn& vpn) {
 void tell(ProviderContainer& container, const QString& text) {
     if (Messenger* messenger = container.read(scaffoldMessengerKeyProvider)->current()) {
         messenger->showSnackBar(text);
+    }
+}
+
+// The row shows a spinner while its server is tested and then the delay stored by the test; a
+// server that did not answer is also told in words.
+QCoro::Task<void> test(ProviderContainer& container, VpnWithStatus row) {
+    const auto running = container.read(serverTestsRunningProvider);
+    const auto tester = container.read(speedTesterNotifierProvider);
+    const std::string id = row.vpn.id.value_or(std::string());
+    running->begin(id);
+    VpnWithStatus tested;
+    try {
+        const auto& sites = Constants::connectionTestUrl();
+        auto testing =
+            tester->testVPNServerDownloadSpeed(std::move(row), sites.front(), 3, 1, true);
+        tested = co_await std::move(testing);
+    } catch (...) {
+        running->end(id);
+        throw;
+    }
+    running->end(id);
+    if (!tested.status || tested.status->yourSpeed.value_or(0) <= 0) {
+        tell(container, InterfaceLanguage::texts().serverTestFailed());
     }
 }
 
@@ -61,12 +85,7 @@ ServerRowMenu::Actions fromContainer(ProviderContainer& container, QWidget* cont
     ProviderContainer* c = &container;
     QPointer<QWidget> over = context;
     return {
-        .test =
-            [c](const VpnWithStatus& row) {
-                const auto& sites = Constants::connectionTestUrl();
-                spawnGuarded(c->read(speedTesterNotifierProvider)
-                                 ->testVPNServerDownloadSpeed(row, sites.front(), 3, 1, true));
-            },
+        .test = [c](const VpnWithStatus& row) { spawnGuarded(test(*c, row)); },
         .qrCode =
             [c, over](const VpnWithStatus& row) {
                 const std::string link = c->read(ownLinkCodecProvider)->serverLink(row.vpn.config);

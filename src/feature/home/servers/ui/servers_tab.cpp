@@ -37,6 +37,7 @@
 #include "feature/connection/current_vpn_notifier.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/servers/last_server_search.h"
+#include "feature/home/servers/server_tests_running.h"
 #include "feature/home/servers/ui/server_list_model.h"
 #include "feature/home/servers/ui/server_list_view.h"
 #include "feature/home/servers/ui/server_row_actions.h"
@@ -136,6 +137,7 @@ ServersTab* ServersTab::create(ProviderContainer& container) {
         .openPersonalList = [c](Pick pick) { PersonalVPNsScreen::toNavigate(*c, std::move(pick)); },
     });
     tab->m_context.rowActions = ServerRowActions::fromContainer(container, tab);
+    tab->m_ownList->followTests(container.read(serverTestsRunningProvider));
     return tab;
 }
 

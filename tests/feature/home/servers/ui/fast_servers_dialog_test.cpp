@@ -47,6 +47,7 @@ protected:
                     },
                 .nextStep = [this] { ++steps; },
                 .pick = [this](const VpnWithStatus& row) { picked.push_back(*row.vpn.id); },
+                .noneAnswered = [this] { ++noneAnswered; },
             },
             window.get());
     }
@@ -81,6 +82,7 @@ protected:
     std::unique_ptr<QWidget> window;
     int clears = 0;
     int steps = 0;
+    int noneAnswered = 0;
     std::vector<std::string> picked;
 };
 
@@ -143,4 +145,22 @@ TEST_F(FastServersDialogTest, NoDialogWhileTheFlagIsSet) {
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(steps, 0);
     EXPECT_EQ(clears, 0);
+}
+
+// A search in which no server answered says so once, opens no dialog and takes the empty result
+// back; a search with servers says nothing of the kind.
+TEST_F(FastServersDialogTest, ASearchWithoutALiveServerIsToldOnce) {
+    publish(0);
+    tester->setState(tester->state().copyWith({.progress = 10}));
+    ASSERT_TRUE(runUntil([this] { return noneAnswered > 0; }));
+    processEvents();
+    EXPECT_EQ(noneAnswered, 1);
+    EXPECT_EQ(clears, 1);
+    EXPECT_FALSE(tester->state().bestVPNServers);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(steps, 0);
+
+    publish(2);
+    ASSERT_TRUE(runUntil([this] { return dialog() != nullptr; }));
+    EXPECT_EQ(noneAnswered, 1);
 }

@@ -1,0 +1,65 @@
+#include "feature/home/servers/ui/server_list_view.h"
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/view/theme/app_colors.h"
+#include "core/view/view_test_window.h"
+#include "feature/home/servers/server_tests_running.h"
+#include "feature/home/servers/ui/server_list_model.h"
+#include "support/event_loop.h"
+
+namespace {
+
+// How many pixels of the accent colour (the spinner's) the row's trailing end shows.
+int accentPixels(ServerListView& view, int row) {
+    const QImage picture = view.viewport()->grab().toImage();
+    const QRect rect = view.visualRect(view.serverModel()->index(row));
+    int count = 0;
+    for (int x = rect.right() - 120; x <= rect.right(); ++x) {
+        for (int y = rect.top(); y <= rect.top() + rect.height() / 2; ++y) {
+            const QColor pixel = picture.pixelColor(x, y);
+            const QColor accent = QColor::fromRgba(AppColors::accent);
+            if (qAbs(pixel.red() - accent.red()) < 30 &&
+                qAbs(pixel.green() - accent.green()) < 30 &&
+                qAbs(pixel.blue() - accent.blue()) < 30) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// A row whose server is under its own test turns a spinner where its figure stands, and shows the
+// figure again when the test has ended; the other rows keep their figures throughout.
+TEST(ServerListView, ARowUnderTestShowsASpinnerUntilTheTestEnds) {
+    installTheme();
+    auto window = makeThemedWindow({600, 400});
+    auto rows = std::make_shared<std::vector<VpnWithStatus>>(2);
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+        (*rows)[i].vpn.id = "server-" + std::to_string(i);
+        (*rows)[i].vpn.country = "de";
+        (*rows)[i].status = VpnStatus{.speed = 120, .status = true};
+    }
+    auto* view = new ServerListView({.ownDelay = true, .menuButton = true}, false, window.get());
+    view->serverModel()->setRows(rows, {&(*rows)[0], &(*rows)[1]});
+    view->setGeometry(window->rect());
+    view->show();
+    auto tests = std::make_shared<ServerTestsRunning>();
+    view->followTests(tests);
+    processEvents();
+    EXPECT_EQ(accentPixels(*view, 1), 0);
+
+    tests->begin("server-1");
+    processEvents();
+    EXPECT_GT(accentPixels(*view, 1), 10);
+    EXPECT_EQ(accentPixels(*view, 0), 0);
+
+    tests->end("server-1");
+    processEvents();
+    EXPECT_EQ(accentPixels(*view, 1), 0);
+}
