@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/utils/share_link/specification_entries.h"
+
 namespace ServerFormSpecification {
 
 namespace {
@@ -213,8 +215,7 @@ public:
         return std::nullopt;
     }
     std::optional<bool> flag(std::string_view key) const {
-        const std::string* value = m_map.find(key);
-        return value ? std::optional<bool>(*value == "true") : std::nullopt;
+        return SpecificationEntries::flag(m_map, key);
     }
     std::optional<TextList> reserved() const {
         const std::string* value = m_map.find("reserved");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -16,7 +17,8 @@ struct KcpSettings {
     KcpHeader header;
     int mtu = 0;
     int readBufferSize = 0;
-    std::string seed;
+    // Left out when there is none: the core takes an empty "seed" for a seed.
+    std::optional<std::string> seed;
     int tti = 0;
     int uplinkCapacity = 0;
     int writeBufferSize = 0;

@@ -209,7 +209,8 @@ void CoreConfigBuilder::prepareOutbound(SpecificationMap& specification, VPNProt
     std::optional<StreamSettings> streamSettings;
     if (protocol == VPNProtocol::vmess || protocol == VPNProtocol::vless ||
         protocol == VPNProtocol::trojan) {
-        streamSettings = proxyStreamSettings(specification, protocol);
+        streamSettings =
+            proxyStreamSettings(specification, protocol, settings && settings->allowInsecure());
     }
     const bool wireGuard = protocol == VPNProtocol::wireguard || protocol == VPNProtocol::warp;
 

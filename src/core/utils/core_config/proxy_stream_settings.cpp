@@ -67,15 +67,16 @@ void addTransportSettings(StreamSettings& stream, const SpecificationMap& specif
             stream.tcpSettings = tcpSettings(specification);
             break;
         case NetworkType::kcp:
-            stream.kcpSettings = KcpSettings{.congestion = false,
-                                             .downlinkCapacity = 100,
-                                             .header = {.type = kcpQuicHeadType(specification)},
-                                             .mtu = 1350,
-                                             .readBufferSize = 1,
-                                             .seed = specification.value("path"),
-                                             .tti = 50,
-                                             .uplinkCapacity = 12,
-                                             .writeBufferSize = 1};
+            stream.kcpSettings =
+                KcpSettings{.congestion = false,
+                            .downlinkCapacity = 100,
+                            .header = {.type = kcpQuicHeadType(specification)},
+                            .mtu = 1350,
+                            .readBufferSize = 1,
+                            .seed = SpecificationEntries::nonEmpty(specification, "path"),
+                            .tti = 50,
+                            .uplinkCapacity = 12,
+                            .writeBufferSize = 1};
             break;
         case NetworkType::ws:
             stream.wsSettings = WsSettings{.headers = {{"Host", specification.value("host")}},
@@ -120,10 +121,13 @@ std::optional<TextList> alpn(const SpecificationMap& specification) {
     return text ? std::optional<TextList>(SpecificationEntries::split(*text, ',')) : std::nullopt;
 }
 
-void addSecuritySettings(StreamSettings& stream, const SpecificationMap& specification) {
+void addSecuritySettings(StreamSettings& stream, const SpecificationMap& specification,
+                         bool defaultAllowInsecure) {
+    const bool allowInsecure =
+        SpecificationEntries::flag(specification, "allowInsecure").value_or(defaultAllowInsecure);
     if (stream.security == TLSType::tls) {
         stream.tlsSettings = TlsSettings{
-            .allowInsecure = specification.value("allowInsecure") == "true",
+            .allowInsecure = allowInsecure,
             .fingerprint = specification.value("fingerprint"),
             .publicKey = specification.value("publicKey"),
             .serverName = serverName(specification),
@@ -134,7 +138,7 @@ void addSecuritySettings(StreamSettings& stream, const SpecificationMap& specifi
         };
     } else if (stream.security == TLSType::reality) {
         stream.realitySettings = RealitySettings{
-            .allowInsecure = specification.value("allowInsecure") == "true",
+            .allowInsecure = allowInsecure,
             .fingerprint =
                 SpecificationEntries::nonEmpty(specification, "fingerprint").value_or("chrome"),
             .publicKey = specification.value("publicKey"),
@@ -148,7 +152,8 @@ void addSecuritySettings(StreamSettings& stream, const SpecificationMap& specifi
 
 }  // namespace
 
-StreamSettings proxyStreamSettings(SpecificationMap& specification, VPNProtocol protocol) {
+StreamSettings proxyStreamSettings(SpecificationMap& specification, VPNProtocol protocol,
+                                   bool defaultAllowInsecure) {
     std::string securityText = specification.value("settingsSecurity");
     if (protocol == VPNProtocol::trojan && securityText.empty()) {
         specification.set("settingsSecurity", "tls");
@@ -173,6 +178,6 @@ StreamSettings proxyStreamSettings(SpecificationMap& specification, VPNProtocol 
                                             : TLSType::none,
     };
     addTransportSettings(stream, specification, defaultXhttpMode);
-    addSecuritySettings(stream, specification);
+    addSecuritySettings(stream, specification, defaultAllowInsecure);
     return stream;
 }

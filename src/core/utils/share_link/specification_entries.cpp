@@ -12,6 +12,14 @@ std::optional<std::string> nonEmpty(const SpecificationMap& specification, std::
     return value && !value->empty() ? std::optional<std::string>(*value) : std::nullopt;
 }
 
+std::optional<bool> flag(const SpecificationMap& specification, std::string_view key) {
+    const auto value = nonEmpty(specification, key);
+    if (!value) {
+        return std::nullopt;
+    }
+    return *value == "true" || *value == "1";
+}
+
 std::vector<std::string> split(std::string_view text, char separator) {
     std::vector<std::string> parts;
     while (true) {

@@ -127,7 +127,7 @@ TEST(CoreConfigBuilder, NetworkMappingTable) {
          R"({"network":"grpc","security":"","grpcSettings":{"multiMode":false,"serviceName":""}})"},
         {{{"network", "mkcp"}, {"type", "bogus"}},
          R"({"network":"kcp","security":"","kcpSettings":{"congestion":false,"downlinkCapacity":100,)"
-         R"("header":{"type":"none"},"mtu":1350,"readBufferSize":1,"seed":"","tti":50,)"
+         R"("header":{"type":"none"},"mtu":1350,"readBufferSize":1,"tti":50,)"
          R"("uplinkCapacity":12,"writeBufferSize":1}})"},
         {{{"network", "quic"}, {"type", "wechat-video"}, {"host", "none"}, {"path", "k"}},
          R"({"network":"quic","security":"","quicSettings":{"header":{"type":"wechat-video"},"key":"k","security":"none"}})"},
@@ -188,6 +188,37 @@ TEST(CoreConfigBuilder, SecuritySettings) {
     }
     EXPECT_EQ(streamSettings({{"settingsSecurity", "xtls"}}),
               R"({"network":"tcp","security":"","tcpSettings":{"header":{"type":"none"}}})");
+}
+
+TEST(CoreConfigBuilder, AllowInsecureTakesBothLinkFormsAndTheSettingWhereTheLinkIsSilent) {
+    struct Case {
+        std::optional<std::string> link;
+        bool setting;
+        bool allowInsecure;
+    } cases[] = {
+        {"true", false, true},        {"1", false, true},         {"false", true, false},
+        {"0", true, false},           {"TRUE", false, false},     {"yes", true, false},
+        {std::nullopt, false, false}, {std::nullopt, true, true}, {"", true, true},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        SpecificationMap specification = vlessMap({{"settingsSecurity", "tls"}});
+        if (c.link) {
+            specification.set("allowInsecure", *c.link);
+        }
+        const SettingsState settings = SettingsState().copyWith({.allowInsecure = c.setting});
+        CoreConfigBuilder builder;
+        builder.prepareOutbound(specification, VPNProtocol::vless, &settings);
+        const Json outbound = toJson(builder.outbounds().front());
+        EXPECT_EQ(outbound["streamSettings"]["tlsSettings"]["allowInsecure"], c.allowInsecure)
+            << c.link.value_or("(absent)") << " with the setting " << c.setting;
+    }
+    // Without TLS the setting writes nothing.
+    const SettingsState insecure = SettingsState().copyWith({.allowInsecure = true});
+    CoreConfigBuilder builder;
+    SpecificationMap plain = vlessMap();
+    builder.prepareOutbound(plain, VPNProtocol::vless, &insecure);
+    EXPECT_FALSE(toJson(builder.outbounds().front())["streamSettings"].contains("tlsSettings"));
 }
 
 TEST(CoreConfigBuilder, ServerSettingsByProtocol) {
