@@ -65,6 +65,15 @@ std::string endpoint(const Vpn& vpn) {
     return vpn.ip + ":" + std::to_string(vpn.port);
 }
 
+// A specification that does not read is left to the measurement, which reports it.
+bool listensOnUdpOnly(const Vpn& vpn) {
+    try {
+        return VpnConfig::fromJson(vpn.config).runsOverUdp();
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
 std::string delayText(std::int64_t delay) {
     return std::to_string(delay) + " ms";
 }
@@ -278,13 +287,18 @@ QCoro::Task<SpeedTesterNotifier::SpeedTestOutcome> SpeedTesterNotifier::runSpeed
     std::exception_ptr failure;
     SpeedTestOutcome outcome;
     try {
-        auto connecting = socketConnectTime(vpn.ip, vpn.port);
-        const std::int64_t connectTime = co_await std::move(connecting);
-        log().fine("SpeedTest-Telnet: " + endpoint(vpn) + " = " + delayText(connectTime));
-        row.error = "Telnet: " + vpn.ip + " - " + delayText(connectTime);
-        if (connectTime < 0) {
-            keepRow(row);
-            co_return SpeedTestOutcome{};
+        if (listensOnUdpOnly(vpn)) {
+            // An mKCP or QUIC server never accepts a TCP connection; the measurement decides.
+            log().fine("SpeedTest-Telnet: " + endpoint(vpn) + " skipped for a UDP transport");
+        } else {
+            auto connecting = socketConnectTime(vpn.ip, vpn.port);
+            const std::int64_t connectTime = co_await std::move(connecting);
+            log().fine("SpeedTest-Telnet: " + endpoint(vpn) + " = " + delayText(connectTime));
+            row.error = "Telnet: " + vpn.ip + " - " + delayText(connectTime);
+            if (connectTime < 0) {
+                keepRow(row);
+                co_return SpeedTestOutcome{};
+            }
         }
         row.telnet = true;
 

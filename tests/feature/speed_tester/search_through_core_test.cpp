@@ -5,20 +5,24 @@
 #include <string>
 #include <vector>
 
+#include "core/assets/constants.h"
 #include "core/repository/dao/subscription_dao.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/utils/share_link/vpn_config.h"
 #include "feature/speed_tester/speed_tester_notifier.h"
 #include "support/event_loop.h"
+#include "support/proxy_core/child_process.h"
 #include "support/proxy_core/loopback.h"
 #include "support/proxy_core/socks5_server.h"
+#include "support/proxy_core/v2ray_core.h"
 
 #include "real_core_measurements.h"
 #include "speed_tester_test_bed.h"
 
 // The search through the real core host and Debian's v2ray: a live SOCKS server on 127.0.0.1, a
 // port where nobody listens, and a REALITY server, which this core would carry unencrypted and
-// the host therefore refuses. The check site is a local web server.
+// the host therefore refuses; and servers on QUIC and mKCP, which listen on UDP only. The check
+// site is a local web server.
 
 namespace {
 
@@ -114,6 +118,64 @@ TEST_F(SearchThroughCoreTest, SortingDeletesTheDeadServerButKeepsTheRefusedOne) 
     EXPECT_GT(m_bed.statusOf("live")->yourSpeed.value_or(0), 0);
     EXPECT_FALSE(m_bed.statusOf("reality")->yourSpeed);
     EXPECT_EQ(m_notifier->state().yourVPNClicked, std::optional(false));
+}
+
+// Servers whose transport listens on UDP only never take a TCP connection: the server test judges
+// them by the delay measured through the core.
+TEST_F(SearchThroughCoreTest, QuicAndMkcpServersPassTheServerTest) {
+    const struct {
+        const char* network;
+        Json serverStream;
+        Json specification;
+    } cases[] = {
+        {"quic",
+         {{"network", "quic"},
+          {"quicSettings", {{"security", "none"}, {"key", ""}, {"header", {{"type", "none"}}}}}},
+         {{"network", "quic"}, {"host", "none"}, {"type", "none"}}},
+        {"kcp",
+         {{"network", "kcp"}, {"kcpSettings", {{"header", {{"type", "none"}}}}}},
+         {{"network", "kcp"}, {"type", "none"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.network);
+        const std::uint16_t port = freeLoopbackPort();
+        const Json server{
+            {"log", {{"loglevel", "warning"}}},
+            {"inbounds",
+             Json::array({Json{
+                 {"listen", "127.0.0.1"},
+                 {"port", port},
+                 {"protocol", "vmess"},
+                 {"settings", {{"clients", Json::array({Json{{"id", uuid}, {"alterId", 0}}})}}},
+                 {"streamSettings", c.serverStream}}})}};
+        Json withOutbound = server;
+        withOutbound["outbounds"] = Json::array({Json{{"protocol", "freedom"}}});
+        const auto core = V2RayCore::start(withOutbound.dump());
+        // Nothing to wait for on TCP: give the core its start.
+        runFor(500ms);
+        ASSERT_TRUE(core->isRunning()) << core->output().toStdString();
+
+        Json specification{{"protocol", "vmess"},
+                           {"address", "127.0.0.1"},
+                           {"port", std::to_string(port)},
+                           {"id", uuid},
+                           {"alterId", "0"}};
+        specification.update(c.specification);
+        const Vpn vpn{.ip = "127.0.0.1",
+                      .port = port,
+                      .country = "de",
+                      .config = specification.dump(),
+                      .id = std::string("udp-") + c.network,
+                      .protocol = VPNProtocol::vmess};
+        m_bed.database().vpnDao().upsert(vpn);
+        const std::int64_t delay =
+            runTask(m_notifier->speedTest(vpn, 8, 8, Constants::connectionTestUrl().front()), 40s);
+        EXPECT_GT(delay, 0) << core->output().toStdString();
+        const auto row = m_bed.testRowOf(*vpn.id);
+        ASSERT_TRUE(row);
+        EXPECT_TRUE(row->telnet);
+        EXPECT_TRUE(row->siteChecker) << row->error.value_or("");
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/utils/share_link/vpn_config.h"
 
 #include "base/text/utf16.h"
+#include "core/utils/share_link/vpn_value_normalizers.h"
 
 namespace {
 
@@ -61,6 +62,16 @@ VpnConfig VpnConfig::fromJson(std::string_view text) {
 
 std::string VpnConfig::vpnSpecificationString() const {
     return m_vpnSpecification.toJsonText();
+}
+
+bool VpnConfig::runsOverUdp() const {
+    if (m_protocol != VPNProtocol::vmess && m_protocol != VPNProtocol::vless &&
+        m_protocol != VPNProtocol::trojan) {
+        return false;
+    }
+    const std::string network =
+        VpnValueNormalizers::normalizeNetwork(m_vpnSpecification.value("network"));
+    return network == "kcp" || network == "quic";
 }
 
 std::optional<std::string> VpnConfig::remark() const {

@@ -46,6 +46,9 @@ public:
 
     // The map as compact JSON text, in its order: what a server record stores.
     std::string vpnSpecificationString() const;
+    // Whether the server's transport is mKCP or QUIC, which listen on UDP only: a TCP connect to
+    // its port says nothing about it.
+    bool runsOverUdp() const;
     // The "ps" entry cut to 80 UTF-16 units (never inside a surrogate pair); nothing without one.
     std::optional<std::string> remark() const;
 
