@@ -53,9 +53,10 @@ StartupServices productionStartupServices(std::shared_ptr<AppLinks> appLinks) {
                                     std::string(BuildSettings::updateInfoUrls[1])},
                       .osKey = std::string(BuildSettings::updateOsKey)},
         .createVpnChannel =
-            [](const CoreAccess& access) {
+            [](const CoreAccess& access, std::shared_ptr<AlternativeServers> alternatives) {
                 return PlatformFactory::createVpnChannel(
-                    access, Constants::connectionTestUrl().front().domainName);
+                    access, Constants::connectionTestUrl().front().domainName,
+                    std::move(alternatives));
             },
         .runningCorePort = NativeAppCore::runningCorePortFromEnvironment(),
         .databaseKey = std::string(BuildSettings::databaseKey),

@@ -38,6 +38,7 @@
 #include "core/view/theme/light_theme.h"
 #include "feature/app/desktop_app_manager.h"
 #include "feature/app_update/app_updater_notifier.h"
+#include "feature/connection/connection_providers.h"
 #include "feature/connection/custom_proxy_manager.h"
 #include "feature/connection/reporting_proxy_manager.h"
 #include "feature/developer/auth_debug_portal_notifier.h"
@@ -339,8 +340,8 @@ void Startup::buildContainer(const QString& applicationSupportPath,
                                                 m_services.databaseKey, std::move(tellFileKept)));
     c.overrideWith(vpnChannelProvider, [this, create = m_services.createVpnChannel](
                                            ProviderContainer& container) {
-        m_gatedChannel = std::make_shared<DataFilesGatedChannel>(
-            std::shared_ptr<VpnChannel>(create(*container.read(coreAccessProvider))));
+        m_gatedChannel = std::make_shared<DataFilesGatedChannel>(std::shared_ptr<VpnChannel>(create(
+            *container.read(coreAccessProvider), container.read(alternativeServersProvider))));
         if (m_dataFilesInPlace) {
             m_gatedChannel->open();
         }

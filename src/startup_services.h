@@ -36,6 +36,7 @@
 #include "feature/connection/custom_proxy_manager.h"
 #include "feature/developer/port_owner_finder.h"
 #include "feature/developer/process_killer.h"
+#include "shared_channel/alternative_servers.h"
 #include "shared_channel/core_access.h"
 #include "shared_channel/native_app_core.h"
 #include "shared_channel/vpn_channel.h"
@@ -82,8 +83,11 @@ struct StartupServices {
     // Where the update file is published and which of its entries is this system's (build
     // settings).
     AppUpdaterNotifier::Options appUpdate;
-    // The native core's channel, for this run's token.
-    std::function<std::unique_ptr<VpnChannel>(const CoreAccess& access)> createVpnChannel;
+    // The native core's channel, for this run's token; a lost connection with automatic switching
+    // finds other servers through `alternatives`.
+    std::function<std::unique_ptr<VpnChannel>(const CoreAccess& access,
+                                              std::shared_ptr<AlternativeServers> alternatives)>
+        createVpnChannel;
     NativeAppCore::PortSearch findFreeCorePort = NativeAppCore::firstFreeCorePort;
     // The port of a core that already runs (NativeAppCore::portVariable), when one is named.
     std::optional<std::string> runningCorePort;

@@ -51,6 +51,7 @@ public:
     virtual QString about() const = 0;
     virtual QString connected() const = 0;
     virtual QString connectingToTheFastestVPN() const = 0;
+    virtual QString connectionLost() const = 0;
     virtual QString download() const = 0;
     virtual QString downloadSpeedTest() const = 0;
     // arg: progress of the fastest-server search on the home screen, 0 to 100
@@ -124,6 +125,7 @@ public:
     virtual QString unitMps() const = 0;
 
     // Adding and importing servers
+    virtual QString addedServersCoreCannotRun() const = 0;
     virtual QString checkYourInternetAndVpn() const = 0;
     virtual QString chooseProtocol() const = 0;
     virtual QString httpUrlUnreachable() const = 0;
@@ -223,6 +225,7 @@ public:
     virtual QString downloadGeoipAssetsHint() const = 0;
     virtual QString enableFakeDNS() const = 0;
     virtual QString enableFakeDNSHint() const = 0;
+    virtual QString enableFakeDNSUnavailable() const = 0;
     virtual QString enableLocalDNS() const = 0;
     virtual QString enableLocalDNSHint() const = 0;
     virtual QString enableMux() const = 0;
@@ -283,6 +286,7 @@ public:
     virtual QString tlsFragmentSleepHint() const = 0;
     virtual QString udpForwarding() const = 0;
     virtual QString udpForwardingHint() const = 0;
+    virtual QString udpForwardingUnavailable() const = 0;
     virtual QString udpGateway() const = 0;
     virtual QString udpGateWayHint() const = 0;
     virtual QString vpn() const = 0;

@@ -34,8 +34,9 @@ std::unique_ptr<DeviceInformation> PlatformFactory::createDeviceInformation() {
     return std::make_unique<LinuxDeviceInformation>();
 }
 
-std::unique_ptr<VpnChannel> PlatformFactory::createVpnChannel(const CoreAccess& access,
-                                                              std::string defaultMeasurementUrl) {
+std::unique_ptr<VpnChannel> PlatformFactory::createVpnChannel(
+    const CoreAccess& access, std::string defaultMeasurementUrl,
+    std::shared_ptr<AlternativeServers> alternatives) {
     const auto programs = CorePrograms::locate();
     std::optional<bool> forcedAdmin;
     if (qEnvironmentVariableIsSet(CoreHostOptions::forcedAdminVariable)) {
@@ -46,6 +47,7 @@ std::unique_ptr<VpnChannel> PlatformFactory::createVpnChannel(const CoreAccess& 
         .token = access.token,
         .coreProgram = programs.core,
         .defaultMeasurementUrl = std::move(defaultMeasurementUrl),
+        .alternatives = std::move(alternatives),
         .forcedAdmin = forcedAdmin,
     });
 }

@@ -16,6 +16,7 @@
 #include "feature/connection/custom_proxy_manager.h"
 #include "feature/developer/port_owner_finder.h"
 #include "feature/developer/process_killer.h"
+#include "shared_channel/alternative_servers.h"
 #include "shared_channel/core_access.h"
 #include "shared_channel/vpn_channel.h"
 
@@ -33,9 +34,12 @@ public:
     static std::unique_ptr<DeviceIdentifier> createDeviceIdentifier();
     static std::unique_ptr<ApplicationFolders> createApplicationFolders();
     // The native core's channel: the core host with the proxy core program it finds. The access
-    // holds the run's token; a measurement without an address fetches `defaultMeasurementUrl`.
-    static std::unique_ptr<VpnChannel> createVpnChannel(const CoreAccess& access,
-                                                        std::string defaultMeasurementUrl);
+    // holds the run's token; a measurement without an address fetches `defaultMeasurementUrl`,
+    // which is also the check site of a connection; a lost connection with automatic switching
+    // finds other servers through `alternatives`.
+    static std::unique_ptr<VpnChannel> createVpnChannel(
+        const CoreAccess& access, std::string defaultMeasurementUrl,
+        std::shared_ptr<AlternativeServers> alternatives = nullptr);
     // Windows: the store's review page of the listing `storeProductId`; elsewhere `makerPage`.
     static std::unique_ptr<StoreReviewService> createStoreReviewService(
         const QString& makerPage, const QString& storeProductId);

@@ -50,6 +50,7 @@
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/fake_device_identifier.h"
 #include "platform/linux/standard_application_folders.h"
+#include "platform/platform_factory.h"
 #include "production_startup_services.h"
 #include "startup.h"
 #include "support/desktop_keyfile.h"
@@ -134,6 +135,7 @@ protected:
         ASSERT_TRUE(waitUntilListening(serverPort)) << m_server->output().toStdString();
         m_link = vmessLink(serverPort);
         m_web.setDefaultReply(FakeHttpServer::Reply::text(200, QByteArray(512 * 1024, 'x')));
+        m_web.setReply(QStringLiteral("/check"), FakeHttpServer::Reply::text(204, QByteArray()));
 
         // A run started by another test of this program keeps the data folder and the desktop
         // it was given (its own test environment has pointed the configuration elsewhere).
@@ -167,6 +169,13 @@ protected:
             auto tray = std::make_unique<RecordingTray>();
             m_tray = tray.get();
             return tray;
+        };
+        // The check site that says traffic passes: the loopback web server, reached through the
+        // server like any page.
+        services.createVpnChannel = [check = m_web.url(QStringLiteral("/check")).toStdString()](
+                                        const CoreAccess& access,
+                                        std::shared_ptr<AlternativeServers> alternatives) {
+            return PlatformFactory::createVpnChannel(access, check, std::move(alternatives));
         };
         services.createConnectivity = [] { return std::make_unique<FakeConnectivity>(); };
         services.createDataProtection = [] { return std::make_unique<FakeDataProtection>(); };

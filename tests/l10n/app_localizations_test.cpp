@@ -37,7 +37,7 @@ QString capitalised(QString word) {
 }  // namespace
 
 TEST(AppLocalizations, EveryCatalogueIsCompiledWithEveryText) {
-    EXPECT_EQ(appLocalizationsAccessors().size(), 310u);
+    EXPECT_EQ(appLocalizationsAccessors().size(), 314u);
     EXPECT_EQ(appLocalizationsMethods().size(), 9u);
     std::set<std::string> catalogues;
     for (const auto& file : std::filesystem::directory_iterator(SKARNELIO_L10N_CATALOG_DIR)) {
@@ -53,7 +53,7 @@ TEST(AppLocalizations, EveryCatalogueIsCompiledWithEveryText) {
         const auto catalog =
             readCatalog(std::filesystem::path(SKARNELIO_L10N_CATALOG_DIR) / (code + ".json"));
         const auto table = lookupAppLocalizations(code);
-        EXPECT_EQ(catalog.entries.size(), 319u) << code;
+        EXPECT_EQ(catalog.entries.size(), 323u) << code;
         for (const auto& [key, get] : appLocalizationsAccessors()) {
             ASSERT_TRUE(catalog.find(key)) << code << " " << key;
             EXPECT_EQ(((*table).*get)(), QString::fromStdString(*catalog.find(key)))

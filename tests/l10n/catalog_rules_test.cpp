@@ -65,7 +65,7 @@ std::string joined(const std::vector<std::string>& problems) {
 }  // namespace
 
 TEST(CatalogRules, EnglishAndAWellFormedTranslationOfEveryLanguagePass) {
-    EXPECT_EQ(english().entries.size(), 319u);
+    EXPECT_EQ(english().entries.size(), 323u);
     EXPECT_EQ(joined(CatalogRules::check(english(), english())), "");
     for (const auto code : CatalogRules::languageCodes()) {
         if (code != "en") {
@@ -210,7 +210,7 @@ TEST(CatalogRules, TheReferenceMustHoldTheKeysTheRulesName) {
 
 TEST(Catalog, ReadsOneFlatObjectOfTextsOnly) {
     const auto catalog = parseCatalog("de", R"({"save": "Speichern", "yes": "Ja \"!\"\n"})");
-    ASSERT_EQ(catalog.entries.size(), 319u);
+    ASSERT_EQ(catalog.entries.size(), 323u);
     EXPECT_EQ(catalog.entries[1].key, "yes");
     EXPECT_EQ(catalog.entries[1].text, "Ja \"!\"\n");
     EXPECT_EQ(*catalog.find("save"), "Speichern");

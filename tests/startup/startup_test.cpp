@@ -136,7 +136,7 @@ protected:
             .createAdvertising = [r](std::string,
                                      std::shared_ptr<SharedPreferences>) { return r->advertising; },
             .createVpnChannel =
-                [this, r](const CoreAccess&) {
+                [this, r](const CoreAccess&, std::shared_ptr<AlternativeServers>) {
                     auto channel = std::make_unique<FakeVpnChannel>();
                     if (coreFailure) {
                         channel->setFailure("initializeCore", *coreFailure);

@@ -4,6 +4,8 @@
 #include "base/provider/read_if_provided.h"
 #include "core/app/package_info.h"
 #include "core/app/vpn_connection_status_notifier.h"
+#include "core/navigation/navigation_keys.h"
+#include "core/repository/dao/vpn_dao.h"
 #include "core/repository/database_provider.h"
 #include "core/repository/http_repository_providers.h"
 #include "core/repository/shared_preferences_providers.h"
@@ -12,6 +14,8 @@
 #include "core/utils/device_information_provider.h"
 #include "core/utils/dns_resolver_provider.h"
 #include "core/utils/utils.h"
+#include "feature/connection/user_server_alternatives.h"
+#include "feature/settings/settings_notifier.h"
 #include "shared_channel/native_core_providers.h"
 
 namespace {
@@ -42,6 +46,13 @@ const Provider<VpnConnectorNotifier> vpnConnectorNotifier{
                 },
             .trackEvent = [http](Json event) { spawnGuarded(push(http, std::move(event))); },
             .crashReporter = readIfProvided(container, crashReporterProvider),
+            .reportStartFailure =
+                [messenger =
+                     container.read(scaffoldMessengerKeyProvider)](const std::string& reason) {
+                    if (Messenger* shown = messenger->current()) {
+                        shown->showSnackBar(QString::fromStdString(reason));
+                    }
+                },
             .appVersion = container.read(packageInfoProvider)->version,
         });
     }};
@@ -65,5 +76,24 @@ const Provider<CurrentVpnNotifier> currentVpnNotifier{
                     return socket->listenToVariables(std::move(listener));
                 },
             .sharedStorage = container.read(sharedStorageNotifierProvider),
+        });
+    }};
+
+const Provider<AlternativeServers> alternativeServersProvider{
+    "alternativeServersProvider", [](ProviderContainer& container) {
+        // Read at each question: the native core is made before the settings are.
+        return std::make_shared<UserServerAlternatives>(UserServerAlternatives::Dependencies{
+            .servers =
+                [&container] {
+                    return container.read(databaseProvider)
+                        ->vpnDao()
+                        .watchActiveVpnsWithYourStatus()
+                        .fetch();
+                },
+            .settings = [&container] { return container.read(settingsNotifierProvider)->state(); },
+            .countryRules =
+                [&container] {
+                    return container.read(geoDatRepositoryProvider)->loadActiveCountryRules();
+                },
         });
     }};

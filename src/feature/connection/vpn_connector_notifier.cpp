@@ -152,7 +152,9 @@ QCoro::Task<bool> VpnConnectorNotifier::start(CurrentVpnState current, SettingsS
     const auto channel = m_dependencies.channel;
     m_startRunningSince = m_clock.now();
     m_startStoppedAt = std::chrono::milliseconds(0);
-    change({.state = VpnState::starting, .socksPort = settings.socksProxyPort()});
+    change({.state = VpnState::starting,
+            .socksPort = settings.socksProxyPort(),
+            .connectionLost = false});
     const auto geoData = m_dependencies.geoData;
     auto loading = geoData->loadActiveCountryRules();
     const GeoCountryRules rules = co_await std::move(loading);
@@ -191,6 +193,9 @@ QCoro::Task<bool> VpnConnectorNotifier::start(CurrentVpnState current, SettingsS
         started = true;
     } catch (const ChannelError& error) {
         logText = failureText("start VPN", error);
+        if (m_dependencies.reportStartFailure) {
+            m_dependencies.reportStartFailure(error.what());
+        }
     }
     if (!alive) {
         co_return true;
@@ -239,7 +244,7 @@ QCoro::Task<void> VpnConnectorNotifier::stop() {
     }
     m_proxyPort.reset();
     m_systemProxySet = false;
-    change({.state = VpnState::stopped});
+    change({.state = VpnState::stopped, .connectionLost = false});
     co_await clearState();
     log().fine(logText);
 }
@@ -259,6 +264,7 @@ QCoro::Task<bool> VpnConnectorNotifier::isConnected() {
     const QPointer<QObject> alive = &m_context;
     const PollMark mark(alive, m_polling);
     bool connected = false;
+    bool reportedLost = false;
     try {
         if (startStopwatchElapsed() < startGrace && state().state == VpnState::starting) {
             auto asking = invokeConnectedVpn();
@@ -280,6 +286,7 @@ QCoro::Task<bool> VpnConnectorNotifier::isConnected() {
             co_return false;
         }
         connected = answer == "connected";
+        reportedLost = answer == "lost";
     } catch (const ChannelError& error) {
         log().fine(failureText("poll VPN", error));
         if (!alive) {
@@ -291,7 +298,7 @@ QCoro::Task<bool> VpnConnectorNotifier::isConnected() {
         if (before == VpnState::stopped || before == VpnState::starting) {
             trackConnectionEvent(true);
         }
-        change({.state = VpnState::started});
+        change({.state = VpnState::started, .connectionLost = false});
         if (!state().notificationId) {
             const std::int64_t id = m_dependencies.drawNotificationId();
             m_dependencies.preferences->setLastNotificationId(id);
@@ -303,7 +310,11 @@ QCoro::Task<bool> VpnConnectorNotifier::isConnected() {
             m_dependencies.preferences->setLastVPNConnectionDate(now.millisecondsSinceEpoch());
         }
     } else {
-        change({.state = VpnState::stopped});
+        // A stop on its way is the user's, not a loss.
+        const VpnState before = state().state;
+        const bool lost = before != VpnState::stopping &&
+                          (state().connectionLost || reportedLost || before == VpnState::started);
+        change({.state = VpnState::stopped, .connectionLost = lost});
         co_await clearState();
         if (!alive) {
             co_return false;

@@ -32,7 +32,9 @@ class CrashReporter;
 // The one connection through the native core: starts and stops it, asks the core every 2 s
 // whether it is connected and moves the state by the answer, follows the traffic rates and the
 // duration every second, stops when the network goes, and pushes one connection event when a
-// started connection first comes up.
+// started connection first comes up. The core says "connected" only while traffic passes through
+// the server; a connection that was up and is no longer, or that the core reports lost, is marked
+// lost until traffic passes again or the user starts or stops.
 //
 // In proxy mode the desktop's proxy follows what the polls see: set at the start, cleared when the
 // core is seen gone or stopped (also when stopping the core failed), set again when a dropped
@@ -64,6 +66,9 @@ public:
         std::function<void(Json event)> trackEvent;
         // Not given: a failing connection event is only logged.
         std::shared_ptr<CrashReporter> crashReporter;
+        // Tells the user why the core refused a start (the core's own words); not given: the
+        // refusal is only logged.
+        std::function<void(const std::string& reason)> reportStartFailure;
         std::string appVersion;
         Clock* clock = &Clock::system();
         // A notification id from 0 to 899,999; uniformly random when not given.

@@ -12,6 +12,7 @@ VpnConnectorState VpnConnectorState::copyWith(Changes c) const {
     std::move(c.connectionDateTime).applyTo(copy.connectionDateTime);
     std::move(c.duration).applyTo(copy.duration);
     std::move(c.socksPort).applyTo(copy.socksPort);
+    std::move(c.connectionLost).applyTo(copy.connectionLost);
     return copy;
 }
 
@@ -28,5 +29,6 @@ std::string VpnConnectorState::toString() const {
         .field("connectionDateTime", connectionDateTime)
         .field("duration", duration ? std::optional<std::string>(durationTime()) : std::nullopt)
         .field("socksPort", socksPort)
+        .field("connectionLost", connectionLost)
         .str();
 }

@@ -10,7 +10,8 @@
 #include "feature/connection/vpn_state.h"
 
 // The connection as the home screen shows it: its state, the two current rates, when the core was
-// first seen connected and for how long, and the local SOCKS port.
+// first seen connected and for how long, the local SOCKS port, and whether the connection was
+// lost.
 struct VpnConnectorState {
     VpnState state = VpnState::stopped;
     // The connection's notification, drawn when the core is first seen connected.
@@ -21,6 +22,9 @@ struct VpnConnectorState {
     std::optional<DateTime> connectionDateTime;
     std::optional<std::chrono::microseconds> duration;
     std::string socksPort = "10810";
+    // Traffic stopped passing through the server of a connection that was up, or its core ended;
+    // cleared when traffic passes again and by a start or a stop.
+    bool connectionLost = false;
 
     struct Changes {
         FieldChange<VpnState> state;
@@ -30,6 +34,7 @@ struct VpnConnectorState {
         FieldChange<std::optional<DateTime>> connectionDateTime;
         FieldChange<std::optional<std::chrono::microseconds>> duration;
         FieldChange<std::string> socksPort;
+        FieldChange<bool> connectionLost;
     };
 
     VpnConnectorState copyWith(Changes changes) const;

@@ -228,6 +228,33 @@ Json withoutMissingDataFiles(Json configuration, const QString& dataDirectory, i
     return configuration;
 }
 
+Json withoutFakeDns(Json configuration) {
+    configuration.erase("fakedns");
+    const auto dns = configuration.find("dns");
+    if (dns == configuration.end() || !dns->is_object()) {
+        return configuration;
+    }
+    const auto servers = dns->find("servers");
+    if (servers == dns->end() || !servers->is_array()) {
+        return configuration;
+    }
+    servers->erase(std::remove_if(servers->begin(), servers->end(),
+                                  [](const Json& server) {
+                                      const Json* address = &server;
+                                      if (server.is_object()) {
+                                          const auto it = server.find("address");
+                                          if (it == server.end()) {
+                                              return false;
+                                          }
+                                          address = &*it;
+                                      }
+                                      return address->is_string() &&
+                                             address->get<std::string>() == "fakedns";
+                                  }),
+                   servers->end());
+    return configuration;
+}
+
 Json forMeasurement(Json configuration, int socksPort) {
     const std::string inboundTag(measurementInboundTag);
     Json& first = configuration["outbounds"].front();

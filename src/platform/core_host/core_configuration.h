@@ -57,6 +57,10 @@ Json withInboundCredentials(Json configuration, const std::string& user,
 // left out too. `dropped` counts the entries left out.
 Json withoutMissingDataFiles(Json configuration, const QString& dataDirectory, int& dropped);
 
+// Without fake DNS, which this core does not have: it would look "fakedns" up as a host name, and
+// ignore the pool.
+Json withoutFakeDns(Json configuration);
+
 // A configuration for one measurement: a single SOCKS inbound on the loopback port, and every
 // connection routed to the first outbound whatever the routing rules said.
 Json forMeasurement(Json configuration, int socksPort);

@@ -6,6 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/errors/errors.h"
+#include "core/model/v2ray/outbound.h"
+#include "core/utils/share_link/vpn_config.h"
+
 namespace CoreFeatures {
 namespace {
 
@@ -121,6 +125,10 @@ std::optional<std::string> unsupportedUser(const Json& outbound, const std::stri
     return std::nullopt;
 }
 
+std::string featureText(const std::string& feature) {
+    return "This core does not support " + feature;
+}
+
 std::optional<std::string> unsupportedFeature(const Json& outbound) {
     const auto protocol = lowerText(member(&outbound, "protocol"));
     if (auto feature = lookUp(unsupportedProtocols, protocol)) {
@@ -149,6 +157,19 @@ std::optional<std::string> unsupportedFeature(const Json& outbound) {
 
 }  // namespace
 
+std::optional<std::string> serverRefusal(const std::string& specificationText) {
+    Json proxy;
+    try {
+        VpnConfig config = VpnConfig::fromJson(specificationText);
+        config.prepareOutbound();
+        proxy = V2Ray::toJson(config.build().outbounds().front());
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
+    const auto feature = unsupportedFeature(proxy);
+    return feature ? std::optional(featureText(*feature)) : std::nullopt;
+}
+
 std::optional<std::string> refusal(const Json& configuration) {
     const Json* outbounds = member(&configuration, "outbounds");
     if (outbounds == nullptr || !outbounds->is_array()) {
@@ -156,8 +177,7 @@ std::optional<std::string> refusal(const Json& configuration) {
     }
     for (std::size_t i = 0; i < outbounds->size(); ++i) {
         if (const auto feature = unsupportedFeature((*outbounds)[i])) {
-            return "This core does not support " + *feature + " (outbound " +
-                   std::to_string(i + 1) + ")";
+            return featureText(*feature) + " (outbound " + std::to_string(i + 1) + ")";
         }
     }
     return std::nullopt;

@@ -44,7 +44,7 @@ Json supportedConfiguration(const std::string& text) {
     if (const auto refusal = CoreFeatures::refusal(configuration)) {
         throw ChannelError(*refusal);
     }
-    return configuration;
+    return CoreConfiguration::withoutFakeDns(std::move(configuration));
 }
 
 struct SessionSettings {
@@ -84,6 +84,28 @@ std::string sessionToken() {
         .toHex()
         .toStdString();
 }
+
+// Marks a switch as running for its whole life, on every path; a host that went is not touched.
+class SwitchMark final {
+public:
+    SwitchMark(const QPointer<CoreHost>& alive, bool& switching)
+        : m_alive(alive), m_switching(switching) {
+        m_switching = true;
+    }
+    ~SwitchMark() {
+        if (m_alive) {
+            m_switching = false;
+        }
+    }
+    Q_DISABLE_COPY_MOVE(SwitchMark)
+
+private:
+    const QPointer<CoreHost>& m_alive;
+    bool& m_switching;
+};
+
+// A switch tests at most this many of the other servers, all at the same time.
+constexpr std::size_t maxSwitchCandidates = 8;
 
 bool isMeasurableUrl(const QUrl& url) {
     return url.isValid() &&
@@ -192,13 +214,38 @@ QCoro::Task<QVariant> CoreHost::startVpn(const Arguments& arguments) {
     requireInitialized();
     Json configuration =
         withExistingDataFiles(supportedConfiguration(argument(arguments, "config")));
-    const auto settings = readSettings(argument(arguments, "setting"));
+    const SessionRequest request{.settingsText = argument(arguments, "setting"),
+                                 .autoSwitch = argument(arguments, "autoSwitch") == "1"};
+    auto inbounds = CoreConfiguration::listenEndpoints(configuration);
+    auto session = makeSession(std::move(configuration), request, argument(arguments, "vpnId"),
+                               argument(arguments, "tagBound"));
+    co_await replaceSession(std::move(session), std::move(inbounds));
+    m_sessionRequest = request;
+    co_return QVariant(QStringLiteral("starting"));
+}
+
+std::unique_ptr<CoreSession> CoreHost::makeSession(Json configuration,
+                                                   const SessionRequest& request, std::string vpnId,
+                                                   std::string tag) {
+    const auto settings = readSettings(request.settingsText);
     if (settings.vpnMode) {
         throw ChannelError("VPN mode needs a tunnel backend, which this platform does not have");
     }
-    std::string tag = argument(arguments, "tagBound");
     if (tag.empty()) {
         tag = CoreConfiguration::firstOutboundTag(configuration).value_or("");
+    }
+    const QUrl checkUrl(QString::fromStdString(m_options.defaultMeasurementUrl), QUrl::StrictMode);
+    std::optional<TrafficWatch::Setup> trafficCheck;
+    if (isMeasurableUrl(checkUrl)) {
+        const auto checkPort = m_ports.take();
+        if (!checkPort) {
+            throw ChannelError("No loopback port is free for the core's traffic check");
+        }
+        trafficCheck = TrafficWatch::Setup{
+            .configuration = CoreConfiguration::forMeasurement(configuration, *checkPort),
+            .socksPort = *checkPort,
+            .checkUrl = checkUrl,
+        };
     }
     if (settings.credentials) {
         configuration = CoreConfiguration::withInboundCredentials(
@@ -206,20 +253,23 @@ QCoro::Task<QVariant> CoreHost::startVpn(const Arguments& arguments) {
     }
     const auto apiPort = m_ports.take();
     if (!apiPort) {
+        if (trafficCheck) {
+            m_ports.release(trafficCheck->socksPort);
+        }
         throw ChannelError("No loopback port is free for the core's statistics");
     }
-    auto inbounds = CoreConfiguration::listenEndpoints(configuration);
     const std::string apiToken = sessionToken();
     CoreSession::Setup setup{
-        .vpnId = argument(arguments, "vpnId"),
+        .vpnId = std::move(vpnId),
         .outboundTag = tag,
         .configuration = CoreConfiguration::withStatisticsApi(configuration, *apiPort, apiToken),
         .apiPort = *apiPort,
         .apiToken = apiToken,
         .socks = CoreConfiguration::socksInbound(configuration),
+        .trafficCheck = std::move(trafficCheck),
     };
     QPointer<CoreHost> self(this);
-    auto session = std::make_unique<CoreSession>(
+    return std::make_unique<CoreSession>(
         launch(true), std::move(setup), m_clock,
         CoreSession::StatisticsSink{
             [self] { return self && self->m_server && self->m_server->hasClients(); },
@@ -228,14 +278,18 @@ QCoro::Task<QVariant> CoreHost::startVpn(const Arguments& arguments) {
                     self->publish(MessageType::statistic, statistic.toJson());
                 }
             }});
-    co_await replaceSession(std::move(session), std::move(inbounds));
-    co_return QVariant(QStringLiteral("starting"));
+}
+
+void CoreHost::releasePorts(const CoreSession& session) {
+    m_ports.release(session.apiPort());
+    if (const auto port = session.checkPort()) {
+        m_ports.release(*port);
+    }
 }
 
 QCoro::Task<void> CoreHost::replaceSession(std::unique_ptr<CoreSession> next,
                                            std::vector<CoreConfiguration::Endpoint> inbounds) {
     QPointer<CoreHost> self(this);
-    const int apiPort = next->apiPort();
     auto lock = co_await m_sessionMutex.lock();
     if (self) {
         co_await endSession();
@@ -246,7 +300,7 @@ QCoro::Task<void> CoreHost::replaceSession(std::unique_ptr<CoreSession> next,
     // The running core has let go of its ports by now, so a port still held is another program's:
     // the core would fail on it only after the start had been reported.
     if (const auto held = HeldPorts::first(inbounds)) {
-        m_ports.release(apiPort);
+        releasePorts(*next);
         throw ChannelError("Port " + std::to_string(*held) +
                            " of the local proxy is in use by another program");
     }
@@ -254,13 +308,22 @@ QCoro::Task<void> CoreHost::replaceSession(std::unique_ptr<CoreSession> next,
         writeLog("core exited with code " + std::to_string(exitCode));
     });
     CoreSession* session = next.get();
+    // Queued: a switch ends the session whose signal this is.
+    connect(
+        session, &CoreSession::trafficLost, this,
+        [this, watched = QPointer<CoreSession>(session)] {
+            if (watched) {
+                onTrafficLost(watched.data());
+            }
+        },
+        Qt::QueuedConnection);
     const bool started = co_await session->start();
     if (!self) {
         co_return;
     }
     if (!started) {
         writeLog("the proxy core program could not be started");
-        m_ports.release(apiPort);
+        releasePorts(*next);
         throw ChannelError("The proxy core could not be started");
     }
     m_session = std::move(next);
@@ -275,8 +338,135 @@ QCoro::Task<void> CoreHost::endSession() {
     }
     co_await session->stop();
     if (self) {
-        m_ports.release(session->apiPort());
+        releasePorts(*session);
     }
+}
+
+void CoreHost::onTrafficLost(CoreSession* session) {
+    if (session != m_session.get()) {
+        return;
+    }
+    writeLog("no traffic passes through the server");
+    if (m_sessionRequest.autoSwitch && m_options.alternatives && !m_switching) {
+        spawnGuarded(switchServer(QPointer<CoreSession>(session)));
+    }
+}
+
+QCoro::Task<void> CoreHost::switchServer(QPointer<CoreSession> lost) {
+    QPointer<CoreHost> self(this);
+    const SwitchMark mark(self, m_switching);
+    const auto alternatives = m_options.alternatives;
+    std::vector<AlternativeServers::Candidate> candidates;
+    try {
+        auto asking = alternatives->candidates(lost->vpnId());
+        candidates = co_await std::move(asking);
+    } catch (const std::exception& error) {
+        logger().warning("The other servers could not be read", error);
+    }
+    if (!self) {
+        co_return;
+    }
+    if (candidates.size() > maxSwitchCandidates) {
+        candidates.resize(maxSwitchCandidates);
+    }
+    auto measuring = measureCandidates(candidates);
+    const std::vector<std::int64_t> delays = co_await std::move(measuring);
+    if (!self) {
+        co_return;
+    }
+    std::optional<std::size_t> best;
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+        if (delays[i] >= 1 && (!best || delays[i] < delays[*best])) {
+            best = i;
+        }
+    }
+    // The user may have stopped or started meanwhile; a connection that passes again stays.
+    std::string lostState = "exited";
+    if (lost && lost == m_session.get()) {
+        auto asking = lost->connectionState();
+        lostState = co_await std::move(asking);
+        if (!self) {
+            co_return;
+        }
+    }
+    if (!lost || lost != m_session.get() || lostState != "lost" || !best) {
+        if (lostState == "lost") {
+            writeLog("no other server answers; the connection stays");
+        }
+        co_return;
+    }
+    const AlternativeServers::Candidate& chosen = candidates[*best];
+    try {
+        Json configuration = withExistingDataFiles(supportedConfiguration(chosen.configuration));
+        auto inbounds = CoreConfiguration::listenEndpoints(configuration);
+        auto session = makeSession(std::move(configuration), m_sessionRequest, chosen.vpnId, {});
+        co_await replaceSession(std::move(session), std::move(inbounds));
+        if (!self) {
+            co_return;
+        }
+        writeLog("switched to another server");
+        publish(MessageType::variable, Variable{VariableName::currentVPNId, chosen.vpnId,
+                                                DateTime::fromClock(m_clock.now())}
+                                           .toJson());
+    } catch (const ChannelError& error) {
+        if (self) {
+            writeLog(std::string("switching failed: ") + error.what());
+        }
+    }
+}
+
+QCoro::Task<std::vector<std::int64_t>> CoreHost::measureCandidates(
+    const std::vector<AlternativeServers::Candidate>& candidates) {
+    QPointer<CoreHost> self(this);
+    const QUrl url(QString::fromStdString(m_options.defaultMeasurementUrl), QUrl::StrictMode);
+    std::vector<std::int64_t> delays(candidates.size(), -1);
+    std::vector<std::pair<std::size_t, QPointer<CoreMeasurement>>> running;
+    std::vector<QCoro::Task<MeasurementResult>> results;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        Json configuration;
+        try {
+            configuration =
+                withExistingDataFiles(supportedConfiguration(candidates[i].configuration));
+        } catch (const ChannelError& error) {
+            logger().fine(std::string("Switch candidate refused: ") + error.what());
+            continue;
+        }
+        const auto port = m_ports.take();
+        if (!port) {
+            break;
+        }
+        CoreMeasurement::Request request{
+            .id = candidates[i].vpnId,
+            .configuration = CoreConfiguration::forMeasurement(std::move(configuration), *port),
+            .url = url,
+            .timeout = TrafficWatch::checkTimeout,
+            .socksPort = *port,
+        };
+        auto* measurement = new CoreMeasurement(launch(false), std::move(request), m_clock, this);
+        running.emplace_back(i, measurement);
+        // Started here, so that all run at the same time.
+        results.push_back(measurement->run());
+    }
+    for (std::size_t k = 0; k < results.size(); ++k) {
+        const MeasurementResult result = co_await std::move(results[k]);
+        if (!self) {
+            co_return delays;
+        }
+        delays[running[k].first] = result.delay;
+    }
+    for (auto& [index, measurement] : running) {
+        if (measurement) {
+            co_await measurement->stop();
+        }
+        if (!self) {
+            co_return delays;
+        }
+        if (measurement) {
+            m_ports.release(measurement->socksPort());
+            measurement->deleteLater();
+        }
+    }
+    co_return delays;
 }
 
 Json CoreHost::withExistingDataFiles(Json configuration) const {

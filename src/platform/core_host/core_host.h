@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,10 +54,29 @@ private:
     QVariant resetNetworkSettings();
     QVariant startV2rayVpn(const Arguments& arguments) const;
 
+    // What a start asked for besides the configuration, kept for a switch to another server.
+    struct SessionRequest {
+        std::string settingsText;
+        bool autoSwitch = false;
+    };
+
+    // A session of the supported configuration; ChannelError when the settings cannot be used or
+    // no loopback port is free.
+    std::unique_ptr<CoreSession> makeSession(Json configuration, const SessionRequest& request,
+                                             std::string vpnId, std::string tag);
     // Ends the running session and starts the next one in its place; ChannelError when an inbound
     // port is held by another program or the core program could not be started.
     QCoro::Task<void> replaceSession(std::unique_ptr<CoreSession> next,
                                      std::vector<CoreConfiguration::Endpoint> inbounds);
+    void releasePorts(const CoreSession& session);
+    void onTrafficLost(CoreSession* session);
+    // Moves the lost connection to the fastest other server that answers, and tells the
+    // application its id; the connection stays where it is when none answers.
+    QCoro::Task<void> switchServer(QPointer<CoreSession> lost);
+    // The delay of the check site through each candidate, measured at the same time; below 1 for
+    // a candidate that failed or that this core cannot run.
+    QCoro::Task<std::vector<std::int64_t>> measureCandidates(
+        const std::vector<AlternativeServers::Candidate>& candidates);
     QCoro::Task<void> endSession();
     Json withExistingDataFiles(Json configuration) const;
     QCoro::Task<void> runMeasurement(CoreMeasurement* measurement,
@@ -79,6 +99,8 @@ private:
     LoopbackPorts m_ports;
     AsyncMutex m_sessionMutex;
     std::unique_ptr<CoreSession> m_session;
+    SessionRequest m_sessionRequest;
+    bool m_switching = false;
     std::set<CoreMeasurement*> m_measurements;
     // The measurement cores by the id their caller gave.
     std::map<std::string, MeasurementCore*> m_measurementCores;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -7,6 +8,7 @@
 
 #include "base/async/clock.h"
 #include "platform/core_host/core_log.h"
+#include "shared_channel/alternative_servers.h"
 
 // What the core host is given when it is made (PlatformFactory::createVpnChannel fills it in).
 struct CoreHostOptions {
@@ -17,8 +19,12 @@ struct CoreHostOptions {
     std::string token;
     // The proxy core program; empty when it was not found.
     QString coreProgram;
-    // What a measurement fetches when the caller names no address.
+    // What a measurement fetches when the caller names no address, and the check site that says
+    // whether traffic passes through a connection (none: a connection is up once its inbound
+    // accepts).
     std::string defaultMeasurementUrl;
+    // Where a connection with automatic switching finds other servers; none: it never switches.
+    std::shared_ptr<AlternativeServers> alternatives;
     // Forces the answer of isAdmin.
     std::optional<bool> forcedAdmin;
     Clock* clock = &Clock::system();

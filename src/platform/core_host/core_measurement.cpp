@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 
 #include "platform/core_host/inbound_probe.h"
+#include "platform/core_host/proxied_answer.h"
 
 namespace {
 
@@ -18,20 +19,6 @@ const std::string loopback = "127.0.0.1";
 milliseconds remaining(SteadyClock::time_point deadline) {
     return std::max(milliseconds(0),
                     std::chrono::duration_cast<milliseconds>(deadline - SteadyClock::now()));
-}
-
-// The server answered in full: a status arrived and the transfer ended without a network failure.
-// An error status (404, 500) is an answer too; the proxy carried it.
-bool isAnswer(const QNetworkReply& reply) {
-    if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-        return false;
-    }
-    const int error = reply.error();
-    const bool contentError =
-        error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError;
-    const bool serverError =
-        error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError;
-    return error == QNetworkReply::NoError || contentError || serverError;
 }
 
 }  // namespace
@@ -96,7 +83,7 @@ QCoro::Task<MeasurementResult> CoreMeasurement::fetch(SteadyClock::time_point de
         co_return MeasurementResult::failed();
     }
     const auto delay = elapsed.elapsed();
-    const bool answered = finished && !m_cancelled && isAnswer(*reply);
+    const bool answered = finished && !m_cancelled && ProxiedAnswer::isAnswer(*reply);
     m_size += reply->readAll().size();
     reply->disconnect(this);
     reply->abort();

@@ -20,9 +20,20 @@ CoreSession::CoreSession(CoreProcess::Launch launch, Setup setup, Clock& clock, 
     : m_setup(std::move(setup)),
       m_clock(clock),
       m_sink(std::move(sink)),
-      m_process(std::move(launch)),
+      m_process(launch),
       m_counters(m_setup.apiPort, m_setup.apiToken, m_setup.outboundTag) {
     connect(&m_process, &CoreProcess::exited, this, &CoreSession::coreExited);
+    if (m_setup.trafficCheck) {
+        // The check core's output is dropped: a check every few seconds would fill the log.
+        CoreProcess::Launch quiet = launch;
+        quiet.log = nullptr;
+        m_watch = std::make_unique<TrafficWatch>(std::move(quiet), *m_setup.trafficCheck, m_clock);
+        connect(m_watch.get(), &TrafficWatch::trafficLost, this, &CoreSession::trafficLost);
+    }
+}
+
+std::optional<int> CoreSession::checkPort() const {
+    return m_setup.trafficCheck ? std::optional(m_setup.trafficCheck->socksPort) : std::nullopt;
 }
 
 QCoro::Task<bool> CoreSession::start() {
@@ -32,13 +43,30 @@ QCoro::Task<bool> CoreSession::start() {
     if (!self || !started) {
         co_return false;
     }
+    if (m_watch) {
+        const bool watching = co_await m_watch->start();
+        if (!self) {
+            co_return false;
+        }
+        if (!watching) {
+            co_await m_process.stop();
+            co_return false;
+        }
+    }
     m_lastSample = m_clock.now();
     spawnGuarded(reportStatistics());
     co_return true;
 }
 
 QCoro::Task<void> CoreSession::stop() {
+    QPointer<CoreSession> self(this);
     m_stopping = true;
+    if (m_watch) {
+        co_await m_watch->stop();
+        if (!self) {
+            co_return;
+        }
+    }
     co_await m_process.stop();
 }
 
@@ -59,7 +87,21 @@ QCoro::Task<std::string> CoreSession::connectionState() {
     if (!m_process.isRunning()) {
         co_return "exited";
     }
-    co_return m_inboundUp ? "connected" : "starting";
+    if (!m_inboundUp) {
+        co_return "starting";
+    }
+    if (!m_watch) {
+        co_return "connected";
+    }
+    switch (m_watch->verdict()) {
+        case TrafficWatch::Verdict::passing:
+            co_return "connected";
+        case TrafficWatch::Verdict::lost:
+            co_return "lost";
+        case TrafficWatch::Verdict::unknown:
+            break;
+    }
+    co_return "starting";
 }
 
 QCoro::Task<void> CoreSession::reportStatistics() {

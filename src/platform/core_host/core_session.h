@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,10 +14,12 @@
 #include "platform/core_host/core_configuration.h"
 #include "platform/core_host/core_process.h"
 #include "platform/core_host/traffic_counters.h"
+#include "platform/core_host/traffic_watch.h"
 #include "shared_channel/statistic.h"
 
 // The connection that a start brought up: the core running the session's configuration, whether
-// its SOCKS inbound is up, and the traffic figures it reports once a second.
+// its SOCKS inbound is up, whether traffic passes through its server (when it has a check site),
+// and the traffic figures it reports once a second.
 class CoreSession final : public QObject {
     Q_OBJECT
 
@@ -30,6 +33,8 @@ public:
         // The password of the statistics inbound, new for every session.
         std::string apiToken;
         std::optional<CoreConfiguration::Endpoint> socks;
+        // Nothing: the connection counts as up once its SOCKS inbound accepts.
+        std::optional<TrafficWatch::Setup> trafficCheck;
     };
 
     // Where the traffic figures go, and whether anybody listens now.
@@ -42,17 +47,23 @@ public:
     Q_DISABLE_COPY_MOVE(CoreSession)
 
     int apiPort() const { return m_setup.apiPort; }
+    // The loopback port of the traffic check's core, when there is one.
+    std::optional<int> checkPort() const;
+    const std::string& vpnId() const { return m_setup.vpnId; }
 
     // False when the core program could not be started.
     QCoro::Task<bool> start();
     QCoro::Task<void> stop();
 
-    // "connected" once the core's SOCKS inbound has accepted a connection while the core runs;
-    // "starting" before that; "exited" when the core has ended.
+    // "connected" once the core's SOCKS inbound has accepted a connection while the core runs and
+    // the check site answers through the server; "lost" while the check keeps failing; "starting"
+    // before either; "exited" when the core has ended.
     QCoro::Task<std::string> connectionState();
 
 Q_SIGNALS:
     void coreExited(int exitCode);
+    // Traffic stopped passing through the server.
+    void trafficLost();
 
 private:
     QCoro::Task<void> reportStatistics();
@@ -63,6 +74,7 @@ private:
     StatisticsSink m_sink;
     CoreProcess m_process;
     TrafficCounters m_counters;
+    std::unique_ptr<TrafficWatch> m_watch;
     bool m_inboundUp = false;
     bool m_stopping = false;
     TrafficCounters::Totals m_lastTotals;

@@ -8,14 +8,20 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "base/text/base64.h"
 #include "core/app/vpn_connection_status_notifier.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/shared_preferences.h"
 #include "core/repository/test_database.h"
+#include "core/utils/share_link/vpn_config.h"
+#include "feature/connection/current_vpn_notifier.h"
+#include "feature/connection/user_server_alternatives.h"
 #include "feature/connection/vpn_connector_notifier.h"
+#include "platform/core_host/traffic_watch.h"
 #include "platform/fake/fake_data_protection.h"
 #include "platform/linux/gnome_proxy_manager.h"
 #include "platform/platform_factory.h"
@@ -27,6 +33,7 @@
 #include "support/proxy_core/child_process.h"
 #include "support/proxy_core/loopback.h"
 #include "support/proxy_core/proxy_fetch.h"
+#include "support/proxy_core/test_certificate.h"
 #include "support/proxy_core/v2ray_core.h"
 
 // A stored VMess server on 127.0.0.1 is connected through the real core host and Debian's v2ray,
@@ -65,6 +72,47 @@ std::vector<pid_t> hostCores(const QString& directory) {
     return found;
 }
 
+// A second core on 127.0.0.1 serving VMess and sending everything out directly.
+std::unique_ptr<ChildProcess> startVmessServer(std::uint16_t port) {
+    const Json server{
+        {"log", {{"loglevel", "warning"}}},
+        {"inbounds",
+         Json::array({Json{
+             {"listen", "127.0.0.1"},
+             {"port", port},
+             {"protocol", "vmess"},
+             {"settings", {{"clients", Json::array({Json{{"id", userId}, {"alterId", 0}}})}}}}})},
+        {"outbounds", Json::array({Json{{"protocol", "freedom"}}})}};
+    return V2RayCore::start(server.dump());
+}
+
+// A second core on 127.0.0.1 that serves one inbound with the stream settings and sends everything
+// out directly; for transports that listen on UDP only, nothing is waited for.
+std::unique_ptr<ChildProcess> startServer(std::uint16_t port, const std::string& protocol,
+                                          Json settings, Json stream) {
+    const Json configuration{
+        {"log", {{"loglevel", "warning"}}},
+        {"inbounds", Json::array({Json{{"listen", "127.0.0.1"},
+                                       {"port", port},
+                                       {"protocol", protocol},
+                                       {"settings", std::move(settings)},
+                                       {"streamSettings", std::move(stream)}}})},
+        {"outbounds", Json::array({Json{{"protocol", "freedom"}}})}};
+    return V2RayCore::start(configuration.dump());
+}
+
+// The server a link describes, stored as the import stores it.
+Vpn fromLink(const std::string& link, const std::string& id) {
+    VpnConfig config = VpnConfig::parse(link);
+    config.prepareOutbound();
+    return Vpn{.ip = config.address(),
+               .port = std::stoi(config.port()),
+               .country = "de",
+               .config = config.vpnSpecificationString(),
+               .id = id,
+               .protocol = config.protocol()};
+}
+
 class ConnectionThroughCoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -75,22 +123,22 @@ protected:
         }
 
         m_serverPort = freeLoopbackPort();
-        const Json server{
-            {"log", {{"loglevel", "warning"}}},
-            {"inbounds",
-             Json::array(
-                 {Json{{"listen", "127.0.0.1"},
-                       {"port", m_serverPort},
-                       {"protocol", "vmess"},
-                       {"settings",
-                        {{"clients", Json::array({Json{{"id", userId}, {"alterId", 0}}})}}}}})},
-            {"outbounds", Json::array({Json{{"protocol", "freedom"}}})}};
-        m_server = V2RayCore::start(server.dump());
+        m_server = startVmessServer(m_serverPort);
         ASSERT_TRUE(waitUntilListening(m_serverPort)) << m_server->output().toStdString();
 
         const CoreAccess access = CoreAccess::generate();
-        m_channel =
-            PlatformFactory::createVpnChannel(access, m_web.url(QStringLiteral("/")).toStdString());
+        // The other servers of the list, as the application gives them to the core.
+        auto alternatives =
+            std::make_shared<UserServerAlternatives>(UserServerAlternatives::Dependencies{
+                .servers =
+                    [this] {
+                        return m_database.db().vpnDao().watchActiveVpnsWithYourStatus().fetch();
+                    },
+                .settings = [this] { return settings(); },
+                .countryRules = []() -> QCoro::Task<GeoCountryRules> { co_return {}; },
+            });
+        m_channel = PlatformFactory::createVpnChannel(
+            access, m_web.url(QStringLiteral("/")).toStdString(), std::move(alternatives));
         const std::uint16_t socketPort = freeLoopbackPort();
         runTask(
             m_channel->invoke("initializeCore", {{"port", std::to_string(socketPort)},
@@ -120,6 +168,8 @@ protected:
                     return socket->listenToStatistic(std::move(listener));
                 },
             .trackEvent = [this](Json event) { m_events.push_back(std::move(event)); },
+            .reportStartFailure =
+                [this](const std::string& reason) { m_startFailures.push_back(reason); },
             .appVersion = "test",
         });
     }
@@ -130,22 +180,27 @@ protected:
         m_channel.reset();
     }
 
-    Vpn storedServer() const {
-        const Json specification{
-            {"protocol", "vmess"}, {"address", "127.0.0.1"}, {"port", std::to_string(m_serverPort)},
+    static Vpn vmessServer(std::uint16_t port, const std::string& id, const std::string& country,
+                           Json changes = Json::object()) {
+        Json specification{
+            {"protocol", "vmess"}, {"address", "127.0.0.1"}, {"port", std::to_string(port)},
             {"id", userId},        {"alterId", "0"},         {"network", "tcp"}};
+        specification.update(changes);
         return Vpn{.ip = "127.0.0.1",
-                   .port = m_serverPort,
-                   .country = "de",
+                   .port = port,
+                   .country = country,
                    .config = specification.dump(),
-                   .id = std::string(serverId),
+                   .id = id,
                    .protocol = VPNProtocol::vmess};
     }
+
+    Vpn storedServer() const { return vmessServer(m_serverPort, serverId, "de"); }
 
     SettingsState settings() const {
         const SettingsState plain =
             SettingsState().copyWith({.socksProxyPort = std::to_string(m_socksPort),
                                       .httpProxyPort = std::to_string(m_httpPort),
+                                      .automaticallySwitchToAvailableVPN = m_autoSwitch,
                                       .mode = ConnectionMode::proxy});
         if (!m_withCredentials) {
             return plain;
@@ -155,11 +210,21 @@ protected:
                                .password = std::optional<std::string>("s3cret")});
     }
 
-    bool connect() {
-        EXPECT_TRUE(
-            runTask(m_notifier->start(CurrentVpnState{.vpn = storedServer()}, settings()), 30s));
-        return runUntil([&] { return m_notifier->state().state == VpnState::started; }, 20s);
+    bool connect(const Vpn& server) {
+        EXPECT_TRUE(runTask(m_notifier->start(CurrentVpnState{.vpn = server}, settings()), 30s));
+        const bool up =
+            runUntil([&] { return m_notifier->state().state == VpnState::started; }, 20s);
+        if (!up) {
+            ADD_FAILURE() << "core log: " << coreLog();
+        }
+        return up;
     }
+
+    std::string coreLog() const {
+        QFile log(m_hostFolder.filePath(QStringLiteral("._core.log")));
+        return log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
+    }
+    bool connect() { return connect(storedServer()); }
 
     std::string proxyMode() const { return m_desktop.value("system/proxy", "mode"); }
 
@@ -183,6 +248,8 @@ protected:
     std::shared_ptr<VpnConnectionStatusNotifier> m_status =
         std::make_shared<VpnConnectionStatusNotifier>();
     std::vector<Json> m_events;
+    std::vector<std::string> m_startFailures;
+    bool m_autoSwitch = false;
     std::unique_ptr<VpnConnectorNotifier> m_notifier;
 };
 
@@ -212,13 +279,17 @@ TEST_F(ConnectionThroughCoreTest, APageLoadsThroughTheSystemProxyUntilTheConnect
 
 TEST_F(ConnectionThroughCoreTest, ACoreThatDiesIsSeenStoppedWithinTwoPolls) {
     ASSERT_TRUE(connect()) << m_notifier->state().toString();
+    // The connection's core and the quiet one of its traffic check.
     const auto cores = hostCores(m_hostFolder.path());
-    ASSERT_EQ(cores.size(), 1u);
+    ASSERT_EQ(cores.size(), 2u);
     ASSERT_EQ(proxyMode(), "'manual'");
 
-    ::kill(cores.front(), SIGKILL);
+    for (const pid_t core : cores) {
+        ::kill(core, SIGKILL);
+    }
     EXPECT_TRUE(runUntil([&] { return m_notifier->state().state == VpnState::stopped; },
                          2 * VpnConnectorNotifier::pollInterval + 1s));
+    EXPECT_TRUE(m_notifier->state().connectionLost);
     EXPECT_TRUE(runUntil([&] { return proxyMode() == "'none'"; }, 2s));
     EXPECT_FALSE(m_status->state().isConnected);
 }
@@ -244,6 +315,163 @@ TEST_F(ConnectionThroughCoreTest, WithCredentialsTheDesktopProxyCarriesThem) {
     runTask(m_notifier->stop(), 20s);
     EXPECT_EQ(m_desktop.value("system/proxy/http", "use-authentication"), "false");
     EXPECT_EQ(m_desktop.value("system/proxy/http", "authentication-password"), "''");
+}
+
+TEST_F(ConnectionThroughCoreTest, AServerThatDiesIsSeenLostWithinTheDetectionTime) {
+    ASSERT_TRUE(connect()) << m_notifier->state().toString();
+    ASSERT_FALSE(m_notifier->state().connectionLost);
+
+    m_server.reset();
+    QElapsedTimer since;
+    since.start();
+    // The check's bound, the poll that reads it, and a second for a loaded machine.
+    const auto bound = TrafficWatch::detectionBound + VpnConnectorNotifier::pollInterval + 1s;
+    ASSERT_TRUE(runUntil([&] { return m_notifier->state().connectionLost; }, bound))
+        << m_notifier->state().toString();
+    EXPECT_LE(since.elapsed(), std::chrono::milliseconds(bound).count());
+    EXPECT_NE(m_notifier->state().state, VpnState::started);
+    EXPECT_FALSE(m_status->state().isConnected);
+    // The desktop is not left pointed at a proxy that carries nothing.
+    EXPECT_TRUE(runUntil([&] { return proxyMode() == "'none'"; }, 2s));
+
+    // The server comes back on its port: traffic passes again without a new start.
+    m_server = startVmessServer(m_serverPort);
+    ASSERT_TRUE(waitUntilListening(m_serverPort)) << m_server->output().toStdString();
+    EXPECT_TRUE(runUntil([&] { return m_notifier->state().state == VpnState::started; },
+                         TrafficWatch::checkPeriod + VpnConnectorNotifier::pollInterval + 3s));
+    EXPECT_FALSE(m_notifier->state().connectionLost);
+    EXPECT_TRUE(runUntil([&] { return proxyMode() == "'manual'"; }, 2s));
+}
+
+TEST_F(ConnectionThroughCoreTest, WithAutomaticSwitchingALostConnectionMovesToALiveServer) {
+    m_autoSwitch = true;
+    const std::uint16_t secondPort = freeLoopbackPort();
+    auto second = startVmessServer(secondPort);
+    ASSERT_TRUE(waitUntilListening(secondPort)) << second->output().toStdString();
+    const Vpn secondServer = vmessServer(secondPort, "vmess-second", "fr");
+    m_database.db().vpnDao().upsert(secondServer);
+    // What the window shows as the current server.
+    CurrentVpnNotifier current(CurrentVpnNotifier::Dependencies{
+        .preferences = m_preferences,
+        .database = std::shared_ptr<Database>(&m_database.db(), [](Database*) {}),
+        .lookUpAddress = [](std::string) -> QCoro::Task<std::optional<std::string>> {
+            co_return std::nullopt;
+        },
+        .lookUpLocation = [](std::string) -> QCoro::Task<IpInfo> { co_return IpInfo{}; },
+        .listenToVariables =
+            [socket = m_socket](std::function<void(const Variable&)> listener) {
+                return socket->listenToVariables(std::move(listener));
+            },
+        .sharedStorage = nullptr,
+    });
+    ASSERT_TRUE(runUntil([&] { return current.state().vpn.has_value(); }, 5s));
+    ASSERT_EQ(current.state().vpn->id, std::optional<std::string>(serverId));
+    ASSERT_TRUE(connect()) << m_notifier->state().toString();
+
+    m_server.reset();
+    const auto bound = TrafficWatch::detectionBound + TrafficWatch::checkTimeout +
+                       TrafficWatch::checkPeriod + 2 * VpnConnectorNotifier::pollInterval;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return current.state().vpn && current.state().vpn->id == secondServer.id &&
+                   m_notifier->state().state == VpnState::started;
+        },
+        bound))
+        << m_notifier->state().toString();
+    EXPECT_EQ(current.state().vpn->country, "fr");
+    EXPECT_EQ(m_preferences->getCurrentVpnId(), secondServer.id);
+    EXPECT_FALSE(m_notifier->state().connectionLost);
+
+    // The only live server is the second: a page through the desktop's proxy came through it.
+    ASSERT_TRUE(runUntil([&] { return proxyMode() == "'manual'"; }, 2s));
+    const int systemProxyPort = std::stoi(m_desktop.value("system/proxy/http", "port"));
+    const FetchResult fetched =
+        fetchThroughProxy(m_web.url(QStringLiteral("/after-switch")).toStdString(),
+                          QNetworkProxy::HttpProxy, static_cast<std::uint16_t>(systemProxyPort));
+    ASSERT_TRUE(fetched.ok) << fetched.error;
+    EXPECT_EQ(fetched.body, page.toStdString());
+    second.reset();
+}
+
+TEST_F(ConnectionThroughCoreTest, WithoutAutomaticSwitchingALostConnectionStaysAndSaysSo) {
+    const std::uint16_t secondPort = freeLoopbackPort();
+    auto second = startVmessServer(secondPort);
+    ASSERT_TRUE(waitUntilListening(secondPort)) << second->output().toStdString();
+    m_database.db().vpnDao().upsert(vmessServer(secondPort, "vmess-second", "fr"));
+    ASSERT_TRUE(connect()) << m_notifier->state().toString();
+
+    m_server.reset();
+    ASSERT_TRUE(runUntil([&] { return m_notifier->state().connectionLost; },
+                         TrafficWatch::detectionBound + VpnConnectorNotifier::pollInterval + 1s));
+    // Long enough for a switch to have happened.
+    runFor(TrafficWatch::checkTimeout + 2 * VpnConnectorNotifier::pollInterval);
+    EXPECT_TRUE(m_notifier->state().connectionLost);
+    EXPECT_NE(m_notifier->state().state, VpnState::started);
+    EXPECT_EQ(m_preferences->getCurrentVpnId(), std::optional<std::string>(serverId));
+}
+
+TEST_F(ConnectionThroughCoreTest, AServerOfATransportTheCoreLacksIsRefusedToTheUserByName) {
+    const Vpn grpc =
+        vmessServer(m_serverPort, "vmess-grpc", "de", {{"network", "grpc"}, {"path", "service"}});
+    EXPECT_TRUE(runTask(m_notifier->start(CurrentVpnState{.vpn = grpc}, settings()), 30s));
+    ASSERT_EQ(m_startFailures.size(), 1u);
+    EXPECT_TRUE(m_startFailures[0].starts_with("This core does not support the gRPC transport"))
+        << m_startFailures[0];
+    EXPECT_TRUE(
+        runUntil([&] { return m_notifier->state().state == VpnState::stopped; },
+                 VpnConnectorNotifier::startGrace + 2 * VpnConnectorNotifier::pollInterval));
+    EXPECT_NE(proxyMode(), "'manual'") << "the desktop proxy was set for a refused start";
+}
+
+TEST_F(ConnectionThroughCoreTest, LinksConnectAndCarryAPageAsTheyDescribeTheirServer) {
+    const TestCertificate certificate("proxy.test");
+    const Json tls{
+        {"network", "tcp"},
+        {"security", "tls"},
+        {"tlsSettings",
+         {{"certificates", Json::array({Json{{"certificateFile", certificate.certificateFile()},
+                                             {"keyFile", certificate.keyFile()}}})}}}};
+    const Json kcpWithoutSeed{{"network", "kcp"},
+                              {"kcpSettings", {{"header", {{"type", "none"}}}}}};
+    const std::uint16_t tlsPort = freeLoopbackPort();
+    const std::uint16_t kcpPort = freeLoopbackPort();
+    const Json vmessBody{
+        {"v", "2"},     {"ps", "kcp"}, {"add", "127.0.0.1"}, {"port", std::to_string(kcpPort)},
+        {"id", userId}, {"aid", "0"},  {"net", "kcp"},       {"type", "none"}};
+    const struct {
+        const char* name;
+        std::uint16_t port;
+        std::string protocol;
+        Json settings;
+        Json stream;
+        std::string link;
+    } cases[] = {
+        {"a self-signed TLS server the link marks insecure with 1",
+         tlsPort,
+         "vless",
+         {{"clients", Json::array({Json{{"id", userId}}})}, {"decryption", "none"}},
+         tls,
+         "vless://" + userId + "@127.0.0.1:" + std::to_string(tlsPort) +
+             "?encryption=none&security=tls&sni=proxy.test&type=tcp&allowInsecure=1#tls"},
+        {"an mKCP server without a seed",
+         kcpPort,
+         "vmess",
+         {{"clients", Json::array({Json{{"id", userId}, {"alterId", 0}}})}},
+         kcpWithoutSeed,
+         "vmess://" + Base64::encode(vmessBody.dump())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto server = startServer(c.port, c.protocol, c.settings, c.stream);
+        const Vpn vpn = fromLink(c.link, "link-server");
+        ASSERT_TRUE(connect(vpn)) << m_notifier->state().toString() << "\n"
+                                  << server->output().toStdString();
+        const std::string url = m_web.url(QStringLiteral("/through-link")).toStdString();
+        const FetchResult fetched = fetchThroughProxy(url, QNetworkProxy::Socks5Proxy, m_socksPort);
+        ASSERT_TRUE(fetched.ok) << fetched.error;
+        EXPECT_EQ(fetched.body, page.toStdString());
+        runTask(m_notifier->stop(), 20s);
+    }
 }
 
 }  // namespace

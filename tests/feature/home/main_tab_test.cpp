@@ -6,6 +6,8 @@
 
 #include "core/view/view_test_window.h"
 #include "feature/connection/connector_test_bed.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
 #include "platform/fake/fake_vpn_channel.h"
 #include "support/event_loop.h"
 
@@ -69,6 +71,48 @@ TEST(MainTabLiveTest, DurationGrowsOnTheClockAndRatesFollowTheCore) {
     processEvents();
     EXPECT_EQ(tab->downloadText(), QStringLiteral("-"));
     EXPECT_EQ(tab->uploadText(), QStringLiteral("-"));
+
+    delete tab;
+    connector.reset();
+    bed.clock().advance(VpnConnectorNotifier::pollInterval);
+    processEvents();
+}
+
+// A connection whose traffic stops: the core answers "lost", and the tab says so where it said
+// "Connected", until traffic passes again.
+TEST(MainTabLiveTest, ALostConnectionIsNamedInPlaceOfConnected) {
+    installTheme();
+    auto channel = std::make_shared<FakeVpnChannel>();
+    channel->setAnswer("startVpn", QStringLiteral("starting"));
+    channel->setAnswer("connectedVpn", QStringLiteral("connected"));
+    ConnectorTestBed bed(channel);
+    std::shared_ptr<VpnConnectorNotifier> connector = bed.makeNotifier();
+    auto current =
+        std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{.vpn = storedServer()});
+    auto window = makeThemedWindow({800, 700});
+    auto* tab = new MainTab(current, connector, bed.clock(), window.get());
+    tab->setGeometry(window->rect());
+    tab->show();
+    ASSERT_TRUE(runTask(connector->start(current->state(), SettingsState())));
+    bed.clock().advance(VpnConnectorNotifier::pollInterval);
+    processEvents();
+    ASSERT_EQ(connector->state().state, VpnState::started);
+    const auto& texts = InterfaceLanguage::texts();
+    EXPECT_EQ(tab->connectionCaption(), texts.connected());
+
+    channel->setAnswer("connectedVpn", QStringLiteral("lost"));
+    bed.clock().advance(VpnConnectorNotifier::pollInterval);
+    processEvents();
+    EXPECT_TRUE(connector->state().connectionLost);
+    EXPECT_NE(connector->state().state, VpnState::started);
+    EXPECT_EQ(tab->connectionCaption(), texts.connectionLost());
+    EXPECT_EQ(tab->statusText(), texts.connectionLost());
+
+    channel->setAnswer("connectedVpn", QStringLiteral("connected"));
+    bed.clock().advance(VpnConnectorNotifier::pollInterval);
+    processEvents();
+    EXPECT_FALSE(connector->state().connectionLost);
+    EXPECT_EQ(tab->connectionCaption(), texts.connected());
 
     delete tab;
     connector.reset();

@@ -176,6 +176,19 @@ TEST(CoreConfigurationTest, RoutingEntriesNamingAMissingDataFileAreLeftOut) {
     ])"));
 }
 
+TEST(CoreConfigurationTest, FakeDnsIsLeftOutAndTheOtherServersStay) {
+    Json configuration = clientConfiguration(20000, 20001, 20002);
+    configuration["dns"] = Json::parse(
+        R"({"servers":[{"address":"fakedns","domains":["geosite:cn"]},"fakedns","1.1.1.1",)"
+        R"({"address":"8.8.8.8","port":53}]})");
+    configuration["fakedns"] = Json::parse(R"([{"ipPool":"198.18.0.0/15","poolSize":10000}])");
+    const Json cleaned = CoreConfiguration::withoutFakeDns(configuration);
+    EXPECT_EQ(cleaned["dns"]["servers"],
+              Json::parse(R"(["1.1.1.1",{"address":"8.8.8.8","port":53}])"));
+    EXPECT_FALSE(cleaned.contains("fakedns"));
+    EXPECT_EQ(coreVerdict(cleaned), accepted);
+}
+
 TEST(CoreConfigurationTest, ListenEndpointsAreWhereTheCoreWillBind) {
     Json configuration = clientConfiguration(20000, 20001, 20002);
     configuration["inbounds"][1].erase("listen");

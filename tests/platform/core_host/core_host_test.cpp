@@ -8,10 +8,12 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <algorithm>
 #include <set>
 
 #include "platform/core_host/core_features.h"
 #include "platform/core_host/core_host.h"
+#include "platform/core_host/traffic_watch.h"
 #include "proxy_fixtures.h"
 #include "shared_channel/channel_error.h"
 #include "shared_channel/core_access.h"
@@ -28,6 +30,19 @@ using ProxyFixtures::fetch;
 
 const QByteArray pageBody(3000, 'x');
 const QString pagePath = QStringLiteral("/page");
+// The check site of a connection, and what a measurement without an address fetches.
+const QString checkPath = QStringLiteral("/check");
+
+// The application's answer to a lost connection: the scripted candidates, and who asked.
+class ScriptedAlternatives final : public AlternativeServers {
+public:
+    QCoro::Task<std::vector<Candidate>> candidates(std::string lostVpnId) override {
+        asked.push_back(std::move(lostVpnId));
+        co_return offered;
+    }
+    std::vector<Candidate> offered;
+    std::vector<std::string> asked;
+};
 
 class CoreHostTest : public ::testing::Test {
 protected:
@@ -37,7 +52,8 @@ protected:
         m_host = std::make_unique<CoreHost>(CoreHostOptions{
             .token = m_access.token,
             .coreProgram = programs.core,
-            .defaultMeasurementUrl = m_web.url(pagePath).toStdString(),
+            .defaultMeasurementUrl = m_web.url(checkPath).toStdString(),
+            .alternatives = m_alternatives,
         });
         m_socketPort = m_ports.take().value();
         m_ports.release(m_socketPort);
@@ -98,13 +114,18 @@ protected:
                 {"autoSwitch", "1"}};
     }
 
-    // A running connection through a local VMess server; its inbound ports are kept.
-    void connectThroughVmess(const std::string& setting = R"({"mode":"proxy"})") {
-        ASSERT_TRUE(m_vmess.start());
+    // Free ports for the connection's SOCKS and HTTP inbounds, kept in m_socks and m_http.
+    void chooseInboundPorts() {
         m_socks = m_ports.take().value();
         m_http = m_ports.take().value();
         m_ports.release(m_socks);
         m_ports.release(m_http);
+    }
+
+    // A running connection through a local VMess server; its inbound ports are kept.
+    void connectThroughVmess(const std::string& setting = R"({"mode":"proxy"})") {
+        ASSERT_TRUE(m_vmess.start());
+        chooseInboundPorts();
         EXPECT_EQ(
             call("startVpn",
                  startArguments(clientConfiguration(m_vmess.port(), m_socks, m_http), setting)),
@@ -134,6 +155,7 @@ protected:
     }
 
     QTemporaryDir m_directory;
+    std::shared_ptr<ScriptedAlternatives> m_alternatives = std::make_shared<ScriptedAlternatives>();
     CoreAccess m_access = CoreAccess::generate();
     LoopbackPorts m_ports;
     FakeHttpServer m_web;
@@ -166,7 +188,9 @@ TEST_F(CoreHostTest, ConnectsThroughALocalServerAndReportsItsTraffic) {
 
     EXPECT_EQ(fetch(QUrl(m_web.url(pagePath)), socks(m_socks)), pageBody);
     EXPECT_EQ(fetch(QUrl(m_web.url(pagePath)), http(m_http)), pageBody);
-    EXPECT_EQ(static_cast<int>(m_web.requestCount()), 2);
+    EXPECT_EQ(m_web.requestsTo(pagePath).size(), 2u);
+    // "connected" came after the check site answered through the server.
+    EXPECT_FALSE(m_web.requestsTo(checkPath).empty());
 
     ASSERT_TRUE(runUntil(
         [&] { return m_statistics.back().totalDownLink.value_or(0) >= before + 6000; }, 5s));
@@ -178,6 +202,71 @@ TEST_F(CoreHostTest, ConnectsThroughALocalServerAndReportsItsTraffic) {
     EXPECT_EQ(call("stopVpn"), QVariant(QStringLiteral("stopped")));
     EXPECT_NE(connected(), "connected");
     EXPECT_FALSE(fetch(QUrl(m_web.url(pagePath)), socks(m_socks)).has_value());
+}
+
+TEST_F(CoreHostTest, ALostConnectionSwitchesToTheCandidateThatAnswersAndNamesIt) {
+    ProxyFixtures::VmessServer first(m_ports);
+    ProxyFixtures::VmessServer second(m_ports);
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    chooseInboundPorts();
+    const auto towards = [&](int serverPort) {
+        return clientConfiguration(serverPort, m_socks, m_http).dump();
+    };
+    const int deadPort = m_ports.take().value();
+    Json grpc = clientConfiguration(second.port(), m_socks, m_http);
+    grpc["outbounds"][0]["streamSettings"] = {{"network", "grpc"}};
+    m_alternatives->offered = {
+        {"refused", grpc.dump()}, {"dead", towards(deadPort)}, {"live", towards(second.port())}};
+    ASSERT_EQ(call("startVpn", startArguments(Json::parse(towards(first.port())))),
+              QVariant(QStringLiteral("starting")));
+    ASSERT_TRUE(waitUntilConnected());
+
+    first.stop();
+    // The loss, the question, the candidates' measurement and the new core's first check.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return std::any_of(m_variables.begin(), m_variables.end(), [](const Variable& v) {
+                return v.name == VariableName::currentVPNId;
+            });
+        },
+        TrafficWatch::detectionBound + TrafficWatch::checkTimeout + 5s));
+    EXPECT_EQ(m_alternatives->asked, std::vector<std::string>{"server-1"});
+    const auto reported =
+        std::find_if(m_variables.begin(), m_variables.end(),
+                     [](const Variable& v) { return v.name == VariableName::currentVPNId; });
+    EXPECT_EQ(reported->value, "live");
+    ASSERT_TRUE(waitUntilConnected());
+    EXPECT_EQ(fetch(QUrl(m_web.url(pagePath)), socks(m_socks)), pageBody);
+    ASSERT_TRUE(
+        runUntil([&] { return !m_statistics.empty() && m_statistics.back().id == "live"; }, 5s));
+    m_ports.release(deadPort);
+}
+
+TEST_F(CoreHostTest, WithoutAutomaticSwitchingALostConnectionStaysOnItsServer) {
+    ProxyFixtures::VmessServer first(m_ports);
+    ProxyFixtures::VmessServer second(m_ports);
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(second.start());
+    chooseInboundPorts();
+    m_alternatives->offered = {
+        {"live", clientConfiguration(second.port(), m_socks, m_http).dump()}};
+    auto arguments = startArguments(clientConfiguration(first.port(), m_socks, m_http));
+    arguments["autoSwitch"] = "0";
+    ASSERT_EQ(call("startVpn", arguments), QVariant(QStringLiteral("starting")));
+    ASSERT_TRUE(waitUntilConnected());
+
+    first.stop();
+    bool lost = false;
+    for (int attempt = 0; attempt < 40 && !lost; ++attempt) {
+        runFor(500ms);
+        lost = connected() == "lost";
+    }
+    ASSERT_TRUE(lost);
+    runFor(TrafficWatch::checkTimeout);
+    EXPECT_EQ(connected(), "lost");
+    EXPECT_TRUE(m_alternatives->asked.empty());
+    EXPECT_TRUE(m_variables.empty());
 }
 
 TEST_F(CoreHostTest, ProxyCredentialsOfTheSettingsGuardTheInbounds) {

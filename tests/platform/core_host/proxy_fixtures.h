@@ -28,6 +28,8 @@ public:
     ~VmessServer();
     // Starts the core and waits until it accepts connections; false when it did not come up.
     bool start();
+    // Ends the core, as a server that goes away; its port stays taken.
+    void stop() { m_process.reset(); }
     int port() const { return m_port; }
 
 private:

@@ -18,6 +18,7 @@
 #include "feature/connections/add_server_notifier.h"
 #include "feature/connections/import_failure_message.h"
 #include "feature/connections/import_text.h"
+#include "feature/connections/ui/import_success_message.h"
 #include "feature/connections/ui/link_field.h"
 #include "feature/home/home_tab_notifier.h"
 #include "l10n/app_localizations.h"
@@ -101,9 +102,10 @@ QCoro::Task<void> AddServerUrlForm::save(QPointer<AddServerUrlForm> form, Contex
     }
     context.notifier->setConnectionStatus(context.connection->state());
     std::exception_ptr failure;
+    std::vector<Vpn> added;
     try {
         QCoro::Task<std::vector<Vpn>> import = context.notifier->submit();
-        co_await import;
+        added = co_await import;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -122,7 +124,7 @@ QCoro::Task<void> AddServerUrlForm::save(QPointer<AddServerUrlForm> form, Contex
     }
     if (form) {
         if (messenger) {
-            messenger->showSnackBar(messenger->texts().yourVpnAddedSuccessfully());
+            messenger->showSnackBar(importSuccessMessage(added, messenger->texts()));
         }
         form->m_field->editor()->clearFocus();
         form->m_field->setText(QString());

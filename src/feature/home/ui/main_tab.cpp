@@ -138,23 +138,36 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
 }
 
 void MainTab::showTester(const TesterProgress& progress) {
-    const bool wasSearching = m_tester.startClicked;
     m_tester = progress;
-    if (wasSearching != progress.startClicked) {
-        m_statusFade->stop();
-        m_statusFade->setStartValue(m_statusOpacity->opacity());
-        m_statusFade->setEndValue(progress.startClicked ? 1.0 : 0.0);
-        m_statusFade->start();
-    }
-    m_status->setText(HomeShellTexts::statusLine(InterfaceLanguage::texts(),
-                                                 InterfaceLanguage::format(), progress.startClicked,
-                                                 progress.progress));
+    showStatusLine();
     m_testLog->setText(QString::fromStdString(progress.testLog.value_or(std::string())));
     m_testLog->setVisible(progress.testLog.has_value());
 }
 
+void MainTab::showStatusLine() {
+    const AppLocalizations& t = InterfaceLanguage::texts();
+    // A search on behalf of the start button speaks first; it is what happens now.
+    const bool lost = m_connector->state().connectionLost && !m_tester.startClicked;
+    const bool shown = m_tester.startClicked || lost;
+    if (shown != m_statusShown) {
+        m_statusShown = shown;
+        m_statusFade->stop();
+        m_statusFade->setStartValue(m_statusOpacity->opacity());
+        m_statusFade->setEndValue(shown ? 1.0 : 0.0);
+        m_statusFade->start();
+    }
+    m_status->setText(lost ? t.connectionLost()
+                           : HomeShellTexts::statusLine(t, InterfaceLanguage::format(),
+                                                        m_tester.startClicked, m_tester.progress));
+    m_connectedCaption->setText(m_connector->state().connectionLost ? t.connectionLost()
+                                                                    : t.connected());
+}
+
 QString MainTab::statusText() const {
     return m_status->text();
+}
+QString MainTab::connectionCaption() const {
+    return m_connectedCaption->text();
 }
 QString MainTab::testLogText() const {
     return m_testLog->isVisibleTo(this) ? m_testLog->text() : QString();
@@ -193,6 +206,7 @@ void MainTab::showConnection() {
     const bool measured = connection.state == VpnState::started;
     m_download->setText(measured ? rateText(connection.downStreamSpeed) : notMeasured());
     m_upload->setText(measured ? rateText(connection.upStreamSpeed) : notMeasured());
+    showStatusLine();
 }
 
 bool MainTab::eventFilter(QObject* watched, QEvent* event) {
@@ -213,9 +227,7 @@ void MainTab::changeEvent(QEvent* event) {
 void MainTab::retranslate() {
     const AppLocalizations& t = InterfaceLanguage::texts();
     m_tagline->setText(t.welcomeHomeMessage());
-    m_status->setText(HomeShellTexts::statusLine(t, InterfaceLanguage::format(),
-                                                 m_tester.startClicked, m_tester.progress));
-    m_connectedCaption->setText(t.connected());
+    showStatusLine();
     m_yourIpCaption->setText(t.yourIP());
     m_downloadCaption->setText(t.download());
     m_uploadCaption->setText(t.upload());

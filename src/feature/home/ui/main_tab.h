@@ -34,6 +34,8 @@ public:
     // The bottom block, hidden while there is no current server.
     QWidget* figures() const { return m_figures; }
     QString statusText() const;
+    // The caption over the duration: connected, or the connection lost.
+    QString connectionCaption() const;
     // The tester's line of the developer view, empty when it is not shown.
     QString testLogText() const;
     QString durationText() const;
@@ -51,6 +53,8 @@ protected:
 private:
     void showServer();
     void showConnection();
+    // The line under the name: the start search's progress, else a lost connection.
+    void showStatusLine();
     void retranslate();
 
     std::shared_ptr<StateNotifier<CurrentVpnState>> m_current;
@@ -62,6 +66,7 @@ private:
     TextLabel* m_testLog;
     QGraphicsOpacityEffect* m_statusOpacity;
     QPropertyAnimation* m_statusFade;
+    bool m_statusShown = false;
     QWidget* m_figures;
     QWidget* m_card;
     CountryIcon* m_flag;

@@ -149,6 +149,15 @@ void SettingsScreen::buildSections() {
                        tile->setSubtitle(subtitle ? localized(subtitle->text) : QString());
                    }};
     };
+    // A switch this system cannot honour: shown off and disabled, with the reason as subtitle.
+    const auto unavailableRow = [](Label title, Label reason, Visible visible = always) {
+        auto* tile = new BorderedSwitchListTile(QString(), QString(), false);
+        tile->setEnabled(false);
+        return Row{title.key, tile, std::move(visible), {}, [tile, title, reason] {
+                       tile->setTitle(localized(title.text));
+                       tile->setSubtitle(localized(reason.text));
+                   }};
+    };
     const auto fieldRow = [](Label label, std::optional<Label> hint, const std::string& initial,
                              std::optional<SettingsTextField::Range> range,
                              std::function<void(std::string)> set, Visible visible = always,
@@ -282,14 +291,9 @@ void SettingsScreen::buildSections() {
                 LABEL(allowInsecure), LABEL(allowInsecureHint),
                 [](const State& s) { return s.allowInsecure(); },
                 [settings](bool v) { settings->setAllowInsecure(v); }),
-            switchRow(
-                LABEL(udpForwarding), LABEL(udpForwardingHint),
-                [](const State& s) { return s.udpForwarding(); },
-                [settings](bool v) { settings->setUdpForwarding(v); }),
-            fieldRow(
-                LABEL(udpGateway), LABEL(udpGateWayHint), now.udpGateway().value_or(""),
-                std::nullopt, [settings](std::string t) { settings->setUdpGateway(std::move(t)); },
-                [](const State& s) { return s.udpForwarding(); }),
+            // The gateway works through a tunnel, which this system does not have; the SOCKS
+            // inbound relays UDP itself.
+            unavailableRow(LABEL(udpForwarding), LABEL(udpForwardingUnavailable)),
         });
 
     using Strategies = std::vector<std::pair<DomainStrategy, std::function<QString()>>>;
@@ -343,10 +347,8 @@ void SettingsScreen::buildSections() {
         {
             switchRow(LABEL(enableLocalDNS), LABEL(enableLocalDNSHint), withLocalDns,
                       [settings](bool v) { settings->setLocalDNS(v); }),
-            switchRow(
-                LABEL(enableFakeDNS), LABEL(enableFakeDNSHint),
-                [](const State& s) { return s.fakeDNS(); },
-                [settings](bool v) { settings->setFakeDNS(v); }, withLocalDns),
+            // The proxy core (v2ray 4.34) has no fake DNS: it would take "fakedns" for a host.
+            unavailableRow(LABEL(enableFakeDNS), LABEL(enableFakeDNSUnavailable), withLocalDns),
             fieldRow(
                 LABEL(localDnsPort), LABEL(serverPortHint), now.localDnsPort(), portRange,
                 [settings](std::string t) { settings->setLocalDNSPort(std::move(t)); },

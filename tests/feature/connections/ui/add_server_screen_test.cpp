@@ -134,6 +134,22 @@ TEST(AddServerScreen, SuccessSaysSoSelectsTheServersTabAndCloses) {
     EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(*) FROM vpns WHERE public = 1"), 2);
 }
 
+TEST(AddServerScreen, ServersThisCoreCannotRunAreKeptAndCountedWithTheirReason) {
+    AddServerBed bed;
+    const auto grpc = [](int n) {
+        return "vless://7f3c1c5e-1d2b-4c3a-9e8f-0a1b2c3d4e5f@10.0.9." + std::to_string(n) +
+               ":443?encryption=none&security=tls&type=grpc&serviceName=s#grpc-" +
+               std::to_string(n);
+    };
+    bed.type(vlessLink(1) + "\n" + grpc(1) + "\n" + grpc(2));
+    bed.save();
+    EXPECT_EQ(bed.snackBar->lastText(),
+              bed.texts().yourVpnAddedSuccessfully() + QStringLiteral("\n") +
+                  bed.texts().addedServersCoreCannotRun() +
+                  QStringLiteral(" 2 (This core does not support the gRPC transport)"));
+    EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(*) FROM vpns"), 3);
+}
+
 TEST(AddServerScreen, DoubleSaveStartsOneImport) {
     AddServerBed bed;
     bed.location.setDefaultReply(

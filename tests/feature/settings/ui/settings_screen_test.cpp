@@ -25,6 +25,7 @@
 #include "core/view/components/raised_button.h"
 #include "core/view/components/screen_app_bar.h"
 #include "core/view/view_test_window.h"
+#include "core/view/widgets/switch_button.h"
 #include "core/view/widgets/text_label.h"
 #include "feature/geo_data/geo_dat_repository.h"
 #include "feature/geo_data/geoip_assets_notifier.h"
@@ -174,9 +175,33 @@ TEST_F(SettingsScreenTest, ConditionalRowsFollowTheirSwitches) {
     flip("enableLocalDNS");
     EXPECT_TRUE(shown("enableFakeDNS"));
     EXPECT_TRUE(shown("localDnsPort"));
-    EXPECT_FALSE(shown("udpGateway"));
-    flip("udpForwarding");
-    EXPECT_TRUE(shown("udpGateway"));
+}
+
+TEST_F(SettingsScreenTest, SwitchesTheCoreCannotHonourAreOffAndDisabledWithTheReason) {
+    // Stored on by an earlier version: the screen still shows them off.
+    m_settings->setFakeDNS(true);
+    m_settings->setUdpForwarding(true);
+    flip("enableLocalDNS");
+    const auto& texts = InterfaceLanguage::texts();
+    const std::pair<const char*, QString> cases[] = {
+        {"enableFakeDNS", texts.enableFakeDNSUnavailable()},
+        {"udpForwarding", texts.udpForwardingUnavailable()},
+    };
+    for (const auto& [key, reason] : cases) {
+        auto* tile = qobject_cast<BorderedSwitchListTile*>(m_screen->control(key));
+        ASSERT_NE(tile, nullptr) << key;
+        EXPECT_TRUE(shown(key)) << key;
+        EXPECT_FALSE(tile->isEnabled()) << key;
+        EXPECT_FALSE(tile->value()) << key;
+        QTest::mouseClick(tile->switchButton(), Qt::LeftButton);
+        EXPECT_FALSE(tile->value()) << key;
+        bool reasonShown = false;
+        for (const TextLabel* label : tile->findChildren<TextLabel*>()) {
+            reasonShown = reasonShown || label->text() == reason;
+        }
+        EXPECT_TRUE(reasonShown) << key;
+    }
+    EXPECT_EQ(m_screen->control("udpGateway"), nullptr);
 }
 
 TEST_F(SettingsScreenTest, RouteLabels) {

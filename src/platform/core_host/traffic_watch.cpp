@@ -1,0 +1,132 @@
+#include "platform/core_host/traffic_watch.h"
+
+#include <qcoro/qcoronetworkreply.h>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+#include "base/async/spawn_guarded.h"
+#include "platform/core_host/inbound_probe.h"
+#include "platform/core_host/proxied_answer.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr const char* loopback = "127.0.0.1";
+constexpr milliseconds inboundAttempt(250);
+constexpr milliseconds inboundPause(100);
+
+}  // namespace
+
+TrafficWatch::TrafficWatch(CoreProcess::Launch launch, Setup setup, Clock& clock, QObject* parent)
+    : QObject(parent), m_setup(std::move(setup)), m_clock(clock), m_process(std::move(launch)) {
+    m_manager.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QString::fromLatin1(loopback),
+                                     quint16(m_setup.socksPort)));
+}
+
+QCoro::Task<bool> TrafficWatch::start() {
+    QPointer<TrafficWatch> self(this);
+    std::string configuration = m_setup.configuration.dump();
+    const bool started = co_await m_process.start(std::move(configuration));
+    if (!self || !started) {
+        co_return false;
+    }
+    spawnGuarded(watch());
+    co_return true;
+}
+
+QCoro::Task<void> TrafficWatch::stop() {
+    m_stopping = true;
+    co_await m_process.stop();
+}
+
+QCoro::Task<void> TrafficWatch::watch() {
+    QPointer<TrafficWatch> self(this);
+    const QPointer<QObject> context(this);
+    const bool up = co_await waitForInbound();
+    if (!self || !up) {
+        co_return;
+    }
+    int failures = 0;
+    while (!m_stopping) {
+        if (!m_process.isRunning()) {
+            // The check's own core ended: start it again rather than judge the server by it.
+            std::string configuration = m_setup.configuration.dump();
+            const bool restarted = co_await m_process.start(std::move(configuration));
+            if (!self || m_stopping) {
+                co_return;
+            }
+            if (restarted) {
+                co_await waitForInbound();
+                if (!self || m_stopping) {
+                    co_return;
+                }
+            }
+        }
+        const bool answered = co_await checkOnce();
+        if (!self || m_stopping) {
+            co_return;
+        }
+        milliseconds pause = checkPeriod;
+        if (answered) {
+            failures = 0;
+            m_verdict = Verdict::passing;
+        } else if (++failures >= failuresForLost) {
+            if (m_verdict != Verdict::lost) {
+                m_verdict = Verdict::lost;
+                Q_EMIT trafficLost();
+                if (!self) {
+                    co_return;
+                }
+            }
+        } else {
+            pause = retryPause;
+        }
+        const bool alive = co_await m_clock.sleepFor(pause, context);
+        if (!alive) {
+            co_return;
+        }
+    }
+}
+
+QCoro::Task<bool> TrafficWatch::waitForInbound() {
+    QPointer<TrafficWatch> self(this);
+    const QPointer<QObject> context(this);
+    while (true) {
+        const bool accepted =
+            co_await InboundProbe::accepts(loopback, m_setup.socksPort, inboundAttempt);
+        if (!self || m_stopping || !m_process.isRunning()) {
+            co_return false;
+        }
+        if (accepted) {
+            co_return true;
+        }
+        const bool alive = co_await m_clock.sleepFor(inboundPause, context);
+        if (!alive) {
+            co_return false;
+        }
+    }
+}
+
+QCoro::Task<bool> TrafficWatch::checkOnce() {
+    QPointer<TrafficWatch> self(this);
+    QNetworkRequest request(m_setup.checkUrl);
+    // A redirect is the check site's answer too.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(int(checkTimeout.count()));
+    // Each check opens its own way through the server; a kept connection could outlive it.
+    request.setRawHeader("Connection", "close");
+    QNetworkReply* reply = m_manager.get(request);
+    auto awaitable = qCoro(reply);
+    const bool finished = co_await awaitable.waitForFinished(checkTimeout);
+    if (!self) {
+        co_return false;
+    }
+    const bool answered = finished && ProxiedAnswer::isAnswer(*reply);
+    reply->abort();
+    reply->deleteLater();
+    co_return answered;
+}
