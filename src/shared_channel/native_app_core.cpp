@@ -4,6 +4,7 @@
 #include "base/logging/logger.h"
 #include "core/utils/integer_text.h"
 #include "core/utils/utils.h"
+#include "shared_channel/channel_error.h"
 #include "shared_channel/core_handshake.h"
 
 namespace {
@@ -16,6 +17,8 @@ std::optional<int> parsePort(const std::string& text) {
     const auto port = parseExactInt(text);
     return port && *port >= 1 && *port <= 65535 ? port : std::nullopt;
 }
+
+constexpr int maxPortAttempts = 5;
 
 }  // namespace
 
@@ -38,17 +41,31 @@ QCoro::Task<void> NativeAppCore::initialize(std::string environment) {
     if (reused) {
         co_return;
     }
-    const auto port = m_dependencies.findFreePort();
-    if (!port) {
-        throw StateError("No loopback port from " + std::to_string(Utils::corePorts.first) +
-                         " to " + std::to_string(Utils::corePorts.last) + " is free for the core");
+    // Another program may bind the port found free before the core does; the search is then
+    // asked again, and a start that fails on a port still free is the core's own failure.
+    for (int attempt = 1;; ++attempt) {
+        const auto port = m_dependencies.findFreePort();
+        if (!port) {
+            throw StateError("No loopback port from " + std::to_string(Utils::corePorts.first) +
+                             " to " + std::to_string(Utils::corePorts.last) +
+                             " is free for the core");
+        }
+        VpnChannel::Arguments arguments;
+        arguments.emplace("port", std::to_string(*port));
+        arguments.emplace("directory", m_dependencies.directory);
+        arguments.emplace("environment", environment);
+        try {
+            co_await m_dependencies.channel.invoke("initializeCore", std::move(arguments));
+            m_port = port;
+            co_return;
+        } catch (const ChannelError& error) {
+            if (attempt == maxPortAttempts || m_dependencies.findFreePort() == port) {
+                throw;
+            }
+            logger().fine("Port " + std::to_string(*port) + " was taken before the core bound it (" +
+                          error.what() + "); looking again");
+        }
     }
-    m_port = port;
-    VpnChannel::Arguments arguments;
-    arguments.emplace("port", std::to_string(*port));
-    arguments.emplace("directory", m_dependencies.directory);
-    arguments.emplace("environment", std::move(environment));
-    co_await m_dependencies.channel.invoke("initializeCore", std::move(arguments));
 }
 
 QCoro::Task<bool> NativeAppCore::reuseRunningCore() {

@@ -41,8 +41,9 @@ public:
     // The first loopback port from 8001 to 9000 that can be bound now.
     static std::optional<int> firstFreeCorePort();
 
-    // Failures of the native side's start are not caught: they end the start-up. StateError when
-    // no port of the range is free.
+    // Failures of the native side's start end the start-up, except a port taken by another
+    // program between the search and the core's bind: the search then runs again (a few times).
+    // StateError when no port of the range is free.
     QCoro::Task<void> initialize(std::string environment);
 
     std::optional<int> port() const { return m_port; }

@@ -116,6 +116,39 @@ TEST_F(NativeAppCoreTest, FailsClearlyWhenNoPortIsFree) {
     EXPECT_EQ(core.port(), std::nullopt);
 }
 
+// Two programs starting at once can both find a port free; the one that loses the bind takes the
+// next free port instead of failing the start.
+TEST_F(NativeAppCoreTest, APortTakenBeforeTheCoreBindsItIsLookedForAgain) {
+    QTcpServer other;
+    const int taken = m_ports.take().value();
+    ASSERT_TRUE(other.listen(QHostAddress::LocalHost, static_cast<quint16>(taken)));
+    QTcpServer bound;
+    m_channel.setHandler("initializeCore", [&](const VpnChannel::Arguments& arguments) {
+        const int port = std::stoi(arguments.at("port"));
+        if (!bound.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
+            throw ChannelError("The core cannot listen on port " + arguments.at("port"));
+        }
+        return QVariant();
+    });
+    int searches = 0;
+    NativeAppCore core(NativeAppCore::Dependencies{
+        .channel = m_channel,
+        .access = m_access,
+        .directory = "/data/support",
+        // The first answer is stale: the port was free when looked at.
+        .findFreePort = [&]() -> std::optional<int> {
+            return ++searches == 1 ? taken : NativeAppCore::firstFreeCorePort();
+        },
+        .runningCorePort = std::nullopt,
+    });
+    runTask(core.initialize("production"));
+    const auto calls = m_channel.callsOf("initializeCore");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].arguments.at("port"), std::to_string(taken));
+    EXPECT_NE(calls[1].arguments.at("port"), std::to_string(taken));
+    EXPECT_EQ(core.port(), bound.serverPort());
+}
+
 TEST_F(NativeAppCoreTest, AFailedCoreStartReachesTheCaller) {
     m_channel.setFailure("initializeCore", "cannot listen");
     auto core = makeCore(std::nullopt);
