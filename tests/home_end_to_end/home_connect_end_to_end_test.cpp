@@ -233,12 +233,8 @@ protected:
         settings->setSocksProxyPort(std::to_string(freeLoopbackPort()));
         settings->setHttpProxyPort(std::to_string(http));
         processEvents();
+        // A new installation starts in proxy mode: no privilege dialog comes between.
         click(home()->mainTab()->startButton());
-        AdminPrivilegeDialog* dialog = nullptr;
-        if (!runUntil([&] { return (dialog = window()->findChild<AdminPrivilegeDialog*>()); })) {
-            return 0;
-        }
-        click(dialog->yesButton());
         const bool connected =
             runUntil([this] { return status() == StartButtonStatus::connected; }, 30s);
         return connected ? http : 0;

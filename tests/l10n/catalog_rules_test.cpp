@@ -210,7 +210,7 @@ TEST(CatalogRules, TheReferenceMustHoldTheKeysTheRulesName) {
 
 TEST(Catalog, ReadsOneFlatObjectOfTextsOnly) {
     const auto catalog = parseCatalog("de", R"({"save": "Speichern", "yes": "Ja \"!\"\n"})");
-    ASSERT_EQ(catalog.entries.size(), 323u);
+    ASSERT_EQ(catalog.entries.size(), 2u);
     EXPECT_EQ(catalog.entries[1].key, "yes");
     EXPECT_EQ(catalog.entries[1].text, "Ja \"!\"\n");
     EXPECT_EQ(*catalog.find("save"), "Speichern");

@@ -23,6 +23,7 @@
 #include "feature/geo_data/geo_dat_repository.h"
 #include "feature/geo_data/geoip_assets_notifier.h"
 #include "feature/settings/country_rule_selection.h"
+#include "feature/settings/geo_entry_labels.h"
 #include "feature/settings/geo_data_first_import.h"
 #include "feature/settings/settings_test_bed.h"
 #include "feature/settings/ui/country_rules_list_screen.h"
@@ -308,8 +309,13 @@ TEST_F(CountryRuleScreensTest, RealWindowRuleListGivesItsMemoryBackWhenClosed) {
                               .id = "site-" + std::to_string(i)});
     }
     m_database->geoDatDao().importCategories(rows);
-    const std::size_t total = m_database->geoDatDao().watchSummary(std::nullopt, "").fetch().size();
+    const auto entries = m_database->geoDatDao().watchSummary(std::nullopt, "").fetch();
+    const std::size_t total = entries.size();
     ASSERT_GT(total, rows.size());
+    // The country names come from ICU, whose data is loaded once per run: the run's share.
+    for (const auto& entry : entries) {
+        GeoEntryLabels::label(entry, InterfaceLanguage::format());
+    }
     const auto openScrollAndClose = [&] {
         auto* list = openList();
         ASSERT_TRUE(runUntil([&] { return list->rows().size() == total; }, 30s));
