@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <QVBoxLayout>
 
 #include "core/navigation/global_key.h"
 #include "core/navigation/messenger.h"
@@ -533,6 +534,77 @@ TEST_F(SettingsScreenTest, Screenshots) {
 }  // namespace
 
 namespace {
+
+// The failed download's tile at the end of the settings, narrow and wide: no text or button
+// overlaps another, each has the height its wrapped text needs, and all stay inside the tile.
+TEST_F(SettingsScreenTest, GeoDownloadErrorTileScreenshots) {
+    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/settings/") +
+                        QGuiApplication::platformName();
+    QDir().mkpath(dir);
+    auto notifier = std::make_shared<GeoipAssetsNotifier>(GeoipAssetsNotifier::Dependencies{
+        .preferences = m_preferences,
+        .geoData = std::make_shared<GeoDatRepository>(database(), [] { return std::string(); }),
+        .connectivity =
+            std::make_shared<FakeConnectivity>(std::vector<ConnectionType>{ConnectionType::None}),
+        .apiBase = "http://127.0.0.1:9",
+        .applicationSupportPath = [this] { return m_folder.path().toStdString(); },
+        .clock = &m_clock});
+    m_sections->toggle("configuration");
+    for (const char* language : {"en", "ar"}) {
+        for (const int width : {360, 800}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
+            InterfaceLanguage::set(language);
+            delete m_screen;
+            m_window->resize(width, 900);
+            m_screen = new SettingsScreen({.settings = m_settings,
+                                           .sections = m_sections,
+                                           .navigator = m_navigator,
+                                           .messenger = m_messenger,
+                                           .geoAssets = notifier,
+                                           .clock = &m_clock},
+                                          m_window.get());
+            m_screen->setGeometry(m_window->rect());
+            m_screen->show();
+            runFor(700ms);  // the section unfolds
+            auto* tile = m_screen->findChild<GeoipDownloadAction*>();
+            ASSERT_TRUE(tile);
+            tile->downloadButton()->click();
+            ASSERT_TRUE(runUntil([&] { return !tile->errorText().isEmpty(); }));
+            runFor(300ms);
+            auto* scroll = m_screen->findChild<QScrollArea*>();
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            processEvents();
+
+            std::vector<QWidget*> parts;
+            for (auto* label : tile->findChildren<TextLabel*>()) {
+                if (label->isVisibleTo(tile)) {
+                    EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                        << label->text().toStdString();
+                    parts.push_back(label);
+                }
+            }
+            for (auto* button : tile->findChildren<QPushButton*>()) {
+                if (button->isVisibleTo(tile)) {
+                    parts.push_back(button);
+                }
+            }
+            ASSERT_GE(parts.size(), 5u);  // title, hint, Retry; the error and its Retry
+            const auto area = [&](QWidget* part) {
+                return QRect(part->mapTo(tile, QPoint(0, 0)), part->size());
+            };
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                EXPECT_TRUE(tile->rect().contains(area(parts[i]))) << i;
+                for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                    EXPECT_FALSE(area(parts[i]).intersects(area(parts[j]))) << i << " " << j;
+                }
+            }
+            m_window->grab().save(dir + QStringLiteral("/geo_error_tile_%1_%2.png")
+                                            .arg(QLatin1String(language))
+                                            .arg(width));
+        }
+    }
+    InterfaceLanguage::set("en");
+}
 
 TEST_F(SettingsScreenTest, TheGeoDownloadTileShowsTheLastTimeAndAFailureWithRetry) {
     m_preferences->setLastGeoipDownloadTime(DateTime::fromClock(m_clock.now() - 5min));
