@@ -62,8 +62,9 @@ QCoro::Task<void> NativeAppCore::initialize(std::string environment) {
             if (attempt == maxPortAttempts || m_dependencies.findFreePort() == port) {
                 throw;
             }
-            logger().fine("Port " + std::to_string(*port) + " was taken before the core bound it (" +
-                          error.what() + "); looking again");
+            logger().fine("Port " + std::to_string(*port) +
+                          " was taken before the core bound it (" + error.what() +
+                          "); looking again");
         }
     }
 }
