@@ -11,8 +11,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/navigation/global_key.h"
 #include "core/navigation/messenger.h"
