@@ -1,8 +1,9 @@
 # The text tables of the interface, compiled from the catalogues in src/l10n/catalog.
 #
 # skarnelio_l10n_tool (a host tool, tools/l10n) checks every catalogue against the English one and
-# writes one C++ table per language; a catalogue that breaks a rule of the catalogue README fails
-# the build. Adding or removing a catalogue re-runs CMake (the glob is CONFIGURE_DEPENDS).
+# writes the class AppLocalizations (one member per text of en.json) and one C++ table per
+# language; a catalogue that breaks a rule of the catalogue README fails the build. Adding or
+# removing a catalogue re-runs CMake (the glob is CONFIGURE_DEPENDS).
 
 add_library(skarnelio_l10n_rules STATIC
     "${PROJECT_SOURCE_DIR}/tools/l10n/catalog.cpp"
@@ -34,17 +35,21 @@ foreach(catalog IN LISTS l10n_catalogs)
     list(APPEND l10n_tables "${SKARNELIO_L10N_GENERATED_DIR}/app_localizations_${code}.cpp")
 endforeach()
 set(l10n_members "${SKARNELIO_L10N_GENERATED_DIR}/app_localizations_members.cpp")
+# Reached as "l10n/app_localizations_interface.h" through the generated folder that skarnelio_base
+# puts on every layer's include path.
+set(l10n_interface "${SKARNELIO_L10N_GENERATED_DIR}/app_localizations_interface.h")
 
 file(MAKE_DIRECTORY "${SKARNELIO_L10N_GENERATED_DIR}")
 add_custom_command(
-    OUTPUT ${l10n_tables} ${l10n_members}
+    OUTPUT ${l10n_interface} ${l10n_tables} ${l10n_members}
     COMMAND skarnelio_l10n_tool generate "${SKARNELIO_L10N_GENERATED_DIR}" ${l10n_catalogs}
     DEPENDS skarnelio_l10n_tool ${l10n_catalogs}
     COMMENT "Checking the text catalogues and writing the text tables"
     VERBATIM)
-add_custom_target(skarnelio_l10n_tables DEPENDS ${l10n_tables} ${l10n_members})
+add_custom_target(skarnelio_l10n_tables DEPENDS ${l10n_interface} ${l10n_tables} ${l10n_members})
 
-target_sources(skarnelio_core PRIVATE ${l10n_tables})
+# Every target that links skarnelio_core waits for it, and so for the generated header.
+target_sources(skarnelio_core PRIVATE ${l10n_interface} ${l10n_tables})
 
 # The tests list every member of AppLocalizations through this generated file.
 set_property(GLOBAL PROPERTY SKARNELIO_L10N_MEMBERS_SOURCE "${l10n_members}")

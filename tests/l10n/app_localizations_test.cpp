@@ -1,5 +1,6 @@
 #include "l10n/app_localizations.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -37,8 +38,26 @@ QString capitalised(QString word) {
 }  // namespace
 
 TEST(AppLocalizations, EveryCatalogueIsCompiledWithEveryText) {
-    EXPECT_EQ(appLocalizationsAccessors().size(), 314u);
-    EXPECT_EQ(appLocalizationsMethods().size(), 9u);
+    // Every English text is a member: a method where it holds {arg}, an accessor elsewhere.
+    const auto english = readCatalog(SKARNELIO_L10N_CATALOG_DIR "/en.json");
+    std::set<std::string_view> englishAccessors;
+    std::set<std::string_view> englishMethods;
+    for (const auto& [key, text] : english.entries) {
+        (text.find("{arg}") == std::string::npos ? englishAccessors : englishMethods).insert(key);
+    }
+    std::set<std::string_view> accessors;
+    for (const auto& member : appLocalizationsAccessors()) {
+        accessors.insert(member.key);
+    }
+    std::set<std::string_view> methods;
+    for (const auto& member : appLocalizationsMethods()) {
+        methods.insert(member.key);
+    }
+    EXPECT_EQ(accessors, englishAccessors);
+    EXPECT_EQ(methods, englishMethods);
+    EXPECT_TRUE(methods.count("lastChecked"));
+    EXPECT_FALSE(accessors.empty());
+
     std::set<std::string> catalogues;
     for (const auto& file : std::filesystem::directory_iterator(SKARNELIO_L10N_CATALOG_DIR)) {
         if (file.path().extension() == ".json") {
@@ -53,7 +72,7 @@ TEST(AppLocalizations, EveryCatalogueIsCompiledWithEveryText) {
         const auto catalog =
             readCatalog(std::filesystem::path(SKARNELIO_L10N_CATALOG_DIR) / (code + ".json"));
         const auto table = lookupAppLocalizations(code);
-        EXPECT_EQ(catalog.entries.size(), 323u) << code;
+        EXPECT_EQ(catalog.entries.size(), english.entries.size()) << code;
         for (const auto& [key, get] : appLocalizationsAccessors()) {
             ASSERT_TRUE(catalog.find(key)) << code << " " << key;
             EXPECT_EQ(((*table).*get)(), QString::fromStdString(*catalog.find(key)))
@@ -296,11 +315,11 @@ TEST(AppLocalizations, MethodsPlaceTheirValue) {
             continue;  // its catalogue has not arrived yet
         }
         const auto table = lookupAppLocalizations(c.code);
-        for (const auto& [key, apply] : appLocalizationsMethods()) {
-            if (key == c.key) {
-                EXPECT_EQ(((*table).*apply)(c.value), c.expected) << c.code << " " << key;
-            }
-        }
+        const auto& methods = appLocalizationsMethods();
+        const auto method = std::find_if(methods.begin(), methods.end(),
+                                         [&](const MethodMember& m) { return m.key == c.key; });
+        ASSERT_NE(method, methods.end()) << c.key << " takes no value";
+        EXPECT_EQ(((*table).*method->apply)(c.value), c.expected) << c.code << " " << c.key;
     }
     for (const std::string code : {"ar", "fa"}) {
         if (isCompiled(code)) {

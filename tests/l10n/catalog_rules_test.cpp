@@ -1,6 +1,7 @@
 #include "catalog_rules.h"
 
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ std::string joined(const std::vector<std::string>& problems) {
 }  // namespace
 
 TEST(CatalogRules, EnglishAndAWellFormedTranslationOfEveryLanguagePass) {
-    EXPECT_EQ(english().entries.size(), 323u);
+    EXPECT_FALSE(english().entries.empty());
     EXPECT_EQ(joined(CatalogRules::check(english(), english())), "");
     for (const auto code : CatalogRules::languageCodes()) {
         if (code != "en") {
@@ -104,7 +105,8 @@ TEST(CatalogRules, EachBrokenRuleIsReportedWithItsKey) {
          "`lastChecked`: the text must hold {arg} exactly once"},
         {"de", set("lastChecked", "{arg}: {arg}"),
          "`lastChecked`: the text must hold {arg} exactly once"},
-        {"de", set("save", "{arg} speichern"), "`save`: only the nine methods may hold {arg}"},
+        {"de", set("save", "{arg} speichern"),
+         "`save`: must not hold {arg}: the English text takes no value"},
         {"de", set("serverPortHint", "10 810"),
          "`serverPortHint`: must keep the English text \"10810\""},
         {"ru", set("appName", "Скарнелио"), "`appName`: must keep the English text"},
@@ -203,9 +205,60 @@ TEST(CatalogRules, TechnicalNamesAndPersianLabelsMayStayEnglish) {
 
 TEST(CatalogRules, TheReferenceMustHoldTheKeysTheRulesName) {
     Catalog reference = english();
-    std::erase_if(reference.entries, [](const CatalogEntry& e) { return e.key == "lastChecked"; });
+    std::erase_if(reference.entries,
+                  [](const CatalogEntry& e) { return e.key == "vpnNotificationContentText"; });
     const auto problems = joined(CatalogRules::check(reference, reference));
-    EXPECT_NE(problems.find("en.json: `lastChecked`: missing"), std::string::npos) << problems;
+    EXPECT_NE(problems.find("en.json: `vpnNotificationContentText`: missing"), std::string::npos)
+        << problems;
+}
+
+// A text added to the catalogues takes a value exactly where its English text holds {arg}: no list
+// of methods to keep beside the files.
+TEST(CatalogRules, TheEnglishTextAloneMakesAKeyAMethod) {
+    struct Case {
+        std::string englishText;
+        std::string code;
+        std::string text;
+        std::string expected;  // empty: no problem
+    } cases[] = {
+        {"Kept {arg}", "de", "{arg} behalten", ""},
+        {"Kept {arg}", "de", "Behalten",
+         "de.json: `keptCopy`: the text must hold {arg} exactly once"},
+        {"Kept {arg}", "de", "{arg} {arg}", "`keptCopy`: the text must hold {arg} exactly once"},
+        {"Kept", "de", "{arg} behalten", "`keptCopy`: must not hold {arg}: the English text"},
+        {"Kept {arg} {arg}", "en", "",
+         "en.json: `keptCopy`: the text must hold {arg} exactly once"},
+        {"Kept: {arg}", "fr", "Gardé : {arg}", "`keptCopy`: French writes a no-break space"},
+        {"Kept: {arg}", "fr", "Gardé\u00a0: {arg}", ""},
+        {"Kept: 100%", "fr", "Gardé : 100 %", ""},  // only the methods follow the French rule
+    };
+    for (const auto& c : cases) {
+        Catalog reference = english();
+        reference.entries.push_back({"keptCopy", c.englishText});
+        auto catalog = translation(c.code == "en" ? "de" : c.code);
+        catalog.entries.push_back({"keptCopy", c.text});
+        const auto problems =
+            joined(CatalogRules::check(c.code == "en" ? reference : catalog, reference));
+        if (c.expected.empty()) {
+            EXPECT_EQ(problems, "") << c.englishText << " / " << c.text;
+        } else {
+            EXPECT_NE(problems.find(c.expected), std::string::npos)
+                << "expected: " << c.expected << "\ngot:\n"
+                << problems;
+        }
+    }
+}
+
+TEST(CatalogRules, AKeyMustBeAbleToNameAMember) {
+    for (const std::string key : {"delete", "default", "new", "this", "Save", "save_as"}) {
+        Catalog reference = english();
+        reference.entries.push_back({key, "Text"});
+        const auto problems = joined(CatalogRules::check(reference, reference));
+        EXPECT_NE(problems.find("en.json: `" + key + "`: "), std::string::npos) << key;
+    }
+    Catalog reference = english();
+    reference.entries.push_back({"deleteAll", "Delete all"});
+    EXPECT_EQ(joined(CatalogRules::check(reference, reference)), "");
 }
 
 TEST(Catalog, ReadsOneFlatObjectOfTextsOnly) {

@@ -95,6 +95,8 @@ constexpr std::string_view shareMessageKey = "shareMessagePart1";
 constexpr std::string_view productName = "skarnelio";
 constexpr std::string_view noBreakSpace = "\u00a0";
 constexpr std::string_view arabicPercent = "\u066a";
+// The connection notification, whose value is a country name.
+constexpr std::string_view notificationKey = "vpnNotificationContentText";
 const std::vector<std::string_view> progressKeys{"findFastestVPNProgress",
                                                  "findingFastestVPNsProgress"};
 
@@ -124,6 +126,24 @@ bool hasControlCharacter(std::string_view text) {
         const auto byte = static_cast<unsigned char>(c);
         return (byte < 0x20 && c != '\n') || byte == 0x7f;
     });
+}
+
+// The words of C++ that a key, being the name of a member, cannot be (the words with an
+// underscore already fail the identifier rule).
+const Keys& reservedNames() {
+    static const Keys names{
+        "alignas",  "alignof",  "and",       "asm",       "auto",      "bitand",    "bitor",
+        "bool",     "break",    "case",      "catch",     "char",      "class",     "compl",
+        "concept",  "const",    "consteval", "constexpr", "constinit", "continue",  "decltype",
+        "default",  "delete",   "do",        "double",    "else",      "enum",      "explicit",
+        "export",   "extern",   "false",     "float",     "for",       "friend",    "goto",
+        "if",       "inline",   "int",       "long",      "mutable",   "namespace", "new",
+        "noexcept", "not",      "nullptr",   "operator",  "or",        "private",   "protected",
+        "public",   "register", "requires",  "return",    "short",     "signed",    "sizeof",
+        "static",   "struct",   "switch",    "template",  "this",      "throw",     "true",
+        "try",      "typedef",  "typeid",    "typename",  "union",     "unsigned",  "using",
+        "virtual",  "void",     "volatile",  "while",     "xor"};
+    return names;
 }
 
 bool isIdentifier(std::string_view key) {
@@ -232,7 +252,8 @@ private:
 
     // The keys the rules name must exist in the reference, or the rules would check nothing.
     void checkReference() {
-        std::vector<std::string_view> named(methodKeys().begin(), methodKeys().end());
+        std::vector<std::string_view> named(progressKeys.begin(), progressKeys.end());
+        named.push_back(notificationKey);
         named.insert(named.end(), fixedKeys().begin(), fixedKeys().end());
         for (const auto& [first, second] : equalPairs()) {
             named.push_back(first);
@@ -260,6 +281,9 @@ private:
             }
             if (!isIdentifier(entry.key)) {
                 problem(entry.key, "a key must be a lower-camel-case name of letters and digits");
+            } else if (reservedNames().count(entry.key)) {
+                problem(entry.key,
+                        "is a word of C++, which cannot name a member of the text table");
             }
             while (position < m_english.entries.size() &&
                    !m_catalog.find(m_english.entries[position].key)) {
@@ -284,10 +308,10 @@ private:
             problem(key, "the text holds a control character other than a line break");
         }
         const auto markers = count(text, argumentMarker);
-        if (isMethod(key) && markers != 1) {
+        if (takesValue(english) && markers != 1) {
             problem(key, "the text must hold {arg} exactly once");
-        } else if (!isMethod(key) && markers != 0) {
-            problem(key, "only the nine methods may hold {arg}");
+        } else if (!takesValue(english) && markers != 0) {
+            problem(key, "must not hold {arg}: the English text takes no value");
         }
         if (fixedKeys().count(key) && text != english) {
             problem(key, "must keep the English text \"" + english + "\"");
@@ -327,17 +351,16 @@ private:
 
     void checkMethods() {
         const auto& code = m_catalog.code;
-        if (const auto* notification = m_catalog.find("vpnNotificationContentText");
+        if (const auto* notification = m_catalog.find(notificationKey);
             notification && count(*notification, argumentMarker) == 1) {
             const std::string_view text = *notification;
             if (argumentFirstCodes().count(code)) {
                 if (!text.starts_with(argumentMarker) || text == argumentMarker) {
-                    problem("vpnNotificationContentText",
+                    problem(notificationKey,
                             "must start with {arg} and put the fixed words after it");
                 }
             } else if (!text.ends_with(argumentMarker) || text == argumentMarker) {
-                problem("vpnNotificationContentText",
-                        "must end with {arg} and put the fixed words before it");
+                problem(notificationKey, "must end with {arg} and put the fixed words before it");
             }
         }
         for (const auto key : progressKeys) {
@@ -347,9 +370,11 @@ private:
             }
         }
         if (code == "fr") {
-            for (const auto key : methodKeys()) {
-                const auto& method = text(key);
-                if (!noBreakSpaceBeforeEach(method, ":") || !noBreakSpaceBeforeEach(method, "%")) {
+            for (const auto& [key, method] : m_catalog.entries) {
+                const auto* english = m_english.find(key);
+                if (english && takesValue(*english) &&
+                    (!noBreakSpaceBeforeEach(method, ":") ||
+                     !noBreakSpaceBeforeEach(method, "%"))) {
                     problem(key,
                             "French writes a no-break space (U+00A0) before every colon and "
                             "percent sign");
@@ -402,22 +427,8 @@ const std::vector<std::string_view>& languageCodes() {
     return codes;
 }
 
-const std::vector<std::string_view>& methodKeys() {
-    static const std::vector<std::string_view> keys{"aboutDescription4",
-                                                    "aboutDescription5",
-                                                    "databaseFileKept",
-                                                    "findFastestVPNProgress",
-                                                    "findingFastestVPNsProgress",
-                                                    "lastChecked",
-                                                    "lastDownloaded",
-                                                    "newVersionLabel",
-                                                    "vpnNotificationContentText"};
-    return keys;
-}
-
-bool isMethod(std::string_view key) {
-    const auto& keys = methodKeys();
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
+bool takesValue(std::string_view text) {
+    return text.find(argumentMarker) != std::string_view::npos;
 }
 
 std::vector<std::string> check(const Catalog& catalog, const Catalog& english) {

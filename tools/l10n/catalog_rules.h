@@ -11,15 +11,15 @@
 
 namespace CatalogRules {
 
-// The marker in a method's text where the program puts the value.
+// The marker in a text where the program puts a value: an English text that holds it becomes a
+// method taking that value, every other text an accessor.
 inline constexpr std::string_view argumentMarker = "{arg}";
 
 // The languages a catalogue may be written for, ordered by code.
 const std::vector<std::string_view>& languageCodes();
 
-// The keys whose texts take the one value of a method.
-const std::vector<std::string_view>& methodKeys();
-bool isMethod(std::string_view key);
+// Whether `text` holds the marker, so that its key is a method.
+bool takesValue(std::string_view text);
 
 // Every problem of `catalog`, one message each ("de.json: `key`: what is wrong"); empty when the
 // catalogue keeps every rule. The English catalogue is checked against itself.

@@ -1,4 +1,5 @@
-// skarnelio_l10n_tool: checks the text catalogues and writes the compiled tables from them.
+// skarnelio_l10n_tool: checks the text catalogues and writes from them the class of the texts
+// (from en.json) and the compiled tables of every language.
 //
 //   skarnelio_l10n_tool check <catalogue folder>
 //   skarnelio_l10n_tool generate <output folder> <catalogue file>...
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,7 +51,15 @@ std::vector<Catalog> readChecked(std::vector<fs::path> files, bool& ok) {
     return catalogs;
 }
 
+// Leaves a file that already holds `content` untouched, so that a change to one catalogue rebuilds
+// only what it changes (every user of the text interface includes the generated header).
 void write(const fs::path& file, const std::string& content) {
+    if (std::ifstream in(file, std::ios::binary); in) {
+        const std::string old{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        if (old == content) {
+            return;
+        }
+    }
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << content;
     if (!out) {
@@ -94,6 +104,7 @@ int main(int argc, char** argv) {
                   TableWriter::tableSource(catalog));
             codes.push_back(catalog.code);
             if (catalog.code == "en") {
+                write(out / "app_localizations_interface.h", TableWriter::interfaceSource(catalog));
                 write(out / "app_localizations_members.cpp", TableWriter::membersSource(catalog));
             }
         }

@@ -38,6 +38,22 @@ std::string literal(std::string_view text) {
     return out + "\")";
 }
 
+// The text quoted for a line comment: a line break in it, or a backslash at the end of the line,
+// would carry the comment into the next line.
+std::string commented(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 std::string methodBody(std::string_view text) {
     const auto at = text.find(CatalogRules::argumentMarker);
     const auto before = text.substr(0, at);
@@ -55,13 +71,31 @@ std::string methodBody(std::string_view text) {
 
 }  // namespace
 
+std::string interfaceSource(const Catalog& english) {
+    std::string out(header);
+    out += "#pragma once\n\n#include <QString>\n\n";
+    out +=
+        "// The texts of en.json, one member per key beside its English text; a text that holds\n"
+        "// {arg} takes the value that the program puts there.\n";
+    out += "class AppLocalizations {\npublic:\n    virtual ~AppLocalizations() = default;\n\n";
+    for (const auto& entry : english.entries) {
+        out += "    // " + commented(entry.text) + "\n";
+        const std::string parameters =
+            CatalogRules::takesValue(entry.text) ? "const QString& arg" : "";
+        out += "    virtual QString " + entry.key + "(" + parameters + ") const = 0;\n";
+    }
+    out += "\nprotected:\n    AppLocalizations() = default;\n\n";
+    out += "private:\n    Q_DISABLE_COPY_MOVE(AppLocalizations)\n};\n";
+    return out;
+}
+
 std::string tableSource(const Catalog& catalog) {
     const auto name = className(catalog.code);
     std::string out(header);
     out += "#include \"l10n/app_localizations_tables.h\"\n\nnamespace {\n\n";
     out += "class " + name + " final : public AppLocalizations {\npublic:\n";
     for (const auto& entry : catalog.entries) {
-        if (CatalogRules::isMethod(entry.key)) {
+        if (CatalogRules::takesValue(entry.text)) {
             out += "    QString " + entry.key +
                    "(const QString& arg) const override {\n        return " +
                    methodBody(entry.text) + ";\n    }\n";
@@ -95,7 +129,7 @@ std::string membersSource(const Catalog& english) {
     std::string accessors;
     std::string methods;
     for (const auto& entry : english.entries) {
-        auto& list = CatalogRules::isMethod(entry.key) ? methods : accessors;
+        auto& list = CatalogRules::takesValue(entry.text) ? methods : accessors;
         list += "        {\"" + entry.key + "\", &AppLocalizations::" + entry.key + "},\n";
     }
     std::string out(header);

@@ -9,6 +9,10 @@
 
 namespace TableWriter {
 
+// The header of the abstract class AppLocalizations: one accessor per English text, and one method
+// per English text that holds {arg}, taking its value.
+std::string interfaceSource(const Catalog& english);
+
 // One language's table: class AppLocalizations<Code> and its factory makeAppLocalizations<Code>().
 std::string tableSource(const Catalog& catalog);
 
