@@ -1,5 +1,6 @@
 #include "feature/connections/add_server_notifier.h"
 
+#include "base/async/scope_exit.h"
 #include "base/errors/errors.h"
 #include "base/provider/provider_container.h"
 #include "feature/connections/import_context.h"
@@ -25,29 +26,25 @@ QCoro::Task<std::vector<Vpn>> AddServerNotifier::submit() {
     const LifeToken::Watch alive = m_life.watch();
     auto importer = m_importer;
     auto context = std::make_shared<ImportContext>(state().isPublic);
-    std::optional<std::vector<Vpn>> servers;
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<std::vector<Vpn>> import = importer->submit(state().url, context, m_connection);
-        servers = co_await import;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!alive.expired()) {
+    bool imported = false;
+    const ScopeExit importEnded([this, &alive, &context, &imported] {
+        if (alive.expired()) {
+            return;
+        }
         m_lastImportReported = context->reported;
         AddServerState next = state().copyWith({.isPublic = context->isPublic,
                                                 .loading = std::optional<bool>(false),
                                                 .ipLookUpError = context->ipLookUpError,
                                                 .httpRequestError = context->httpRequestError});
-        if (servers) {
+        if (imported) {
             next.url.clear();
         }
         setState(std::move(next));
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    co_return std::move(*servers);
+    });
+    QCoro::Task<std::vector<Vpn>> import = importer->submit(state().url, context, m_connection);
+    std::vector<Vpn> servers = co_await import;
+    imported = true;
+    co_return servers;
 }
 
 void AddServerNotifier::setUrl(std::string text) {

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "base/async/clock.h"
+#include "base/async/scope_exit.h"
 #include "base/async/spawn_guarded.h"
 
 namespace {
@@ -40,17 +41,14 @@ QCoro::Task<void> StartButtonNotifier::trigger(QObject* context, std::function<v
     if (m_pressPending) {
         co_return;
     }
-    m_pressPending = true;
     bool goOn = false;
-    try {
+    {
+        m_pressPending = true;
+        const ScopeExit pressChecked([this] { m_pressPending = false; });
         QPointer<QObject> pressedFrom(context);
         auto checking = passRightsAndAds(std::move(pressedFrom));
         goOn = co_await std::move(checking);
-    } catch (...) {
-        m_pressPending = false;
-        throw;
     }
-    m_pressPending = false;
     if (!goOn) {
         co_return;
     }

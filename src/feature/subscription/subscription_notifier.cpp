@@ -1,5 +1,6 @@
 #include "feature/subscription/subscription_notifier.h"
 
+#include "base/async/scope_exit.h"
 #include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
 #include "base/logging/logger.h"
@@ -131,20 +132,14 @@ QCoro::Task<void> SubscriptionNotifier::update(
     SubscriptionState running = state();
     running.updating = true;
     setState(std::move(running));
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> work = refresh(std::move(subscription));
-        co_await work;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    --m_refreshes;
-    SubscriptionState done = state();
-    done.updating = m_refreshes > 0;
-    setState(std::move(done));
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    const ScopeExit refreshEnded([this] {
+        --m_refreshes;
+        SubscriptionState done = state();
+        done.updating = m_refreshes > 0;
+        setState(std::move(done));
+    });
+    QCoro::Task<void> work = refresh(std::move(subscription));
+    co_await work;
 }
 
 QCoro::Task<void> SubscriptionNotifier::refresh(Model::Subscription subscription) {

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 
+#include "base/async/scope_exit.h"
 #include "base/async/spawn_guarded.h"
 #include "base/provider/provider_container.h"
 #include "base/provider/read_if_provided.h"
@@ -47,18 +48,15 @@ QCoro::Task<void> test(ProviderContainer& container, VpnWithStatus row) {
     const auto running = container.read(serverTestsRunningProvider);
     const auto tester = container.read(speedTesterNotifierProvider);
     const std::string id = row.vpn.id.value_or(std::string());
-    running->begin(id);
     VpnWithStatus tested;
-    try {
+    {
+        running->begin(id);
+        const ScopeExit testEnded([&running, &id] { running->end(id); });
         const auto& sites = Constants::connectionTestUrl();
         auto testing =
             tester->testVPNServerDownloadSpeed(std::move(row), sites.front(), 3, 1, true);
         tested = co_await std::move(testing);
-    } catch (...) {
-        running->end(id);
-        throw;
     }
-    running->end(id);
     if (!tested.status || tested.status->yourSpeed.value_or(0) <= 0) {
         tell(container, InterfaceLanguage::texts().serverTestFailed());
     }
