@@ -181,7 +181,7 @@ QCoro::Task<std::vector<Vpn>> LinkImporter::submit(std::string text,
     });
     Source source = co_await reading;
     if (source.links.empty()) {
-        throw FormatError(std::string(noLinksMessage));
+        throw NoLinksError();
     }
     QCoro::Task<std::optional<std::string>> list = downloadList(source.listUrl, connection);
     std::optional<std::string> body = co_await list;
@@ -192,7 +192,7 @@ QCoro::Task<std::vector<Vpn>> LinkImporter::submit(std::string text,
     }
     const std::size_t count = source.links.size();
     if (count == 0) {
-        throw FormatError(std::string(noLinksMessage));
+        throw NoLinksError();
     }
     const std::string uuid = newUuid();
     std::optional<Model::Subscription> subscription;

@@ -17,6 +17,7 @@
 #include "core/model/subscription.h"
 #include "core/model/vpn.h"
 #include "feature/connections/import_context.h"
+#include "feature/connections/no_links_error.h"
 
 class CrashReporter;
 class Database;
@@ -47,8 +48,8 @@ class OwnLinkCodec;
 // crash report, however many of its links fail.
 class LinkImporter final {
 public:
-    // The message of the failure of an input that holds no link.
-    static constexpr std::string_view noLinksMessage = "urls_is_empty";
+    // The message of the failure of an input that holds no link (NoLinksError).
+    static constexpr std::string_view noLinksMessage = NoLinksError::message;
     // More links than this are one bulk import.
     static constexpr std::size_t bulkThreshold = 20;
     // The address whose look-up tells, before any link, whether the location service answers.
@@ -83,8 +84,8 @@ public:
     Q_DISABLE_COPY_MOVE(LinkImporter)
 
     // Imports the text; `connection` is what the connection engine last reported. Gives the servers
-    // built, in link order; links that fail are left out. Fails with FormatError(noLinksMessage)
-    // when the input holds no link, with the HttpError of a list that does not download (a
+    // built, in link order; links that fail are left out. Fails with NoLinksError when the input
+    // holds no link, with the HttpError of a list that does not download (a
     // ConnectionError when the download through the local proxy failed too), with the error of an
     // own subscription link that does not open, with the DatabaseError of a write, and, when every
     // link failed, with the last link's error; no subscription row stays behind then.

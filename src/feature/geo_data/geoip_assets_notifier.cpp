@@ -20,7 +20,9 @@
 #include "core/utils/utils.h"
 #include "feature/geo_data/geo_dat_footer.h"
 #include "feature/geo_data/geo_dat_repository.h"
+#include "feature/geo_data/geo_file_corrupt_error.h"
 #include "feature/geo_data/geo_release_source.h"
+#include "feature/geo_data/no_internet_error.h"
 
 namespace {
 
@@ -35,9 +37,9 @@ constexpr std::string_view noInternet = "No internet connection available";
 // The bytes before the checksum line, when they read as the file's kind of geo list.
 QByteArray checkedContent(const QByteArray& data, const std::string& name) {
     if (data.size() < GeoipAssetsNotifier::smallestFile) {
-        throw FormatError("Downloaded " + name + " is too small (" + std::to_string(data.size()) +
-                          " bytes, minimum " + std::to_string(GeoipAssetsNotifier::smallestFile) +
-                          " bytes)");
+        throw GeoFileCorruptError("Downloaded " + name + " is too small (" +
+                                  std::to_string(data.size()) + " bytes, minimum " +
+                                  std::to_string(GeoipAssetsNotifier::smallestFile) + " bytes)");
     }
     const std::string_view bytes(data.constData(), static_cast<std::size_t>(data.size()));
     const auto length = static_cast<int>(GeoDatFooter::contentLength(bytes));
@@ -46,7 +48,7 @@ QByteArray checkedContent(const QByteArray& data, const std::string& name) {
             ? xray::app::router::GeoIPList().ParseFromArray(data.constData(), length)
             : xray::app::router::GeoSiteList().ParseFromArray(data.constData(), length);
     if (!parsed || length == 0) {
-        throw FormatError("Downloaded " + name + " is empty or corrupted");
+        throw GeoFileCorruptError("Downloaded " + name + " is empty or corrupted");
     }
     return data.left(length);
 }
@@ -70,8 +72,7 @@ GeoipAssetsNotifier::GeoipAssetsNotifier(Dependencies dependencies)
 GeoipAssetsNotifier::~GeoipAssetsNotifier() = default;
 
 std::string GeoipAssetsNotifier::userFriendlyError(const std::exception& error) {
-    const std::string text = error.what();
-    if (text.find("No internet connection") != std::string::npos) {
+    if (dynamic_cast<const NoInternetError*>(&error) != nullptr) {
         return std::string(noInternet);
     }
     if (const auto* http = dynamic_cast<const HttpError*>(&error)) {
@@ -85,8 +86,7 @@ std::string GeoipAssetsNotifier::userFriendlyError(const std::exception& error) 
                 break;
         }
     }
-    if (text.find("too small") != std::string::npos ||
-        text.find("corrupted") != std::string::npos) {
+    if (dynamic_cast<const GeoFileCorruptError*>(&error) != nullptr) {
         return "Downloaded files are corrupted";
     }
     return "Download failed - please try again";
@@ -133,7 +133,7 @@ QCoro::Task<void> GeoipAssetsNotifier::downloadAssets() {
 QCoro::Task<void> GeoipAssetsNotifier::run() {
     QCoro::Task<bool> online = Utils::isInternetOn(*m_dependencies.connectivity);
     if (!co_await std::move(online)) {
-        throw StateError(std::string(noInternet));
+        throw NoInternetError(std::string(noInternet));
     }
     const QString folder = QString::fromStdString(m_dependencies.applicationSupportPath());
     // Both at once, each with its half of the progress.

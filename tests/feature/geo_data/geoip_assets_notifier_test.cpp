@@ -1,6 +1,9 @@
 #include "feature/geo_data/geoip_assets_notifier.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,6 +14,8 @@
 #include "core/repository/shared_preferences_repository.h"
 #include "core/repository/test_database.h"
 #include "feature/geo_data/geo_dat_repository.h"
+#include "feature/geo_data/geo_file_corrupt_error.h"
+#include "feature/geo_data/no_internet_error.h"
 #include "platform/fake/fake_connectivity.h"
 #include "platform/fake/fake_data_protection.h"
 #include "support/event_loop.h"
@@ -201,3 +206,35 @@ TEST_F(GeoipAssetsNotifierTest, OfflineRequestsNothingAndASecondCallWhileOneRuns
 }
 
 }  // namespace
+
+// The text follows the failure's type: another failure whose message happens to hold the words of
+// the corrupt-file or offline ones is an ordinary failed download.
+TEST(GeoipAssetsNotifierErrors, TheTypeOfTheFailureChoosesTheText) {
+    const struct {
+        const char* what;
+        std::function<void()> fail;
+        const char* text;
+    } cases[] = {
+        {"corrupt file", [] { throw GeoFileCorruptError("Downloaded geoip.dat is too small"); },
+         "Downloaded files are corrupted"},
+        {"offline", [] { throw NoInternetError("no route"); }, "No internet connection available"},
+        {"time-out", [] { throw HttpError(HttpError::Kind::ReceiveTimeout, "slow"); },
+         "Download timeout - please try again"},
+        {"refused", [] { throw HttpError(HttpError::Kind::ConnectionError, "refused"); },
+         "Network connection failed"},
+        {"other text with corrupted", [] { throw FormatError("release list corrupted"); },
+         "Download failed - please try again"},
+        {"other text with too small", [] { throw StateError("buffer too small"); },
+         "Download failed - please try again"},
+        {"other text saying offline", [] { throw StateError("No internet connection available"); },
+         "Download failed - please try again"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.fail();
+            ADD_FAILURE() << c.what << " did not throw";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(GeoipAssetsNotifier::userFriendlyError(error), c.text) << c.what;
+        }
+    }
+}

@@ -73,6 +73,16 @@ TEST(AddServerScreen, FailureShowsTheSnackBarOfItsKindAndTheRouteStays) {
              return vlessLink(1);
          },
          texts.yourVPNIsAlreadyAdded()},
+        // A database error other than the unique-key clash is no duplicate.
+        {"write refused by the database",
+         [](AddServerBed& bed) {
+             bed.count("SELECT count(*) FROM vpns");
+             bed.db.openRaw()->execute(
+                 "CREATE TRIGGER refuseServers BEFORE INSERT ON vpns"
+                 " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+             return vlessLink(1);
+         },
+         texts.yourVpnAddedFailure()},
         {"time-out while not connected",
          [](AddServerBed& bed) {
              bed.network->failNextDirect(HttpError::Kind::ConnectionTimeout);
