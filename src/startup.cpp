@@ -134,7 +134,7 @@ QCoro::Task<void> Startup::run() {
     lightTheme().install(*qApp, InterfaceLanguage::code());
     // The window first, so that it shows while the rest starts.
     m_desktop = std::make_shared<DesktopAppManager>(DesktopAppManager::Dependencies{
-        .startButtonState = StartButtonState::globalState(),
+        .startButtonState = *m_startButtonState,
         .tray = m_services.createTray ? m_services.createTray() : nullptr,
         .trayIconPath =
             QDir(m_services.folders->assetsPath()).filePath(QStringLiteral("skarnelio_logo.svg")),
@@ -256,6 +256,7 @@ void Startup::buildContainer(const QString& applicationSupportPath,
     m_container = std::make_unique<ProviderContainer>();
     ProviderContainer& c = *m_container;
     c.overrideWithValue(configProvider, std::make_shared<Config>(m_config));
+    c.overrideWithValue(startButtonStateProvider, m_startButtonState);
     c.overrideWithValue(sharedPreferencesProvider, std::move(preferences));
     c.overrideWithValue(packageInfoProvider, std::make_shared<PackageInfo>(m_services.packageInfo));
     c.overrideWithValue(localNotificationProvider, std::move(notifications));

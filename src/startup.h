@@ -11,6 +11,7 @@
 #include "base/provider/provider_container.h"
 #include "base/state/subscription.h"
 #include "core/app/config.h"
+#include "feature/start_button/start_button_state.h"
 #include "startup_services.h"
 
 class DataFilesGatedChannel;
@@ -65,6 +66,10 @@ private:
     RootViewBuilder m_builder;
     std::shared_ptr<std::shared_ptr<CrashReporter>> m_crashReporter =
         std::make_shared<std::shared_ptr<CrashReporter>>();
+    // Made before the window, whose tray follows it, and handed to the container; it outlives
+    // both.
+    std::shared_ptr<StateController<StartButtonState>> m_startButtonState =
+        std::make_shared<StateController<StartButtonState>>(StartButtonState{});
     std::shared_ptr<DesktopAppManager> m_desktop;
     std::unique_ptr<ProviderContainer> m_container;
     Subscription m_logSubscription;

@@ -250,7 +250,9 @@ protected:
         return r ? qobject_cast<HomeScreen*>(r->currentPage()) : nullptr;
     }
     ProviderContainer& container() const { return *m_startup->container(); }
-    StartButtonStatus status() const { return StartButtonState::globalState().state().status; }
+    StartButtonStatus status() const {
+        return container().read(startButtonStateProvider)->state().status;
+    }
     // What the X server shows of the window.
     QImage shown() const { return window()->screen()->grabWindow(window()->winId()).toImage(); }
     void save(const QImage& image, const QString& name) const {

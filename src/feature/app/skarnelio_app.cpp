@@ -120,13 +120,13 @@ void SkarnelioApp::scheduleTutorialWhenDue() {
         if (!tutorial || !tutorial->isFirstTutorialDue()) {
             return;
         }
+        // Marked now rather than at the start, so that a change during the wait cannot schedule
+        // a second start.
+        tutorial->markFirstTutorialStarted();
     } catch (...) {
         GuardedZone::report(std::current_exception());
         return;
     }
-    // Marked now rather than at the start, so that a change during the wait cannot schedule a
-    // second start.
-    isTutorialStarted = true;
     spawnGuarded(startTutorialLater());
 }
 

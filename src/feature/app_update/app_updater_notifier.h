@@ -54,12 +54,17 @@ public:
     void isSeen();
     bool isShownDialog() const;
 
+    // Whether the update dialog has been scheduled in this run: it opens at most once per run.
+    bool isDialogScheduled() const { return m_dialogScheduled; }
+    void markDialogScheduled() { m_dialogScheduled = true; }
+
 private:
     Services m_services;
     Options m_options;
     const Logger& m_logger;
     // A check still waiting for its reply when the notifier goes ends there.
     LifeToken m_life;
+    bool m_dialogScheduled = false;
 };
 
 // The build settings of the check; start-up supplies them.

@@ -57,14 +57,14 @@ void ShowCaseRepository::dismiss() {
 void ShowCaseRepository::replay() {
     m_dependencies.preferences->clearShowcaseTutorialShown(1);
     m_dependencies.preferences->clearShowcaseTutorialShown(2);
-    isTutorialStarted = true;
+    m_firstTutorialStarted = true;
     startEvent();
 }
 
 bool ShowCaseRepository::isFirstTutorialDue() const {
     const auto& preferences = *m_dependencies.preferences;
     const auto installed = preferences.getInstallationDate();
-    return !isTutorialStarted && installed &&
+    return !m_firstTutorialStarted && installed &&
            m_dependencies.clock->nowMilliseconds() > *installed + settledMilliseconds &&
            !preferences.isShowcaseTutorialShown(1);
 }

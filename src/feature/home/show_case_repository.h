@@ -40,6 +40,10 @@ public:
     // Whether the application view should start the first tutorial by itself: the installation is
     // more than 30 minutes old, the tutorial was not shown and it has not started in this run.
     bool isFirstTutorialDue() const;
+    // Whether the first tutorial has been started in this run, or its start scheduled: the
+    // application view starts it at most once per run, and the drawer's replay entry marks it too.
+    bool isFirstTutorialStarted() const { return m_firstTutorialStarted; }
+    void markFirstTutorialStarted() { m_firstTutorialStarted = true; }
     // Starts the second tutorial when it is due: the first was shown, the second was not, the last
     // best-server search is less than an hour old, the servers tab is selected and no tutorial is
     // running. It is marked shown as it starts, so it runs once. True when it started.
@@ -52,11 +56,8 @@ private:
     Dependencies m_dependencies;
     TutorialSequence m_sequence;
     Subscription m_tabChanges;
+    bool m_firstTutorialStarted = false;
 };
-
-// Whether the first tutorial has been started in this run, or its start scheduled: the
-// application view starts it at most once per run, and the drawer's replay entry sets it too.
-inline bool isTutorialStarted = false;
 
 // Built from the root container: the preferences, the home tab, the wall clock and, where the run
 // has one, the best-server search.

@@ -718,7 +718,9 @@ QCoro::Task<void> SpeedTesterNotifier::findBestServers(
     if (!failure) {
         sortByYourSpeed(found);
         // A new result opens the fast-servers dialog again.
-        isFastServersDialogShown = false;
+        if (m_dependencies.fastServersDialogShown) {
+            m_dependencies.fastServersDialogShown->isShown = false;
+        }
         finished.bestVPNServers = std::optional(std::move(found));
     }
     change(std::move(finished));

@@ -35,6 +35,8 @@
 #include "shared_channel/variable.h"
 #include "shared_channel/vpn_channel.h"
 
+struct FastServersDialogShown;
+
 // Tests servers and finds the fastest: the TCP connect time, the delay of a request made through
 // the native core with the server's own configuration, the check sites, and the runs over many
 // servers built on them (the choice for a connect request, the best-server search by hand or
@@ -80,6 +82,9 @@ public:
         Clock* clock = &Clock::system();
         // A uniformly random index below the bound; not given: a seeded generator.
         VpnListOrder::DrawIndex drawIndex;
+        // Cleared just before a search publishes its result, so that the result opens the
+        // fast-servers dialog; not given: no dialog follows the search.
+        std::shared_ptr<FastServersDialogShown> fastServersDialogShown;
     };
 
     explicit SpeedTesterNotifier(Dependencies dependencies);

@@ -4,6 +4,7 @@
 #include "core/repository/database_provider.h"
 #include "core/repository/shared_preferences_providers.h"
 #include "core/services/crash_reporter.h"
+#include "feature/home/servers/fast_servers_dialog_shown.h"
 #include "feature/settings/settings_notifier.h"
 #include "shared_channel/native_core_providers.h"
 
@@ -27,6 +28,7 @@ const Provider<SpeedTesterNotifier> speedTesterNotifierProvider{
                     return socket->listenToVariables(std::move(listener));
                 },
             .crashReporter = readIfProvided(container, crashReporterProvider),
+            .fastServersDialogShown = container.read(fastServersDialogShownProvider),
         });
     }};
 

@@ -34,7 +34,7 @@ bool StartButtonNotifier::shouldFindNewVpn(const CurrentVpnState& current, const
 }
 
 void StartButtonNotifier::show(StartButtonStatus status, bool loading) {
-    StartButtonState::globalState().setState({.status = status, .isLoading = loading});
+    m_dependencies.visible->setState({.status = status, .isLoading = loading});
 }
 
 QCoro::Task<void> StartButtonNotifier::trigger(QObject* context, std::function<void()> noServer) {
@@ -53,7 +53,7 @@ QCoro::Task<void> StartButtonNotifier::trigger(QObject* context, std::function<v
         co_return;
     }
     m_noServer = std::move(noServer);
-    switch (StartButtonState::globalState().state().status) {
+    switch (m_dependencies.visible->state().status) {
         case StartButtonStatus::connected:
             co_await stopTriggered();
             break;
@@ -142,7 +142,7 @@ void StartButtonNotifier::cancelConnect() {
 }
 
 QCoro::Task<void> StartButtonNotifier::stopTriggered() {
-    show(StartButtonState::globalState().state().status, true);
+    show(m_dependencies.visible->state().status, true);
     if (m_dependencies.searchRunsForStart()) {
         m_dependencies.stopSearch();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,8 +19,8 @@
 class Clock;
 
 // Turns one press of the start button (or the tray's connect item) into a connect, a cancel or a
-// stop, and a server chosen while connected into a reconnection. The visible state is
-// `StartButtonState::globalState()`; a press branches on its status.
+// stop, and a server chosen while connected into a reconnection. The visible state is the run's
+// `startButtonStateProvider`; a press branches on its status.
 //
 // The visible state never sticks at connecting or loading: every path that changed it resets it,
 // also when a step throws. A press that comes while an earlier one still waits for the rights
@@ -31,6 +32,8 @@ public:
     struct Dependencies {
         StateNotifier<CurrentVpnState>* current = nullptr;
         StateNotifier<VpnConnectorState>* connector = nullptr;
+        // The visible state, which this replaces at every change.
+        std::shared_ptr<StateController<StartButtonState>> visible;
         // False in VPN mode without administrator rights.
         std::function<QCoro::Task<bool>()> hasRightsForTheMode;
         // The administrator dialog over the window of the press's context: true only when the

@@ -1,6 +1,6 @@
 #include "feature/start_button/start_button_state.h"
 
-StateController<StartButtonState>& StartButtonState::globalState() {
-    static StateController<StartButtonState> holder{StartButtonState{}};
-    return holder;
-}
+const Provider<StateController<StartButtonState>> startButtonStateProvider{
+    "startButtonStateProvider", [](ProviderContainer&) {
+        return std::make_shared<StateController<StartButtonState>>(StartButtonState{});
+    }};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/provider/provider.h"
 #include "base/state/state_notifier.h"
 #include "feature/start_button/start_button_status.h"
 
@@ -9,8 +10,10 @@ struct StartButtonState {
     bool isLoading = false;
 
     bool operator==(const StartButtonState&) const = default;
-
-    // The process-wide holder of the visible state, (idle, false) at first use; the start button's
-    // logic replaces it at every change and its listeners hear of it. UI thread only.
-    static StateController<StartButtonState>& globalState();
 };
+
+// The holder of the run's visible state, (idle, false) at first; the start button's logic replaces
+// it at every change, and the main tab and the tray's menu follow it. Start-up overrides it with
+// the one it made before the container, which the tray follows from the first frame on. UI thread
+// only.
+extern const Provider<StateController<StartButtonState>> startButtonStateProvider;

@@ -146,6 +146,7 @@ struct AppRun {
         app->show();
     }
     SkarnelioApp& view() { return *app->view(); }
+    const ShowCaseRepository& tutorial() { return *container.read(showCaseRepositoryProvider); }
 
     ProviderContainer container;
     // Put in first, so that the run's own preferences take their place.
@@ -327,7 +328,7 @@ TEST(SkarnelioAppTutorial, StartsFiveSecondsAfterTheViewOncePerRun) {
     EXPECT_EQ(due.starts, 0);
     due.locale->choose("de");
     due.clock.advance(100ms);
-    EXPECT_TRUE(isTutorialStarted);
+    EXPECT_TRUE(due.tutorial().isFirstTutorialStarted());
     EXPECT_EQ(due.starts, 0) << "starts after the next frame, not within the wait";
     processEvents();
     EXPECT_EQ(due.starts, 1);
@@ -350,7 +351,7 @@ TEST(SkarnelioAppTutorial, ABuildWithoutTheUpdateCheckAndTutorialReportsNothing)
     run.clock.advance(5s);
     processEvents();
     GuardedZone::installHandler(previous);
-    EXPECT_TRUE(isTutorialStarted);
+    EXPECT_TRUE(run.tutorial().isFirstTutorialStarted());
     EXPECT_EQ(reports, 0);
 }
 
@@ -367,14 +368,16 @@ TEST(SkarnelioAppTutorial, WaitsUntilItIsDue) {
         {"started in this run", 2000, false, true},
     };
     for (const auto& c : cases) {
-        isTutorialStarted = c.startedBefore;
         AppRun notDue(c.installedAgo, c.shown);
+        if (c.startedBefore) {
+            notDue.container.read(showCaseRepositoryProvider)->markFirstTutorialStarted();
+        }
         notDue.start();
         notDue.locale->choose("de");
         notDue.clock.advance(10s);
         processEvents();
         EXPECT_EQ(notDue.starts, 0) << c.what;
-        EXPECT_EQ(isTutorialStarted, c.startedBefore) << c.what;
+        EXPECT_EQ(notDue.tutorial().isFirstTutorialStarted(), c.startedBefore) << c.what;
     }
 }
 
@@ -392,7 +395,7 @@ TEST(SkarnelioAppTutorial, TheDrawerEntryStartsItOverTheWindow) {
     entry->click();
     processEvents();
     EXPECT_EQ(run.starts, 1);
-    EXPECT_TRUE(isTutorialStarted);
+    EXPECT_TRUE(run.tutorial().isFirstTutorialStarted());
     const auto preferences = run.container.read(sharedPreferencesRepositoryProvider);
     EXPECT_FALSE(preferences->isShowcaseTutorialShown(1));
     EXPECT_FALSE(preferences->isShowcaseTutorialShown(2));

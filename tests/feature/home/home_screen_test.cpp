@@ -49,6 +49,7 @@ protected:
             .tabs = tabs,
             .current = current,
             .connector = connector,
+            .startButton = buttonState,
             .auth = std::make_shared<AuthNotifier>(nullptr, nullptr),
             .clock = &clock,
             .stopTest = [this] { ++stops; },
@@ -91,6 +92,8 @@ protected:
         std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{});
     std::shared_ptr<StateController<VpnConnectorState>> connector =
         std::make_shared<StateController<VpnConnectorState>>(VpnConnectorState{});
+    std::shared_ptr<StateController<StartButtonState>> buttonState =
+        std::make_shared<StateController<StartButtonState>>(StartButtonState{});
     std::unique_ptr<QWidget> window;
     HomeScreen* screen = nullptr;
     std::vector<QString> opened;
@@ -397,7 +400,7 @@ TEST_F(HomeScreenTest, MainTabScreenshots) {
         EXPECT_EQ(home.drawer()->geometry().x(), rtl ? 550 : 0) << language;
         std::map<std::string, int> ring;
         for (const Shot& shot : shots) {
-            StartButtonState::globalState().setState(shot.button);
+            buttonState->setState(shot.button);
             connector->setState(shot.connection);
             const QImage picture = windowPicture();
             ASSERT_FALSE(picture.isNull());
@@ -420,6 +423,5 @@ TEST_F(HomeScreenTest, MainTabScreenshots) {
             {"zh", QStringLiteral("1.5 MB/秒")}};
         EXPECT_EQ(home.mainTab()->downloadText(), rates.at(language)) << language;
     }
-    StartButtonState::globalState().setState({});
     InterfaceLanguage::set("en");
 }

@@ -24,6 +24,11 @@ Vpn storedServer() {
                .protocol = VPNProtocol::socks};
 }
 
+// A start button nothing presses: idle throughout.
+std::shared_ptr<StateController<StartButtonState>> buttonState() {
+    return std::make_shared<StateController<StartButtonState>>(StartButtonState{});
+}
+
 }  // namespace
 
 // The bottom block over a real connection on the test clock: the duration grows with the clock
@@ -40,7 +45,7 @@ TEST(MainTabLiveTest, DurationGrowsOnTheClockAndRatesFollowTheCore) {
     auto current =
         std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{.vpn = storedServer()});
     auto window = makeThemedWindow({800, 700});
-    auto* tab = new MainTab(current, connector, bed.clock(), window.get());
+    auto* tab = new MainTab(current, connector, buttonState(), bed.clock(), window.get());
     tab->setGeometry(window->rect());
     tab->show();
     processEvents();
@@ -90,7 +95,7 @@ TEST(MainTabLiveTest, ALostConnectionIsNamedInPlaceOfConnected) {
     auto current =
         std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{.vpn = storedServer()});
     auto window = makeThemedWindow({800, 700});
-    auto* tab = new MainTab(current, connector, bed.clock(), window.get());
+    auto* tab = new MainTab(current, connector, buttonState(), bed.clock(), window.get());
     tab->setGeometry(window->rect());
     tab->show();
     ASSERT_TRUE(runTask(connector->start(current->state(), SettingsState())));

@@ -11,7 +11,6 @@
 #include "core/repository/dao/subscription_dao.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/dao/vpn_status_dao.h"
-#include "feature/home/servers/fast_servers_dialog_shown.h"
 #include "feature/speed_tester/speed_tester_notifier.h"
 #include "feature/speed_tester/vpn_list_order.h"
 #include "shared_channel/channel_error.h"
@@ -335,12 +334,12 @@ TEST_F(SpeedTesterNotifierTest, TheAutomaticSearchIsDueAfter23100SecondsAndAManu
 TEST_F(SpeedTesterNotifierTest, AFailedSearchResetsItsFlagsAndReleasesTheLock) {
     storeServers(3);
     m_bed.tcpThrows = true;
-    isFastServersDialogShown = true;
+    m_bed.fastServersDialogShown->isShown = true;
     EXPECT_ANY_THROW(runTask(notifier()->findBestServers(true, false)));
     expectIdle(notifier()->state());
     EXPECT_EQ(notifier()->state().fastVPNClicked, std::optional(false));
     // No result was published, so the dialog of the last one stays as it was.
-    EXPECT_TRUE(isFastServersDialogShown);
+    EXPECT_TRUE(m_bed.fastServersDialogShown->isShown);
 
     EXPECT_ANY_THROW(runTask(notifier()->sortYourServersBySpeed("me", std::nullopt)));
     expectIdle(notifier()->state());
@@ -349,7 +348,7 @@ TEST_F(SpeedTesterNotifierTest, AFailedSearchResetsItsFlagsAndReleasesTheLock) {
     std::optional<bool> shownWhenPublished;
     const auto listening = notifier()->listen([&](const SpeedTesterState& state) {
         if (state.bestVPNServers) {
-            shownWhenPublished = isFastServersDialogShown;
+            shownWhenPublished = m_bed.fastServersDialogShown->isShown;
         }
     });
     m_bed.tcpThrows = false;

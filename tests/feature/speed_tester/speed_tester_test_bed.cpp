@@ -82,6 +82,7 @@ SpeedTesterNotifier::Dependencies SpeedTesterTestBed::dependencies() {
         },
         .clock = &m_database.clock,
         .drawIndex = [](std::size_t) { return std::size_t{0}; },
+        .fastServersDialogShown = fastServersDialogShown,
     };
 }
 

@@ -13,6 +13,7 @@
 #include "core/repository/shared_preferences_repository.h"
 #include "core/repository/test_database.h"
 #include "feature/geo_data/geo_dat_repository.h"
+#include "feature/home/servers/fast_servers_dialog_shown.h"
 #include "feature/speed_tester/speed_tester_notifier.h"
 #include "platform/fake/fake_crash_reporter.h"
 #include "platform/fake/fake_vpn_channel.h"
@@ -53,6 +54,8 @@ public:
 
     std::shared_ptr<FakeVpnChannel> channel = std::make_shared<FakeVpnChannel>();
     std::shared_ptr<FakeCrashReporter> crashReporter = std::make_shared<FakeCrashReporter>();
+    std::shared_ptr<FastServersDialogShown> fastServersDialogShown =
+        std::make_shared<FastServersDialogShown>();
     SettingsState settings;
     std::int64_t delay = 40;
     std::set<std::string> refused;

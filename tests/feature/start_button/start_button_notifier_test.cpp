@@ -10,6 +10,7 @@
 
 #include "base/async/completer.h"
 #include "base/async/spawn_guarded.h"
+#include "base/provider/provider_container.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
 
@@ -31,10 +32,10 @@ Vpn server(std::string id, std::optional<std::string> owner = std::nullopt) {
 class StartButtonNotifierTest : public ::testing::Test {
 protected:
     StartButtonNotifierTest() {
-        StartButtonState::globalState().setState({});
         notifier = std::make_unique<StartButtonNotifier>(StartButtonNotifier::Dependencies{
             .current = current.get(),
             .connector = connector.get(),
+            .visible = visible,
             .hasRightsForTheMode = [this]() -> QCoro::Task<bool> {
                 ++rightsChecks;
                 if (heldRights) {
@@ -94,7 +95,7 @@ protected:
         spawnGuarded(notifier->trigger(nullptr, [this] { ++noServerCalls; }));
         processEvents();
     }
-    StartButtonStatus status() { return StartButtonState::globalState().state().status; }
+    StartButtonStatus status() { return visible->state().status; }
     void chosenAgo(Vpn vpn, std::chrono::seconds ago) {
         current->setState(CurrentVpnState{
             .vpn = std::move(vpn),
@@ -109,6 +110,8 @@ protected:
         std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{});
     std::shared_ptr<StateController<VpnConnectorState>> connector =
         std::make_shared<StateController<VpnConnectorState>>(VpnConnectorState{});
+    std::shared_ptr<StateController<StartButtonState>> visible =
+        std::make_shared<StateController<StartButtonState>>(StartButtonState{});
     std::unique_ptr<StartButtonNotifier> notifier;
     bool hasRights = true;
     bool acceptsProxy = false;
@@ -241,7 +244,7 @@ TEST_F(StartButtonNotifierTest, PressWhileStartingStartsNothing) {
 
 // A connected press stops; a failing search never leaves the button connecting.
 TEST_F(StartButtonNotifierTest, StopWhenConnectedAndIdleAfterAFailedSearch) {
-    StartButtonState::globalState().setState({.status = StartButtonStatus::connected});
+    visible->setState({.status = StartButtonStatus::connected});
     press();
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(status(), StartButtonStatus::idle);
@@ -250,7 +253,7 @@ TEST_F(StartButtonNotifierTest, StopWhenConnectedAndIdleAfterAFailedSearch) {
     press();
     EXPECT_EQ(searches, 1);
     EXPECT_EQ(status(), StartButtonStatus::idle);
-    EXPECT_FALSE(StartButtonState::globalState().state().isLoading);
+    EXPECT_FALSE(visible->state().isLoading);
 }
 
 // A second press while the first still waits for the rights check would also see the button idle;
@@ -289,17 +292,27 @@ TEST_F(StartButtonNotifierTest, AFailingStepNeverLeavesTheButtonBusy) {
     for (const Case& c : cases) {
         failing = c.step;
         chosenAgo(server("7"), std::chrono::seconds(c.step == Step::search ? 120 : 1));
-        StartButtonState::globalState().setState({.status = c.before});
+        visible->setState({.status = c.before});
         if (c.reconnect) {
             spawnGuarded(notifier->changeVPNTrigger(current->state()));
             processEvents();
         } else {
             press();
         }
-        EXPECT_EQ(StartButtonState::globalState().state(), StartButtonState{})
+        EXPECT_EQ(visible->state(), StartButtonState{})
             << static_cast<int>(c.step) << " " << c.reconnect;
     }
     failing = Step::none;
     press();
     EXPECT_EQ(status(), StartButtonStatus::connecting);
+}
+
+// The visible state belongs to the container of the run: a second run (a test's container) starts
+// idle whatever the first one showed, and within a run everyone follows the same holder.
+TEST(StartButtonStateProviderTest, EachRunHasItsOwnVisibleState) {
+    ProviderContainer first;
+    ProviderContainer second;
+    first.read(startButtonStateProvider)->setState({.status = StartButtonStatus::connected});
+    EXPECT_EQ(first.read(startButtonStateProvider)->state().status, StartButtonStatus::connected);
+    EXPECT_EQ(second.read(startButtonStateProvider)->state(), StartButtonState{});
 }

@@ -22,7 +22,6 @@ int beds = 0;
 // beyond the tutorial recorded.
 struct TutorialBed {
     explicit TutorialBed(bool fastServerListed = true) {
-        isTutorialStarted = false;
         repository = std::make_unique<ShowCaseRepository>(ShowCaseRepository::Dependencies{
             .preferences = preferences,
             .tabs = tabs,
@@ -169,7 +168,7 @@ TEST(TutorialSequenceTest, TheDrawerEntryStartsEvenWhenBothWereShown) {
     EXPECT_EQ(bed.step(), Step::one);
     EXPECT_FALSE(bed.shown(1));
     EXPECT_FALSE(bed.shown(2));
-    EXPECT_TRUE(isTutorialStarted);
+    EXPECT_TRUE(bed.repository->isFirstTutorialStarted());
     EXPECT_FALSE(bed.repository->isFirstTutorialDue());
 }
 
@@ -198,7 +197,9 @@ TEST(TutorialSequenceTest, TheFirstTutorialIsDueAfterHalfAnHour) {
         if (c.shown) {
             bed.preferences->setShowcaseTutorialShown(1);
         }
-        isTutorialStarted = c.started;
+        if (c.started) {
+            bed.repository->markFirstTutorialStarted();
+        }
         EXPECT_EQ(bed.repository->isFirstTutorialDue(), c.due) << c.what;
     }
 }

@@ -22,11 +22,11 @@ AppUpdateHost::AppUpdateHost(QWidget* context, std::shared_ptr<AppUpdaterNotifie
 
 void AppUpdateHost::onStateChanged() {
     const AppUpdaterState& state = m_updater->state();
-    if (!state.newUpdate || state.forceUpdate == true || updateDialogScheduled ||
+    if (!state.newUpdate || state.forceUpdate == true || m_updater->isDialogScheduled() ||
         !m_updater->isShownDialog()) {
         return;
     }
-    updateDialogScheduled = true;
+    m_updater->markDialogScheduled();
     QTimer::singleShot(0, this, [this] {
         spawnGuarded(AppUpdateDialog::openDialog(m_context, m_updater, m_opener));
     });

@@ -8,12 +8,9 @@ class AppUpdaterNotifier;
 class QWidget;
 class UrlOpener;
 
-// Set once the update dialog has been scheduled: it opens at most once per process.
-inline bool updateDialogScheduled = false;
-
 // Follows the update check over the window of `context` and, when a newer build that is not
 // required has been found and the dialog was not closed within the last hour, opens the update
-// dialog after the current frame.
+// dialog after the current frame, once per run of the update check.
 class AppUpdateHost final : public QObject {
     Q_OBJECT
 

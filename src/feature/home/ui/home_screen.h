@@ -13,6 +13,7 @@
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/tester_progress.h"
 #include "feature/home/ui/home_drawer.h"
+#include "feature/start_button/start_button_state.h"
 
 class AuthNotifier;
 class Clock;
@@ -33,6 +34,9 @@ public:
         std::shared_ptr<HomeTabNotifier> tabs;
         std::shared_ptr<StateNotifier<CurrentVpnState>> current;
         std::shared_ptr<StateNotifier<VpnConnectorState>> connector;
+        // What the start button shows; not given: a button that stays idle.
+        std::shared_ptr<StateNotifier<StartButtonState>> startButton =
+            std::make_shared<StateController<StartButtonState>>(StartButtonState{});
         std::shared_ptr<AuthNotifier> auth;
         Clock* clock = nullptr;
         HomeDrawer::Actions drawer;

@@ -47,11 +47,13 @@ QString rateText(const std::optional<double>& bytesPerSecond) {
 }  // namespace
 
 MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
-                 std::shared_ptr<StateNotifier<VpnConnectorState>> connector, Clock& clock,
+                 std::shared_ptr<StateNotifier<VpnConnectorState>> connector,
+                 std::shared_ptr<StateNotifier<StartButtonState>> startButtonState, Clock& clock,
                  QWidget* parent)
     : QWidget(parent),
       m_current(std::move(current)),
       m_connector(std::move(connector)),
+      m_startButtonState(std::move(startButtonState)),
       m_startButton(new StartButton(clock)),
       m_tagline(new TextLabel(CustomTypography::h14r())),
       m_status(new TextLabel(CustomTypography::h14r())),
@@ -132,8 +134,7 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
 
     listenWhileAlive(this, *m_current, [this](const auto&) { showServer(); });
     listenWhileAlive(this, *m_connector, [this](const auto&) { showConnection(); });
-    listenWhileAlive(this, StartButtonState::globalState(),
-                     [this](const auto&) { showConnection(); });
+    listenWhileAlive(this, *m_startButtonState, [this](const auto&) { showConnection(); });
     retranslate();
 }
 
@@ -199,7 +200,7 @@ void MainTab::showServer() {
 
 void MainTab::showConnection() {
     const VpnConnectorState& connection = m_connector->state();
-    m_startButton->setStatus(StartButtonState::globalState().state().status, connection.state);
+    m_startButton->setStatus(m_startButtonState->state().status, connection.state);
     m_duration->setText(QString::fromStdString(connection.durationTime()));
     // Rates are measured only while connected: the last figure of a connection that has ended
     // (or "0.0 B/s") would claim a measurement that is not there.

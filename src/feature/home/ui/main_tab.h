@@ -7,6 +7,7 @@
 #include "base/state/state_notifier.h"
 #include "feature/connection/current_vpn_state.h"
 #include "feature/connection/vpn_connector_state.h"
+#include "feature/start_button/start_button_state.h"
 
 #include "feature/home/tester_progress.h"
 
@@ -24,7 +25,8 @@ class MainTab final : public QWidget {
 
 public:
     MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
-            std::shared_ptr<StateNotifier<VpnConnectorState>> connector, Clock& clock,
+            std::shared_ptr<StateNotifier<VpnConnectorState>> connector,
+            std::shared_ptr<StateNotifier<StartButtonState>> startButtonState, Clock& clock,
             QWidget* parent = nullptr);
 
     void showTester(const TesterProgress& progress);
@@ -59,6 +61,7 @@ private:
 
     std::shared_ptr<StateNotifier<CurrentVpnState>> m_current;
     std::shared_ptr<StateNotifier<VpnConnectorState>> m_connector;
+    std::shared_ptr<StateNotifier<StartButtonState>> m_startButtonState;
     TesterProgress m_tester;
     StartButton* m_startButton;
     TextLabel* m_tagline;

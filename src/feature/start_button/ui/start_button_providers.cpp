@@ -56,6 +56,7 @@ const Provider<StartButtonNotifier> startButtonNotifier{
         return std::make_shared<StartButtonNotifier>(StartButtonNotifier::Dependencies{
             .current = current.get(),
             .connector = connector.get(),
+            .visible = container.read(startButtonStateProvider),
             .hasRightsForTheMode =
                 [connector, settings] {
                     return connector->appRunAsRootInVPNMode(settings->state());

@@ -19,7 +19,6 @@ namespace {
 // One run of the application's window with the update host over it.
 struct HostRun {
     explicit HostRun(UpdateCheckBed& bed) : window(makeThemedWindow()) {
-        updateDialogScheduled = false;
         new AppUpdateHost(window.get(), bed.updater, opener);
         bed.check();
         processEvents();
@@ -77,7 +76,7 @@ TEST(AppUpdateHostTest, ARefusedFirstAddressStillOffersTheDialog) {
 }
 
 // A click beside the dialog closes it without storing a date, and it does not come back in the
-// same run.
+// same run, not even over a new view.
 TEST(AppUpdateHostTest, AClickBesideTheDialogStoresNothing) {
     UpdateCheckBed bed;
     bed.serve(bed.first, updateFile(101, false));
@@ -91,6 +90,9 @@ TEST(AppUpdateHostTest, AClickBesideTheDialogStoresNothing) {
     bed.check();
     processEvents();
     EXPECT_FALSE(run.dialog());
+    // Nor over a view made again in the same run: a second host follows the same check.
+    HostRun again(bed);
+    EXPECT_FALSE(again.dialog());
 }
 
 // A required update opens no dialog; its page has no way back and both download buttons.

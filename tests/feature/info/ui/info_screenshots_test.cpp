@@ -95,7 +95,6 @@ TEST(InfoScreenshots, AboutPrivacyAndUpdateDialog) {
             UpdateCheckBed bed;
             bed.language = language;
             bed.serve(bed.first, updateFile(101, false));
-            updateDialogScheduled = false;
             auto window = makeThemedWindow();
             new AppUpdateHost(window.get(), bed.updater, std::make_shared<FakeUrlOpener>());
             bed.check();

@@ -28,7 +28,6 @@ inline int beds = 0;
 struct TutorialWindowBed {
     explicit TutorialWindowBed(QSize size = {800, 700}) {
         installTheme();
-        isTutorialStarted = false;
         window = makeThemedWindow(size);
         HomeScreen::Context context{
             .tabs = tabs,

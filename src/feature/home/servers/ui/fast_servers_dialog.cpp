@@ -40,6 +40,7 @@ FastServersDialog* FastServersDialog::create(ProviderContainer& container, Pick 
     return new FastServersDialog(
         {
             .tester = tester,
+            .shown = container.read(fastServersDialogShownProvider),
             .clearBestServers = [tester] { tester->clearBestServers(); },
             .nextStep =
                 [showCase] {
@@ -68,7 +69,7 @@ FastServersDialog::FastServersDialog(Context context, QWidget* parent)
 }
 
 void FastServersDialog::onTesterChanged(const SpeedTesterState& state) {
-    if (state.bestVPNServers && state.bestVPNServers->empty() && !isFastServersDialogShown) {
+    if (state.bestVPNServers && state.bestVPNServers->empty() && !m_context.shown->isShown) {
         // Outside the listener: taking the result back changes the state it reports.
         QTimer::singleShot(0, this, [this] {
             const auto& now = m_context.tester->state().bestVPNServers;
@@ -84,10 +85,10 @@ void FastServersDialog::onTesterChanged(const SpeedTesterState& state) {
         });
         return;
     }
-    if (!state.bestVPNServers || state.bestVPNServers->empty() || isFastServersDialogShown) {
+    if (!state.bestVPNServers || state.bestVPNServers->empty() || m_context.shown->isShown) {
         return;
     }
-    isFastServersDialogShown = true;
+    m_context.shown->isShown = true;
     const auto& found = *state.bestVPNServers;
     std::vector<VpnWithStatus> servers(
         found.begin(),
@@ -113,7 +114,7 @@ QCoro::Task<void> FastServersDialog::open(std::vector<VpnWithStatus> servers) {
     if (m_context.clearBestServers) {
         m_context.clearBestServers();
     }
-    isFastServersDialogShown = false;
+    m_context.shown->isShown = false;
     if (picked) {
         selectVpn(*picked);
     }

@@ -14,9 +14,10 @@
 #include "feature/speed_tester/speed_tester_state.h"
 
 class ProviderContainer;
+struct FastServersDialogShown;
 
 // Shows nothing itself: when a best-server search publishes servers, it opens a dialog with the
-// fastest few over its window, once per result (`isFastServersDialogShown`). Closing the dialog or
+// fastest few over its window, once per result (`FastServersDialogShown`). Closing the dialog or
 // picking a server in it takes the result back, so it does not open again for the same result. A
 // search that found no live server is told once (`noneAnswered`) and taken back as well.
 class FastServersDialog final : public QWidget {
@@ -27,6 +28,7 @@ public:
 
     struct Context {
         std::shared_ptr<StateNotifier<SpeedTesterState>> tester;
+        std::shared_ptr<FastServersDialogShown> shown;
         std::function<void()> clearBestServers;
         // Moves the running tutorial on to the step that points at the dialog.
         std::function<void()> nextStep;

@@ -34,11 +34,11 @@ class FastServersDialogTest : public ::testing::Test {
 protected:
     FastServersDialogTest() {
         installTheme();
-        isFastServersDialogShown = false;
         window = makeThemedWindow({800, 700});
         new FastServersDialog(
             {
                 .tester = tester,
+                .shown = shown,
                 .clearBestServers =
                     [this] {
                         ++clears;
@@ -51,11 +51,10 @@ protected:
             },
             window.get());
     }
-    ~FastServersDialogTest() override { isFastServersDialogShown = false; }
 
     // A search's result as the tester publishes it: the flag cleared just before.
     void publish(int count) {
-        isFastServersDialogShown = false;
+        shown->isShown = false;
         tester->setState(
             tester->state().copyWith({.bestVPNServers = std::optional(servers(count))}));
     }
@@ -79,6 +78,7 @@ protected:
 
     std::shared_ptr<StateController<SpeedTesterState>> tester =
         std::make_shared<StateController<SpeedTesterState>>(SpeedTesterState{});
+    std::shared_ptr<FastServersDialogShown> shown = std::make_shared<FastServersDialogShown>();
     std::unique_ptr<QWidget> window;
     int clears = 0;
     int steps = 0;
@@ -95,10 +95,10 @@ TEST_F(FastServersDialogTest, OpensOncePerResultWithTheFirstFour) {
     publish(0);
     processEvents();
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_FALSE(isFastServersDialogShown);
+    EXPECT_FALSE(shown->isShown);
 
     publish(6);
-    EXPECT_TRUE(isFastServersDialogShown);
+    EXPECT_TRUE(shown->isShown);
     EXPECT_EQ(dialog(), nullptr);  // not before the frame has ended
     ASSERT_TRUE(runUntil([this] { return dialog() != nullptr; }));
     EXPECT_EQ(steps, 1);
@@ -120,7 +120,7 @@ TEST_F(FastServersDialogTest, CloseAndPickClearTheResultAndResetTheFlag) {
     dialog()->findChild<QToolButton*>(QStringLiteral("close"))->click();
     waitUntilClosed();
     EXPECT_EQ(clears, 1);
-    EXPECT_FALSE(isFastServersDialogShown);
+    EXPECT_FALSE(shown->isShown);
     EXPECT_FALSE(tester->state().bestVPNServers);
     EXPECT_TRUE(picked.empty());
 
@@ -130,7 +130,7 @@ TEST_F(FastServersDialogTest, CloseAndPickClearTheResultAndResetTheFlag) {
     QTest::mouseClick(second, Qt::LeftButton);
     waitUntilClosed();
     EXPECT_EQ(clears, 2);
-    EXPECT_FALSE(isFastServersDialogShown);
+    EXPECT_FALSE(shown->isShown);
     EXPECT_FALSE(tester->state().bestVPNServers);
     EXPECT_EQ(picked, (std::vector<std::string>{"fast-1"}));
     EXPECT_EQ(steps, 2);
@@ -138,7 +138,7 @@ TEST_F(FastServersDialogTest, CloseAndPickClearTheResultAndResetTheFlag) {
 
 // While the flag is set (a dialog scheduled or open elsewhere), a result opens nothing.
 TEST_F(FastServersDialogTest, NoDialogWhileTheFlagIsSet) {
-    isFastServersDialogShown = true;
+    shown->isShown = true;
     tester->setState(tester->state().copyWith({.bestVPNServers = std::optional(servers(4))}));
     processEvents();
     processEvents();
