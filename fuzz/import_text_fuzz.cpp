@@ -7,7 +7,7 @@
 
 #include "base/errors/errors.h"
 #include "core/utils/share_link/own_link_codec.h"
-#include "feature/connections/import_text.h"
+#include "feature/add_server/import_text.h"
 
 namespace {
 

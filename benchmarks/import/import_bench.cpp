@@ -16,9 +16,9 @@
 #include "base/errors/errors.h"
 #include "core/repository/database.h"
 #include "core/utils/share_link/own_link_codec.h"
-#include "feature/connections/add_server_notifier.h"
-#include "feature/connections/import_text.h"
-#include "feature/connections/link_importer.h"
+#include "feature/add_server/add_server_notifier.h"
+#include "feature/add_server/import_text.h"
+#include "feature/add_server/link_importer.h"
 #include "support/bench_database.h"
 #include "support/bench_import.h"
 

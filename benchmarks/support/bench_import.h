@@ -10,9 +10,9 @@
 #include "core/repository/http_repository.h"
 #include "core/utils/dns_resolver.h"
 #include "core/utils/share_link/own_link_codec.h"
-#include "feature/connections/add_server_notifier.h"
-#include "feature/connections/import_network.h"
-#include "feature/connections/link_importer.h"
+#include "feature/add_server/add_server_notifier.h"
+#include "feature/add_server/import_network.h"
+#include "feature/add_server/link_importer.h"
 #include "support/bench_database.h"
 
 // What the import benchmarks put behind the importer: no network (the location service fails at

@@ -1,8 +1,8 @@
 #include "feature/app/app_router.h"
 
 #include "core/view/ads/ads_screen.h"
+#include "feature/add_server/ui/add_server_screen.h"
 #include "feature/app_update/ui/app_update_screen.h"
-#include "feature/connections/ui/add_server_screen.h"
 #include "feature/developer/ui/developer_routes.h"
 #include "feature/home/ui/home_screen.h"
 #include "feature/info/ui/about_screen.h"

@@ -31,7 +31,7 @@
 #include "core/view/theme/custom_typography.h"
 #include "core/view/widgets/progress_indicator.h"
 #include "core/view/widgets/text_label.h"
-#include "feature/connections/import_failure_message.h"
+#include "feature/add_server/import_failure_message.h"
 #include "feature/home/servers/ui/server_list_model.h"
 #include "feature/home/servers/ui/server_list_view.h"
 #include "feature/home/servers/ui/server_row_actions.h"

@@ -26,7 +26,7 @@
 #include "core/view/theme/custom_typography.h"
 #include "core/view/widgets/progress_indicator.h"
 #include "core/view/widgets/text_label.h"
-#include "feature/connections/import_failure_message.h"
+#include "feature/add_server/import_failure_message.h"
 #include "feature/subscription/subscription_list_provider.h"
 #include "feature/subscription/subscription_notifier.h"
 #include "feature/subscription/subscription_search.h"

@@ -22,7 +22,7 @@
 #include "core/repository/dao/vpn_status_dao.h"
 #include "core/view/components/bordered_switch_list_tile.h"
 #include "core/view/components/raised_button.h"
-#include "feature/connections/ui/screen_test_bed.h"
+#include "feature/add_server/ui/screen_test_bed.h"
 #include "feature/home/servers/ui/server_list_model.h"
 #include "feature/home/servers/ui/server_list_view.h"
 #include "feature/speed_tester/real_core_measurements.h"

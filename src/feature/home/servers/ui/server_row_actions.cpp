@@ -19,7 +19,7 @@
 #include "core/utils/share_link/own_link_codec.h"
 #include "core/utils/share_link/own_link_codec_provider.h"
 #include "core/utils/utils.h"
-#include "feature/connections/server_form_type.h"
+#include "feature/add_server/server_form_type.h"
 #include "feature/home/servers/server_tests_running.h"
 #include "feature/server_forms/vpn_server_form_notifier.h"
 #include "feature/server_forms/vpn_server_form_providers.h"

@@ -1,0 +1,492 @@
+#include "feature/add_server/link_importer.h"
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
+#include <QElapsedTimer>
+#include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "base/async/completer.h"
+#include "base/async/spawn_guarded.h"
+#include "base/errors/errors.h"
+#include "base/logging/logger.h"
+#include "base/text/utf16.h"
+#include "base/text/utf8_sequence.h"
+#include "core/repository/dao/subscription_dao.h"
+#include "core/repository/dao/vpn_dao.h"
+#include "core/repository/database.h"
+#include "core/repository/database/record_rows.h"
+#include "core/services/crash_reporter.h"
+#include "core/utils/integer_text.h"
+#include "core/utils/share_link/own_link_codec.h"
+#include "core/utils/utils.h"
+#include "core/utils/validator.h"
+#include "feature/add_server/import_log_text.h"
+#include "feature/add_server/import_network.h"
+#include "feature/add_server/import_text.h"
+
+namespace {
+
+constexpr std::string_view listAddressPrefix = "http";
+
+std::string newUuid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
+
+// The last piece of the address split at "/".
+std::string lastPathPiece(std::string_view url) {
+    const auto slash = url.rfind('/');
+    return std::string(slash == std::string_view::npos ? url : url.substr(slash + 1));
+}
+
+std::string lowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+IpInfo emptyLocation(std::string address) {
+    return IpInfo{.countryName = "", .countryCode = "", .city = "", .ip = std::move(address)};
+}
+
+bool isConnectionFailure(const HttpError& error) {
+    return error.kind() == HttpError::Kind::ConnectionTimeout ||
+           error.kind() == HttpError::Kind::ConnectionError;
+}
+
+// Runs pure work (no database, network or notifier) on Qt's thread pool, so that a large input
+// never holds up the window; gives its result, or rethrows its failure, here.
+template <class F>
+QCoro::Task<std::invoke_result_t<F>> offUiThread(F work) {
+    using Result = std::invoke_result_t<F>;
+    struct Outcome {
+        std::optional<Result> value;
+        std::exception_ptr error;
+    };
+    auto running = QtConcurrent::run([work = std::move(work)]() mutable {
+        Outcome outcome;
+        try {
+            outcome.value.emplace(work());
+        } catch (...) {
+            outcome.error = std::current_exception();
+        }
+        return outcome;
+    });
+    Outcome outcome = co_await std::move(running);
+    if (outcome.error) {
+        std::rethrow_exception(outcome.error);
+    }
+    co_return std::move(*outcome.value);
+}
+
+// The links of a downloaded list.
+std::vector<std::string> listLinks(const std::string& body) {
+    return ImportText::links(ImportText::decodeList(body));
+}
+
+struct Source {
+    std::vector<std::string> links;
+    std::optional<Model::Subscription> subscription;
+    // The list to download, whose links replace those of the input.
+    std::optional<std::string> listUrl;
+};
+
+Source readSource(std::string_view text, const OwnLinkCodec& codec, DateTime now) {
+    Source source{.links = ImportText::links(ImportText::decodePasted(text))};
+    if (source.links.empty()) {
+        return source;
+    }
+    std::string first = source.links.front();
+    // Only the first line tells whether the input is a subscription; its other lines are dropped.
+    if (OwnLinkCodec::isSubscriptionLink(first)) {
+        std::string plain = codec.open(first);
+        if (plain.starts_with(listAddressPrefix)) {
+            first = std::move(plain);
+        } else {
+            source.links = ImportText::links(plain);
+            const QString date =
+                now.toQDateTime().toString(toQString(LinkImporter::remarkDatePattern));
+            source.subscription = Model::Subscription{
+                .url = std::move(plain),
+                .createDate = now,
+                .remark = date.toStdString() + std::string(OwnLinkCodec::subscriptionMarker),
+                .manuallyUpdate = false,
+                .automaticallyUpdate = false,
+                .isSpeedChecked = true};
+            return source;
+        }
+    }
+    if (first.starts_with(listAddressPrefix)) {
+        source.subscription = Model::Subscription{.url = first,
+                                                  .createDate = now,
+                                                  .remark = lastPathPiece(first),
+                                                  .manuallyUpdate = true,
+                                                  .automaticallyUpdate = false,
+                                                  .isSpeedChecked = true};
+        source.listUrl = std::move(first);
+    }
+    return source;
+}
+
+}  // namespace
+
+// A link as far as it can be read without the database or the network: its specification,
+// checked against what the core accepts, or why it has none.
+struct LinkImporter::ParsedLink {
+    std::string link;
+    std::optional<VpnConfig> config;
+    std::exception_ptr error;
+};
+
+std::vector<LinkImporter::ParsedLink> LinkImporter::parseLinks(std::vector<std::string> links,
+                                                               const OwnLinkCodec& codec) {
+    std::vector<ParsedLink> parsed;
+    parsed.reserve(links.size());
+    for (std::string& link : links) {
+        ParsedLink entry{.link = std::move(link)};
+        try {
+            VpnConfig config = ImportText::parseLink(entry.link, codec);
+            // A decrypted own link is outside input like any other: the core must accept it.
+            config.prepareOutbound();
+            entry.config.emplace(std::move(config));
+        } catch (...) {
+            entry.error = std::current_exception();
+        }
+        parsed.push_back(std::move(entry));
+    }
+    return parsed;
+}
+
+// The outcomes of one run of links, filled as each link finishes, so that no link's work
+// outlives its own end.
+struct LinkImporter::Batch {
+    explicit Batch(std::size_t count) : results(count), pending(count) {}
+    std::vector<LinkResult> results;
+    std::size_t pending;
+    Completer<bool> done;
+};
+
+LinkImporter::LinkImporter(Services services)
+    : m_services(std::move(services)), m_logger(Logger::get("LinkImporter")) {}
+
+QCoro::Task<std::vector<Vpn>> LinkImporter::submit(std::string text,
+                                                   std::shared_ptr<ImportContext> context,
+                                                   std::optional<VPNConnectionStatus> connection) {
+    QCoro::Task<Source> reading = offUiThread([text = std::move(text), codec = m_services.codec,
+                                               now = DateTime::fromClock(m_services.clock->now())] {
+        return readSource(text, *codec, now);
+    });
+    Source source = co_await reading;
+    if (source.links.empty()) {
+        throw NoLinksError();
+    }
+    QCoro::Task<std::optional<std::string>> list = downloadList(source.listUrl, connection);
+    std::optional<std::string> body = co_await list;
+    if (body) {
+        QCoro::Task<std::vector<std::string>> decoding =
+            offUiThread([body = std::move(*body)] { return listLinks(body); });
+        source.links = co_await decoding;
+    }
+    const std::size_t count = source.links.size();
+    if (count == 0) {
+        throw NoLinksError();
+    }
+    const std::string uuid = newUuid();
+    std::optional<Model::Subscription> subscription;
+    if (count >= 2) {
+        const DateTime now = DateTime::fromClock(m_services.clock->now());
+        subscription = source.subscription.value_or(Model::Subscription{
+            .url = "List(" + std::to_string(count) + ")-" + uuid,
+            .createDate = now,
+            .remark = now.toQDateTime().toString(toQString(remarkDatePattern)).toStdString() + "?" +
+                      std::to_string(count),
+            .manuallyUpdate = false,
+            .automaticallyUpdate = false,
+            .isSpeedChecked = true});
+        subscription->id = uuid;
+    }
+    const bool bulk = count > bulkThreshold;
+    if (bulk) {
+        context->isPublic = false;
+    } else if (subscription) {
+        m_services.database->subscriptionDao().upsert(*subscription);
+    }
+    const std::optional<std::string> subscriptionId =
+        subscription ? subscription->id : std::nullopt;
+
+    QCoro::Task<IpInfo> probe = ipLocation(std::string(probeAddress), context);
+    co_await probe;
+    QCoro::Task<std::vector<LinkResult>> parsing =
+        submitAll(std::move(source.links), bulk, subscriptionId, context);
+    std::vector<LinkResult> results = co_await parsing;
+
+    std::vector<Vpn> servers;
+    std::exception_ptr lastError;
+    for (auto& result : results) {
+        if (result.vpn) {
+            servers.push_back(std::move(*result.vpn));
+        } else {
+            lastError = result.error;
+        }
+    }
+    if (servers.empty()) {
+        if (subscription && !bulk) {
+            m_services.database->subscriptionDao().hardDelete(uuid);
+        }
+        std::rethrow_exception(lastError);
+    }
+    if (bulk) {
+        QCoro::Task<std::vector<Vpn>> writing = writeBatch(subscription, std::move(servers));
+        servers = co_await writing;
+    }
+    co_return servers;
+}
+
+QCoro::Task<std::vector<Vpn>> LinkImporter::writeBatch(
+    std::optional<Model::Subscription> subscription, std::vector<Vpn> servers) {
+    // The subscription comes with its servers or not at all. The worker reads the rows while the
+    // write runs; nothing here touches them meanwhile.
+    auto rows = std::make_shared<std::vector<Vpn>>(std::move(servers));
+    std::vector<Database::OffThreadRows> parts;
+    if (subscription) {
+        parts.push_back({.table = &StoredRecord<Model::Subscription>::table(),
+                         .count = 1,
+                         .row = [row = *subscription](std::size_t) { return row.toColumns(); },
+                         .upsert = true});
+    }
+    parts.push_back({.table = &StoredRecord<Vpn>::table(),
+                     .count = rows->size(),
+                     .row = [rows](std::size_t i) { return (*rows)[i].toColumns(); }});
+    QCoro::Task<void> writing = m_services.database->writeOffThread(std::move(parts));
+    co_await writing;
+    co_return std::move(*rows);
+}
+
+QCoro::Task<std::vector<std::string>> LinkImporter::downloadLinks(std::string url) {
+    QCoro::Task<std::string> request = download(std::move(url), std::nullopt);
+    std::string body = co_await request;
+    QCoro::Task<std::vector<std::string>> decoding =
+        offUiThread([body = std::move(body)] { return listLinks(body); });
+    std::vector<std::string> links = co_await decoding;
+    co_return links;
+}
+
+QCoro::Task<std::optional<std::string>> LinkImporter::downloadList(
+    std::optional<std::string> url, std::optional<VPNConnectionStatus> connection) {
+    if (!url) {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::string> request = download(std::move(*url), connection);
+    std::string body = co_await request;
+    co_return body;
+}
+
+QCoro::Task<std::string> LinkImporter::download(std::string url,
+                                                std::optional<VPNConnectionStatus> connection) {
+    std::optional<std::string> body;
+    try {
+        QCoro::Task<std::string> direct = m_services.network->getHttp(url);
+        body = co_await direct;
+    } catch (const HttpError& error) {
+        // Only a list that cannot be reached at all may be reachable through the tunnel.
+        if (!isConnectionFailure(error) || !connection || !connection->isConnected) {
+            throw;
+        }
+        m_logger.fine("download failed, retrying through the local proxy: " +
+                      ImportLogText::ofUrl(url));
+    }
+    if (body) {
+        co_return std::move(*body);
+    }
+    try {
+        QCoro::Task<std::string> proxied =
+            m_services.network->getHttpUsingProxy(url, connection->port);
+        std::string proxiedBody = co_await proxied;
+        co_return proxiedBody;
+    } catch (const std::exception&) {
+        throw HttpError(HttpError::Kind::ConnectionError,
+                        "the list did not download through the local proxy either");
+    }
+}
+
+QCoro::Task<std::vector<LinkImporter::LinkResult>> LinkImporter::submitAll(
+    std::vector<std::string> links, bool bulk, std::optional<std::string> subscriptionId,
+    std::shared_ptr<ImportContext> context) {
+    QCoro::Task<std::vector<ParsedLink>> parsing =
+        offUiThread([links = std::move(links), codec = m_services.codec]() mutable {
+            return parseLinks(std::move(links), *codec);
+        });
+    std::vector<ParsedLink> parsed = co_await parsing;
+
+    // Every link starts in turn and runs until its first wait (a name or location look-up), so
+    // they overlap there; the event loop gets a turn between slices of them.
+    auto batch = std::make_shared<Batch>(parsed.size());
+    if (parsed.empty()) {
+        batch->done.complete(true);
+    }
+    QElapsedTimer slice;
+    slice.start();
+    for (std::size_t i = 0; i < parsed.size(); ++i) {
+        finishInto(batch, i, std::move(parsed[i]), bulk, subscriptionId, context);
+        if (slice.elapsed() >= sliceMilliseconds) {
+            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+            co_await turn;
+            slice.restart();
+        }
+    }
+    parsed = std::vector<ParsedLink>();
+    QCoro::Task<bool> finished = batch->done.future();
+    co_await finished;
+    if (context->failedLinks > maxLoggedFailures) {
+        m_logger.fine(std::to_string(context->failedLinks - maxLoggedFailures) +
+                      " more links failed");
+    }
+    std::vector<LinkResult> results = std::move(batch->results);
+    co_return results;
+}
+
+void LinkImporter::finishInto(std::shared_ptr<Batch> batch, std::size_t index, ParsedLink link,
+                              bool bulk, std::optional<std::string> subscriptionId,
+                              std::shared_ptr<ImportContext> context) {
+    // Started without being kept: its frame goes as soon as it ends.
+    [](LinkImporter& importer, std::shared_ptr<Batch> into, std::size_t at, ParsedLink parsed,
+       bool isBulk, std::optional<std::string> id,
+       std::shared_ptr<ImportContext> run) -> QCoro::Task<void> {
+        QCoro::Task<LinkResult> finishing =
+            importer.finishOne(std::move(parsed), isBulk, std::move(id), std::move(run));
+        into->results[at] = co_await finishing;
+        if (--into->pending == 0) {
+            into->done.complete(true);
+        }
+    }(*this, std::move(batch), index, std::move(link), bulk, std::move(subscriptionId),
+                                           std::move(context));
+}
+
+QCoro::Task<LinkImporter::LinkResult> LinkImporter::submitOne(
+    std::string link, bool bulk, std::optional<std::string> subscriptionId,
+    std::shared_ptr<ImportContext> context) {
+    std::vector<std::string> one;
+    one.push_back(std::move(link));
+    std::vector<ParsedLink> parsed = parseLinks(std::move(one), *m_services.codec);
+    QCoro::Task<LinkResult> finishing =
+        finishOne(std::move(parsed.front()), bulk, std::move(subscriptionId), std::move(context));
+    LinkResult result = co_await finishing;
+    co_return result;
+}
+
+QCoro::Task<LinkImporter::LinkResult> LinkImporter::finishOne(
+    ParsedLink link, bool bulk, std::optional<std::string> subscriptionId,
+    std::shared_ptr<ImportContext> context) {
+    std::optional<VpnConfig> parsed;
+    try {
+        if (link.error) {
+            std::rethrow_exception(link.error);
+        }
+        VpnConfig& config = *link.config;
+        const bool own = OwnLinkCodec::isOwnLink(link.link);
+        SpecificationMap specification = config.vpnSpecification();
+        if (own) {
+            if (specification.value("private") == "true") {
+                context->isPublic = false;
+            }
+        } else {
+            specification.set("private", context->isPublic ? "false" : "true");
+        }
+        parsed.emplace(config.address(), config.port(), config.protocol(),
+                       std::move(specification));
+        link.config.reset();
+        const std::optional<int> port = parseDecimalInt(parsed->port());
+        if (!port) {
+            throw FormatError("the port of the link is no number");
+        }
+
+        QCoro::Task<std::string> host = locationHost(parsed->address(), context);
+        std::string lookupHost = co_await host;
+        QCoro::Task<IpInfo> lookup = ipLocation(std::move(lookupHost), context);
+        const IpInfo location = co_await lookup;
+
+        Vpn vpn{.ip = parsed->address(),
+                .port = *port,
+                .country = lowerAscii(location.countryCode),
+                .config = parsed->vpnSpecificationString(),
+                .createDate = DateTime::fromClock(m_services.clock->now()),
+                .url = std::move(link.link),
+                .city = location.city,
+                .owner = m_services.clientId,
+                .remark = parsed->remark(),
+                .subscription = subscriptionId,
+                .protocol = own ? VPNProtocol::skarnelio : parsed->protocol(),
+                .isPublic = context->isPublic};
+        if (!bulk) {
+            m_services.database->vpnDao().upsert(vpn);
+        }
+        co_return LinkResult{.vpn = std::move(vpn), .error = nullptr};
+    } catch (const DatabaseError& error) {
+        const std::string message = "error-submitOne-vpn: " + describeError(error);
+        logFailure(*context, message);
+        reportOnce(*context, message + ".");
+        co_return LinkResult{.vpn = std::nullopt, .error = std::current_exception()};
+    } catch (const std::exception& error) {
+        const std::string message = "error-submitOne-vpn: " + describeError(error);
+        logFailure(*context, message + " - url: " +
+                                 ImportLogText::ofLink(link.link, parsed ? &*parsed : nullptr));
+        reportOnce(*context, message + ".");
+        co_return LinkResult{.vpn = std::nullopt,
+                             .error = std::make_exception_ptr(AppError(describeError(error)))};
+    }
+}
+
+QCoro::Task<std::string> LinkImporter::locationHost(std::string address,
+                                                    std::shared_ptr<ImportContext> context) {
+    if (Validator::isIPAddress(address) || context->ipLookUpError) {
+        co_return address;
+    }
+    QCoro::Task<std::optional<std::string>> lookup = Utils::ipLookup(*m_services.resolver, address);
+    const std::optional<std::string> resolved = co_await lookup;
+    if (!resolved) {
+        context->ipLookUpError = true;
+        co_return address;
+    }
+    co_return *resolved;
+}
+
+QCoro::Task<IpInfo> LinkImporter::ipLocation(std::string address,
+                                             std::shared_ptr<ImportContext> context) {
+    const AsyncMutex::Guard guard = co_await context->locationLock.lock();
+    if (context->httpRequestError) {
+        co_return emptyLocation(std::move(address));
+    }
+    std::optional<IpInfo> info;
+    try {
+        QCoro::Task<IpInfo> lookup = m_services.network->getIpInfo(address);
+        info = co_await lookup;
+    } catch (const std::exception& error) {
+        // An answer that is no location counts as a failed service, not as a failed import.
+        m_logger.fine("ipLocation: " + describeError(error));
+    }
+    if (!info || info->countryName == "error") {
+        context->httpRequestError = true;
+    }
+    co_return info ? std::move(*info) : emptyLocation(std::move(address));
+}
+
+void LinkImporter::logFailure(ImportContext& context, const std::string& message) const {
+    // A list of thousands of bad links must not flood the log: the first few of a run are logged
+    // one by one, the rest counted.
+    if (++context.failedLinks <= maxLoggedFailures) {
+        m_logger.fine(utf8Prefix(message, maxLoggedMessageBytes));
+    }
+}
+
+void LinkImporter::reportOnce(ImportContext& context, const std::string& message) const {
+    // A bad link is outside input, not a fault of the program: one report tells of a run, however
+    // many of its links fail.
+    if (!m_services.crashReporter || context.reported) {
+        return;
+    }
+    context.reported = true;
+    spawnGuarded(m_services.crashReporter->captureException(message, {}));
+}

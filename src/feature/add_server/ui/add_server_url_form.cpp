@@ -1,0 +1,136 @@
+#include "feature/add_server/ui/add_server_url_form.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "base/async/spawn_guarded.h"
+#include "base/errors/errors.h"
+#include "base/logging/logger.h"
+#include "base/state/qt_listen.h"
+#include "base/text/utf16.h"
+#include "core/app/vpn_connection_status_notifier.h"
+#include "core/services/crash_reporter.h"
+#include "core/view/components/raised_button.h"
+#include "core/view/widgets/progress_indicator.h"
+#include "feature/add_server/add_server_notifier.h"
+#include "feature/add_server/import_failure_message.h"
+#include "feature/add_server/import_text.h"
+#include "feature/add_server/ui/import_success_message.h"
+#include "feature/add_server/ui/link_field.h"
+#include "feature/home/home_tab_notifier.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
+
+AddServerUrlForm::AddServerUrlForm(Context context, QWidget* parent)
+    : QWidget(parent),
+      m_context(std::move(context)),
+      m_logger(Logger::get("AddServerTab")),
+      m_field(new LinkField),
+      m_share(new QCheckBox),
+      m_save(new RaisedButton(QString())) {
+    setObjectName(QStringLiteral("addServerUrlForm"));
+    m_share->setObjectName(QStringLiteral("share"));
+    m_save->setObjectName(QStringLiteral("save"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    column->addWidget(m_field);
+    column->addWidget(m_share);
+    column->addWidget(m_save);
+    column->addStretch();
+
+    connect(m_field, &LinkField::textEdited, this,
+            [this](const QString& text) { m_context.notifier->setUrl(toStdString(text)); });
+    connect(m_share, &QCheckBox::toggled, this,
+            [this](bool checked) { m_context.notifier->setPublic(checked); });
+    connect(m_save, &RaisedButton::clicked, this, &AddServerUrlForm::onSaveClicked);
+    listenWhileAlive(
+        this, *m_context.notifier, [this](const AddServerState& state) { onStateChanged(state); },
+        StateNotifier<AddServerState>::Fire::Immediately);
+    retranslate();
+}
+
+void AddServerUrlForm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void AddServerUrlForm::retranslate() {
+    const AppLocalizations& texts = InterfaceLanguage::texts();
+    m_share->setText(texts.vpnAddressUrlPublicly());
+    m_save->setText(texts.save());
+    if (!m_field->error().isEmpty()) {
+        m_field->setError(texts.vpnAddressUrlError());
+    }
+}
+
+void AddServerUrlForm::onStateChanged(const AddServerState& state) {
+    if (state.isQRCode) {
+        // A scan put a link into the import: the field shows it.
+        m_context.notifier->resetQRCodeStatus();
+        m_field->setText(toQString(state.url));
+    }
+    if (m_share->isChecked() != state.isPublic) {
+        const QSignalBlocker blocker(m_share);
+        m_share->setChecked(state.isPublic);
+    }
+    const bool loading = state.isLoading();
+    if (loading != (m_save->property("loading").toBool())) {
+        m_save->setProperty("loading", loading);
+        m_save->setLabelWidget(loading ? new ProgressIndicator(24) : nullptr);
+    }
+}
+
+void AddServerUrlForm::onSaveClicked() {
+    spawnGuarded(save(this, m_context));
+}
+
+QCoro::Task<void> AddServerUrlForm::save(QPointer<AddServerUrlForm> form, Context context) {
+    const AppLocalizations& texts = InterfaceLanguage::texts();
+    if (context.notifier->state().isLoading()) {
+        co_return;
+    }
+    const bool acceptable = ImportText::isAcceptable(toStdString(form->m_field->text()));
+    form->m_field->setError(acceptable ? QString() : texts.vpnAddressUrlError());
+    if (!acceptable) {
+        co_return;
+    }
+    context.notifier->setConnectionStatus(context.connection->state());
+    std::exception_ptr failure;
+    std::vector<Vpn> added;
+    try {
+        QCoro::Task<std::vector<Vpn>> import = context.notifier->submit();
+        added = co_await import;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Messenger* messenger = context.messenger->current();
+    if (failure) {
+        context.notifier->resetLoading();
+        if (messenger) {
+            messenger->showSnackBar(importFailureMessage(failure, messenger->texts()));
+        }
+        const std::string message = "Adding new vpn: " + describeError(failure);
+        Logger::get("AddServerTab").fine(message);
+        if (context.crashReporter && !context.notifier->lastImportReported()) {
+            spawnGuarded(context.crashReporter->captureException(message + ".", {}));
+        }
+        co_return;
+    }
+    if (form) {
+        if (messenger) {
+            messenger->showSnackBar(importSuccessMessage(added, messenger->texts()));
+        }
+        form->m_field->editor()->clearFocus();
+        form->m_field->setText(QString());
+    }
+    context.homeTab->select(HomeTab::servers);
+    if (Navigation* navigation = context.navigator->current()) {
+        navigation->pop();
+    }
+}

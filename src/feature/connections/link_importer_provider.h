@@ -1,8 +1,0 @@
-#pragma once
-
-#include "base/provider/provider.h"
-#include "feature/connections/link_importer.h"
-
-// The importer of the run, over the database, the HTTP service, the system's name resolution,
-// the own-link codec and the crash reporter (when the run has one).
-extern const Provider<LinkImporter> linkImporterProvider;

@@ -1,2 +1,0 @@
-// The source file of the interface, so that its meta-object is generated and linked once.
-#include "feature/connections/qr_scan_source.h"

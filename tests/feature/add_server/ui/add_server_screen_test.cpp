@@ -1,0 +1,238 @@
+// The add-server screen driven headless over the import test bed: Save's outcomes, the field's
+// check, the QR hand-over and the start with a link.
+
+#include <gtest/gtest.h>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "base/async/spawn_guarded.h"
+#include "base/text/base64.h"
+#include "core/app/vpn_connection_status_notifier.h"
+#include "core/view/components/qr_code_view.h"
+#include "core/view/components/raised_button.h"
+#include "core/view/widgets/text_label.h"
+#include "feature/add_server/add_server_notifier.h"
+#include "feature/add_server/import_context.h"
+#include "feature/add_server/server_form_type.h"
+#include "feature/add_server/ui/add_server_screen.h"
+#include "feature/add_server/ui/add_server_url_form.h"
+#include "feature/add_server/ui/image_qr_scan_source.h"
+#include "feature/add_server/ui/link_field.h"
+#include "feature/add_server/ui/qr_reader_screen.h"
+#include "feature/add_server/ui/screen_test_bed.h"
+#include "feature/home/home_tab_notifier.h"
+#include "feature/server_forms/ui/vpn_servers_screen.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
+#include "support/event_loop.h"
+#include "support/full_disk.h"
+
+namespace {
+
+struct AddServerBed : ScreenTestBed {
+    explicit AddServerBed(const std::optional<QString>& databaseFolder = std::nullopt)
+        : ScreenTestBed({800, 700}, databaseFolder) {
+        start({AddServerScreen::getRoute(container)});
+        open();
+    }
+    void open(std::any extra = {}) {
+        spawnGuarded(router->push(QStringLiteral("/add-server"), std::move(extra)));
+        processEvents();
+    }
+    AddServerScreen* screen() const {
+        return qobject_cast<AddServerScreen*>(router->currentPage());
+    }
+    AddServerUrlForm* form() const { return screen()->urlForm(); }
+    void type(const std::string& text) { form()->field()->setText(QString::fromStdString(text)); }
+    // Presses Save and waits until the import has ended.
+    void save() {
+        form()->saveButton()->click();
+        ASSERT_TRUE(
+            runUntil([&] { return !container.read(addServerNotifier)->state().isLoading(); }, 10s));
+        processEvents();
+    }
+    const AppLocalizations& texts() const { return InterfaceLanguage::texts(); }
+};
+
+}  // namespace
+
+TEST(AddServerScreen, FailureShowsTheSnackBarOfItsKindAndTheRouteStays) {
+    const AppLocalizations& texts = InterfaceLanguage::texts();
+    struct Case {
+        const char* name;
+        std::function<std::string(AddServerBed&)> prepare;  // gives the text typed
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"stored already",
+         [](AddServerBed& bed) {
+             runTask(bed.importer->submit(vlessLink(1), std::make_shared<ImportContext>(),
+                                          std::nullopt));
+             return vlessLink(1);
+         },
+         texts.yourVPNIsAlreadyAdded()},
+        // A database error other than the unique-key clash is no duplicate.
+        {"write refused by the database",
+         [](AddServerBed& bed) {
+             bed.count("SELECT count(*) FROM vpns");
+             bed.db.openRaw()->execute(
+                 "CREATE TRIGGER refuseServers BEFORE INSERT ON vpns"
+                 " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+             return vlessLink(1);
+         },
+         texts.yourVpnAddedFailure()},
+        {"time-out while not connected",
+         [](AddServerBed& bed) {
+             bed.network->failNextDirect(HttpError::Kind::ConnectionTimeout);
+             return bed.listUrl("/list");
+         },
+         texts.checkYourInternetAndVpn()},
+        {"time-out while connected, through the proxy too",
+         [](AddServerBed& bed) {
+             bed.container.read(vpnConnectionStatusProvider)->update(true, "10808");
+             bed.network->failNextDirect(HttpError::Kind::ConnectionTimeout);
+             bed.network->failProxied = true;
+             return bed.listUrl("/list");
+         },
+         texts.httpUrlUnreachable()},
+        {"list not found", [](AddServerBed& bed) { return bed.listUrl("/missing"); },
+         texts.httpUrlUnreachable()},
+        {"empty field", [](AddServerBed&) { return std::string(); }, texts.noValidUrlsFound()},
+        {"prefix inside a line", [](AddServerBed&) { return std::string("see vless://x"); },
+         texts.noValidUrlsFound()},
+        {"bad link", [](AddServerBed&) { return std::string("trojan://p@10.0.0.1:443"); },
+         texts.yourVpnAddedFailure()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddServerBed bed;
+        bed.type(c.prepare(bed));
+        bed.save();
+        EXPECT_EQ(bed.snackBar->lastText(), c.message);
+        EXPECT_EQ(bed.router->location(), QStringLiteral("/add-server"));
+        EXPECT_FALSE(bed.form()->saveButton()->text().isEmpty()) << "the spinner is gone";
+        EXPECT_FALSE(bed.crashReporter->reports().empty());
+    }
+}
+
+TEST(AddServerScreen, AFullDiskSaysSoAndTheRouteStays) {
+    FullDisk disk(8192);
+    if (!disk.isTmpfs()) {
+        GTEST_SKIP() << "only a real full disk makes the database report one";
+    }
+    AddServerBed bed(disk.path());
+    // Opened, as it is from the start of a run on.
+    ASSERT_EQ(bed.count("SELECT count(*) FROM vpns"), 0);
+    disk.fill();
+    bed.type(vlessLinks(3));
+    bed.save();
+    EXPECT_EQ(bed.snackBar->lastText(), bed.texts().noSpaceLeft());
+    EXPECT_EQ(bed.router->location(), QStringLiteral("/add-server"));
+    EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 0);
+}
+
+TEST(AddServerScreen, SuccessSaysSoSelectsTheServersTabAndCloses) {
+    AddServerBed bed;
+    bed.type(vlessLink(1) + "\n" + vlessLink(2));
+    bed.form()->shareBox()->click();
+    bed.save();
+    EXPECT_EQ(bed.snackBar->lastText(), bed.texts().yourVpnAddedSuccessfully());
+    EXPECT_EQ(bed.router->location(), QStringLiteral("/"));
+    EXPECT_EQ(bed.container.read(homeTabProvider)->state(), HomeTab::servers);
+    EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(*) FROM vpns WHERE public = 1"), 2);
+}
+
+TEST(AddServerScreen, ServersThisCoreCannotRunAreKeptAndCountedWithTheirReason) {
+    AddServerBed bed;
+    const auto grpc = [](int n) {
+        return "vless://7f3c1c5e-1d2b-4c3a-9e8f-0a1b2c3d4e5f@10.0.9." + std::to_string(n) +
+               ":443?encryption=none&security=tls&type=grpc&serviceName=s#grpc-" +
+               std::to_string(n);
+    };
+    bed.type(vlessLink(1) + "\n" + grpc(1) + "\n" + grpc(2));
+    bed.save();
+    EXPECT_EQ(bed.snackBar->lastText(),
+              bed.texts().yourVpnAddedSuccessfully() + QStringLiteral("\n") +
+                  bed.texts().addedServersCoreCannotRun() +
+                  QStringLiteral(" 2 (This core does not support the gRPC transport)"));
+    EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(*) FROM vpns"), 3);
+}
+
+TEST(AddServerScreen, DoubleSaveStartsOneImport) {
+    AddServerBed bed;
+    bed.location.setDefaultReply(
+        FakeHttpServer::Reply::json(200, R"({"ip":"x","country_code":"NL"})").withDelay(50ms));
+    bed.type(vlessLink(1));
+    bed.form()->saveButton()->click();
+    bed.form()->saveButton()->click();
+    ASSERT_TRUE(runUntil([&] { return bed.router->location() == QStringLiteral("/"); }));
+    std::size_t probes = 0;
+    for (const auto& request : bed.location.requests()) {
+        probes += request.queryValue(QStringLiteral("ip")) == QStringLiteral("1.1.1.1");
+    }
+    EXPECT_EQ(probes, 1u);
+    EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(*) FROM vpns"), 1);
+}
+
+TEST(AddServerScreen, TextWithoutLinkShowsTheFieldErrorAndImportsNothing) {
+    AddServerBed bed;
+    bed.type("hello world");
+    bed.form()->saveButton()->click();
+    processEvents();
+    EXPECT_EQ(bed.form()->field()->error(),
+              QStringLiteral("Your url should contain  vmess://, trojan://, ss://, vless://, "
+                             "skarnelio:// or https//:"));
+    EXPECT_EQ(bed.location.requestCount(), 0u);
+    EXPECT_EQ(bed.router->location(), QStringLiteral("/add-server"));
+}
+
+TEST(AddServerScreen, QrPictureOfALinkLandsInTheFieldInUrlMode) {
+    AddServerBed bed;
+    const QString link = QString::fromStdString(
+        "vmess://" + Base64::encode(R"({"v":"2","ps":"qr","add":"10.3.0.1","port":"443",)"
+                                    R"("id":"7f3c1c5e-1d2b-4c3a-9e8f-0a1b2c3d4e5f","net":"tcp"})"));
+    QTemporaryDir folder;
+    const QString withLink = folder.filePath(QStringLiteral("link.png"));
+    const QString withoutLink = folder.filePath(QStringLiteral("text.png"));
+    ASSERT_TRUE(QrCodeView(link, 400).grab().save(withLink));
+    ASSERT_TRUE(QrCodeView(QStringLiteral("just words"), 400).grab().save(withoutLink));
+
+    auto tab = bed.container.read(serverFormTypeTabProvider);
+    tab->select(ServerFormType::qrcode);
+    QRReaderScreen* reader = bed.screen()->qrReader();
+    ASSERT_TRUE(reader);
+    ImageQrScanSource* source = &reader->pictureSource();
+
+    source->scanFile(withoutLink);
+    EXPECT_EQ(reader->label()->text(), bed.texts().yourVpnAddedFailure());
+    EXPECT_TRUE(source->isRunning());
+    EXPECT_EQ(tab->state(), ServerFormType::qrcode);
+
+    source->scanFile(withLink);
+    processEvents();
+    EXPECT_EQ(tab->state(), ServerFormType::url);
+    EXPECT_EQ(bed.screen()->currentMode(), bed.form());
+    EXPECT_FALSE(bed.screen()->qrReader());
+    EXPECT_EQ(bed.form()->field()->text(), link);
+    EXPECT_EQ(bed.container.read(addServerNotifier)->state().url, link.toStdString());
+    EXPECT_EQ(bed.snackBar->lastText(), bed.texts().qrCodeScannedSuccessfully());
+}
+
+// The Manual mode shows the form by hand; a start link brings the Url form back.
+TEST(AddServerScreen, StartLinkShowsTheUrlFormEvenAfterManual) {
+    AddServerBed bed;
+    bed.router->pop();
+    processEvents();
+    bed.open();
+    bed.container.read(serverFormTypeTabProvider)->select(ServerFormType::manual);
+    EXPECT_TRUE(qobject_cast<VpnServersScreen*>(bed.screen()->currentMode()));
+    bed.router->pop();
+    processEvents();
+    bed.open(QString::fromStdString(vlessLink(7)));
+    processEvents();
+    EXPECT_EQ(bed.container.read(serverFormTypeTabProvider)->state(), ServerFormType::url);
+    EXPECT_EQ(bed.form()->field()->text(), QString::fromStdString(vlessLink(7)));
+    EXPECT_EQ(bed.container.read(addServerNotifier)->state().url, vlessLink(7));
+}
