@@ -10,7 +10,7 @@
 #include "base/provider/provider.h"
 #include "base/state/state_notifier.h"
 #include "core/app/package_info.h"
-#include "core/notifier/app_updater.h"
+#include "core/app_update/app_updater.h"
 #include "feature/app_update/app_updater_state.h"
 
 class CrashReporter;

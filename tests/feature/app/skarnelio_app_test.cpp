@@ -11,7 +11,7 @@
 #include "base/async/guarded_zone.h"
 #include "core/app/maker_links.h"
 #include "core/app/package_info.h"
-#include "core/notifier/app_updater.h"
+#include "core/app_update/app_updater.h"
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences_providers.h"
 #include "core/services/analytics_repository.h"
