@@ -169,7 +169,8 @@ TEST_F(SearchThroughCoreTest, QuicAndMkcpServersPassTheServerTest) {
                       .protocol = VPNProtocol::vmess};
         m_bed.database().vpnDao().upsert(vpn);
         const std::int64_t delay =
-            runTask(m_notifier->speedTest(vpn, 8, 8, Constants::connectionTestUrl().front()), 40s);
+            runTask(m_notifier->speedTest(vpn, 8, 8, Constants::connectionTestUrl().front()), 40s)
+                .delay;
         EXPECT_GT(delay, 0) << core->output().toStdString();
         const auto row = m_bed.testRowOf(*vpn.id);
         ASSERT_TRUE(row);

@@ -65,9 +65,9 @@ TEST_F(SpeedTesterNotifierTest, PortsOutsideTheRangeGiveMinusOneWithoutAnAttempt
 
 TEST_F(SpeedTesterNotifierTest, TheMeasurementIdNamesProtocolAddressPortAndSiteHost) {
     const Vpn vmess{.ip = "1.2.3.4", .port = 443, .protocol = VPNProtocol::vmess};
-    EXPECT_EQ(SpeedTesterNotifier::measurementId(vmess, "https://example.com/generate_204"),
+    EXPECT_EQ(ServerMeasurement::measurementId(vmess, "https://example.com/generate_204"),
               "vmess1.2.3.4:443-example.com");
-    EXPECT_EQ(SpeedTesterNotifier::measurementId(vmess, std::nullopt), "vmess1.2.3.4:443-");
+    EXPECT_EQ(ServerMeasurement::measurementId(vmess, std::nullopt), "vmess1.2.3.4:443-");
 
     // The call carries the same id, the URL and the time-out as text.
     const Vpn server = m_bed.storeServer("s1", "10.0.0.1");
@@ -129,10 +129,9 @@ TEST_F(SpeedTesterNotifierTest, AFailingCheckSiteIsRetriedOnlyWhileARunGoesOn) {
     for (const auto& site : sites) {
         domains.push_back(Domain{.domainName = site});
     }
-    const auto [delay, findings] =
-        runTask(notifier()->checkUserSitesAccessibility(3, domains, server));
-    EXPECT_EQ(delay, -1);
-    EXPECT_EQ(findings, "SiteChecker: 10.0.0.1 - Checked https://site7.example/ -1 ms");
+    const SiteCheck check = runTask(notifier()->checkUserSitesAccessibility(3, domains, server));
+    EXPECT_EQ(check.delay, -1);
+    EXPECT_EQ(check.findings, "SiteChecker: 10.0.0.1 - Checked https://site7.example/ -1 ms");
     EXPECT_EQ(m_bed.measurementsOf("site7.example"), 1u);
     EXPECT_EQ(m_bed.measurementsOf("site0.example"), 1u);
 
@@ -154,8 +153,9 @@ TEST_F(SpeedTesterNotifierTest, AFailingCheckSiteIsRetriedOnlyWhileARunGoesOn) {
 TEST_F(SpeedTesterNotifierTest, TheTestRowTellsWhichStepFailed) {
     const Vpn dead = m_bed.storeServer("dead", "10.0.0.9");
     m_bed.unreachable = {"10.0.0.9"};
-    EXPECT_EQ(runTask(notifier()->speedTest(dead, 3, 1, Constants::connectionTestUrl().front())),
-              -1);
+    EXPECT_EQ(
+        runTask(notifier()->speedTest(dead, 3, 1, Constants::connectionTestUrl().front())).delay,
+        -1);
     auto row = m_bed.testRowOf("dead");
     ASSERT_TRUE(row);
     EXPECT_FALSE(row->telnet);
@@ -165,8 +165,9 @@ TEST_F(SpeedTesterNotifierTest, TheTestRowTellsWhichStepFailed) {
     // Both connectivity checks fail: the last one is recorded.
     const Vpn blind = m_bed.storeServer("blind", "10.0.0.8");
     m_bed.failing = {"10.0.0.8"};
-    EXPECT_EQ(runTask(notifier()->speedTest(blind, 3, 1, Constants::connectionTestUrl().front())),
-              -1);
+    EXPECT_EQ(
+        runTask(notifier()->speedTest(blind, 3, 1, Constants::connectionTestUrl().front())).delay,
+        -1);
     row = m_bed.testRowOf("blind");
     EXPECT_TRUE(row->telnet);
     EXPECT_FALSE(row->google204);
@@ -177,8 +178,9 @@ TEST_F(SpeedTesterNotifierTest, TheTestRowTellsWhichStepFailed) {
     m_bed.replaceCheckSites({});
     m_bed.delay = 0;
     const Vpn quick = m_bed.storeServer("quick", "10.0.0.7");
-    EXPECT_EQ(
-        runTask(notifier()->speedTest(quick, 3, 1, Domain{.domainName = "http://fb.example"})), 0);
+    EXPECT_EQ(runTask(notifier()->speedTest(quick, 3, 1, Domain{.domainName = "http://fb.example"}))
+                  .delay,
+              0);
     row = m_bed.testRowOf("quick");
     EXPECT_FALSE(row->google204);
     EXPECT_EQ(row->error, "fb.example: 10.0.0.7 - 0 ms");
