@@ -18,7 +18,11 @@ inline constexpr QRgb switchTrackOff = 0xFFB3B5C3;
 inline constexpr QRgb divider = 0xFFEFEFEF;
 inline constexpr QRgb text = 0xFFFFFFFF;
 inline constexpr QRgb appBar = 0x00000000;
-// The dimming behind a modal dialog.
+// The dimming behind a modal dialog and behind the open drawer.
 inline constexpr QRgb barrier = 0x8A000000;
+// The second accent at 18 %: behind the selected item of the home screen's navigation bar.
+inline constexpr QRgb secondAccentTint = 0x2D8E75B5;
+// The rules between the lines and sections of the developer pages.
+inline constexpr QRgb developerDivider = 0xFFE0E0E0;
 
 }  // namespace AppColors

@@ -164,6 +164,28 @@ QString buildStyleSheet() {
         " QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }"
         " QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
 
+    // The surfaces and marks of particular screens, by object name.
+    rules << QStringLiteral("#serverCard, #ratePanel { background: %1; border-radius: 12px; }")
+                 .arg(surface);
+    rules << QStringLiteral("#homeDrawer { background: %1; }").arg(css(AppColors::pageBackground));
+    rules << QStringLiteral("#homeScrim { background: %1; }").arg(css(AppColors::barrier));
+    rules << QStringLiteral("#homeBottomBar { background: %1; border-radius: 16px; }").arg(surface);
+    rules << QStringLiteral("#homeBottomBar QPushButton { color: %1; padding: 4px 12px; }")
+                 .arg(css(AppColors::mutedText));
+    rules << QStringLiteral(
+                 "#homeBottomBar QPushButton:checked { color: %1; font-weight: bold;"
+                 " background: %2; border-radius: 12px; }")
+                 .arg(second, css(AppColors::secondAccentTint));
+    rules << QStringLiteral("#testStrip { background: %1; }").arg(surface);
+    rules << QStringLiteral("#testStripStop { color: %1; }").arg(css(AppColors::error));
+    rules << QStringLiteral(
+                 "#ownServersTitle { text-align: left; font-size: 20px; font-weight: bold;"
+                 " color: %1; }")
+                 .arg(text);
+    rules << QStringLiteral("ServerListView, #countryRulesList { background: transparent; }");
+    rules
+        << QStringLiteral("#developerDivider { color: %1; }").arg(css(AppColors::developerDivider));
+
     // The named styles, for any widget that names one; last, so that they win over the rules of
     // the widget kinds.
     for (const auto& entry : table()) {

@@ -42,7 +42,7 @@ QFrame* divider() {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    line->setStyleSheet(QStringLiteral("color: #e0e0e0;"));
+    line->setObjectName(QStringLiteral("developerDivider"));
     return line;
 }
 

@@ -82,7 +82,6 @@ HomeDrawer::HomeDrawer(Actions actions, QString version, QString lanLine, QWidge
       m_madeLabel(new TextLabel(CustomTypography::h12r())) {
     setObjectName(QStringLiteral("homeDrawer"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#homeDrawer { background: #14162B; }"));
 
     auto* logo = new QLabel;
     logo->setPixmap(logoBadge(80, 10));

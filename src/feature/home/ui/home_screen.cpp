@@ -236,11 +236,6 @@ HomeScreen::HomeScreen(Context context, QWidget* parent)
 
     m_bar->setObjectName(QStringLiteral("homeBottomBar"));
     m_bar->setAttribute(Qt::WA_StyledBackground);
-    m_bar->setStyleSheet(
-        QStringLiteral("#homeBottomBar { background: #24263E; border-radius: 16px; }"
-                       "#homeBottomBar QPushButton { color: #596A86; padding: 4px 12px; }"
-                       "#homeBottomBar QPushButton:checked { color: #8E75B5; font-weight: bold;"
-                       " background: rgba(142, 117, 181, 0.18); border-radius: 12px; }"));
     auto* barRow = new QHBoxLayout(m_bar);
     for (int i = 0; i < 3; ++i) {
         auto* item = new QPushButton(QString::fromLatin1(barLabels[i]));
@@ -268,9 +263,8 @@ HomeScreen::HomeScreen(Context context, QWidget* parent)
     m_strip->setObjectName(QStringLiteral("testStrip"));
     m_stripText->setObjectName(QStringLiteral("testStripProgress"));
     m_strip->setAttribute(Qt::WA_StyledBackground);
-    m_strip->setStyleSheet(QStringLiteral("#testStrip { background: #24263E; }"));
     m_stop->setProperty("variant", QStringLiteral("text"));
-    m_stop->setStyleSheet(QStringLiteral("color: #E8383B;"));
+    m_stop->setObjectName(QStringLiteral("testStripStop"));
     connect(m_stop, &QPushButton::clicked, this, [this] {
         if (m_context.stopTest) {
             m_context.stopTest();
@@ -290,7 +284,7 @@ HomeScreen::HomeScreen(Context context, QWidget* parent)
     stripColumn->addWidget(busy);
     m_strip->hide();
 
-    m_scrim->setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 138);"));
+    m_scrim->setObjectName(QStringLiteral("homeScrim"));
     m_scrim->installEventFilter(this);
     m_scrim->hide();
     connect(m_drawer, &HomeDrawer::closed, this, &HomeScreen::closeDrawer);

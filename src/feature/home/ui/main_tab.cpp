@@ -88,8 +88,6 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
     m_city->setAlignment(Qt::AlignHCenter);
     m_card->setObjectName(QStringLiteral("serverCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
-    m_card->setStyleSheet(
-        QStringLiteral("#serverCard { background: #24263E; border-radius: 12px; }"));
     m_card->setCursor(Qt::PointingHandCursor);
     m_card->installEventFilter(this);
     auto* cardColumn = new QVBoxLayout(m_card);
@@ -107,8 +105,6 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
         QWidget* box = panel(caption, value, Qt::AlignHCenter);
         box->setObjectName(QStringLiteral("ratePanel"));
         box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(
-            QStringLiteral("#ratePanel { background: #24263E; border-radius: 12px; }"));
         rates->addWidget(box, 1);
     }
     // The figures keep their height; the start button gives way.

@@ -86,7 +86,7 @@ CountryRulesListScreen::CountryRulesListScreen(Context context, QWidget* parent)
     m_view->viewport()->setCursor(Qt::PointingHandCursor);
     // The view's own background would hide the page's.
     m_view->viewport()->setAutoFillBackground(false);
-    m_view->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    m_view->setObjectName(QStringLiteral("countryRulesList"));
     connect(m_delegate, &GeoEntryRowDelegate::switchClicked, this, &CountryRulesListScreen::toggle);
     connect(m_delegate, &GeoEntryRowDelegate::rowClicked, this, [this](const QModelIndex& index) {
         spawnGuarded(openDetail(m_model->entries().at(static_cast<std::size_t>(index.row()))));

@@ -194,9 +194,7 @@ ServersTab::ServersTab(Context context, QWidget* parent)
     topColumn->addWidget(new ContainerBox(m_topList));
 
     auto* ownHeader = headerRow(m_ownTitle);
-    m_ownTitle->setStyleSheet(
-        QStringLiteral("text-align: left; font-size: 20px; font-weight: bold;"
-                       "color: white;"));
+    m_ownTitle->setObjectName(QStringLiteral("ownServersTitle"));
     ownHeader->addWidget(m_sort);
     auto* ownColumn = new QVBoxLayout(m_ownSection);
     ownColumn->setContentsMargins(0, 0, 0, 0);
@@ -236,9 +234,6 @@ ServersTab::ServersTab(Context context, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget "
-                       "{ background: transparent; }"));
 
     m_pages->addWidget(waitPage);
     m_pages->addWidget(m_scroll);
