@@ -336,9 +336,12 @@ void Startup::buildContainer(const QString& applicationSupportPath,
         spawnGuarded(tellDatabaseFileKept(messenger, clock,
                                           QString::fromStdString(kept.filename().string())));
     };
-    c.overrideWithValue(databaseProvider,
-                        makeApplicationDatabase([supportFolder] { return supportFolder; },
-                                                m_services.databaseKey, std::move(tellFileKept)));
+    auto database = makeApplicationDatabase([supportFolder] { return supportFolder; },
+                                            m_services.databaseKey, std::move(tellFileKept));
+    // Keyed on a thread of its own while the window and the home screen are made, which the
+    // key's derivation would otherwise hold up.
+    database->openAhead();
+    c.overrideWithValue(databaseProvider, std::move(database));
     c.overrideWith(vpnChannelProvider, [this, create = m_services.createVpnChannel](
                                            ProviderContainer& container) {
         m_gatedChannel = std::make_shared<DataFilesGatedChannel>(std::shared_ptr<VpnChannel>(create(

@@ -21,6 +21,7 @@
 #include "feature/home/servers/ui/server_list_model.h"
 #include "feature/home/servers/ui/server_list_view.h"
 #include "feature/home/servers/ui/servers_tab.h"
+#include "l10n/display_format.h"
 #include "support/bench_database.h"
 
 namespace {
@@ -97,7 +98,8 @@ void BM_ServersTabSections(benchmark::State& state) {
             std::make_shared<const std::vector<VpnWithStatus>>(
                 servers.watchYourVpnsWithStatus(client, {.limit = ServersTabSections::ownLimit})
                     .fetch())};
-        auto sections = ServersTabSections::build(std::move(lists), {}, std::nullopt);
+        auto sections =
+            ServersTabSections::build(std::move(lists), {}, std::nullopt, DisplayFormat::of("en"));
         benchmark::DoNotOptimize(sections.other.size());
     }
 }
@@ -180,7 +182,8 @@ void BM_ServersTabSectionsSearch(benchmark::State& state) {
     const QString terms[] = {QStringLiteral("ger"), QStringLiteral("germ")};
     int i = 0;
     for (auto _ : state) {
-        auto sections = ServersTabSections::build(lists, terms[i++ % 2], std::nullopt);
+        auto sections =
+            ServersTabSections::build(lists, terms[i++ % 2], std::nullopt, DisplayFormat::of("en"));
         benchmark::DoNotOptimize(sections.other.size());
     }
 }

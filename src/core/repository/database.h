@@ -34,8 +34,9 @@ class GeoDatDao;
 
 // The single local store of the run: the encrypted file "skarnelio.sqlite" with its seven tables.
 // Nothing touches the disk until the first statement, which opens, keys and migrates the file
-// (DatabaseConnection). Everything runs on the UI thread, one statement at a time; calls return
-// when their statements have run, so a transaction is never interleaved with other work.
+// (DatabaseConnection), or until start-up asks for it to be opened ahead. Everything runs on the UI
+// thread, one statement at a time; calls return when their statements have run, so a transaction is
+// never interleaved with other work.
 //
 // A file that cannot be read or reports damage, at opening or at any later statement, is kept
 // aside under a dated name and replaced by a new, seeded one (DatabaseConnection); the statement
@@ -66,6 +67,10 @@ public:
     explicit Database(Options options);
     ~Database();
     Q_DISABLE_COPY_MOVE(Database)
+
+    // Starts opening and keying the file off the UI thread (DatabaseConnection::openAhead), for a
+    // start that has other work to do before its first statement.
+    void openAhead() { m_connection.openAhead(); }
 
     // The data-access objects, each made on first use.
     VpnDao& vpnDao();

@@ -118,3 +118,53 @@ TEST(DatabaseOpening, DropClosesDeletesAndStartsAgainWithANewSeededFile) {
     EXPECT_TRUE(std::filesystem::exists(t.file()));
     EXPECT_EQ(selectInt(*t.openRaw(), "PRAGMA user_version"), DatabaseSchema::version);
 }
+
+// Opened ahead, on a thread of its own, a file ends as the first statement would have opened it:
+// made and seeded, reopened, kept aside when unreadable, refused for a blank key (and tried again),
+// and closed and deleted by a drop that comes first.
+TEST(DatabaseOpening, OpenedAheadAFileEndsAsTheFirstStatementWouldHaveOpenedIt) {
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "opened ahead" : "opened by the first statement");
+        const auto start = [ahead](Database& db) {
+            if (ahead) {
+                db.openAhead();
+                db.openAhead();  // a second call changes nothing
+            }
+        };
+
+        TestDatabase t;
+        start(t.db());
+        EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM vpns"), 0);
+        EXPECT_EQ(t.locateCalls(), 1);
+        EXPECT_EQ(selectInt(*t.openRaw(), "PRAGMA user_version"), DatabaseSchema::version);
+        const auto seedRows = selectInt(t.db(), "SELECT count(*) FROM domains");
+        EXPECT_GT(seedRows, 0);
+        t->execute("INSERT INTO vpn_statuses (id, update_date) VALUES ('a', 1)", {},
+                   {"vpn_statuses"});
+
+        auto next = t.reopen();
+        start(*next);
+        EXPECT_EQ(selectInt(*next, "SELECT count(*) FROM vpn_statuses"), 1);
+        next.reset();
+
+        auto wrong = t.reopen("another key entirely");
+        start(*wrong);
+        EXPECT_EQ(selectInt(*wrong, "SELECT count(*) FROM vpn_statuses"), 0);
+        EXPECT_EQ(selectInt(*wrong, "SELECT count(*) FROM domains"), seedRows);
+        EXPECT_EQ(t.keptFiles().size(), 1u);
+        wrong.reset();
+
+        TestDatabase blank(std::string("  "));
+        start(blank.db());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_THROW(selectInt(blank.db(), "SELECT 1"), StateError);
+        }
+        EXPECT_EQ(blank.locateCalls(), 1);
+
+        TestDatabase dropped;
+        start(dropped.db());
+        dropped->drop();
+        EXPECT_FALSE(std::filesystem::exists(dropped.file()));
+        EXPECT_EQ(selectInt(dropped.db(), "SELECT count(*) FROM domains"), seedRows);
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 #include <QDateTime>
 
 #include "base/errors/errors.h"
@@ -92,8 +94,27 @@ SqliteConnection& DatabaseConnection::get() {
     return *m_connection;
 }
 
+void DatabaseConnection::openAhead() {
+    if (m_connection || m_ahead.valid() || m_lastingError) {
+        return;
+    }
+    std::filesystem::path file;
+    try {
+        file = path();
+    } catch (...) {
+        // Left to the first statement, which fails with it.
+        return;
+    }
+    m_ahead = std::async(std::launch::async,
+                         [file, key = m_options.key, busyTimeout = m_options.busyTimeout] {
+                             return openAndSetUp(file, key, busyTimeout);
+                         });
+}
+
 std::unique_ptr<SqliteConnection> DatabaseConnection::open(const std::filesystem::path& file) {
-    auto connection = openAndSetUp(file);
+    // The file opened ahead is this one: its path is asked for once per run.
+    auto connection = m_ahead.valid() ? std::exchange(m_ahead, {}).get()
+                                      : openAndSetUp(file, m_options.key, m_options.busyTimeout);
     try {
         SchemaMigrator(*connection, [this, &connection] { m_options.seed(*connection); }).migrate();
     } catch (const DatabaseError& error) {
@@ -111,7 +132,8 @@ std::unique_ptr<SqliteConnection> DatabaseConnection::open(const std::filesystem
 }
 
 std::unique_ptr<SqliteConnection> DatabaseConnection::openAndSetUp(
-    const std::filesystem::path& file) {
+    const std::filesystem::path& file, const std::string& key,
+    std::chrono::milliseconds busyTimeout) {
     try {
         if (file.has_parent_path()) {
             PrivateFiles::makeFolder(toQString(file.parent_path().string()));
@@ -120,7 +142,7 @@ std::unique_ptr<SqliteConnection> DatabaseConnection::openAndSetUp(
     } catch (const StateError& error) {
         throw DatabaseError(error.what(), SQLITE_CANTOPEN);
     }
-    return openKeyed(file, m_options.key, m_options.busyTimeout);
+    return openKeyed(file, key, busyTimeout);
 }
 
 std::unique_ptr<SqliteConnection> DatabaseConnection::openKeyed(
@@ -197,6 +219,8 @@ void DatabaseConnection::moveAside(const std::filesystem::path& file, const Data
 
 std::filesystem::path DatabaseConnection::drop() {
     const std::filesystem::path file = path();
+    // A connection still being opened ahead is waited for and closed with the file it opened.
+    m_ahead = {};
     m_connection.reset();
     std::filesystem::remove(file);
     m_lastingError = nullptr;

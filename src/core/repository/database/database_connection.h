@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +17,7 @@
 class DatabaseError;
 class Logger;
 
-// The one connection to the encrypted file, opened at the first statement:
+// The one connection to the encrypted file, opened at the first statement (or ahead of it):
 // 1. the file's path is asked for once; a failure there fails this and every later statement;
 // 2. the folder is made (0700) and the file opened (created when missing, 0600, which its journal
 //    takes over);
@@ -54,6 +55,12 @@ public:
     // The open connection, opening it first when needed.
     SqliteConnection& get();
 
+    // Starts steps 1 to 3 on a thread of their own, since deriving the cipher's key from the
+    // passphrase takes a good part of a start; the first statement then waits for them, meets
+    // their failure as its own, and migrates on its own thread. Does nothing once the connection
+    // is open or being opened.
+    void openAhead();
+
     // Opens a further connection to the same file, set up like the first one (key, busy time-out,
     // page cache) but without migration or damage handling; for one batch on a worker thread,
     // where it is called (deriving the key takes a while). Call get() first.
@@ -74,7 +81,9 @@ public:
 private:
     const std::filesystem::path& path();
     std::unique_ptr<SqliteConnection> open(const std::filesystem::path& file);
-    std::unique_ptr<SqliteConnection> openAndSetUp(const std::filesystem::path& file);
+    static std::unique_ptr<SqliteConnection> openAndSetUp(const std::filesystem::path& file,
+                                                          const std::string& key,
+                                                          std::chrono::milliseconds busyTimeout);
     static std::unique_ptr<SqliteConnection> openKeyed(const std::filesystem::path& file,
                                                        const std::string& key,
                                                        std::chrono::milliseconds busyTimeout);
@@ -87,4 +96,6 @@ private:
     std::optional<std::filesystem::path> m_path;
     std::exception_ptr m_lastingError;
     std::unique_ptr<SqliteConnection> m_connection;
+    // Steps 1 to 3 under way on their own thread (openAhead); waited for when it goes.
+    std::future<std::unique_ptr<SqliteConnection>> m_ahead;
 };
