@@ -67,19 +67,21 @@ QCoro::Task<std::invoke_result_t<F>> offUiThread(F work) {
         std::exception_ptr error;
     };
     auto running = QtConcurrent::run([work = std::move(work)]() mutable {
-        Outcome outcome;
+        auto outcome = std::make_shared<Outcome>();
         try {
-            outcome.value.emplace(work());
+            outcome->value.emplace(work());
         } catch (...) {
-            outcome.error = std::current_exception();
+            outcome->error = std::current_exception();
         }
         return outcome;
     });
-    Outcome outcome = co_await std::move(running);
-    if (outcome.error) {
-        std::rethrow_exception(outcome.error);
+    // A future hands out copies of its result: a shared one, so that the links of a large paste
+    // are neither copied nor freed here, on the UI thread, in one go.
+    const std::shared_ptr<Outcome> outcome = co_await std::move(running);
+    if (outcome->error) {
+        std::rethrow_exception(outcome->error);
     }
-    co_return std::move(*outcome.value);
+    co_return std::move(*outcome->value);
 }
 
 // The links of a downloaded list.
@@ -224,6 +226,7 @@ QCoro::Task<std::vector<Vpn>> LinkImporter::submit(std::string text,
     std::vector<LinkResult> results = co_await parsing;
 
     std::vector<Vpn> servers;
+    servers.reserve(results.size());
     std::exception_ptr lastError;
     for (auto& result : results) {
         if (result.vpn) {
