@@ -176,6 +176,16 @@ void Database::upsertAll(const TableDefinition& table, std::size_t count, const 
     });
 }
 
+void Database::openFurtherAhead() {
+    try {
+        // The file is open and up to date before another connection opens it.
+        connection();
+    } catch (const std::exception&) {
+        return;
+    }
+    m_connection.openFurtherAhead();
+}
+
 QCoro::Task<void> Database::writeOffThread(std::vector<OffThreadRows> parts) {
     if (m_tracker.inTransaction()) {
         throw StateError("a batch off the UI thread cannot join a transaction");

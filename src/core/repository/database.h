@@ -128,6 +128,10 @@ public:
     // commit. Meanwhile the UI thread's reads go on; its writes wait for the batch's commit. Not
     // inside a transaction.
     QCoro::Task<void> writeOffThread(std::vector<OffThreadRows> parts);
+    // Starts opening the next writeOffThread's connection now, on a thread of its own (keying it
+    // takes a while), for a caller that still makes its rows. A failure to open the file here is
+    // met again by the write.
+    void openFurtherAhead();
 
     template <class T>
     LiveQuery<T> liveQuery(std::vector<std::string> tables, std::function<T()> run) {

@@ -212,6 +212,8 @@ QCoro::Task<std::vector<Vpn>> LinkImporter::submit(std::string text,
     }
     const bool bulk = count > bulkThreshold;
     if (bulk) {
+        // Keyed while the links are parsed and looked up.
+        m_services.database->openFurtherAhead();
         context->isPublic = false;
     } else if (subscription) {
         m_services.database->subscriptionDao().upsert(*subscription);

@@ -242,6 +242,30 @@ TEST(RowWrites, BatchOffTheUiThreadIsAllOrNothingAndAnnounced) {
     EXPECT_THROW(t->transaction([&] { runTask(t->writeOffThread(rows(false))); }), StateError);
 }
 
+// A batch's connection opened ahead writes into the file the batch is written to: the one open,
+// or after a drop in between the new one (the connection opened ahead goes with the old file).
+TEST(RowWrites, ABatchConnectionOpenedAheadWritesIntoTheFileOfTheWrite) {
+    TestDatabase t;
+    t->upsert(vpns(), server("s1", "10.0.0.1"));
+    const auto one = [](const std::string& n) {
+        return std::vector<Database::OffThreadRows>{
+            {.table = &vpns(), .count = 1, .row = [n](std::size_t) {
+                 return server("s" + n, "10.0.0." + n);
+             }}};
+    };
+    t->openFurtherAhead();
+    t->openFurtherAhead();
+    runTask(t->writeOffThread(one("2")));
+    EXPECT_EQ(selectAll(t.db(), "SELECT id FROM vpns ORDER BY id"),
+              (std::vector<std::vector<std::string>>{{"s1"}, {"s2"}}));
+
+    t->openFurtherAhead();
+    t->drop();
+    runTask(t->writeOffThread(one("3")));
+    EXPECT_EQ(selectAll(t.db(), "SELECT id FROM vpns ORDER BY id"),
+              (std::vector<std::vector<std::string>>{{"s3"}}));
+}
+
 TEST(RowWrites, KeyInParametersCannotChangeTheStatement) {
     // A key with quotes is handed to the cipher as it is: it opens its own file again.
     const std::string key = "it's a key'; DROP TABLE vpns; --";

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <utility>
 
 #include <QDateTime>
@@ -176,9 +177,22 @@ std::unique_ptr<SqliteConnection> DatabaseConnection::openKeyed(
 }
 
 DatabaseConnection::OpenFurther DatabaseConnection::furtherConnection() {
+    if (m_furtherAhead.valid()) {
+        auto ahead = std::make_shared<std::future<std::unique_ptr<SqliteConnection>>>(
+            std::exchange(m_furtherAhead, {}));
+        return [ahead] { return ahead->get(); };
+    }
     return [file = path(), key = m_options.key, busyTimeout = m_options.busyTimeout] {
         return openKeyed(file, key, busyTimeout);
     };
+}
+
+void DatabaseConnection::openFurtherAhead() {
+    if (!m_connection || m_furtherAhead.valid()) {
+        return;
+    }
+    m_furtherAhead =
+        std::async(std::launch::async, [open = furtherConnection()] { return open(); });
 }
 
 bool DatabaseConnection::replaceIfDamaged(const DatabaseError& error) {
@@ -195,6 +209,7 @@ bool DatabaseConnection::replaceIfDamaged(const DatabaseError& error) {
 }
 
 void DatabaseConnection::moveAside(const std::filesystem::path& file, const DatabaseError& reason) {
+    m_furtherAhead = {};
     m_connection.reset();
     const std::filesystem::path kept = keptName(file, *m_options.clock);
     std::error_code failure;
@@ -221,6 +236,7 @@ std::filesystem::path DatabaseConnection::drop() {
     const std::filesystem::path file = path();
     // A connection still being opened ahead is waited for and closed with the file it opened.
     m_ahead = {};
+    m_furtherAhead = {};
     m_connection.reset();
     std::filesystem::remove(file);
     m_lastingError = nullptr;

@@ -64,8 +64,13 @@ public:
     // Opens a further connection to the same file, set up like the first one (key, busy time-out,
     // page cache) but without migration or damage handling; for one batch on a worker thread,
     // where it is called (deriving the key takes a while). Call get() first.
+    // When one was opened ahead, the opener hands that one out.
     using OpenFurther = std::function<std::unique_ptr<SqliteConnection>()>;
     OpenFurther furtherConnection();
+    // Starts opening a further connection on a thread of its own, for a batch whose rows are still
+    // being made; the next furtherConnection() takes it. Does nothing before get() or while one is
+    // waiting. A drop or a file moved aside closes it.
+    void openFurtherAhead();
     bool isOpen() const { return m_connection != nullptr; }
 
     // Whether `error` says the file is damaged or cannot be read.
@@ -96,6 +101,8 @@ private:
     std::optional<std::filesystem::path> m_path;
     std::exception_ptr m_lastingError;
     std::unique_ptr<SqliteConnection> m_connection;
-    // Steps 1 to 3 under way on their own thread (openAhead); waited for when it goes.
+    // Steps 1 to 3 under way on their own thread (openAhead), and a further connection
+    // (openFurtherAhead); each waited for when it goes.
     std::future<std::unique_ptr<SqliteConnection>> m_ahead;
+    std::future<std::unique_ptr<SqliteConnection>> m_furtherAhead;
 };
