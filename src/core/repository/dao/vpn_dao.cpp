@@ -32,11 +32,15 @@ struct VpnDao::JoinedQuery {
     std::vector<std::pair<std::string, bool>> order;
     bool limited = false;        // the last parameter is the limit
     bool specifications = true;  // false: each server's config is left empty
+    // The statuses' index (vpn_statuses_by_delay) gives the order: rows are read in it and the
+    // limit stops the reading, without a sort.
+    bool indexedOrder = false;
 };
 
 // The query runs in two steps in one statement: the inner select filters, sorts and limits on
 // the row numbers and the sort keys alone, and only the rows it keeps are read whole. Sorting
-// thousands of whole server rows (their specifications are long) costs several times more.
+// thousands of whole server rows (their specifications are long) costs several times more. Where
+// an index gives the order there is nothing to sort, and one step reads each row once.
 LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchJoined(JoinedQuery query,
                                                           std::vector<SqlValue> parameters) {
     using namespace DatabaseSchema;
@@ -51,20 +55,29 @@ LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchJoined(JoinedQuery query,
         innerOrder += (i ? ", " : "") + expression + direction;
         outerOrder += (i ? ", " : "") + std::string("\"page\".") + key + direction;
     }
-    const std::string inner =
-        "SELECT \"vpns\".rowid AS \"vpn_row\", \"vpn_statuses\".rowid AS \"status_row\"" + keys +
-        " FROM \"vpns\" " + std::string(query.statusJoin) +
-        " \"vpn_statuses\" ON \"vpn_statuses\".\"id\" = \"vpns\".\"id\"" +
-        (query.where.empty() ? "" : " WHERE " + query.where) + " ORDER BY " + innerOrder +
-        (query.limited ? " LIMIT ?" : "");
-
     std::string sql = "SELECT " + vpns().labelledColumns(query.specifications ? "" : "config") +
                       ", " + vpnStatuses().labelledColumns();
-    // CROSS JOIN keeps the page the outer loop.
-    std::string from = " FROM (" + inner +
-                       ") AS \"page\" CROSS JOIN \"vpns\" ON \"vpns\".rowid = \"page\".\"vpn_row\" "
-                       "LEFT OUTER JOIN \"vpn_statuses\" ON \"vpn_statuses\".rowid = "
-                       "\"page\".\"status_row\"";
+    std::string from;
+    std::string rest;
+    if (query.indexedOrder) {
+        from = " FROM \"vpns\" " + std::string(query.statusJoin) +
+               " \"vpn_statuses\" ON \"vpn_statuses\".\"id\" = \"vpns\".\"id\"";
+        rest = (query.where.empty() ? "" : " WHERE " + query.where) + " ORDER BY " + innerOrder +
+               (query.limited ? " LIMIT ?" : "");
+    } else {
+        const std::string inner =
+            "SELECT \"vpns\".rowid AS \"vpn_row\", \"vpn_statuses\".rowid AS \"status_row\"" +
+            keys + " FROM \"vpns\" " + std::string(query.statusJoin) +
+            " \"vpn_statuses\" ON \"vpn_statuses\".\"id\" = \"vpns\".\"id\"" +
+            (query.where.empty() ? "" : " WHERE " + query.where) + " ORDER BY " + innerOrder +
+            (query.limited ? " LIMIT ?" : "");
+        // CROSS JOIN keeps the page the outer loop.
+        from = " FROM (" + inner +
+               ") AS \"page\" CROSS JOIN \"vpns\" ON \"vpns\".rowid = \"page\".\"vpn_row\" "
+               "LEFT OUTER JOIN \"vpn_statuses\" ON \"vpn_statuses\".rowid = "
+               "\"page\".\"status_row\"";
+        rest = " ORDER BY " + outerOrder;
+    }
     std::vector<std::string> tables = {vpns().name, vpnStatuses().name};
     const auto leftJoin = [&](const TableDefinition& table, std::string_view onVpnColumn) {
         sql += ", " + table.labelledColumns();
@@ -78,7 +91,7 @@ LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchJoined(JoinedQuery query,
     if (query.testSpeed) {
         leftJoin(vpnTestSpeeds(), "\"id\"");
     }
-    sql += from + " ORDER BY " + outerOrder;
+    sql += from + rest;
     return database().liveQuery<std::vector<VpnWithStatus>>(
         std::move(tables), [this, sql = std::move(sql), parameters = std::move(parameters),
                             subscriptionJoined = query.subscription, testJoined = query.testSpeed] {
@@ -140,7 +153,8 @@ LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchActiveVpnsWithYourDownloadSpe
                         .where = "\"vpn_statuses\".\"status\" = 1 AND "
                                  "\"vpn_statuses\".\"your_speed\" IS NOT NULL",
                         .order = std::move(order),
-                        .limited = true},
+                        .limited = true,
+                        .indexedOrder = true},
                        {limit});
 }
 
@@ -153,7 +167,8 @@ LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchActiveVpnsWithStatus(const st
                         .where = "NOT (\"vpns\".\"owner\" = ?) AND \"vpn_statuses\".\"status\" = 1",
                         .order = std::move(order),
                         .limited = true,
-                        .specifications = specifications},
+                        .specifications = specifications,
+                        .indexedOrder = true},
                        {clientId, limit});
 }
 
