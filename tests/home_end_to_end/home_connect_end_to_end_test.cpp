@@ -23,7 +23,6 @@
 #include "base/text/base64.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/database_provider.h"
-#include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences.h"
 #include "core/repository/shared_preferences_providers.h"
 #include "core/view/components/admin_privilege_dialog.h"
@@ -41,6 +40,7 @@
 #include "feature/home/ui/home_screen.h"
 #include "feature/home/ui/main_tab.h"
 #include "feature/settings/settings_notifier.h"
+#include "feature/settings/settings_preferences.h"
 #include "feature/start_button/start_button_picture.h"
 #include "feature/start_button/start_button_state.h"
 #include "feature/start_button/ui/start_button.h"
@@ -321,9 +321,10 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     click(dialog->yesButton());
     ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connecting; }));
     EXPECT_EQ(settings->state().mode(), ConnectionMode::proxy);
-    EXPECT_EQ(
-        container().read(sharedPreferencesProvider)->getString(PreferenceKeys::connectionMode),
-        "proxy");
+    EXPECT_EQ(container()
+                  .read(sharedPreferencesProvider)
+                  ->getString(SettingsPreferences::Row<SettingsPreferences::Field::mode>::key),
+              "proxy");
     const int arc = ring(QStringLiteral("main_tab_connecting.png"));
     EXPECT_GT(arc, 50);
     ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connected; }, 30s));

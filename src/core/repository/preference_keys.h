@@ -2,68 +2,13 @@
 
 #include <string_view>
 
-// The keys of the preference store as stored. SharedPreferencesRepository reads and writes them;
+// The keys of the preference store as stored, but the settings' own, which the settings table holds
+// (feature/settings/settings_state_fields.h). SharedPreferencesRepository reads and writes them;
 // the few components that use the store directly take their key from here.
 namespace PreferenceKeys {
 
-// Connection and routing settings.
-inline constexpr std::string_view serverIp = "server";
-inline constexpr std::string_view socksProxyPort = "port";
-inline constexpr std::string_view ipv6 = "ipv6";
-inline constexpr std::string_view udpForwarding = "udp";
-inline constexpr std::string_view authUsernamePassword = "userpw";
-inline constexpr std::string_view route = "region";
-inline constexpr std::string_view remoteDnsServer = "dns";
-inline constexpr std::string_view remoteDnsPort = "dns_port";
-inline constexpr std::string_view domesticDnsServer = "domestic_dns";
-inline constexpr std::string_view autoConnectOnBoot = "auto";
-inline constexpr std::string_view perAppProxy = "perapp";
-inline constexpr std::string_view appBypassMode = "appbypass";
-inline constexpr std::string_view udpGateway = "udpgw";
-// The user name of the local proxy's authentication; the account's is authUsername.
-inline constexpr std::string_view proxyUsername = "username";
-inline constexpr std::string_view authPassword = "password";
-inline constexpr std::string_view appList = "applist";
-inline constexpr std::string_view httpProxyPort = "httpport";
-inline constexpr std::string_view sniffing = "sniffing";
-inline constexpr std::string_view allowConnectionsFromLAN = "allowConnectionsFromLAN";
-inline constexpr std::string_view allowInsecure = "allowInsecure";
-inline constexpr std::string_view domainStrategy = "domainStrategy";
-inline constexpr std::string_view predefinedRules = "predefinedRules";
-inline constexpr std::string_view routingProxyRule = "routingProxyRule";
-inline constexpr std::string_view localDNS = "localDNS";
-inline constexpr std::string_view fakeDNS = "fakeDNS";
-inline constexpr std::string_view localDnsPort = "local_dns_port";
-inline constexpr std::string_view currentLanguage = "current_language";
-inline constexpr std::string_view mux = "mux";
-inline constexpr std::string_view muxTcpConnection = "mux_tcp_connection";
-inline constexpr std::string_view muxXudpConnection = "mux_xudp_connection";
-inline constexpr std::string_view muxQuicTunnel = "mux_quic_tunnel";
-inline constexpr std::string_view tlsFragment = "tls_fragment";
-inline constexpr std::string_view tlsFragmentPackets = "tls_fragment_packets";
-inline constexpr std::string_view tlsFragmentSize = "tls_fragment_size";
-inline constexpr std::string_view tlsFragmentSleep = "tls_fragment_sleep";
-inline constexpr std::string_view connectionMode = "connection_mode";
-inline constexpr std::string_view adsBlocker = "adsBlocker";
+// The addresses the by-pass rules resolve to, written after the settings are saved.
 inline constexpr std::string_view bypassResolvedIps = "bypassResolvedIps";
-
-// Tester and subscription settings.
-inline constexpr std::string_view socketTimeout = "socket_timeout_speed_tester";
-inline constexpr std::string_view httpGetTimeout = "http_get_timeout_speed_tester";
-inline constexpr std::string_view httpSiteCheckerTimeout =
-    "http_get_site_checker_timeout_speed_tester";
-inline constexpr std::string_view httpDownloadTimeout = "http_download_timeout_speed_tester";
-inline constexpr std::string_view minimumIterationForSpeedTester =
-    "minimum_iteration_for_speed_tester";
-inline constexpr std::string_view maximumIterationForSpeedTester =
-    "maximum_iteration_for_speed_tester";
-inline constexpr std::string_view fastestServersAutomatically = "fastest_servers_automatically";
-inline constexpr std::string_view automaticallySwitchToAvailableVPN =
-    "automatically_switch_to_available_vpn";
-inline constexpr std::string_view autoUpdateSubscriptionInterval =
-    "auto_update_subscription_interval";
-inline constexpr std::string_view deleteVPNsFromSubscriptionWithoutSpeed =
-    "delete_vpns_from_subscription_without_speed";
 
 // Times of periodic actions: milliseconds since the Unix epoch, but lastGeoipDownloadTime, an
 // ISO-8601 text.

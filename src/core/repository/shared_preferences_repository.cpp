@@ -3,11 +3,11 @@
 #include "base/errors/errors.h"
 #include "base/logging/logger.h"
 #include "base/text/base64.h"
+#include "base/text/separated_list.h"
 #include "core/model/utc_date_json_converter.h"
 #include "core/repository/data_protection.h"
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences.h"
-#include "core/utils/utils.h"
 
 namespace Keys = PreferenceKeys;
 
@@ -15,33 +15,6 @@ namespace {
 
 // Marks a sealed secret in the file; what follows is the base64 of the sealed bytes.
 constexpr std::string_view sealedMark = "sealed:v1:";
-
-std::vector<std::string> split(std::string_view text, char separator) {
-    std::vector<std::string> parts;
-    if (text.empty()) {
-        return parts;
-    }
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(separator, start);
-        parts.emplace_back(text.substr(start, end - start));
-        if (end == std::string_view::npos) {
-            return parts;
-        }
-        start = end + 1;
-    }
-}
-
-std::string join(const std::vector<std::string>& parts, char separator) {
-    std::string text;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) {
-            text += separator;
-        }
-        text += parts[i];
-    }
-    return text;
-}
 
 std::string tutorialKey(int tutorial) {
     return std::string(tutorial == 1 ? Keys::firstTutorialShown : Keys::secondTutorialShown);
@@ -59,7 +32,7 @@ SharedPreferencesRepository::SharedPreferencesRepository(std::shared_ptr<SharedP
       m_protection(std::move(protection)),
       m_logger(Logger::get("SharedPreferencesRepository")) {}
 
-std::optional<std::string> SharedPreferencesRepository::getSecret(std::string_view key) const {
+std::optional<std::string> SharedPreferencesRepository::getSecretText(std::string_view key) const {
     std::optional<std::string> stored = m_store->getString(key);
     if (!stored || !stored->starts_with(sealedMark)) {
         return stored;
@@ -74,307 +47,36 @@ std::optional<std::string> SharedPreferencesRepository::getSecret(std::string_vi
     }
 }
 
-void SharedPreferencesRepository::setSecret(std::string_view key, std::string_view value) {
+void SharedPreferencesRepository::setSecretText(std::string_view key, std::string_view value) {
     m_store->setString(key, std::string(sealedMark) + Base64::encode(m_protection->protect(value)));
 }
 
-// Connection and routing settings.
+// The settings' keys.
 
-std::optional<std::string> SharedPreferencesRepository::getServerIp() const {
-    return m_store->getString(Keys::serverIp);
+std::optional<bool> SharedPreferencesRepository::getFlag(std::string_view key) const {
+    return m_store->getBool(key);
 }
-void SharedPreferencesRepository::setServerIp(std::string_view value) {
-    m_store->setString(Keys::serverIp, value);
+void SharedPreferencesRepository::setFlag(std::string_view key, bool value) {
+    m_store->setBool(key, value);
 }
-std::int64_t SharedPreferencesRepository::getSocksProxyPort() const {
-    return m_store->getInt(Keys::socksProxyPort).value_or(10810);
+std::optional<std::int64_t> SharedPreferencesRepository::getInteger(std::string_view key) const {
+    return m_store->getInt(key);
 }
-void SharedPreferencesRepository::setSocksProxyPort(std::int64_t value) {
-    m_store->setInt(Keys::socksProxyPort, value);
+void SharedPreferencesRepository::setInteger(std::string_view key, std::int64_t value) {
+    m_store->setInt(key, value);
 }
-std::optional<bool> SharedPreferencesRepository::isIpv6() const {
-    return m_store->getBool(Keys::ipv6);
+std::optional<std::string> SharedPreferencesRepository::getText(std::string_view key) const {
+    return m_store->getString(key);
 }
-void SharedPreferencesRepository::setIpv6(bool value) {
-    m_store->setBool(Keys::ipv6, value);
+void SharedPreferencesRepository::setText(std::string_view key, std::string_view value) {
+    m_store->setString(key, value);
 }
-std::optional<bool> SharedPreferencesRepository::isUdpForwarding() const {
-    return m_store->getBool(Keys::udpForwarding);
-}
-void SharedPreferencesRepository::setUdpForwarding(bool value) {
-    m_store->setBool(Keys::udpForwarding, value);
-}
-std::optional<bool> SharedPreferencesRepository::isAuthUsernamePassword() const {
-    return m_store->getBool(Keys::authUsernamePassword);
-}
-void SharedPreferencesRepository::setAuthUsernamePassword(bool value) {
-    m_store->setBool(Keys::authUsernamePassword, value);
-}
-std::optional<std::string> SharedPreferencesRepository::getRoute() const {
-    return m_store->getString(Keys::route);
-}
-void SharedPreferencesRepository::setRoute(std::string_view value) {
-    m_store->setString(Keys::route, value);
-}
-std::optional<std::string> SharedPreferencesRepository::getRemoteDnsServer() const {
-    return m_store->getString(Keys::remoteDnsServer);
-}
-void SharedPreferencesRepository::setRemoteDnsServer(std::string_view value) {
-    m_store->setString(Keys::remoteDnsServer, value);
-}
-std::int64_t SharedPreferencesRepository::getRemoteDnsPort() const {
-    return m_store->getInt(Keys::remoteDnsPort).value_or(53);
-}
-void SharedPreferencesRepository::setRemoteDnsPort(std::int64_t value) {
-    m_store->setInt(Keys::remoteDnsPort, value);
-}
-std::optional<std::string> SharedPreferencesRepository::getDomesticDnsServer() const {
-    return m_store->getString(Keys::domesticDnsServer);
-}
-void SharedPreferencesRepository::setDomesticDnsServer(std::string_view value) {
-    m_store->setString(Keys::domesticDnsServer, value);
-}
-std::optional<bool> SharedPreferencesRepository::isAutoConnectOnBoot() const {
-    return m_store->getBool(Keys::autoConnectOnBoot);
-}
-void SharedPreferencesRepository::setAutoConnectOnBoot(bool value) {
-    m_store->setBool(Keys::autoConnectOnBoot, value);
-}
-std::optional<bool> SharedPreferencesRepository::isPerAppProxy() const {
-    return m_store->getBool(Keys::perAppProxy);
-}
-void SharedPreferencesRepository::setPerAppProxy(bool value) {
-    m_store->setBool(Keys::perAppProxy, value);
-}
-std::optional<bool> SharedPreferencesRepository::isAppBypassMode() const {
-    return m_store->getBool(Keys::appBypassMode);
-}
-void SharedPreferencesRepository::setAppBypassMode(bool value) {
-    m_store->setBool(Keys::appBypassMode, value);
-}
-std::optional<std::string> SharedPreferencesRepository::getUdpGateway() const {
-    return m_store->getString(Keys::udpGateway);
-}
-void SharedPreferencesRepository::setUdpGateway(std::string_view value) {
-    m_store->setString(Keys::udpGateway, value);
-}
-std::optional<std::string> SharedPreferencesRepository::getProxyUsername() const {
-    return m_store->getString(Keys::proxyUsername);
-}
-void SharedPreferencesRepository::setAuthUsername(std::string_view value) {
-    m_store->setString(Keys::proxyUsername, value);
-}
-std::optional<std::string> SharedPreferencesRepository::getAuthPassword() const {
-    return getSecret(Keys::authPassword);
-}
-void SharedPreferencesRepository::setAuthPassword(std::string_view value) {
-    setSecret(Keys::authPassword, value);
-}
-std::optional<std::vector<std::string>> SharedPreferencesRepository::getAppList() const {
-    const std::optional<std::string> stored = m_store->getString(Keys::appList);
-    if (!stored) {
-        return std::nullopt;
-    }
-    return split(*stored, '\n');
-}
-void SharedPreferencesRepository::setAppList(const std::vector<std::string>& names) {
-    m_store->setString(Keys::appList, join(names, '\n'));
-}
-std::int64_t SharedPreferencesRepository::getHttpProxyPort() const {
-    return m_store->getInt(Keys::httpProxyPort).value_or(10811);
-}
-void SharedPreferencesRepository::setHttpProxyPort(std::int64_t value) {
-    m_store->setInt(Keys::httpProxyPort, value);
-}
-std::optional<bool> SharedPreferencesRepository::isSniffing() const {
-    return m_store->getBool(Keys::sniffing);
-}
-void SharedPreferencesRepository::setSniffing(bool value) {
-    m_store->setBool(Keys::sniffing, value);
-}
-std::optional<bool> SharedPreferencesRepository::isAllowConnectionsFromLAN() const {
-    return m_store->getBool(Keys::allowConnectionsFromLAN);
-}
-void SharedPreferencesRepository::setAllowConnectionsFromLAN(bool value) {
-    m_store->setBool(Keys::allowConnectionsFromLAN, value);
-}
-std::optional<bool> SharedPreferencesRepository::isAllowInsecure() const {
-    return m_store->getBool(Keys::allowInsecure);
-}
-void SharedPreferencesRepository::setAllowInsecure(bool value) {
-    m_store->setBool(Keys::allowInsecure, value);
-}
-std::optional<std::string> SharedPreferencesRepository::getDomainStrategy() const {
-    return m_store->getString(Keys::domainStrategy);
-}
-void SharedPreferencesRepository::setDomainStrategy(std::string_view memberName) {
-    m_store->setString(Keys::domainStrategy, memberName);
-}
-std::optional<std::string> SharedPreferencesRepository::getPredefinedRules() const {
-    return m_store->getString(Keys::predefinedRules);
-}
-void SharedPreferencesRepository::setPredefinedRules(std::string_view memberName) {
-    m_store->setString(Keys::predefinedRules, memberName);
-}
-bool SharedPreferencesRepository::isRoutingProxyRule() const {
-    return m_store->getBool(Keys::routingProxyRule).value_or(false);
-}
-void SharedPreferencesRepository::setRoutingProxyRule(bool value) {
-    m_store->setBool(Keys::routingProxyRule, value);
-}
-std::optional<bool> SharedPreferencesRepository::isLocalDNS() const {
-    return m_store->getBool(Keys::localDNS);
-}
-void SharedPreferencesRepository::setLocalDNS(bool value) {
-    m_store->setBool(Keys::localDNS, value);
-}
-std::optional<bool> SharedPreferencesRepository::isFakeDNS() const {
-    return m_store->getBool(Keys::fakeDNS);
-}
-void SharedPreferencesRepository::setFakeDNS(bool value) {
-    m_store->setBool(Keys::fakeDNS, value);
-}
-std::int64_t SharedPreferencesRepository::getLocalDnsPort() const {
-    return m_store->getInt(Keys::localDnsPort).value_or(10853);
-}
-void SharedPreferencesRepository::setLocalDnsPort(std::int64_t value) {
-    m_store->setInt(Keys::localDnsPort, value);
-}
-std::string SharedPreferencesRepository::getCurrentLanguage() const {
-    std::optional<std::string> stored = m_store->getString(Keys::currentLanguage);
-    return stored ? std::move(*stored) : Utils::localeLanguage();
-}
-void SharedPreferencesRepository::setLanguage(std::string_view code) {
-    m_store->setString(Keys::currentLanguage, code);
-}
-bool SharedPreferencesRepository::isMux() const {
-    return m_store->getBool(Keys::mux).value_or(false);
-}
-void SharedPreferencesRepository::setMux(bool value) {
-    m_store->setBool(Keys::mux, value);
-}
-std::optional<std::int64_t> SharedPreferencesRepository::getMuxTcpConnection() const {
-    return m_store->getInt(Keys::muxTcpConnection);
-}
-void SharedPreferencesRepository::setMuxTcpConnection(std::int64_t value) {
-    m_store->setInt(Keys::muxTcpConnection, value);
-}
-std::optional<std::int64_t> SharedPreferencesRepository::getMuxXudpConnection() const {
-    return m_store->getInt(Keys::muxXudpConnection);
-}
-void SharedPreferencesRepository::setMuxXudpConnection(std::int64_t value) {
-    m_store->setInt(Keys::muxXudpConnection, value);
-}
-std::optional<std::string> SharedPreferencesRepository::getMuxQuicTunnel() const {
-    return m_store->getString(Keys::muxQuicTunnel);
-}
-void SharedPreferencesRepository::setMuxQuicTunnel(std::string_view memberName) {
-    m_store->setString(Keys::muxQuicTunnel, memberName);
-}
-bool SharedPreferencesRepository::isTLSFragment() const {
-    return m_store->getBool(Keys::tlsFragment).value_or(false);
-}
-void SharedPreferencesRepository::setTLSFragment(bool value) {
-    m_store->setBool(Keys::tlsFragment, value);
-}
-std::optional<std::string> SharedPreferencesRepository::getTLSFragmentPackets() const {
-    return m_store->getString(Keys::tlsFragmentPackets);
-}
-void SharedPreferencesRepository::setTLSFragmentPackets(std::string_view value) {
-    m_store->setString(Keys::tlsFragmentPackets, value);
-}
-std::optional<std::string> SharedPreferencesRepository::getTLSFragmentSize() const {
-    return m_store->getString(Keys::tlsFragmentSize);
-}
-void SharedPreferencesRepository::setTLSFragmentSize(std::string_view value) {
-    m_store->setString(Keys::tlsFragmentSize, value);
-}
-std::optional<std::string> SharedPreferencesRepository::getTLSFragmentSleep() const {
-    return m_store->getString(Keys::tlsFragmentSleep);
-}
-void SharedPreferencesRepository::setTLSFragmentSleep(std::string_view value) {
-    m_store->setString(Keys::tlsFragmentSleep, value);
-}
-std::optional<std::string> SharedPreferencesRepository::getConnectionMode() const {
-    return m_store->getString(Keys::connectionMode);
-}
-void SharedPreferencesRepository::setConnectionMode(std::string_view memberName) {
-    m_store->setString(Keys::connectionMode, memberName);
-}
-bool SharedPreferencesRepository::isAdsBlockerEnabled() const {
-    return m_store->getBool(Keys::adsBlocker).value_or(false);
-}
-void SharedPreferencesRepository::setAdsBlocker(bool value) {
-    m_store->setBool(Keys::adsBlocker, value);
-}
+
 std::vector<std::string> SharedPreferencesRepository::getBypassResolvedIps() const {
-    return split(m_store->getString(Keys::bypassResolvedIps).value_or(""), ',');
+    return SeparatedList::split(m_store->getString(Keys::bypassResolvedIps).value_or(""), ',');
 }
 void SharedPreferencesRepository::setBypassResolvedIps(const std::vector<std::string>& addresses) {
-    m_store->setString(Keys::bypassResolvedIps, join(addresses, ','));
-}
-
-// Tester and subscription settings.
-
-std::optional<std::int64_t> SharedPreferencesRepository::getSocketTimeout() const {
-    return m_store->getInt(Keys::socketTimeout);
-}
-void SharedPreferencesRepository::setSocketTimeout(std::int64_t value) {
-    m_store->setInt(Keys::socketTimeout, value);
-}
-std::optional<std::int64_t> SharedPreferencesRepository::getHttpGetTimeout() const {
-    return m_store->getInt(Keys::httpGetTimeout);
-}
-void SharedPreferencesRepository::setHttpGetTimeout(std::int64_t value) {
-    m_store->setInt(Keys::httpGetTimeout, value);
-}
-std::optional<std::int64_t> SharedPreferencesRepository::getHttpSiteCheckerTimeout() const {
-    return m_store->getInt(Keys::httpSiteCheckerTimeout);
-}
-void SharedPreferencesRepository::setHttpSiteCheckerTimeout(std::int64_t value) {
-    m_store->setInt(Keys::httpSiteCheckerTimeout, value);
-}
-std::optional<std::int64_t> SharedPreferencesRepository::getHttpDownloadTimeout() const {
-    return m_store->getInt(Keys::httpDownloadTimeout);
-}
-void SharedPreferencesRepository::setHttpDownloadTimeout(std::int64_t value) {
-    m_store->setInt(Keys::httpDownloadTimeout, value);
-}
-std::optional<std::int64_t> SharedPreferencesRepository::getMinimumIterationForSpeedTester() const {
-    return m_store->getInt(Keys::minimumIterationForSpeedTester);
-}
-void SharedPreferencesRepository::setMinimumIterationForSpeedTester(std::int64_t value) {
-    m_store->setInt(Keys::minimumIterationForSpeedTester, value);
-}
-std::optional<std::int64_t> SharedPreferencesRepository::getMaximumIterationForSpeedTester() const {
-    return m_store->getInt(Keys::maximumIterationForSpeedTester);
-}
-void SharedPreferencesRepository::setMaximumIterationForSpeedTester(std::int64_t value) {
-    m_store->setInt(Keys::maximumIterationForSpeedTester, value);
-}
-bool SharedPreferencesRepository::isFastestServersAutomatically() const {
-    return m_store->getBool(Keys::fastestServersAutomatically).value_or(true);
-}
-void SharedPreferencesRepository::setFastestServersAutomatically(bool value) {
-    m_store->setBool(Keys::fastestServersAutomatically, value);
-}
-bool SharedPreferencesRepository::isAutomaticallySwitchToAvailableVPN() const {
-    return m_store->getBool(Keys::automaticallySwitchToAvailableVPN).value_or(true);
-}
-void SharedPreferencesRepository::setAutomaticallySwitchToAvailableVPN(bool value) {
-    m_store->setBool(Keys::automaticallySwitchToAvailableVPN, value);
-}
-std::optional<std::int64_t> SharedPreferencesRepository::getAutoUpdateSubscriptionInterval() const {
-    return m_store->getInt(Keys::autoUpdateSubscriptionInterval);
-}
-void SharedPreferencesRepository::setAutoUpdateSubscriptionInterval(std::int64_t value) {
-    m_store->setInt(Keys::autoUpdateSubscriptionInterval, value);
-}
-bool SharedPreferencesRepository::isDeleteVPNsFromSubscriptionWithoutSpeed() const {
-    return m_store->getBool(Keys::deleteVPNsFromSubscriptionWithoutSpeed).value_or(true);
-}
-void SharedPreferencesRepository::setDeleteVPNsFromSubscriptionWithoutSpeed(bool value) {
-    m_store->setBool(Keys::deleteVPNsFromSubscriptionWithoutSpeed, value);
+    m_store->setString(Keys::bypassResolvedIps, SeparatedList::join(addresses, ','));
 }
 
 // Times of periodic actions.
@@ -474,10 +176,10 @@ std::optional<std::string> SharedPreferencesRepository::getAuthEmail() const {
     return m_store->getString(Keys::authEmail);
 }
 std::optional<std::string> SharedPreferencesRepository::getAuthAccessToken() const {
-    return getSecret(Keys::authAccessToken);
+    return getSecretText(Keys::authAccessToken);
 }
 std::optional<std::string> SharedPreferencesRepository::getAuthRefreshToken() const {
-    return getSecret(Keys::authRefreshToken);
+    return getSecretText(Keys::authRefreshToken);
 }
 std::optional<std::string> SharedPreferencesRepository::getAuthUsername() const {
     return m_store->getString(Keys::authUsername);
@@ -491,10 +193,10 @@ std::optional<std::string> SharedPreferencesRepository::getAuthAvatarUrl() const
 void SharedPreferencesRepository::setAuthSession(const AuthSession& session) {
     m_store->setString(Keys::authEmail, session.email);
     if (session.accessToken) {
-        setSecret(Keys::authAccessToken, *session.accessToken);
+        setSecretText(Keys::authAccessToken, *session.accessToken);
     }
     if (session.refreshToken) {
-        setSecret(Keys::authRefreshToken, *session.refreshToken);
+        setSecretText(Keys::authRefreshToken, *session.refreshToken);
     }
     if (session.username) {
         m_store->setString(Keys::authUsername, *session.username);
@@ -567,17 +269,17 @@ void SharedPreferencesRepository::setDebugViewMode(bool value) {
     m_store->setBool(Keys::debugViewMode, value);
 }
 std::optional<std::string> SharedPreferencesRepository::getUserPrivateKey() const {
-    return getSecret(Keys::userPrivateKey);
+    return getSecretText(Keys::userPrivateKey);
 }
 void SharedPreferencesRepository::setUserPrivateKey(std::string_view key) {
-    setSecret(Keys::userPrivateKey, key);
+    setSecretText(Keys::userPrivateKey, key);
 }
 
 std::optional<std::string> SharedPreferencesRepository::getKeptDesktopProxy() const {
-    return getSecret(Keys::keptDesktopProxy);
+    return getSecretText(Keys::keptDesktopProxy);
 }
 void SharedPreferencesRepository::setKeptDesktopProxy(std::string_view settings) {
-    setSecret(Keys::keptDesktopProxy, settings);
+    setSecretText(Keys::keptDesktopProxy, settings);
 }
 bool SharedPreferencesRepository::removeKeptDesktopProxy() {
     return m_store->remove(Keys::keptDesktopProxy);

@@ -19,129 +19,39 @@ class Logger;
 class SharedPreferences;
 
 // The typed facade over the preference store: one getter and one setter per key, so that no caller
-// spells a key (PreferenceKeys holds them). Getters answer from memory; setters return once the
-// file is written. A write that fails is logged by the store and the value stays in memory; the
-// removers report it. Getters throw TypeError when a key holds a value of another kind.
+// spells a key (PreferenceKeys holds them; the settings' keys are in the settings table, which
+// reads and writes them through the by-kind accessors below). Getters answer from memory; setters
+// return once the file is written. A write that fails is logged by the store and the value stays in
+// memory; the removers report it. Getters throw TypeError when a key holds a value of another kind.
 //
-// Five values are secrets ("auth_access_token", "auth_refresh_token", "password",
+// Five values are secrets ("auth_access_token", "auth_refresh_token", the settings' "password",
 // "user_private_key", and "kept_desktop_proxy", which may hold the password of the user's own
 // proxy): they are stored sealed by the user's data protection behind a mark. A value
 // without the mark is a plain value stored by an older version and is read as it is (it is sealed
 // at its next set); a marked value that cannot be opened reads as absent, with a warning that names
 // the key only. A secret's setter throws StateError, and stores nothing, when the protection is not
 // available.
-//
-// Enumerations (domain strategy, predefined rules, the QUIC handling and the connection mode) are
-// stored by member name; their readers match the names.
 class SharedPreferencesRepository final {
 public:
     SharedPreferencesRepository(std::shared_ptr<SharedPreferences> store,
                                 std::shared_ptr<DataProtection> protection);
     Q_DISABLE_COPY_MOVE(SharedPreferencesRepository)
 
-    // Connection and routing settings.
-    std::optional<std::string> getServerIp() const;
-    void setServerIp(std::string_view value);
-    std::int64_t getSocksProxyPort() const;  // 10810 when absent
-    void setSocksProxyPort(std::int64_t value);
-    std::optional<bool> isIpv6() const;
-    void setIpv6(bool value);
-    std::optional<bool> isUdpForwarding() const;
-    void setUdpForwarding(bool value);
-    std::optional<bool> isAuthUsernamePassword() const;
-    void setAuthUsernamePassword(bool value);
-    std::optional<std::string> getRoute() const;
-    void setRoute(std::string_view value);
-    std::optional<std::string> getRemoteDnsServer() const;
-    void setRemoteDnsServer(std::string_view value);
-    std::int64_t getRemoteDnsPort() const;  // 53 when absent
-    void setRemoteDnsPort(std::int64_t value);
-    std::optional<std::string> getDomesticDnsServer() const;
-    void setDomesticDnsServer(std::string_view value);
-    std::optional<bool> isAutoConnectOnBoot() const;
-    void setAutoConnectOnBoot(bool value);
-    std::optional<bool> isPerAppProxy() const;
-    void setPerAppProxy(bool value);
-    std::optional<bool> isAppBypassMode() const;
-    void setAppBypassMode(bool value);
-    std::optional<std::string> getUdpGateway() const;
-    void setUdpGateway(std::string_view value);
-    // The local proxy's user name ("username"), not the account's.
-    std::optional<std::string> getProxyUsername() const;
-    void setAuthUsername(std::string_view value);
-    std::optional<std::string> getAuthPassword() const;  // secret
-    void setAuthPassword(std::string_view value);
-    // Stored joined by line feeds; an empty text is an empty list.
-    std::optional<std::vector<std::string>> getAppList() const;
-    void setAppList(const std::vector<std::string>& names);
-    std::int64_t getHttpProxyPort() const;  // 10811 when absent
-    void setHttpProxyPort(std::int64_t value);
-    std::optional<bool> isSniffing() const;
-    void setSniffing(bool value);
-    std::optional<bool> isAllowConnectionsFromLAN() const;
-    void setAllowConnectionsFromLAN(bool value);
-    std::optional<bool> isAllowInsecure() const;
-    void setAllowInsecure(bool value);
-    std::optional<std::string> getDomainStrategy() const;
-    void setDomainStrategy(std::string_view memberName);
-    std::optional<std::string> getPredefinedRules() const;
-    void setPredefinedRules(std::string_view memberName);
-    bool isRoutingProxyRule() const;  // false when absent
-    void setRoutingProxyRule(bool value);
-    std::optional<bool> isLocalDNS() const;
-    void setLocalDNS(bool value);
-    std::optional<bool> isFakeDNS() const;
-    void setFakeDNS(bool value);
-    std::int64_t getLocalDnsPort() const;  // 10853 when absent
-    void setLocalDnsPort(std::int64_t value);
-    // The system's language (Utils::localeLanguage) when absent.
-    std::string getCurrentLanguage() const;
-    void setLanguage(std::string_view code);
-    bool isMux() const;  // false when absent
-    void setMux(bool value);
-    std::optional<std::int64_t> getMuxTcpConnection() const;
-    void setMuxTcpConnection(std::int64_t value);
-    std::optional<std::int64_t> getMuxXudpConnection() const;
-    void setMuxXudpConnection(std::int64_t value);
-    std::optional<std::string> getMuxQuicTunnel() const;
-    void setMuxQuicTunnel(std::string_view memberName);
-    bool isTLSFragment() const;  // false when absent
-    void setTLSFragment(bool value);
-    std::optional<std::string> getTLSFragmentPackets() const;
-    void setTLSFragmentPackets(std::string_view value);
-    std::optional<std::string> getTLSFragmentSize() const;
-    void setTLSFragmentSize(std::string_view value);
-    std::optional<std::string> getTLSFragmentSleep() const;
-    void setTLSFragmentSleep(std::string_view value);
-    std::optional<std::string> getConnectionMode() const;
-    void setConnectionMode(std::string_view memberName);
-    bool isAdsBlockerEnabled() const;  // false when absent
-    void setAdsBlocker(bool value);
+    // The settings' keys, each in one of the store's kinds: the settings table
+    // (SettingsPreferences) holds the keys and converts the values. A secret text is sealed like
+    // every secret.
+    std::optional<bool> getFlag(std::string_view key) const;
+    void setFlag(std::string_view key, bool value);
+    std::optional<std::int64_t> getInteger(std::string_view key) const;
+    void setInteger(std::string_view key, std::int64_t value);
+    std::optional<std::string> getText(std::string_view key) const;
+    void setText(std::string_view key, std::string_view value);
+    std::optional<std::string> getSecretText(std::string_view key) const;
+    void setSecretText(std::string_view key, std::string_view value);
+
     // Addresses and ranges joined by ","; an absent key and an empty text are no addresses.
     std::vector<std::string> getBypassResolvedIps() const;
     void setBypassResolvedIps(const std::vector<std::string>& addresses);
-
-    // Tester and subscription settings.
-    std::optional<std::int64_t> getSocketTimeout() const;  // seconds
-    void setSocketTimeout(std::int64_t value);
-    std::optional<std::int64_t> getHttpGetTimeout() const;
-    void setHttpGetTimeout(std::int64_t value);
-    std::optional<std::int64_t> getHttpSiteCheckerTimeout() const;
-    void setHttpSiteCheckerTimeout(std::int64_t value);
-    std::optional<std::int64_t> getHttpDownloadTimeout() const;
-    void setHttpDownloadTimeout(std::int64_t value);
-    std::optional<std::int64_t> getMinimumIterationForSpeedTester() const;
-    void setMinimumIterationForSpeedTester(std::int64_t value);
-    std::optional<std::int64_t> getMaximumIterationForSpeedTester() const;
-    void setMaximumIterationForSpeedTester(std::int64_t value);
-    bool isFastestServersAutomatically() const;  // true when absent
-    void setFastestServersAutomatically(bool value);
-    bool isAutomaticallySwitchToAvailableVPN() const;  // true when absent
-    void setAutomaticallySwitchToAvailableVPN(bool value);
-    std::optional<std::int64_t> getAutoUpdateSubscriptionInterval() const;  // minutes
-    void setAutoUpdateSubscriptionInterval(std::int64_t value);
-    bool isDeleteVPNsFromSubscriptionWithoutSpeed() const;  // true when absent
-    void setDeleteVPNsFromSubscriptionWithoutSpeed(bool value);
 
     // Times of periodic actions, in milliseconds since the Unix epoch. Start-up writes the
     // installation dates directly on the store.
@@ -230,9 +140,6 @@ public:
     bool clear();
 
 private:
-    std::optional<std::string> getSecret(std::string_view key) const;
-    void setSecret(std::string_view key, std::string_view value);
-
     std::shared_ptr<SharedPreferences> m_store;
     std::shared_ptr<DataProtection> m_protection;
     const Logger& m_logger;

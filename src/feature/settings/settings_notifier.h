@@ -41,6 +41,9 @@ public:
     // resolved and stored in the background.
     void submit();
 
+    // Replaces the named fields: a setting without rules of its own needs no setter.
+    void change(SettingsState::Changes changes);
+
     void setConnectionMode(std::optional<ConnectionMode> mode);  // none: vpn
     void setConnectOnBoot(bool value);
     void setDomesticDNSServer(std::string text);
@@ -89,7 +92,6 @@ private:
     // Loads the rule list of ruleListSources[index], then the next one.
     void loadRuleList(std::size_t index);
     void setServerIp(std::string address);
-    void change(SettingsState::Changes changes);
     // Nothing changes for a text that is no number.
     void changeWholeNumber(FieldChange<int> SettingsState::Changes::*field, std::string_view text);
 

@@ -46,7 +46,7 @@ void appendField(std::string& out, std::string_view name, const T& value) {
 
 SettingsState SettingsState::copyWith(Changes changes) const {
     Fields fields = m_fields;
-#define SKARNELIO_FIELD(name, Type, defaultValue) std::move(changes.name).applyTo(fields.name);
+#define SKARNELIO_FIELD(name, Type, defaultValue, ...) std::move(changes.name).applyTo(fields.name);
     SKARNELIO_SETTINGS_STATE_FIELDS(SKARNELIO_FIELD)
 #undef SKARNELIO_FIELD
     return SettingsState(std::move(fields));
@@ -54,7 +54,7 @@ SettingsState SettingsState::copyWith(Changes changes) const {
 
 Json SettingsState::toJson() const {
     Json out = Json::object();
-#define SKARNELIO_FIELD(name, Type, defaultValue) out[#name] = wireValue(m_fields.name);
+#define SKARNELIO_FIELD(name, Type, defaultValue, ...) out[#name] = wireValue(m_fields.name);
     SKARNELIO_SETTINGS_STATE_FIELDS(SKARNELIO_FIELD)
 #undef SKARNELIO_FIELD
     return out;
@@ -62,7 +62,7 @@ Json SettingsState::toJson() const {
 
 std::string SettingsState::toString() const {
     std::string out = "SettingsState(";
-#define SKARNELIO_FIELD(name, Type, defaultValue) appendField(out, #name, m_fields.name);
+#define SKARNELIO_FIELD(name, Type, defaultValue, ...) appendField(out, #name, m_fields.name);
     SKARNELIO_SETTINGS_STATE_FIELDS(SKARNELIO_FIELD)
 #undef SKARNELIO_FIELD
     out += ')';
@@ -71,7 +71,7 @@ std::string SettingsState::toString() const {
 
 std::size_t SettingsState::hash() const {
     std::size_t seed = recordHashSeed<SettingsState>();
-#define SKARNELIO_FIELD(name, Type, defaultValue) combineValueHash(seed, m_fields.name);
+#define SKARNELIO_FIELD(name, Type, defaultValue, ...) combineValueHash(seed, m_fields.name);
     SKARNELIO_SETTINGS_STATE_FIELDS(SKARNELIO_FIELD)
 #undef SKARNELIO_FIELD
     return seed;

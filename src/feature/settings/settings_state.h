@@ -27,7 +27,7 @@ public:
     // Every field by name; a field left out takes its default:
     // SettingsState({.socksProxyPort = "1080", .mux = true}).
     struct Fields {
-#define SKARNELIO_FIELD(name, Type, defaultValue) Type name = defaultValue;
+#define SKARNELIO_FIELD(name, Type, defaultValue, ...) Type name = defaultValue;
         SKARNELIO_SETTINGS_STATE_FIELDS(SKARNELIO_FIELD)
 #undef SKARNELIO_FIELD
         bool operator==(const Fields&) const = default;
@@ -35,21 +35,21 @@ public:
 
     // The fields copyWith replaces; see FieldChange for keeping and clearing.
     struct Changes {
-#define SKARNELIO_FIELD(name, Type, defaultValue) FieldChange<Type> name;
+#define SKARNELIO_FIELD(name, Type, defaultValue, ...) FieldChange<Type> name;
         SKARNELIO_SETTINGS_STATE_FIELDS(SKARNELIO_FIELD)
 #undef SKARNELIO_FIELD
     };
 
-#define SKARNELIO_FIELD(name, Type, defaultValue) +1
+#define SKARNELIO_FIELD(name, Type, defaultValue, ...) +1
     static constexpr std::size_t fieldCount = 0 SKARNELIO_SETTINGS_STATE_FIELDS(SKARNELIO_FIELD);
 #undef SKARNELIO_FIELD
 
     SettingsState() = default;
     explicit SettingsState(Fields fields) : m_fields(std::move(fields)) {}
 
-#define SKARNELIO_FIELD(name, Type, defaultValue) \
-    const Type& name() const {                    \
-        return m_fields.name;                     \
+#define SKARNELIO_FIELD(name, Type, defaultValue, ...) \
+    const Type& name() const {                         \
+        return m_fields.name;                          \
     }
     SKARNELIO_SETTINGS_STATE_FIELDS(SKARNELIO_FIELD)
 #undef SKARNELIO_FIELD

@@ -10,6 +10,7 @@
 #include "core/network/tcp_connect.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "feature/home/servers/fast_servers_dialog_shown.h"
+#include "feature/settings/settings_preferences.h"
 #include "feature/speed_tester/speed_test_figures.h"
 #include "feature/speed_tester/speed_test_log.h"
 #include "feature/speed_tester/vpn_list_order.h"
@@ -196,8 +197,10 @@ QCoro::Task<void> SpeedTesterNotifier::findBestServers(
     const auto last = preferences.getLastDownloadSpeedTesterDate();
     const auto interval = std::chrono::duration_cast<std::chrono::milliseconds>(searchInterval);
     const bool due = !last || m_dependencies.clock->nowMilliseconds() > *last + interval.count();
-    const bool automatic = preferences.isFastestServersAutomatically() && due &&
-                           preferences.isShowcaseTutorialShown(1);
+    const bool automatic =
+        SettingsPreferences::get<SettingsPreferences::Field::fastestServersAutomatically>(
+            preferences) &&
+        due && preferences.isShowcaseTutorialShown(1);
     if (!manual && !automatic) {
         co_return;
     }

@@ -17,6 +17,7 @@
 #include "feature/add_server/import_log_text.h"
 #include "feature/add_server/link_importer.h"
 #include "feature/add_server/link_importer_provider.h"
+#include "feature/settings/settings_preferences.h"
 #include "feature/speed_tester/speed_tester_notifier.h"
 #include "feature/speed_tester/speed_tester_providers.h"
 
@@ -238,7 +239,8 @@ QCoro::Task<void> SubscriptionNotifier::updateAutomaticallyAll() {
     }
     const std::optional<std::int64_t> last = m_preferences->getLastCheckedUpdateSubscriptionsDate();
     const std::int64_t interval =
-        m_preferences->getAutoUpdateSubscriptionInterval().value_or(defaultIntervalMinutes);
+        SettingsPreferences::get<SettingsPreferences::Field::autoUpdateSubscriptionInterval>(
+            *m_preferences);
     const bool due = !last || m_importer->clock().nowMilliseconds() > *last + interval * 60'000;
     if (!due) {
         co_return;

@@ -42,8 +42,6 @@ class SubscriptionNotifier final : public StateNotifier<SubscriptionState>,
                                    public AutomaticSubscriptionUpdate {
 public:
     static constexpr std::int64_t pageSize = 20;
-    // The automatic refresh's interval when none is stored.
-    static constexpr std::int64_t defaultIntervalMinutes = 1440;
 
     // Without a crash reporter (null) the automatic refresh only logs its failures; without a
     // speed tester (null) sorting does nothing.

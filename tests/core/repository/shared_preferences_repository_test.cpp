@@ -58,19 +58,7 @@ protected:
 };
 
 TEST_F(SharedPreferencesRepositoryTest, AnEmptyStoreGivesTheDefaults) {
-    EXPECT_EQ(prefs().getSocksProxyPort(), 10810);
-    EXPECT_EQ(prefs().getHttpProxyPort(), 10811);
-    EXPECT_EQ(prefs().getLocalDnsPort(), 10853);
-    EXPECT_EQ(prefs().getRemoteDnsPort(), 53);
-
     const std::pair<const char*, std::function<bool(const Repository&)>> flags[] = {
-        {"fastest", &Repository::isFastestServersAutomatically},
-        {"switch", &Repository::isAutomaticallySwitchToAvailableVPN},
-        {"delete", &Repository::isDeleteVPNsFromSubscriptionWithoutSpeed},
-        {"routing", [](const Repository& r) { return !r.isRoutingProxyRule(); }},
-        {"mux", [](const Repository& r) { return !r.isMux(); }},
-        {"fragment", [](const Repository& r) { return !r.isTLSFragment(); }},
-        {"ads", [](const Repository& r) { return !r.isAdsBlockerEnabled(); }},
         {"rated", [](const Repository& r) { return !r.isAppRated(); }},
         {"debug", [](const Repository& r) { return !r.isDebugViewMode(); }},
         {"tutorial", [](const Repository& r) { return !r.isShowcaseTutorialShown(1); }},
@@ -78,41 +66,38 @@ TEST_F(SharedPreferencesRepositoryTest, AnEmptyStoreGivesTheDefaults) {
     for (const auto& [name, holds] : flags) {
         EXPECT_TRUE(holds(prefs())) << name;
     }
-    // The test environment runs under the C locale.
-    EXPECT_EQ(prefs().getCurrentLanguage(), "en");
     EXPECT_TRUE(prefs().getBypassResolvedIps().empty());
 
-    EXPECT_EQ(prefs().getServerIp(), std::nullopt);
-    EXPECT_EQ(prefs().isSniffing(), std::nullopt);
-    EXPECT_EQ(prefs().getMuxTcpConnection(), std::nullopt);
-    EXPECT_EQ(prefs().getAppList(), std::nullopt);
-    EXPECT_EQ(prefs().getAuthPassword(), std::nullopt);
+    EXPECT_EQ(prefs().getText("server"), std::nullopt);
+    EXPECT_EQ(prefs().getFlag("sniffing"), std::nullopt);
+    EXPECT_EQ(prefs().getInteger("mux_tcp_connection"), std::nullopt);
+    EXPECT_EQ(prefs().getSecretText("password"), std::nullopt);
     EXPECT_EQ(prefs().getLastGeoipDownloadTime(), std::nullopt);
     EXPECT_EQ(prefs().getMyLocationInfo(), std::nullopt);
     EXPECT_EQ(prefs().getInstallationDate(), std::nullopt);
 }
 
 TEST_F(SharedPreferencesRepositoryTest, ValuesAreStoredInTheirOwnKinds) {
-    prefs().setSocksProxyPort(8080);
-    prefs().setSniffing(false);
-    prefs().setRoute("");
-    prefs().setDomainStrategy("asIS");
+    prefs().setInteger("port", 8080);
+    prefs().setFlag("sniffing", false);
+    prefs().setText("region", "");
+    prefs().setText("domainStrategy", "asIS");
     prefs().debugSetUpdateInstallationDate("2.1.0", 1'700'000'000'000);
     EXPECT_EQ(fileJson(), Json::parse(R"({"skarnelio.port": 8080, "skarnelio.sniffing": false,
         "skarnelio.region": "", "skarnelio.domainStrategy": "asIS",
         "skarnelio.installationDate_2.1.0": 1700000000000})"));
     restart();
-    EXPECT_EQ(prefs().getSocksProxyPort(), 8080);
-    EXPECT_EQ(prefs().isSniffing(), false);
-    EXPECT_EQ(prefs().getRoute(), "");
+    EXPECT_EQ(prefs().getInteger("port"), 8080);
+    EXPECT_EQ(prefs().getFlag("sniffing"), false);
+    EXPECT_EQ(prefs().getText("region"), "");
     EXPECT_EQ(prefs().getUpdateInstallationDate("2.1.0"), 1'700'000'000'000);
     EXPECT_EQ(prefs().getUpdateInstallationDate("2.1.1"), std::nullopt);
 }
 
 TEST_F(SharedPreferencesRepositoryTest, AValueOfAnotherKindIsATypeError) {
     writeFile(R"({"skarnelio.port": "10810", "skarnelio.mux": 1})");
-    EXPECT_THROW(prefs().getSocksProxyPort(), TypeError);
-    EXPECT_THROW(prefs().isMux(), TypeError);
+    EXPECT_THROW(prefs().getInteger("port"), TypeError);
+    EXPECT_THROW(prefs().getFlag("mux"), TypeError);
 }
 
 TEST_F(SharedPreferencesRepositoryTest, TutorialOneHasAKeyOfItsOwnEveryOtherNumberSharesOne) {
@@ -125,7 +110,7 @@ TEST_F(SharedPreferencesRepositoryTest, TutorialOneHasAKeyOfItsOwnEveryOtherNumb
     EXPECT_EQ(fileJson()["skarnelio.is_showcase_second_tutorial"], false);
 }
 
-TEST_F(SharedPreferencesRepositoryTest, ListsAreJoinedAndSplit) {
+TEST_F(SharedPreferencesRepositoryTest, TheResolvedAddressesAreJoinedAndSplit) {
     using List = std::vector<std::string>;
     const List addresses = {"10.0.0.0/8", "2001:db8::1"};
     prefs().setBypassResolvedIps(addresses);
@@ -135,12 +120,6 @@ TEST_F(SharedPreferencesRepositoryTest, ListsAreJoinedAndSplit) {
     prefs().setBypassResolvedIps({});
     EXPECT_EQ(fileJson()["skarnelio.bypassResolvedIps"], "");
     EXPECT_TRUE(prefs().getBypassResolvedIps().empty());
-
-    prefs().setAppList({"firefox", "", "curl"});
-    EXPECT_EQ(fileJson()["skarnelio.applist"], "firefox\n\ncurl");
-    EXPECT_EQ(prefs().getAppList(), (List{"firefox", "", "curl"}));
-    prefs().setAppList({});
-    EXPECT_EQ(prefs().getAppList(), List{});
 }
 
 TEST_F(SharedPreferencesRepositoryTest, TheAccountIsWrittenAndClearedTogether) {
@@ -150,7 +129,7 @@ TEST_F(SharedPreferencesRepositoryTest, TheAccountIsWrittenAndClearedTogether) {
                             .username = "alice",
                             .country = "de",
                             .avatarUrl = "https://example.org/a.png"});
-    prefs().setAuthUsername("proxy-user");
+    prefs().setText("username", "proxy-user");
     prefs().setAuthSession({.email = "b@example.org"});
     EXPECT_EQ(prefs().getAuthEmail(), "b@example.org");
     EXPECT_EQ(prefs().getAuthAccessToken(), "access");
@@ -165,17 +144,17 @@ TEST_F(SharedPreferencesRepositoryTest, TheAccountIsWrittenAndClearedTogether) {
     EXPECT_EQ(prefs().getAuthUsername(), std::nullopt);
     EXPECT_EQ(prefs().getAuthAvatarUrl(), std::nullopt);
     // The local proxy's user name is a setting, not part of the account.
-    EXPECT_EQ(prefs().getProxyUsername(), "proxy-user");
+    EXPECT_EQ(prefs().getText("username"), "proxy-user");
     EXPECT_EQ(fileJson(), Json::parse(R"({"skarnelio.username": "proxy-user"})"));
 }
 
 TEST_F(SharedPreferencesRepositoryTest, ClearRemovesEveryKeyAlsoTheInstallationDate) {
     writeFile(R"({"skarnelio.installation_date_timestamp": 1700000000000, "other.key": 1})");
     EXPECT_EQ(prefs().getInstallationDate(), 1'700'000'000'000);
-    prefs().setMux(true);
+    prefs().setFlag("mux", true);
     EXPECT_TRUE(prefs().clear());
     EXPECT_EQ(prefs().getInstallationDate(), std::nullopt);
-    EXPECT_FALSE(prefs().isMux());
+    EXPECT_EQ(prefs().getFlag("mux"), std::nullopt);
     EXPECT_EQ(fileJson(), Json::parse(R"({"other.key": 1})"));
 }
 
@@ -215,7 +194,8 @@ struct SecretCase {
 };
 
 const SecretCase secretCases[] = {
-    {"password", &Repository::setAuthPassword, &Repository::getAuthPassword},
+    {"password", [](Repository& r, std::string_view v) { r.setSecretText("password", v); },
+     [](const Repository& r) { return r.getSecretText("password"); }},
     {"user_private_key", &Repository::setUserPrivateKey, &Repository::getUserPrivateKey},
     {"auth_access_token",
      [](Repository& r, std::string_view v) {
@@ -243,11 +223,11 @@ TEST_F(SharedPreferencesRepositoryTest, SecretsNeverReachTheFileInTheClear) {
 
 TEST_F(SharedPreferencesRepositoryTest, APlainSecretOfAnOlderVersionIsReadAsItIsAndSealedWhenSet) {
     writeFile(R"({"skarnelio.password": "hunter2", "skarnelio.user_private_key": ""})");
-    EXPECT_EQ(prefs().getAuthPassword(), "hunter2");
+    EXPECT_EQ(prefs().getSecretText("password"), "hunter2");
     EXPECT_EQ(prefs().getUserPrivateKey(), "");
-    prefs().setAuthPassword("hunter3");
+    prefs().setSecretText("password", "hunter3");
     EXPECT_EQ(fileText().find("hunter"), std::string::npos);
-    EXPECT_EQ(prefs().getAuthPassword(), "hunter3");
+    EXPECT_EQ(prefs().getSecretText("password"), "hunter3");
 }
 
 TEST_F(SharedPreferencesRepositoryTest, ASealedSecretThatCannotBeOpenedReadsAsAbsent) {
@@ -255,7 +235,7 @@ TEST_F(SharedPreferencesRepositoryTest, ASealedSecretThatCannotBeOpenedReadsAsAb
     writeFile(R"({"skarnelio.password": "sealed:v1:aHVudGVyMg==",
         "skarnelio.auth_access_token": "sealed:v1:not base64!"})");
     LogCapture logs;
-    EXPECT_EQ(prefs().getAuthPassword(), std::nullopt);
+    EXPECT_EQ(prefs().getSecretText("password"), std::nullopt);
     EXPECT_EQ(prefs().getAuthAccessToken(), std::nullopt);
     const auto warnings = logs.matching(LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 2u) << logs.dump();
@@ -282,8 +262,8 @@ TEST_F(SharedPreferencesRepositoryTest, TheProvidersBuildOneFacadeOverTheStoreOf
     container.overrideWithValue<DataProtection>(dataProtectionProvider, m_protection);
     const auto repository = container.read(sharedPreferencesRepositoryProvider);
     EXPECT_EQ(repository, container.read(sharedPreferencesRepositoryProvider));
-    repository->setAuthPassword("through-the-provider");
-    EXPECT_EQ(prefs().getAuthPassword(), "through-the-provider");
+    repository->setSecretText("password", "through-the-provider");
+    EXPECT_EQ(prefs().getSecretText("password"), "through-the-provider");
 }
 
 }  // namespace

@@ -10,12 +10,14 @@
 #include <QFile>
 
 #include "base/errors/errors.h"
+#include "feature/settings/settings_preferences.h"
 #include "feature/settings/settings_test_bed.h"
 #include "support/event_loop.h"
 
 namespace {
 
 using List = SettingsState::TextList;
+using Field = SettingsPreferences::Field;
 
 class SettingsNotifierTest : public ::testing::Test, public SettingsTestBed {
 protected:
@@ -121,8 +123,8 @@ TEST_F(SettingsNotifierTest, SubmitWritesEveryKeyInOrderAndTheNextRunReadsThemBa
     notifier->setLanguage("fa");
     notifier->setHttpGetTimeout("7");
     notifier->submit();
-    m_preferences->setAuthUsername("proxy-user");
-    m_preferences->setAuthPassword("hunter2");
+    SettingsPreferences::set<Field::username>(*m_preferences, "proxy-user");
+    SettingsPreferences::set<Field::password>(*m_preferences, "hunter2");
     restartPreferences();
     const SettingsState read = build()->state();
     EXPECT_EQ(read.socksProxyPort(), "8080");
@@ -319,7 +321,7 @@ TEST_F(SettingsNotifierTest, SubmitReturnsAfterTheWritesAndResolvesTheByPassInTh
     notifier->setRoutingProxyRule(true);
 
     notifier->submit();
-    EXPECT_TRUE(m_preferences->isRoutingProxyRule());
+    EXPECT_TRUE(SettingsPreferences::get<Field::routingProxyRule>(*m_preferences));
     EXPECT_FALSE(m_store->containsKey("bypassResolvedIps"));
     ASSERT_TRUE(runUntil([&] { return m_store->containsKey("bypassResolvedIps"); }));
     EXPECT_EQ(m_preferences->getBypassResolvedIps(),
@@ -362,7 +364,7 @@ TEST_F(SettingsNotifierTest, TheInterfaceLanguageFollowsTheSettingsInMemory) {
     container.read(settingsNotifierProvider)->setMux(true);
     container.read(settingsNotifierProvider)->setLanguage("fa");
     EXPECT_EQ(heard, std::vector<std::string>{"fa"});
-    EXPECT_EQ(m_preferences->getCurrentLanguage(), "de");
+    EXPECT_EQ(SettingsPreferences::get<Field::language>(*m_preferences), "de");
 }
 
 }  // namespace

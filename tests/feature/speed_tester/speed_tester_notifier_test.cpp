@@ -11,6 +11,7 @@
 #include "core/repository/dao/subscription_dao.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/dao/vpn_status_dao.h"
+#include "feature/settings/settings_preferences.h"
 #include "feature/speed_tester/speed_tester_notifier.h"
 #include "feature/speed_tester/vpn_list_order.h"
 #include "shared_channel/channel_error.h"
@@ -328,7 +329,8 @@ TEST_F(SpeedTesterNotifierTest, TheAutomaticSearchIsDueAfter23100SecondsAndAManu
 
     // Not wanted automatically: only by hand.
     searchedAgo(30000);
-    m_bed.preferences().setFastestServersAutomatically(false);
+    SettingsPreferences::set<SettingsPreferences::Field::fastestServersAutomatically>(
+        m_bed.preferences(), false);
     runTask(notifier()->findBestServers());
     EXPECT_TRUE(m_bed.tcpAttempts.empty());
 }

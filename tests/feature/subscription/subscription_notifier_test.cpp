@@ -10,6 +10,7 @@
 #include "core/repository/shared_preferences_repository.h"
 #include "feature/add_server/import_context.h"
 #include "feature/add_server/import_test_bed.h"
+#include "feature/settings/settings_preferences.h"
 #include "feature/subscription/subscription_notifier.h"
 #include "platform/fake/fake_data_protection.h"
 #include "support/event_loop.h"
@@ -62,7 +63,7 @@ TEST(SubscriptionRefresh, AutomaticRunIsDueAfterTheInterval) {
     struct Case {
         const char* name;
         std::optional<std::int64_t> minutesAgo;  // of the last run; none: never ran
-        std::optional<std::int64_t> interval;
+        std::optional<int> interval;
         bool runs;
     };
     const Case cases[] = {
@@ -82,7 +83,8 @@ TEST(SubscriptionRefresh, AutomaticRunIsDueAfterTheInterval) {
             bed.preferences->setLastCheckedUpdateSubscriptionsDate(now - *c.minutesAgo * minute);
         }
         if (c.interval) {
-            bed.preferences->setAutoUpdateSubscriptionInterval(*c.interval);
+            SettingsPreferences::set<SettingsPreferences::Field::autoUpdateSubscriptionInterval>(
+                *bed.preferences, *c.interval);
         }
         runTask(bed.notifier->updateAutomaticallyAll());
         EXPECT_EQ(bed.downloads("/auto"), c.runs ? 1u : 0u);

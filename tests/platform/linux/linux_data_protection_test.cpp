@@ -103,7 +103,7 @@ TEST_F(LinuxDataProtectionTest, TheStoresSecretsStayUnreadableInTheFileAcrossARe
     {
         SharedPreferencesRepository prefs(SharedPreferences::open(prefsFile),
                                           PlatformFactory::createDataProtection());
-        prefs.setAuthPassword("correct horse");
+        prefs.setSecretText("password", "correct horse");
         prefs.setUserPrivateKey("cHJpdmF0ZS1rZXk=");
     }
     QFile file(prefsFile);
@@ -114,7 +114,7 @@ TEST_F(LinuxDataProtectionTest, TheStoresSecretsStayUnreadableInTheFileAcrossARe
 
     SharedPreferencesRepository restarted(SharedPreferences::open(prefsFile),
                                           PlatformFactory::createDataProtection());
-    EXPECT_EQ(restarted.getAuthPassword(), "correct horse");
+    EXPECT_EQ(restarted.getSecretText("password"), "correct horse");
     EXPECT_EQ(restarted.getUserPrivateKey(), "cHJpdmF0ZS1rZXk=");
     // The key went under the test's own configuration folder.
     EXPECT_TRUE(QFileInfo::exists(LinuxDataProtection::defaultKeyFilePath()));
