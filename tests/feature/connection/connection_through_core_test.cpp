@@ -385,6 +385,8 @@ TEST_F(ConnectionThroughCoreTest, WithAutomaticSwitchingALostConnectionMovesToAL
     // The only live server is the second: a page through the desktop's proxy came through it.
     ASSERT_TRUE(runUntil([&] { return proxyMode() == "'manual'"; }, 2s));
     const int systemProxyPort = std::stoi(m_desktop.value("system/proxy/http", "port"));
+    // The new core opens its HTTP inbound a moment after the SOCKS one that the switch waits for.
+    ASSERT_TRUE(waitUntilListening(static_cast<std::uint16_t>(systemProxyPort), 5s));
     const FetchResult fetched =
         fetchThroughProxy(m_web.url(QStringLiteral("/after-switch")).toStdString(),
                           QNetworkProxy::HttpProxy, static_cast<std::uint16_t>(systemProxyPort));
