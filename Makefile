@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache,)
 
-.PHONY: all deps configure build run test test-asan bench fuzz format clean
+.PHONY: all deps configure build run test test-asan bench-build bench fuzz-build fuzz format clean
 
 all: build
 
@@ -32,8 +32,10 @@ ASAN_BUILD_DIR ?= build-asan
 test-asan:
 	$(MAKE) test BUILD_DIR=$(ASAN_BUILD_DIR) CMAKE_ARGS="$(CMAKE_ARGS) -DSKARNELIO_SANITIZE=address,undefined"
 
-bench: build
+bench-build: build
 	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
+
+bench: bench-build
 	for b in $(BUILD_DIR)/benchmarks/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 # libFuzzer targets (clang, separate build dir): each runs FUZZ_SECONDS on the seeds in
@@ -47,9 +49,11 @@ FUZZ_SECONDS   ?= 60
 FUZZ_TARGETS   ?= link_parse own_link import_text bounded_json
 FUZZ_MAX_LENS  ?= 8192 1048576
 
-fuzz: deps
+fuzz-build: deps
 	cmake -S fuzz -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+
+fuzz: fuzz-build
 	for t in $(FUZZ_TARGETS); do for len in $(FUZZ_MAX_LENS); do \
 	    mkdir -p $(FUZZ_BUILD_DIR)/corpus/$$t && \
 	    (cd $(FUZZ_BUILD_DIR) && ./fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=5 -rss_limit_mb=2048 \
