@@ -5,7 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <QDir>
+#include <QTemporaryDir>
 
 #include "base/async/completer.h"
 #include "base/errors/errors.h"
@@ -46,7 +46,7 @@ private:
 class DesktopAdvertisingRepositoryTest : public ::testing::Test {
 protected:
     DesktopAdvertisingRepositoryTest()
-        : preferences(SharedPreferences::open(QDir::homePath() + QStringLiteral("/prefs.json"))),
+        : preferences(SharedPreferences::open(folder.filePath(QStringLiteral("prefs.json")))),
           ads(std::string(installationKey), preferences, clock) {
         navigator->attach(navigation);
         ads.setNavigationContext(navigator);
@@ -60,7 +60,18 @@ protected:
     std::optional<std::int64_t> lastShown() const {
         return preferences->getInt(PreferenceKeys::lastShownInterstitialAdDate);
     }
+    // Closes the ad page the offer waits on and lets the offer end, storing the time: an offer
+    // still waiting when the test ends would resume in a later event loop (the next test's, when
+    // a program runs all its tests in one process) and use this fixture's clock after it went.
+    void closeTheAd(QCoro::Task<void>& offer) {
+        navigation.closeTopPage();
+        ASSERT_TRUE(runUntil([&] { return offer.isReady(); }));
+        EXPECT_EQ(lastShown(), clock.nowMilliseconds());
+    }
 
+    // A folder of the test's own: the home folder is the whole program's when it runs its tests
+    // in one process.
+    QTemporaryDir folder;
     TestClock clock;
     std::shared_ptr<SharedPreferences> preferences;
     DesktopAdvertisingRepository ads;
@@ -121,6 +132,7 @@ TEST_F(DesktopAdvertisingRepositoryTest, ConcurrentOffersShowOneAdAndStoreOneTim
     auto third = ads.loadInterstitialAd(10);
     ASSERT_TRUE(runUntil([&] { return navigation.openPages() == 1; }));
     EXPECT_EQ(navigation.pushed.size(), 2u);
+    closeTheAd(third);
 }
 
 // Without a screen to show it on, an offer waits 3 s for one; a screen that comes meanwhile gets
@@ -181,6 +193,7 @@ TEST_F(DesktopAdvertisingRepositoryTest, FailedOfferReleasesTheLock) {
     preferences->remove(PreferenceKeys::lastShownInterstitialAdDate);
     auto offer = ads.loadInterstitialAd(10);
     ASSERT_TRUE(runUntil([&] { return navigation.openPages() == 1; }));
+    closeTheAd(offer);
 }
 
 // The desktop has no banners, and its set-up does nothing.

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include <gtest/gtest.h>
-#include <QDir>
+#include <QTemporaryDir>
 
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences.h"
@@ -20,11 +20,14 @@ constexpr std::int64_t week = 604'800'000;
 class InAppReviewTest : public ::testing::Test {
 protected:
     InAppReviewTest()
-        : store(SharedPreferences::open(QDir::homePath() + QStringLiteral("/prefs.json"))),
+        : store(SharedPreferences::open(folder.filePath(QStringLiteral("prefs.json")))),
           preferences(std::make_shared<SharedPreferencesRepository>(
               store, std::make_shared<FakeDataProtection>())),
           review(preferences, listing, clock) {}
 
+    // A folder of the test's own: the home folder is the whole program's when it runs its tests
+    // in one process.
+    QTemporaryDir folder;
     TestClock clock;
     std::shared_ptr<SharedPreferences> store;
     std::shared_ptr<SharedPreferencesRepository> preferences;
