@@ -31,8 +31,42 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray packaged(const char* name) {
-    return readFile(QStringLiteral(SKARNELIO_GEO_DATA_DIR "/") + QLatin1String(name));
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(data), data.size());
+}
+
+// The releases these tests download: a few categories of many entries each, past the size check
+// yet imported at once. The packaged lists' import has its test beside the repository's.
+QByteArray releasedGeoip() {
+    xray::app::router::GeoIPList list;
+    const char* const codes[] = {"DE", "IR", "PRIVATE"};
+    for (int category = 0; category < 3; ++category) {
+        auto* entry = list.add_entry();
+        entry->set_country_code(codes[category]);
+        for (int i = 0; i < 100; ++i) {
+            auto* cidr = entry->add_cidr();
+            const char address[4] = {10, static_cast<char>(category), static_cast<char>(i), 0};
+            cidr->set_ip(std::string(address, 4));
+            cidr->set_prefix(24);
+        }
+    }
+    return QByteArray::fromStdString(list.SerializeAsString());
+}
+
+QByteArray releasedGeosite() {
+    xray::app::router::GeoSiteList list;
+    for (const char* code : {"CN", "IR"}) {
+        auto* site = list.add_entry();
+        site->set_country_code(code);
+        for (int i = 0; i < 50; ++i) {
+            auto* domain = site->add_domain();
+            domain->set_type(xray::app::router::Domain::RootDomain);
+            domain->set_value("site" + std::to_string(i) + ".example");
+        }
+    }
+    return QByteArray::fromStdString(list.SerializeAsString());
 }
 
 // A geoip list of exactly `size` bytes: ranges of one short-coded category, the last bytes
@@ -61,14 +95,14 @@ QByteArray geoipOfSize(int size) {
 class GeoipAssetsNotifierTest : public ::testing::Test {
 protected:
     GeoipAssetsNotifierTest() {
-        QFile::copy(QStringLiteral(SKARNELIO_GEO_DATA_DIR "/geoip.dat"), target("geoip.dat"));
-        QFile::copy(QStringLiteral(SKARNELIO_GEO_DATA_DIR "/geosite.dat"), target("geosite.dat"));
+        writeFile(target("geoip.dat"), m_geoip);
+        writeFile(target("geosite.dat"), m_geosite);
         serve("geoip", "geoip.dat", m_server.url(QStringLiteral("/files/geoip.dat")));
         serve("domain-list-community", "dlc.dat", m_server.url(QStringLiteral("/files/dlc.dat")));
         m_server.setReply(QStringLiteral("/files/geoip.dat"),
-                          Reply::text(200, packaged("geoip.dat") + checksum("geoip.dat")));
+                          Reply::text(200, m_geoip + checksum("geoip.dat")));
         m_server.setReply(QStringLiteral("/files/dlc.dat"),
-                          Reply::text(200, packaged("geosite.dat") + checksum("dlc.dat")));
+                          Reply::text(200, m_geosite + checksum("dlc.dat")));
     }
 
     static QByteArray checksum(const char* name) {
@@ -101,6 +135,8 @@ protected:
         return notifier.state().error.value_or("ok");
     }
 
+    const QByteArray m_geoip = releasedGeoip();
+    const QByteArray m_geosite = releasedGeosite();
     QTemporaryDir m_folder;
     TestDatabase m_database;
     std::shared_ptr<Database> m_db{std::shared_ptr<void>(), &m_database.db()};
@@ -121,8 +157,8 @@ TEST_F(GeoipAssetsNotifierTest, ASuccessInstallsBothCutFilesStoresTheTimeAndImpo
     EXPECT_FALSE(notifier->state().isDownloading);
     EXPECT_EQ(notifier->state().progress, 1);
     // The checksum line is gone from what the core reads.
-    EXPECT_EQ(readFile(target("geoip.dat")), packaged("geoip.dat"));
-    EXPECT_EQ(readFile(target("geosite.dat")), packaged("geosite.dat"));
+    EXPECT_EQ(readFile(target("geoip.dat")), m_geoip);
+    EXPECT_EQ(readFile(target("geosite.dat")), m_geosite);
     EXPECT_FALSE(m_database->geoDatDao().isEmpty());
     EXPECT_EQ(
         QDir(m_folder.path()).entryList({QStringLiteral(".geo*")}, QDir::Hidden | QDir::Files),
@@ -174,8 +210,7 @@ TEST_F(GeoipAssetsNotifierTest, BadReleasesAndFilesInstallNothing) {
         EXPECT_FALSE(m_preferences->getLastGeoipDownloadTime()) << c.name;
         // Each case starts from the working release again.
         serve("geoip", "geoip.dat", m_server.url(QStringLiteral("/files/geoip.dat")));
-        m_server.setReply(QStringLiteral("/files/geoip.dat"),
-                          Reply::text(200, packaged("geoip.dat")));
+        m_server.setReply(QStringLiteral("/files/geoip.dat"), Reply::text(200, m_geoip));
     }
 }
 
@@ -196,7 +231,7 @@ TEST_F(GeoipAssetsNotifierTest, OfflineRequestsNothingAndASecondCallWhileOneRuns
 
     m_connectivity->setTypes({ConnectionType::Wifi});
     m_server.setReply(QStringLiteral("/files/geoip.dat"),
-                      Reply::text(200, packaged("geoip.dat")).withDelay(300ms));
+                      Reply::text(200, m_geoip).withDelay(300ms));
     auto first = notifier->downloadAssets();
     ASSERT_TRUE(notifier->state().isDownloading);
     runTask(notifier->downloadAssets());
