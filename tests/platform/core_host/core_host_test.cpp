@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "platform/core_host/core_features.h"
@@ -54,6 +55,7 @@ protected:
             .coreProgram = programs.core,
             .defaultMeasurementUrl = m_web.url(checkPath).toStdString(),
             .alternatives = m_alternatives,
+            .clock = m_hostClock,
         });
         m_socketPort = m_ports.take().value();
         m_ports.release(m_socketPort);
@@ -154,6 +156,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
+    Clock* m_hostClock = &Clock::system();
     QTemporaryDir m_directory;
     std::shared_ptr<ScriptedAlternatives> m_alternatives = std::make_shared<ScriptedAlternatives>();
     CoreAccess m_access = CoreAccess::generate();
@@ -621,27 +624,54 @@ TEST_F(CoreHostTest, AMeasurementCoreCarriesTheMeasurementsOfItsServersInOneProc
     EXPECT_GE(delayOf("alone"), 1);
 }
 
-TEST_F(CoreHostTest, AnIdleConnectedMinuteAddsAFewLinesAndStartsNoProcess) {
+// The host on a clock the test moves, so that a span of connected time passes without being
+// waited out; the core, the server and the check site still answer in real time.
+class CoreHostOnTestClockTest : public CoreHostTest {
+protected:
+    CoreHostOnTestClockTest() { m_hostClock = &m_clock; }
+
+    // Moves the clock a step at a time, letting the answers of each step in, until `condition`
+    // holds; gives whether it did within `steps` steps.
+    bool advanceUntil(const std::function<bool()>& condition, int steps = 100,
+                      std::chrono::milliseconds step = 100ms) {
+        for (int i = 0; i < steps && !condition(); ++i) {
+            m_clock.advance(step);
+            runUntil(condition, 50ms);
+        }
+        return condition();
+    }
+
+    TestClock m_clock;
+};
+
+TEST_F(CoreHostOnTestClockTest, AnIdleConnectedMinuteAddsAFewLinesAndStartsNoProcess) {
     ASSERT_TRUE(m_vmess.start());
-    m_socks = m_ports.take().value();
-    m_http = m_ports.take().value();
-    m_ports.release(m_socks);
-    m_ports.release(m_http);
+    chooseInboundPorts();
     // The level a connection runs at, at which the core logs every connection it accepts.
     Json configuration = clientConfiguration(m_vmess.port(), m_socks, m_http);
     configuration["log"]["loglevel"] = "info";
     ASSERT_EQ(call("startVpn", startArguments(configuration)),
               QVariant(QStringLiteral("starting")));
-    ASSERT_TRUE(waitUntilConnected());
-    ASSERT_TRUE(runUntil([&] { return m_statistics.size() >= 2; }, 5s));
+    // Connecting waits on the clock too: for the inbound, then for the check site's answer.
+    ASSERT_TRUE(advanceUntil([&] { return connected() == "connected"; }));
+    ASSERT_TRUE(advanceUntil([&] { return m_statistics.size() >= 2; }, 10, 1s));
 
     const auto children = childProcesses();
     const auto linesBefore = coreLog().count(QLatin1Char('\n'));
     const auto statisticsBefore = m_statistics.size();
-    // Often enough to see a short-lived helper process of a statistics query.
-    for (int tick = 0; tick < 1200; ++tick) {
-        runFor(50ms);
-        ASSERT_EQ(childProcesses(), children) << "after " << tick * 50 << " ms";
+    for (int second = 0; second < 60; ++second) {
+        const auto reported = m_statistics.size();
+        m_clock.advance(1s);
+        // Watched until the second's statistics arrive, often enough to see a short-lived
+        // helper process of their query.
+        bool sameProcesses = true;
+        runUntil(
+            [&] {
+                sameProcesses = sameProcesses && childProcesses() == children;
+                return m_statistics.size() > reported;
+            },
+            2s);
+        ASSERT_TRUE(sameProcesses) << "in second " << second;
     }
     EXPECT_GE(m_statistics.size() - statisticsBefore, 50u);
     EXPECT_LE(coreLog().count(QLatin1Char('\n')) - linesBefore, 5) << coreLog().toStdString();
