@@ -48,7 +48,6 @@ int main(int argc, char** argv) {
     const auto preferences =
         SharedPreferences::open(SharedPreferences::filePathIn(QString::fromStdString(folder)));
     preferences->setString(PreferenceKeys::currentVpnId, id);
-    preferences->setString(PreferenceKeys::connectionMode, "proxy");
     preferences->setBool(PreferenceKeys::firstTutorialShown, true);
     preferences->setBool(PreferenceKeys::secondTutorialShown, true);
     std::printf("server %s on port %s in %s\n", id.c_str(), port.c_str(), folder.c_str());
