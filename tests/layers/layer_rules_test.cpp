@@ -1,114 +1,91 @@
-// The include rules of the layers (docs/ARCHITECTURE.md, "Layers"), checked over every source.
+// The include rules of the layers (cmake/layers.json, the table CMake sorts the sources by),
+// checked over every source.
 
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
 #include <QLibraryInfo>
-#include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 namespace fs = std::filesystem;
 
-enum class Layer { base, model, l10n, core, platform, gui, app };
+struct LayerRule {
+    std::string name;
+    std::string target;
+    std::vector<std::regex> paths;
+    std::set<std::string> mayInclude;
+    std::set<std::string> qtModules;
+    std::set<std::string> libraries;
+};
 
-const char* layerName(Layer layer) {
-    switch (layer) {
-        case Layer::base:
-            return "base";
-        case Layer::model:
-            return "core/model";
-        case Layer::l10n:
-            return "l10n";
-        case Layer::core:
-            return "core";
-        case Layer::platform:
-            return "platform";
-        case Layer::gui:
-            return "gui";
-        case Layer::app:
-            return "start-up";
-    }
-    return "?";
+struct LayerTable {
+    std::vector<LayerRule> layers;
+    // Library name → the header prefixes that name it.
+    std::map<std::string, std::vector<std::string>> libraries;
+};
+
+std::set<std::string> stringSet(const nlohmann::json& array) {
+    return array.get<std::set<std::string>>();
+}
+
+const LayerTable& table() {
+    static const LayerTable loaded = [] {
+        std::ifstream in(SKARNELIO_LAYERS_FILE);
+        const auto json = nlohmann::json::parse(in);
+        LayerTable result;
+        for (const auto& layer : json.at("layers")) {
+            LayerRule rule{layer.at("name"),
+                           layer.at("target"),
+                           {},
+                           stringSet(layer.at("mayInclude")),
+                           stringSet(layer.at("qtModules")),
+                           stringSet(layer.at("libraries"))};
+            for (const auto& pattern : layer.at("paths")) {
+                rule.paths.emplace_back(pattern.get<std::string>());
+            }
+            result.layers.push_back(std::move(rule));
+        }
+        result.libraries =
+            json.at("libraries").get<std::map<std::string, std::vector<std::string>>>();
+        return result;
+    }();
+    return loaded;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// The layer of a path below src/, as cmake/SourceGroups.cmake and src/CMakeLists.txt sort files.
-Layer layerOf(const std::string& path) {
-    if (path.find('/') == std::string::npos) {
-        return Layer::app;
+// The layer of a path below src/: the first whose patterns match, as CMake sorts the files.
+const LayerRule* layerOf(const std::string& path) {
+    for (const LayerRule& layer : table().layers) {
+        for (const std::regex& pattern : layer.paths) {
+            if (std::regex_search(path, pattern)) {
+                return &layer;
+            }
+        }
     }
-    if (startsWith(path, "feature/app/") || startsWith(path, "ui/") || startsWith(path, "view/") ||
-        path.find("/ui/") != std::string::npos || path.find("/view/") != std::string::npos) {
-        return Layer::gui;
-    }
-    if (startsWith(path, "base/")) {
-        return Layer::base;
-    }
-    if (startsWith(path, "platform/")) {
-        return Layer::platform;
-    }
-    if (startsWith(path, "core/model/")) {
-        return Layer::model;
-    }
-    if (startsWith(path, "l10n/")) {
-        return Layer::l10n;
-    }
-    return Layer::core;
+    return nullptr;
 }
 
-// Whether code of one layer may include a file of another: each layer takes only what lies below
-// it; the records of core/model take only base, the headless l10n and themselves.
-bool mayInclude(Layer from, Layer to) {
-    switch (from) {
-        case Layer::base:
-            return to == Layer::base;
-        case Layer::model:
-            return to == Layer::base || to == Layer::model || to == Layer::l10n;
-        case Layer::l10n:
-        case Layer::core:
-            return to == Layer::base || to == Layer::model || to == Layer::l10n ||
-                   to == Layer::core;
-        case Layer::platform:
-            return to != Layer::gui && to != Layer::app;
-        case Layer::gui:
-            return to != Layer::app;
-        case Layer::app:
-            return true;
-    }
-    return false;
-}
-
-// The Qt modules a layer may include headers of.
-bool mayUseQtModule(Layer layer, std::string_view module) {
-    static const std::set<std::string_view> core = {"QtCore", "QtNetwork", "QtWebSockets",
-                                                    "QtConcurrent"};
-    switch (layer) {
-        case Layer::base:
-            return module == "QtCore";
-        case Layer::model:
-        case Layer::l10n:
-        case Layer::core:
-            return core.contains(module);
-        case Layer::platform:
-            return core.contains(module) || module == "QtGui";
-        case Layer::gui:
-        case Layer::app:
-            return true;
-    }
-    return false;
+bool mayInclude(const std::string& from, const std::string& to) {
+    const LayerRule* layer = layerOf(from);
+    const LayerRule* target = layerOf(to);
+    return layer && target && layer->mayInclude.contains(target->name);
 }
 
 struct Include {
@@ -142,55 +119,100 @@ std::vector<Include> includesOf(const fs::path& file) {
     return includes;
 }
 
-// The Qt module of an angle-bracket include (<QWidget>, <QtWidgets/QWidget>), or nothing.
+// The Qt module of an angle-bracket include (<QWidget>, <qwidget.h>, <QtWidgets/QWidget>,
+// <QtWidgets>), or nothing.
 std::optional<std::string> qtModuleOf(const std::string& header) {
-    static const QString headers = QLibraryInfo::path(QLibraryInfo::HeadersPath);
-    static const char* modules[] = {"QtCore",       "QtGui",        "QtWidgets",    "QtNetwork",
-                                    "QtSvg",        "QtWebSockets", "QtConcurrent", "QtTest",
-                                    "QtSvgWidgets", "QtOpenGL",     "QtMultimedia"};
+    static const fs::path headers = QLibraryInfo::path(QLibraryInfo::HeadersPath).toStdString();
     const auto slash = header.find('/');
     if (slash != std::string::npos) {
         const std::string module = header.substr(0, slash);
         return startsWith(module, "Qt") ? std::optional(module) : std::nullopt;
     }
-    if (!startsWith(header, "Q")) {
+    if (startsWith(header, "Qt") && fs::is_directory(headers / header)) {
+        return header;
+    }
+    if (!startsWith(header, "Q") && !startsWith(header, "q")) {
         return std::nullopt;
     }
-    for (const char* module : modules) {
-        if (QFileInfo::exists(headers + QStringLiteral("/") + QString::fromLatin1(module) +
-                              QStringLiteral("/") + QString::fromStdString(header))) {
-            return std::string(module);
+    for (const auto& module : fs::directory_iterator(headers)) {
+        const std::string name = module.path().filename().string();
+        if (startsWith(name, "Qt") && fs::exists(module.path() / header)) {
+            return name;
         }
     }
     return std::nullopt;
+}
+
+// The library of a header, by the longest prefix that names one; nothing for a header of the C++
+// standard library.
+std::optional<std::string> libraryOf(const std::string& header) {
+    std::string library;
+    std::size_t longest = 0;
+    for (const auto& [name, prefixes] : table().libraries) {
+        for (const std::string& prefix : prefixes) {
+            if (prefix.size() > longest && startsWith(header, prefix)) {
+                library = name;
+                longest = prefix.size();
+            }
+        }
+    }
+    if (longest > 0) {
+        return library;
+    }
+    const bool standard = header.find_first_of("./") == std::string::npos &&
+                          !startsWith(header, "Q") && !startsWith(header, "q");
+    return standard ? std::nullopt : std::optional<std::string>("an unlisted library");
+}
+
+bool isSource(const fs::path& file) {
+    static const std::set<std::string> extensions = {".h", ".hpp", ".hh", ".cpp", ".cc", ".cxx"};
+    return extensions.contains(file.extension().string());
 }
 
 // Every include of the sources that crosses a rule, as "file: include (from → to)".
 std::vector<std::string> crossings(const fs::path& sourceRoot) {
     std::vector<std::string> found;
     for (const auto& entry : fs::recursive_directory_iterator(sourceRoot)) {
-        const auto extension = entry.path().extension();
-        if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp")) {
+        if (!entry.is_regular_file() || !isSource(entry.path())) {
             continue;
         }
         const std::string path = fs::relative(entry.path(), sourceRoot).generic_string();
-        const Layer from = layerOf(path);
+        const LayerRule* from = layerOf(path);
+        if (!from) {
+            found.push_back(path + ": lies in no layer");
+            continue;
+        }
+        const auto cross = [&](const std::string& include, const std::string& to) {
+            found.push_back(path + ": " + include + " (" + from->name + " → " + to + ")");
+        };
         for (const Include& include : includesOf(entry.path())) {
             if (include.quoted) {
-                // Files next to the includer (moc output) and generated headers outside src/
-                // are not sorted into layers.
-                if (!fs::exists(sourceRoot / include.target)) {
+                const fs::path written(include.target);
+                if (std::find(written.begin(), written.end(), "..") != written.end()) {
+                    found.push_back(path + ": " + include.target + " (a path with ../)");
                     continue;
                 }
-                const Layer to = layerOf(include.target);
-                if (!mayInclude(from, to)) {
-                    found.push_back(path + ": " + include.target + " (" + layerName(from) + " → " +
-                                    layerName(to) + ")");
+                // The compiler looks beside the includer first, then below src/. What is found
+                // in neither is generated outside src/ (build settings, moc output, messages).
+                std::string resolved;
+                if (const auto beside = entry.path().parent_path() / written; fs::exists(beside)) {
+                    resolved = fs::relative(beside, sourceRoot).generic_string();
+                } else if (fs::exists(sourceRoot / written)) {
+                    resolved = include.target;
+                } else {
+                    continue;
+                }
+                const LayerRule* to = layerOf(resolved);
+                if (!to || !from->mayInclude.contains(to->name)) {
+                    cross(include.target, to ? to->name : "no layer");
                 }
             } else if (const auto module = qtModuleOf(include.target)) {
-                if (!mayUseQtModule(from, *module)) {
-                    found.push_back(path + ": <" + include.target + "> (" + layerName(from) +
-                                    " → " + *module + ")");
+                if (!from->qtModules.contains(*module)) {
+                    cross("<" + include.target + ">", *module);
+                }
+            } else if (const auto library = libraryOf(include.target)) {
+                if (!from->libraries.contains(*library)) {
+                    cross("<" + include.target + ">", *library);
                 }
             }
         }
@@ -199,27 +221,55 @@ std::vector<std::string> crossings(const fs::path& sourceRoot) {
     return found;
 }
 
+std::string lines(const std::vector<std::string>& list) {
+    std::string text;
+    for (const std::string& line : list) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+TEST(LayerRules, TheTableNamesOnlyItsOwnLayersAndLibraries) {
+    std::set<std::string> names;
+    for (const LayerRule& layer : table().layers) {
+        EXPECT_TRUE(names.insert(layer.name).second) << "two layers named " << layer.name;
+        EXPECT_FALSE(layer.paths.empty()) << layer.name;
+    }
+    for (const LayerRule& layer : table().layers) {
+        for (const std::string& other : layer.mayInclude) {
+            EXPECT_TRUE(names.contains(other)) << layer.name << " may include " << other;
+        }
+        for (const std::string& library : layer.libraries) {
+            EXPECT_TRUE(table().libraries.contains(library)) << layer.name << " uses " << library;
+        }
+    }
+}
+
 TEST(LayerRules, EachPathFallsIntoItsLayer) {
     struct Case {
         const char* path;
-        Layer layer;
+        const char* layer;
+        const char* target;
     } cases[] = {
-        {"base/async/clock.h", Layer::base},
-        {"core/model/vpn.h", Layer::model},
-        {"core/model/v2ray/dns.h", Layer::model},
-        {"core/utils/validator.h", Layer::core},
-        {"feature/settings/settings_notifier.h", Layer::core},
-        {"shared_channel/vpn_channel.h", Layer::core},
-        {"l10n/app_localizations.h", Layer::l10n},
-        {"l10n/view/interface_language.h", Layer::gui},
-        {"core/view/router/router.h", Layer::gui},
-        {"feature/settings/ui/settings_screen.h", Layer::gui},
-        {"feature/app/app.h", Layer::gui},
-        {"platform/core_host/core_host.h", Layer::platform},
-        {"startup.h", Layer::app},
+        {"base/async/clock.h", "base", "skarnelio_base"},
+        {"core/model/vpn.h", "model", "skarnelio_core"},
+        {"core/model/v2ray/dns.h", "model", "skarnelio_core"},
+        {"core/utils/validator.h", "core", "skarnelio_core"},
+        {"feature/settings/settings_notifier.h", "feature", "skarnelio_core"},
+        {"shared_channel/vpn_channel.h", "core", "skarnelio_core"},
+        {"l10n/app_localizations.h", "l10n", "skarnelio_core"},
+        {"l10n/view/interface_language.h", "gui", "skarnelio_gui"},
+        {"core/view/router/router.h", "gui", "skarnelio_gui"},
+        {"feature/settings/ui/settings_screen.h", "gui", "skarnelio_gui"},
+        {"feature/app/app.h", "gui", "skarnelio_gui"},
+        {"platform/core_host/core_host.h", "platform", "skarnelio_platform"},
+        {"startup.h", "app", "skarnelio_app"},
+        {"viewer/x.h", "none", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(layerOf(c.path), c.layer) << c.path;
+        const LayerRule* layer = layerOf(c.path);
+        EXPECT_EQ(layer ? layer->name : "none", c.layer) << c.path;
+        EXPECT_EQ(layer ? layer->target : "", c.target) << c.path;
     }
 }
 
@@ -236,6 +286,7 @@ TEST(LayerRules, AnIncludeUpwardsCrossesARule) {
         {"base/provider/provider.h", "core/model/vpn.h", false},
         {"core/repository/database.h", "platform/fake/fake_vpn_channel.h", false},
         {"feature/settings/settings_notifier.h", "feature/settings/ui/settings_screen.h", false},
+        {"feature/settings/settings_notifier.h", "core/utils/validator.h", true},
         {"platform/linux/linux_dns_resolver.h", "core/utils/dns_resolver.h", true},
         {"platform/linux/linux_dns_resolver.h", "core/view/router/router.h", false},
         {"feature/app/app.h", "platform/platform_factory.h", true},
@@ -243,25 +294,80 @@ TEST(LayerRules, AnIncludeUpwardsCrossesARule) {
         {"startup.cpp", "feature/app/app.h", true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(mayInclude(layerOf(c.from), layerOf(c.to)), c.allowed) << c.from << " → " << c.to;
+        EXPECT_EQ(mayInclude(c.from, c.to), c.allowed) << c.from << " → " << c.to;
     }
-    EXPECT_FALSE(mayUseQtModule(layerOf("core/app/config.cpp"), "QtWidgets"));
-    EXPECT_FALSE(mayUseQtModule(layerOf("core/app/config.cpp"), "QtGui"));
-    EXPECT_TRUE(mayUseQtModule(layerOf("platform/linux/x.cpp"), "QtGui"));
-    EXPECT_FALSE(mayUseQtModule(layerOf("platform/linux/x.cpp"), "QtWidgets"));
-    EXPECT_FALSE(mayUseQtModule(layerOf("base/async/clock.h"), "QtNetwork"));
     EXPECT_EQ(qtModuleOf("QWidget"), "QtWidgets");
+    EXPECT_EQ(qtModuleOf("qwidget.h"), "QtWidgets");
+    EXPECT_EQ(qtModuleOf("QtWebSockets"), "QtWebSockets");
     EXPECT_EQ(qtModuleOf("QDesktopServices"), "QtGui");
     EXPECT_EQ(qtModuleOf("qcoro/qcorotask.h"), std::nullopt);
+    EXPECT_EQ(libraryOf("qcoro/qcorotask.h"), "QCoro Core");
+    EXPECT_EQ(libraryOf("qcoro/qcoronetworkreply.h"), "QCoro Network");
+    EXPECT_EQ(libraryOf("vector"), std::nullopt);
+    EXPECT_EQ(libraryOf("curl/curl.h"), "an unlisted library");
+}
+
+// A small source tree per case, with the crossings each must give: the includes that once went
+// through unseen.
+TEST(LayerRules, EachKindOfCrossingIsFound) {
+    struct File {
+        const char* path;
+        const char* text;
+    };
+    struct Case {
+        const char* what;
+        std::vector<File> files;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a path that climbs out of its folder",
+         {{"core/utils/a.cpp", "#include \"../view/router/router.h\"\n"},
+          {"core/view/router/router.h", ""}},
+         {"core/utils/a.cpp: ../view/router/router.h (a path with ../)"}},
+        {"an include found beside the includer",
+         {{"core/deeplink/b.cpp", "#include \"ui/page.h\"\n"}, {"core/deeplink/ui/page.h", ""}},
+         {"core/deeplink/b.cpp: ui/page.h (core → gui)"}},
+        {"a header of a Qt module above the layer",
+         {{"base/async/socket.h", "#include <QWebSocket>\n#include <qwebsocket.h>\n"}},
+         {"base/async/socket.h: <QWebSocket> (base → QtWebSockets)",
+          "base/async/socket.h: <qwebsocket.h> (base → QtWebSockets)"}},
+        {"a library the layer does not use",
+         {{"base/text/store.cpp", "#include <sqlite3.h>\n"},
+          {"core/utils/scan.cpp", "#include <zbar.h>\n"}},
+         {"base/text/store.cpp: <sqlite3.h> (base → SQLCipher)",
+          "core/utils/scan.cpp: <zbar.h> (core → zbar)"}},
+        {"a library no layer lists",
+         {{"core/network/fetch.cpp", "#include <curl/curl.h>\n#include <vector>\n"}},
+         {"core/network/fetch.cpp: <curl/curl.h> (core → an unlisted library)"}},
+        {"a .hpp file",
+         {{"core/utils/helper.hpp", "#include \"feature/settings/ui/settings_screen.h\"\n"},
+          {"feature/settings/ui/settings_screen.h", ""}},
+         {"core/utils/helper.hpp: feature/settings/ui/settings_screen.h (core → gui)"}},
+        {"a folder in no layer",
+         {{"viewer/x.cpp", "#include <vector>\n"}},
+         {"viewer/x.cpp: lies in no layer"}},
+        {"includes within the rules",
+         {{"core/utils/c.cpp",
+           "#include \"core/utils/c.h\"\n#include \"c.h\"\n#include \"c.moc\"\n"
+           "#include <QNetworkReply>\n#include <openssl/evp.h>\n"},
+          {"core/utils/c.h", "#include \"base/async/clock.h\"\n"},
+          {"base/async/clock.h", "#include <qcoro/qcorotask.h>\n"}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const fs::path root = dir.path().toStdString();
+        for (const File& file : c.files) {
+            fs::create_directories((root / file.path).parent_path());
+            std::ofstream(root / file.path) << file.text;
+        }
+        EXPECT_EQ(lines(crossings(root)), lines(c.expected)) << c.what;
+    }
 }
 
 TEST(LayerRules, NoSourceCrossesALayerRule) {
     const std::vector<std::string> found = crossings(SKARNELIO_SOURCE_DIR);
-    std::string list;
-    for (const std::string& crossing : found) {
-        list += crossing + "\n";
-    }
-    EXPECT_TRUE(found.empty()) << list;
+    EXPECT_TRUE(found.empty()) << lines(found);
 }
 
 }  // namespace
