@@ -103,7 +103,15 @@ else()
     set(SKARNELIO_SETTINGS_GENERATED false)
 endif()
 
+# Each header in a folder of its own, reached only by the targets that link its interface target:
+# the build settings hold the keys, which no more code than the start-up's should see.
 configure_file("${PROJECT_SOURCE_DIR}/cmake/build_settings.h.in"
-               "${PROJECT_BINARY_DIR}/generated/build_settings.h" @ONLY)
+               "${PROJECT_BINARY_DIR}/generated/build_settings/build_settings.h" @ONLY)
+add_library(skarnelio_build_settings INTERFACE)
+target_include_directories(skarnelio_build_settings INTERFACE
+    "${PROJECT_BINARY_DIR}/generated/build_settings")
 configure_file("${PROJECT_SOURCE_DIR}/cmake/app_version.h.in"
-               "${PROJECT_BINARY_DIR}/generated/app_version.h" @ONLY)
+               "${PROJECT_BINARY_DIR}/generated/app_version/app_version.h" @ONLY)
+add_library(skarnelio_app_version INTERFACE)
+target_include_directories(skarnelio_app_version INTERFACE
+    "${PROJECT_BINARY_DIR}/generated/app_version")

@@ -7,7 +7,7 @@
 find_package(Protobuf REQUIRED)
 
 set(_geo_proto "${PROJECT_SOURCE_DIR}/src/core/model/geo_data.proto")
-set(_geo_proto_out "${PROJECT_BINARY_DIR}/generated")
+set(_geo_proto_out "${PROJECT_BINARY_DIR}/generated/proto")
 add_library(skarnelio_geo_proto STATIC)
 protobuf_generate(TARGET skarnelio_geo_proto LANGUAGE cpp PROTOS "${_geo_proto}"
     IMPORT_DIRS "${PROJECT_SOURCE_DIR}/src" PROTOC_OUT_DIR "${_geo_proto_out}")
@@ -15,6 +15,6 @@ set_target_properties(skarnelio_geo_proto PROPERTIES POSITION_INDEPENDENT_CODE O
 # Generated code: our warning settings do not apply, and its headers are included as system ones.
 target_include_directories(skarnelio_geo_proto SYSTEM PUBLIC "${_geo_proto_out}")
 target_link_libraries(skarnelio_geo_proto PUBLIC protobuf::libprotobuf)
-target_link_libraries(skarnelio_core PUBLIC skarnelio_geo_proto)
+target_link_libraries(skarnelio_core PRIVATE skarnelio_geo_proto)
 
 add_subdirectory("${PROJECT_SOURCE_DIR}/tools/geodata" "${PROJECT_BINARY_DIR}/tools/geodata")

@@ -26,7 +26,10 @@ set_target_properties(skarnelio_l10n_tool PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tools")
 
 set(SKARNELIO_L10N_CATALOG_DIR "${PROJECT_SOURCE_DIR}/src/l10n/catalog")
-set(SKARNELIO_L10N_GENERATED_DIR "${PROJECT_BINARY_DIR}/generated/l10n")
+# Below a folder of its own, which the core hands on as an include path, so that no other generated
+# file (the build settings) comes with it.
+set(SKARNELIO_L10N_INCLUDE_DIR "${PROJECT_BINARY_DIR}/generated/texts")
+set(SKARNELIO_L10N_GENERATED_DIR "${SKARNELIO_L10N_INCLUDE_DIR}/l10n")
 file(GLOB l10n_catalogs CONFIGURE_DEPENDS "${SKARNELIO_L10N_CATALOG_DIR}/*.json")
 
 set(l10n_tables "${SKARNELIO_L10N_GENERATED_DIR}/app_localizations_tables.cpp")
@@ -35,8 +38,7 @@ foreach(catalog IN LISTS l10n_catalogs)
     list(APPEND l10n_tables "${SKARNELIO_L10N_GENERATED_DIR}/app_localizations_${code}.cpp")
 endforeach()
 set(l10n_members "${SKARNELIO_L10N_GENERATED_DIR}/app_localizations_members.cpp")
-# Reached as "l10n/app_localizations_interface.h" through the generated folder that skarnelio_base
-# puts on every layer's include path.
+# Reached as "l10n/app_localizations_interface.h".
 set(l10n_interface "${SKARNELIO_L10N_GENERATED_DIR}/app_localizations_interface.h")
 
 file(MAKE_DIRECTORY "${SKARNELIO_L10N_GENERATED_DIR}")
@@ -50,6 +52,7 @@ add_custom_target(skarnelio_l10n_tables DEPENDS ${l10n_interface} ${l10n_tables}
 
 # Every target that links skarnelio_core waits for it, and so for the generated header.
 target_sources(skarnelio_core PRIVATE ${l10n_interface} ${l10n_tables})
+target_include_directories(skarnelio_core PUBLIC "${SKARNELIO_L10N_INCLUDE_DIR}")
 
 # The tests list every member of AppLocalizations through this generated file.
 set_property(GLOBAL PROPERTY SKARNELIO_L10N_MEMBERS_SOURCE "${l10n_members}")
