@@ -287,6 +287,8 @@ TEST(LayerRules, AnIncludeUpwardsCrossesARule) {
         {"core/repository/database.h", "platform/fake/fake_vpn_channel.h", false},
         {"feature/settings/settings_notifier.h", "feature/settings/ui/settings_screen.h", false},
         {"feature/settings/settings_notifier.h", "core/utils/validator.h", true},
+        {"core/utils/validator.h", "feature/settings/settings_notifier.h", false},
+        {"platform/linux/lsof_port_owner_finder.h", "feature/developer/x.h", false},
         {"platform/linux/linux_dns_resolver.h", "core/utils/dns_resolver.h", true},
         {"platform/linux/linux_dns_resolver.h", "core/view/router/router.h", false},
         {"feature/app/app.h", "platform/platform_factory.h", true},

@@ -3,7 +3,7 @@
 #include <string_view>
 
 // The keys of the preference store as stored, but the settings' own, which the settings table holds
-// (feature/settings/settings_state_fields.h). SharedPreferencesRepository reads and writes them;
+// (core/settings/settings_state_fields.h). SharedPreferencesRepository reads and writes them;
 // the few components that use the store directly take their key from here.
 namespace PreferenceKeys {
 

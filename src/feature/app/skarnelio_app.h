@@ -9,7 +9,7 @@
 
 #include "base/async/clock.h"
 #include "base/provider/provider_container.h"
-#include "core/app/locale_notifier.h"
+#include "feature/settings/locale_notifier.h"
 
 class AppLinks;
 class Router;

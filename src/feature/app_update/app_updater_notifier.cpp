@@ -7,11 +7,11 @@
 #include "base/logging/logger.h"
 #include "base/provider/provider_container.h"
 #include "base/provider/read_if_provided.h"
-#include "core/app/locale_notifier.h"
 #include "core/repository/http_repository.h"
 #include "core/repository/http_repository_providers.h"
 #include "core/repository/shared_preferences_providers.h"
 #include "core/services/crash_reporter.h"
+#include "feature/settings/locale_notifier.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "core/navigation/global_key.h"
 #include "core/navigation/messenger.h"
-#include "feature/connection/custom_proxy_manager.h"
+#include "core/system/custom_proxy_manager.h"
 
 class AppLocalizations;
 

@@ -9,7 +9,7 @@
 
 #include "core/model/geo_country_rules.h"
 #include "core/repository/dao/vpn_with_status.h"
-#include "feature/settings/settings_state.h"
+#include "core/settings/settings_state.h"
 #include "shared_channel/alternative_servers.h"
 
 // The servers of the user's list that a lost connection may switch to: the reachable ones with

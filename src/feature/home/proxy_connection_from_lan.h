@@ -8,9 +8,9 @@
 #include "base/provider/provider.h"
 #include "base/provider/provider_container.h"
 #include "base/state/async_value_notifier.h"
+#include "core/settings/settings_state.h"
 #include "core/utils/connectivity.h"
 #include "core/utils/lan_address.h"
-#include "feature/settings/settings_state.h"
 
 // The drawer's line of the two local proxies as other machines of the network reach them:
 // "SOCKS: <address>:<port>\nHTTP Proxy: <address>:<port>", with the machine's primary LAN

@@ -7,8 +7,8 @@
 #include <QtGlobal>
 
 #include "base/async/async_mutex.h"
+#include "core/settings/settings_state.h"
 #include "feature/settings/bypass_address_resolver.h"
-#include "feature/settings/settings_state.h"
 
 class Database;
 class SharedPreferencesRepository;

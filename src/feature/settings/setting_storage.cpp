@@ -7,10 +7,10 @@
 #include "base/errors/errors.h"
 #include "base/text/separated_list.h"
 #include "core/repository/shared_preferences_repository.h"
+#include "core/settings/settings_state.h"
 #include "core/utils/core_config/dns_server_address.h"
 #include "core/utils/utils.h"
 #include "feature/settings/settings_numbers.h"
-#include "feature/settings/settings_state.h"
 
 namespace SettingStorage {
 

@@ -14,8 +14,8 @@
 #include "core/model/rule_type.h"
 #include "core/repository/database_provider.h"
 #include "core/repository/shared_preferences_providers.h"
+#include "core/settings/settings_state.h"
 #include "core/utils/dns_resolver_provider.h"
-#include "feature/settings/settings_state.h"
 
 class BypassAddressUpdater;
 

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "core/settings/settings_state.h"
 #include "feature/settings/setting_storage.h"
-#include "feature/settings/settings_state.h"
 
 class SharedPreferencesRepository;
 

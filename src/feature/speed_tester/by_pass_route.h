@@ -9,8 +9,8 @@
 #include <QtGlobal>
 
 #include "core/model/geo_country_rules.h"
+#include "core/settings/settings_state.h"
 #include "core/utils/share_link/vpn_config.h"
-#include "feature/settings/settings_state.h"
 #include "feature/speed_tester/speed_tester_dependencies.h"
 
 // While a connection is up, the servers under test are reached around the tunnel: the connected

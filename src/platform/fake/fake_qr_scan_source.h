@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/add_server/qr_scan_source.h"
+#include "core/system/qr_scan_source.h"
 
 // Reports the codes a test hands it, while started.
 class FakeQrScanSource final : public QrScanSource {

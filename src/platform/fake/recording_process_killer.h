@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "feature/developer/process_killer.h"
+#include "core/system/process_killer.h"
 
 // Records the ids it was asked to end and ends nothing.
 class RecordingProcessKiller final : public ProcessKiller {

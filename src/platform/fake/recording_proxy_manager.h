@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/errors/errors.h"
-#include "feature/connection/custom_proxy_manager.h"
+#include "core/system/custom_proxy_manager.h"
 
 // A system proxy for tests: it records every request and holds the port the desktop would use.
 class RecordingProxyManager final : public CustomProxyManager {

@@ -9,7 +9,7 @@
 
 #include "base/async/async_mutex.h"
 #include "core/repository/shared_preferences_repository.h"
-#include "feature/connection/custom_proxy_manager.h"
+#include "core/system/custom_proxy_manager.h"
 #include "platform/linux/gnome_proxy_settings.h"
 
 // The system proxy of GNOME and the desktops that share its settings (org.gnome.system.proxy),

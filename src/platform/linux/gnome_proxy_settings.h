@@ -9,7 +9,7 @@
 
 #include <QString>
 
-#include "feature/connection/custom_proxy_manager.h"
+#include "core/system/custom_proxy_manager.h"
 
 // The desktop's proxy settings (org.gnome.system.proxy and its http, https, ftp and socks
 // schemas) as gsettings shows them: every value as its GVariant text, which gsettings reads back

@@ -6,7 +6,7 @@
 #include <QProcess>
 
 #include "base/errors/errors.h"
-#include "feature/developer/listening_pid.h"
+#include "platform/linux/listening_pid.h"
 
 QCoro::Task<std::optional<qint64>> LsofPortOwnerFinder::findListener(quint16 port) {
     QProcess process;

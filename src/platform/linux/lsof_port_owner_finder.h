@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "feature/developer/port_owner_finder.h"
+#include "core/system/port_owner_finder.h"
 
 // Asks "lsof -n -P -iTCP:PORT -sTCP:LISTEN" (an argument list, no shell) and reads its
 // listening line (parseListeningPid). A missing lsof

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "feature/developer/process_killer.h"
+#include "core/system/process_killer.h"
 
 // Ends a process with SIGTERM, so that it may still clean up.
 class SignalProcessKiller final : public ProcessKiller {

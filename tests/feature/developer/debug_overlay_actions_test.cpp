@@ -9,8 +9,8 @@
 #include "base/json/strict_json.h"
 #include "core/model/date_time.h"
 #include "core/repository/preference_keys.h"
+#include "core/system/port_owner_finder.h"
 #include "feature/developer/developer_test_bed.h"
-#include "feature/developer/port_owner_finder.h"
 #include "feature/developer/test_tunnel.h"
 #include "support/event_loop.h"
 

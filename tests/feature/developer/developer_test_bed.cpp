@@ -11,7 +11,7 @@
 #include "core/repository/dao/vpn_status_dao.h"
 #include "core/repository/database_provider.h"
 #include "core/repository/shared_preferences_providers.h"
-#include "feature/developer/process_killer.h"
+#include "core/system/process_killer.h"
 #include "platform/fake/fake_data_protection.h"
 #include "shared_channel/native_core_providers.h"
 

@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 
 #include "base/errors/errors.h"
-#include "feature/developer/listening_pid.h"
 #include "platform/fake/recording_process_killer.h"
+#include "platform/linux/listening_pid.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "feature/settings/settings_notifier.h"
 
-#include "core/app/locale_notifier.h"
+#include "feature/settings/locale_notifier.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

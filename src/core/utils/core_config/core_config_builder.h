@@ -17,8 +17,8 @@
 #include "core/model/specification_map.h"
 #include "core/model/v2ray/v2ray_config.h"
 #include "core/model/vpn_protocol.h"
+#include "core/settings/settings_state.h"
 #include "core/utils/core_config/set_once.h"
-#include "feature/settings/settings_state.h"
 
 class CoreConfigBuilder final {
 public:

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QMediaCaptureSession>
 
-#include "feature/add_server/qr_scan_source.h"
+#include "core/system/qr_scan_source.h"
 
 class QCamera;
 class QVideoFrame;

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QString>
 
-#include "feature/add_server/qr_scan_source.h"
+#include "core/system/qr_scan_source.h"
 
 // The QR source of machines without a camera: a picture file, or a picture on the clipboard, read
 // with libzbar. Each picture handed to it while it runs is one detection.

@@ -7,7 +7,7 @@
 
 #include "core/navigation/global_key.h"
 #include "core/navigation/messenger.h"
-#include "feature/add_server/qr_scan_source.h"
+#include "core/system/qr_scan_source.h"
 
 class AddServerNotifier;
 class ImageQrScanSource;

@@ -8,8 +8,8 @@
 #include <qcoro/qcorotask.h>
 #include <QWidget>
 
+#include "core/settings/settings_state.h"
 #include "core/view/router/route.h"
-#include "feature/settings/settings_state.h"
 
 class Accordion;
 class Clock;

@@ -11,7 +11,7 @@
 #include "core/model/specification_map.h"
 #include "core/model/v2ray/log_level.h"
 #include "core/model/vpn_protocol.h"
-#include "feature/settings/settings_state.h"
+#include "core/settings/settings_state.h"
 
 // What the proxy core the application runs makes of a configuration.
 enum class CoreSupport {

@@ -14,11 +14,11 @@
 
 #include "base/json/strict_json.h"
 #include "core/model/field_change.h"
-#include "feature/settings/connection_mode.h"
-#include "feature/settings/domain_strategy.h"
-#include "feature/settings/predefined_rules.h"
-#include "feature/settings/quic_mux_tunnel.h"
-#include "feature/settings/settings_state_fields.h"
+#include "core/settings/connection_mode.h"
+#include "core/settings/domain_strategy.h"
+#include "core/settings/predefined_rules.h"
+#include "core/settings/quic_mux_tunnel.h"
+#include "core/settings/settings_state_fields.h"
 
 class SettingsState final {
 public:

@@ -1,4 +1,4 @@
-#include "feature/developer/process_killer.h"
+#include "core/system/process_killer.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "feature/settings/settings_state.h"
+#include "core/settings/settings_state.h"
 
 #include <string_view>
 #include <type_traits>

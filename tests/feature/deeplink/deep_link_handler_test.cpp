@@ -1,4 +1,4 @@
-#include "core/deeplink/deep_link_handler.h"
+#include "feature/deeplink/deep_link_handler.h"
 
 #include <any>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "feature/developer/listening_pid.h"
+#include "platform/linux/listening_pid.h"
 
 #include <charconv>
 #include <ranges>
