@@ -34,9 +34,6 @@
 #include "core/utils/lan_address_provider.h"
 #include "core/utils/share_link/own_link_codec_provider.h"
 #include "core/utils/utils.h"
-#include "core/view/links/desktop_url_opener.h"
-#include "core/view/share/desktop_share_service.h"
-#include "core/view/theme/light_theme.h"
 #include "feature/app/desktop_app_manager.h"
 #include "feature/app_update/app_updater_notifier.h"
 #include "feature/connection/connection_providers.h"
@@ -52,6 +49,9 @@
 #include "platform/app_links_provider.h"
 #include "platform/linux/termination_signals.h"
 #include "shared_channel/native_core_providers.h"
+#include "view/links/desktop_url_opener.h"
+#include "view/share/desktop_share_service.h"
+#include "view/theme/light_theme.h"
 
 namespace {
 

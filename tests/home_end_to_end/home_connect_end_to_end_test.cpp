@@ -25,9 +25,6 @@
 #include "core/repository/database_provider.h"
 #include "core/repository/shared_preferences.h"
 #include "core/repository/shared_preferences_providers.h"
-#include "core/view/components/admin_privilege_dialog.h"
-#include "core/view/components/raised_button.h"
-#include "core/view/router/router.h"
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/add_server/ui/add_server_url_form.h"
 #include "feature/add_server/ui/link_field.h"
@@ -60,6 +57,9 @@
 #include "support/proxy_core/loopback.h"
 #include "support/proxy_core/proxy_fetch.h"
 #include "support/proxy_core/v2ray_core.h"
+#include "view/components/admin_privilege_dialog.h"
+#include "view/components/raised_button.h"
+#include "view/router/router.h"
 
 namespace {
 

@@ -28,7 +28,6 @@
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences.h"
 #include "core/repository/shared_preferences_providers.h"
-#include "core/view/theme/app_colors.h"
 #include "feature/app/desktop_app_manager.h"
 #include "feature/app/startup_failure_view.h"
 #include "feature/developer/debug_overlay_repository.h"
@@ -51,6 +50,7 @@
 #include "support/event_loop.h"
 #include "support/log_capture.h"
 #include "support/test_clock.h"
+#include "view/theme/app_colors.h"
 
 namespace {
 

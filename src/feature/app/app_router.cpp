@@ -1,6 +1,5 @@
 #include "feature/app/app_router.h"
 
-#include "core/view/ads/ads_screen.h"
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/app_update/ui/app_update_screen.h"
 #include "feature/developer/ui/developer_routes.h"
@@ -17,6 +16,7 @@
 #include "feature/settings/ui/url_rule_screen.h"
 #include "feature/subscription/ui/subscription_form.h"
 #include "feature/subscription/ui/subscription_screen.h"
+#include "view/ads/ads_screen.h"
 
 namespace AppRouter {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/view/router/route.h"
+#include "view/router/route.h"
 
 class ProviderContainer;
 

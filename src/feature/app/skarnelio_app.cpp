@@ -12,8 +12,6 @@
 #include "core/deeplink/app_links.h"
 #include "core/navigation/navigation_keys.h"
 #include "core/services/url_opener.h"
-#include "core/view/router/router.h"
-#include "core/view/snack_bar/snack_bar_host.h"
 #include "feature/app/app_router.h"
 #include "feature/app_update/app_updater_notifier.h"
 #include "feature/app_update/ui/app_update_host.h"
@@ -22,6 +20,8 @@
 #include "feature/tutorial/ui/tutorial_overlay.h"
 #include "l10n/view/interface_language.h"
 #include "platform/app_links_provider.h"
+#include "view/router/router.h"
+#include "view/snack_bar/snack_bar_host.h"
 
 SkarnelioApp::SkarnelioApp(ProviderContainer& container, Clock& clock, QWidget* parent)
     : QWidget(parent),

@@ -6,10 +6,10 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "core/view/theme/light_theme.h"
 #include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
 #include "l10n/display_format.h"
+#include "view/theme/light_theme.h"
 
 namespace {
 

@@ -15,12 +15,6 @@
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences_providers.h"
 #include "core/services/analytics_repository.h"
-#include "core/view/ads/ads_screen.h"
-#include "core/view/components/delete_confirmation_dialog.h"
-#include "core/view/dialog/modal_barrier.h"
-#include "core/view/router/message_page.h"
-#include "core/view/router/router.h"
-#include "core/view/snack_bar/snack_bar_host.h"
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/add_server/ui/add_server_url_form.h"
 #include "feature/add_server/ui/link_field.h"
@@ -67,6 +61,12 @@
 #include "shared_channel/native_core_providers.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
+#include "view/ads/ads_screen.h"
+#include "view/components/delete_confirmation_dialog.h"
+#include "view/dialog/modal_barrier.h"
+#include "view/router/message_page.h"
+#include "view/router/router.h"
+#include "view/snack_bar/snack_bar_host.h"
 
 namespace {
 

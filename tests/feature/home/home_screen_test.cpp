@@ -14,8 +14,6 @@
 #include <QScreen>
 #include <QTest>
 
-#include "core/view/theme/app_colors.h"
-#include "core/view/view_test_window.h"
 #include "feature/auth/auth_notifier.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/ui/home_drawer.h"
@@ -27,6 +25,8 @@
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
+#include "view/theme/app_colors.h"
+#include "view/view_test_window.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/view/view_test_window.h"
 #include "feature/connection/connector_test_bed.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "platform/fake/fake_vpn_channel.h"
 #include "support/event_loop.h"
+#include "view/view_test_window.h"
 
 namespace {
 

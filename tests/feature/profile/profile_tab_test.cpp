@@ -12,15 +12,15 @@
 
 #include "core/repository/shared_preferences.h"
 #include "core/repository/shared_preferences_repository.h"
-#include "core/view/components/list_info_button.h"
-#include "core/view/components/raised_button.h"
-#include "core/view/view_test_window.h"
 #include "feature/auth/auth_notifier.h"
 #include "feature/profile/ui/profile_text_field.h"
 #include "l10n/view/interface_language.h"
 #include "platform/fake/fake_data_protection.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
+#include "view/components/list_info_button.h"
+#include "view/components/raised_button.h"
+#include "view/view_test_window.h"
 
 namespace {
 

@@ -12,8 +12,6 @@
 #include "core/navigation/navigation_keys.h"
 #include "core/services/advertising_repository.h"
 #include "core/services/crash_reporter.h"
-#include "core/view/ads/ad_banner_widget.h"
-#include "core/view/components/screen_app_bar.h"
 #include "feature/add_server/ui/add_server_url_form.h"
 #include "feature/add_server/ui/link_field.h"
 #include "feature/add_server/ui/qr_reader_screen.h"
@@ -22,6 +20,8 @@
 #include "feature/server_forms/ui/vpn_servers_screen.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/ads/ad_banner_widget.h"
+#include "view/components/screen_app_bar.h"
 
 namespace {
 

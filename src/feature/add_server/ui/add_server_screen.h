@@ -7,10 +7,10 @@
 #include <QWidget>
 
 #include "base/provider/provider_container.h"
-#include "core/view/router/route.h"
 #include "feature/add_server/add_server_notifier.h"
 #include "feature/add_server/server_form_type.h"
 #include "feature/add_server/ui/qr_reader_screen.h"
+#include "view/router/route.h"
 
 class AddServerUrlForm;
 class QStackedWidget;

@@ -13,8 +13,6 @@
 #include "base/text/utf16.h"
 #include "core/app/vpn_connection_status_notifier.h"
 #include "core/services/crash_reporter.h"
-#include "core/view/components/raised_button.h"
-#include "core/view/widgets/progress_indicator.h"
 #include "feature/add_server/add_server_notifier.h"
 #include "feature/add_server/import_failure_message.h"
 #include "feature/add_server/import_text.h"
@@ -23,6 +21,8 @@
 #include "feature/home/home_tab_notifier.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/raised_button.h"
+#include "view/widgets/progress_indicator.h"
 
 AddServerUrlForm::AddServerUrlForm(Context context, QWidget* parent)
     : QWidget(parent),

@@ -6,11 +6,11 @@
 #include <QVideoFrame>
 #include <QVideoSink>
 
-#include "core/view/theme/app_colors.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/text_label.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/theme/app_colors.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/text_label.h"
 
 CameraView::CameraView(CameraQrScanSource& source, QWidget* parent)
     : QWidget(parent),

@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 
 #include "core/utils/share_link/input_limits.h"
-#include "core/view/theme/app_colors.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/add_server/ui/link_editor.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/theme/app_colors.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

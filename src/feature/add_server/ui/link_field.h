@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "core/view/widgets/display_text.h"
+#include "view/widgets/display_text.h"
 
 class LinkEditor;
 class QPlainTextEdit;

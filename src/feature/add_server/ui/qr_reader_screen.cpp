@@ -9,10 +9,6 @@
 
 #include "base/text/utf16.h"
 #include "core/model/vpn_protocol.h"
-#include "core/view/components/container_box.h"
-#include "core/view/theme/app_colors.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/add_server/add_server_notifier.h"
 #include "feature/add_server/server_form_type.h"
 #include "feature/add_server/ui/camera_qr_scan_source.h"
@@ -20,6 +16,10 @@
 #include "feature/add_server/ui/image_qr_scan_source.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/container_box.h"
+#include "view/theme/app_colors.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

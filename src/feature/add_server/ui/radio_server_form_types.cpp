@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "base/state/qt_listen.h"
-#include "core/view/theme/app_colors.h"
 #include "l10n/view/interface_language.h"
+#include "view/theme/app_colors.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <QPushButton>
 
 #include "core/services/url_opener.h"
-#include "core/view/dialog/open_modal.h"
 #include "feature/app_update/app_updater_notifier.h"
 #include "feature/app_update/ui/app_update_widget.h"
+#include "view/dialog/open_modal.h"
 
 AppUpdateDialog::AppUpdateDialog(std::shared_ptr<AppUpdaterNotifier> updater, UrlOpener& opener,
                                  QWidget* parent)

@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/view/dialog/dialog_panel.h"
+#include "view/dialog/dialog_panel.h"
 
 class AppUpdaterNotifier;
 class QPushButton;

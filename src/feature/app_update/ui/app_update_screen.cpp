@@ -6,9 +6,9 @@
 
 #include "base/provider/provider_container.h"
 #include "core/services/url_opener.h"
-#include "core/view/components/screen_app_bar.h"
 #include "feature/app_update/app_updater_notifier.h"
 #include "feature/app_update/ui/app_update_widget.h"
+#include "view/components/screen_app_bar.h"
 
 Route AppUpdateScreen::getRoute(ProviderContainer& container) {
     const QString path = QString::fromLatin1(location);

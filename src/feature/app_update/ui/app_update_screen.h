@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-#include "core/view/router/back_guard.h"
-#include "core/view/router/route.h"
+#include "view/router/back_guard.h"
+#include "view/router/route.h"
 
 class AppUpdaterNotifier;
 class ProviderContainer;

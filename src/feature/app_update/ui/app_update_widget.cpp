@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 
 #include "core/services/external_link.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/text_label.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/text_label.h"
 
 AppUpdateWidget::AppUpdateWidget(AppUpdaterState state, UrlOpener& opener, QWidget* parent)
     : QWidget(parent),

@@ -7,9 +7,9 @@
 
 #include "base/async/guarded_zone.h"
 #include "core/repository/database_provider.h"
-#include "core/view/components/screen_app_bar.h"
 #include "feature/developer/database_browser.h"
 #include "feature/developer/ui/developer_route.h"
+#include "view/components/screen_app_bar.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "core/view/router/route.h"
+#include "view/router/route.h"
 
 class Database;
 class ProviderContainer;

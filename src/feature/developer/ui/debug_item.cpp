@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/text_label.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/text_label.h"
 
 DebugItem::DebugItem(const QString& title, QWidget* parent)
     : QPushButton(parent), m_title(new TextLabel(title, CustomTypography::body100r())) {

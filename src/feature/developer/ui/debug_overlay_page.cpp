@@ -14,7 +14,6 @@
 #include "base/provider/read_if_provided.h"
 #include "base/state/qt_listen.h"
 #include "core/navigation/navigation_keys.h"
-#include "core/view/components/screen_app_bar.h"
 #include "feature/developer/auth_debug_portal_notifier.h"
 #include "feature/developer/ui/database_viewer_page.h"
 #include "feature/developer/ui/debug_item.h"
@@ -27,6 +26,7 @@
 #include "feature/developer/ui/websocket_page.h"
 #include "shared_channel/native_app_core.h"
 #include "shared_channel/native_core_providers.h"
+#include "view/components/screen_app_bar.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <qcoro/qcorotask.h>
 #include <QWidget>
 
-#include "core/view/router/route.h"
 #include "feature/developer/debug_overlay_actions.h"
+#include "view/router/route.h"
 
 class AuthDebugPortalNotifier;
 class DebugItem;

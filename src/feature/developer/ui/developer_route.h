@@ -7,7 +7,7 @@
 
 #include "base/provider/provider_container.h"
 #include "core/navigation/navigation_keys.h"
-#include "core/view/router/route.h"
+#include "view/router/route.h"
 
 // The route of a developer page: the page made by `make`, its back button popping it.
 template <class Page>

@@ -6,10 +6,10 @@
 #include <QStyle>
 
 #include "core/services/share_service.h"
-#include "core/view/components/screen_app_bar.h"
 #include "feature/developer/debug_log_file_repository_notifier.h"
 #include "feature/developer/ui/developer_route.h"
 #include "feature/developer/ui/log_lines_layout.h"
+#include "view/components/screen_app_bar.h"
 
 namespace {
 

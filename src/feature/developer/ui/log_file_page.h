@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "base/state/subscription.h"
-#include "core/view/router/route.h"
+#include "view/router/route.h"
 
 class DebugLogFileRepositoryNotifier;
 class ProviderContainer;

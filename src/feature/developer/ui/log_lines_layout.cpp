@@ -5,8 +5,8 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/theme/app_colors.h"
+#include "view/components/screen_app_bar.h"
+#include "view/theme/app_colors.h"
 
 QListView* layOutLogLines(QWidget* page, ScreenAppBar* bar, QStringListModel* lines,
                           bool singleLineRows) {

@@ -2,10 +2,10 @@
 
 #include <QStringListModel>
 
-#include "core/view/components/screen_app_bar.h"
 #include "feature/developer/debug_overlay_repository.h"
 #include "feature/developer/ui/developer_route.h"
 #include "feature/developer/ui/log_lines_layout.h"
+#include "view/components/screen_app_bar.h"
 
 Route LogPage::getRoute(ProviderContainer& container) {
     return developerRoute<LogPage>(container, location, [](ProviderContainer& c) {

@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "core/view/router/route.h"
+#include "view/router/route.h"
 
 class DebugOverlayRepository;
 class ProviderContainer;

@@ -8,10 +8,10 @@
 #include "core/navigation/navigation_keys.h"
 #include "core/utils/share_link/own_link_codec.h"
 #include "core/utils/share_link/own_link_codec_provider.h"
-#include "core/view/components/screen_app_bar.h"
 #include "feature/developer/ui/developer_failure.h"
 #include "feature/developer/ui/developer_result_row.h"
 #include "feature/developer/ui/developer_route.h"
+#include "view/components/screen_app_bar.h"
 
 Route SKNVpnGeneratorPage::getRoute(ProviderContainer& container) {
     return developerRoute<SKNVpnGeneratorPage>(container, location, [](ProviderContainer& c) {

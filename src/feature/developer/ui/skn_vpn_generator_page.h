@@ -6,7 +6,7 @@
 
 #include "core/navigation/global_key.h"
 #include "core/navigation/messenger.h"
-#include "core/view/router/route.h"
+#include "view/router/route.h"
 
 class DeveloperResultRow;
 class OwnLinkCodec;

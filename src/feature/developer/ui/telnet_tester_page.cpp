@@ -12,13 +12,13 @@
 #include "core/navigation/navigation_keys.h"
 #include "core/repository/dao/vpn_with_status.h"
 #include "core/utils/integer_text.h"
-#include "core/view/components/screen_app_bar.h"
 #include "feature/add_server/add_server_notifier.h"
 #include "feature/developer/ui/developer_failure.h"
 #include "feature/developer/ui/developer_result_row.h"
 #include "feature/developer/ui/developer_route.h"
 #include "feature/speed_tester/speed_tester_notifier.h"
 #include "feature/speed_tester/speed_tester_providers.h"
+#include "view/components/screen_app_bar.h"
 
 namespace {
 

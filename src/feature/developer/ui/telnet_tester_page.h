@@ -10,7 +10,7 @@
 
 #include "core/navigation/global_key.h"
 #include "core/navigation/messenger.h"
-#include "core/view/router/route.h"
+#include "view/router/route.h"
 
 class DeveloperResultRow;
 class ProviderContainer;

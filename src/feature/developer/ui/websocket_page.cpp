@@ -4,10 +4,10 @@
 #include <QVBoxLayout>
 
 #include "base/state/qt_listen.h"
-#include "core/view/components/screen_app_bar.h"
 #include "feature/developer/ui/developer_route.h"
 #include "feature/developer/ui/message_stream_widget.h"
 #include "shared_channel/native_core_providers.h"
+#include "view/components/screen_app_bar.h"
 
 Route WebsocketPage::getRoute(ProviderContainer& container) {
     return developerRoute<WebsocketPage>(container, location, [](ProviderContainer& c) {

@@ -4,8 +4,8 @@
 
 #include <QWidget>
 
-#include "core/view/router/route.h"
 #include "shared_channel/web_socket_client.h"
+#include "view/router/route.h"
 
 class MessageStreamWidget;
 class ProviderContainer;

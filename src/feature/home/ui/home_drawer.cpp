@@ -10,14 +10,14 @@
 
 #include <utility>
 
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/logo_badge.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/developer/ui/debug_overlay_page.h"
 #include "feature/developer/ui/debug_overlay_portal_view.h"
 #include "feature/home/home_shell_texts.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/logo_badge.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

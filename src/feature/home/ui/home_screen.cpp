@@ -25,10 +25,6 @@
 #include "core/navigation/navigation.h"
 #include "core/navigation/navigation_keys.h"
 #include "core/services/in_app_review.h"
-#include "core/view/theme/app_colors.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/text_label.h"
-#include "core/view/widgets/tinted_icon.h"
 #include "feature/app/desktop_app_manager.h"
 #include "feature/auth/auth_notifier.h"
 #include "feature/connection/connection_providers.h"
@@ -45,6 +41,10 @@
 #include "feature/start_button/ui/start_button_providers.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/theme/app_colors.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/text_label.h"
+#include "view/widgets/tinted_icon.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <QWidget>
 
 #include "base/state/state_notifier.h"
-#include "core/view/router/route.h"
 #include "feature/connection/current_vpn_state.h"
 #include "feature/connection/vpn_connector_state.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/tester_progress.h"
 #include "feature/home/ui/home_drawer.h"
 #include "feature/start_button/start_button_state.h"
+#include "view/router/route.h"
 
 class AuthNotifier;
 class Clock;

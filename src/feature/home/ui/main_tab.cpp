@@ -10,9 +10,6 @@
 
 #include "base/state/qt_listen.h"
 #include "core/utils/utils.h"
-#include "core/view/components/country_icon.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/connection/current_vpn_notifier.h"
 #include "feature/connection/vpn_connector_notifier.h"
 #include "feature/home/home_shell_texts.h"
@@ -20,6 +17,9 @@
 #include "feature/start_button/ui/start_button.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/country_icon.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include "core/navigation/navigation_keys.h"
 #include "core/services/external_link.h"
 #include "core/services/url_opener.h"
-#include "core/view/components/link_button.h"
-#include "core/view/components/qr_code_view.h"
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/logo_badge.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/info/ui/color_sweep_title.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/link_button.h"
+#include "view/components/qr_code_view.h"
+#include "view/components/screen_app_bar.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/logo_badge.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

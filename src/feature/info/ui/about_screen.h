@@ -9,8 +9,8 @@
 
 #include "base/async/clock.h"
 #include "core/app/maker_links.h"
-#include "core/view/router/route.h"
 #include "feature/info/typewriter_loop.h"
+#include "view/router/route.h"
 
 class ColorSweepTitle;
 class LinkButton;

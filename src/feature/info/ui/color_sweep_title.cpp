@@ -3,9 +3,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "core/view/theme/app_colors.h"
-#include "core/view/theme/custom_typography.h"
 #include "feature/info/color_sweep.h"
+#include "view/theme/app_colors.h"
+#include "view/theme/custom_typography.h"
 
 ColorSweepTitle::ColorSweepTitle(const QString& text, Clock& clock, QWidget* parent)
     : QWidget(parent), m_text(text), m_clock(clock), m_start(clock.now()) {

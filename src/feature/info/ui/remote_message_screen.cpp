@@ -13,11 +13,11 @@
 #include "core/network/picture_download.h"
 #include "core/services/external_link.h"
 #include "core/services/url_opener.h"
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/text_label.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/screen_app_bar.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/text_label.h"
 
 Route RemoteMessageScreen::getRoute(ProviderContainer& container) {
     const QString path = QString::fromLatin1(location);

@@ -6,7 +6,7 @@
 
 #include <QWidget>
 
-#include "core/view/router/route.h"
+#include "view/router/route.h"
 
 class ProviderContainer;
 class QLabel;

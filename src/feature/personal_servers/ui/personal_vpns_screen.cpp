@@ -21,11 +21,6 @@
 #include "core/repository/database_provider.h"
 #include "core/repository/shared_preferences_providers.h"
 #include "core/repository/shared_preferences_repository.h"
-#include "core/view/components/container_box.h"
-#include "core/view/components/list_search_dialog.h"
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/home/servers/server_tests_running.h"
 #include "feature/home/servers/servers_tab_sections.h"
 #include "feature/home/servers/ui/server_list_model.h"
@@ -37,6 +32,11 @@
 #include "l10n/app_localizations.h"
 #include "l10n/display_format.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/container_box.h"
+#include "view/components/list_search_dialog.h"
+#include "view/components/screen_app_bar.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

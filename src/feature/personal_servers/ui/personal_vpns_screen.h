@@ -9,10 +9,10 @@
 #include "base/state/state_notifier.h"
 #include "base/state/subscription.h"
 #include "core/model/subscription.h"
-#include "core/view/router/route.h"
 #include "feature/home/servers/ui/server_row_menu.h"
 #include "feature/personal_servers/personal_vpns_state.h"
 #include "feature/speed_tester/speed_tester_state.h"
+#include "view/router/route.h"
 
 class Database;
 class PersonalVPNsNotifier;

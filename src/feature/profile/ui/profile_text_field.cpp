@@ -4,9 +4,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/view/theme/app_colors.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/text_label.h"
+#include "view/theme/app_colors.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/text_label.h"
 
 TextStyle ProfileTextField::errorStyle() {
     return CustomTypography::body40r().withColor(AppColors::error);

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "core/view/theme/text_style.h"
+#include "view/theme/text_style.h"
 
 class QLineEdit;
 class TextLabel;

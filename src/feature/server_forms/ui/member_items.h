@@ -5,10 +5,10 @@
 
 #include <QString>
 
-#include "core/view/components/bordered_drop_down_button.h"
 #include "feature/server_forms/transport_choices.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/bordered_drop_down_button.h"
 
 namespace MemberItems {
 

@@ -6,8 +6,8 @@
 
 #include <QWidget>
 
-#include "core/view/components/bordered_drop_down_button.h"
 #include "feature/server_forms/transport_choices.h"
+#include "view/components/bordered_drop_down_button.h"
 
 class FormTextField;
 class QLabel;

@@ -16,9 +16,6 @@
 #include "base/state/qt_listen.h"
 #include "core/navigation/navigation_keys.h"
 #include "core/services/crash_reporter.h"
-#include "core/view/components/bordered_drop_down_button.h"
-#include "core/view/components/container_box.h"
-#include "core/view/components/raised_button.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/server_forms/ui/shadow_socks_screen.h"
 #include "feature/server_forms/ui/socks_screen.h"
@@ -31,6 +28,9 @@
 #include "feature/server_forms/vpn_server_form_providers.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/bordered_drop_down_button.h"
+#include "view/components/container_box.h"
+#include "view/components/raised_button.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <QVBoxLayout>
 
-#include "core/view/components/raised_button.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/raised_button.h"
 
 WarpScreen::WarpScreen(WarpFormState initial, Action create, Action accountExists, QWidget* parent)
     : TypedProtocolFormView(std::move(initial), nullptr, parent),

@@ -18,13 +18,6 @@
 #include "core/repository/dao/routing_rule_dao.h"
 #include "core/repository/database.h"
 #include "core/repository/database_provider.h"
-#include "core/view/components/bordered_drop_down_button.h"
-#include "core/view/components/country_choices.h"
-#include "core/view/components/raised_button.h"
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/progress_indicator.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/settings/geo_data_first_import.h"
 #include "feature/settings/geo_entry_labels.h"
 #include "feature/settings/geo_rule_detail_args.h"
@@ -32,6 +25,13 @@
 #include "feature/settings/ui/geo_entry_row_delegate.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/bordered_drop_down_button.h"
+#include "view/components/country_choices.h"
+#include "view/components/raised_button.h"
+#include "view/components/screen_app_bar.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/progress_indicator.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "core/model/geo_type.h"
 #include "core/model/rule_type.h"
 #include "core/repository/dao/geo_dat_lite.h"
-#include "core/view/router/route.h"
 #include "feature/settings/country_rule_selection.h"
+#include "view/router/route.h"
 
 class Database;
 class GeoDataFirstImport;

@@ -7,8 +7,8 @@
 #include "base/state/subscription.h"
 #include "core/model/routing_rule.h"
 #include "core/repository/dao/geo_dat_lite.h"
-#include "core/view/router/route.h"
 #include "feature/settings/ui/entry_list_screen.h"
+#include "view/router/route.h"
 
 class Database;
 class Messenger;

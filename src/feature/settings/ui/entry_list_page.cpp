@@ -6,9 +6,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/theme/app_colors.h"
 #include "feature/settings/ui/entry_list_row.h"
+#include "view/components/screen_app_bar.h"
+#include "view/theme/app_colors.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/view/components/country_icon.h"
-#include "core/view/theme/app_colors.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/switch_button.h"
-#include "core/view/widgets/text_label.h"
+#include "view/components/country_icon.h"
+#include "view/theme/app_colors.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/switch_button.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include "core/view/components/country_icon.h"
-#include "core/view/theme/app_colors.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/switch_button.h"
 #include "feature/settings/ui/geo_entry_list_model.h"
+#include "view/components/country_icon.h"
+#include "view/theme/app_colors.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/switch_button.h"
 
 namespace {
 

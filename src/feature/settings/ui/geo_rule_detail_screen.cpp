@@ -19,16 +19,16 @@
 #include "core/repository/dao/routing_rule_dao.h"
 #include "core/repository/database.h"
 #include "core/repository/database_provider.h"
-#include "core/view/components/country_icon.h"
-#include "core/view/components/raised_button.h"
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/progress_indicator.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/settings/geo_entry_labels.h"
 #include "feature/settings/ui/rule_switch.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/country_icon.h"
+#include "view/components/raised_button.h"
+#include "view/components/screen_app_bar.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/progress_indicator.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QWidget>
 
 #include "base/async/clock.h"
-#include "core/view/router/route.h"
 #include "feature/settings/geo_rule_detail_args.h"
+#include "view/router/route.h"
 
 class Database;
 class Messenger;

@@ -11,14 +11,14 @@
 #include "base/async/clock.h"
 #include "base/async/spawn_guarded.h"
 #include "base/state/qt_listen.h"
-#include "core/view/theme/app_colors.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/progress_indicator.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/geo_data/geoip_assets_notifier.h"
 #include "l10n/app_localizations.h"
 #include "l10n/display_format.h"
 #include "l10n/view/interface_language.h"
+#include "view/theme/app_colors.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/progress_indicator.h"
+#include "view/widgets/text_label.h"
 
 GeoipDownloadAction::GeoipDownloadAction(std::shared_ptr<GeoipAssetsNotifier> notifier,
                                          Clock& clock, QWidget* parent)

@@ -5,7 +5,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/view/dialog/dialog_panel.h"
+#include "view/dialog/dialog_panel.h"
 
 class QListWidget;
 class QPushButton;

@@ -5,12 +5,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/view/dialog/open_modal.h"
-#include "core/view/theme/app_colors.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/text_label.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/dialog/open_modal.h"
+#include "view/theme/app_colors.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/text_label.h"
 
 NetworkAddressDialog::NetworkAddressDialog(const QString& hint, const QString& title,
                                            QString errorText, Validator validator, QWidget* parent)

@@ -5,7 +5,7 @@
 
 #include "core/repository/dao/routing_rule_dao.h"
 #include "core/repository/database.h"
-#include "core/view/components/delete_confirmation_dialog.h"
+#include "view/components/delete_confirmation_dialog.h"
 
 namespace RoutingRuleEdits {
 

@@ -4,9 +4,9 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/switch_button.h"
-#include "core/view/widgets/text_label.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/switch_button.h"
+#include "view/widgets/text_label.h"
 
 RuleSwitch::RuleSwitch(const QString& label, QWidget* parent)
     : QWidget(parent),

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "core/settings/settings_state.h"
-#include "core/view/router/route.h"
+#include "view/router/route.h"
 
 class Accordion;
 class Clock;

@@ -12,11 +12,11 @@
 #include "core/repository/database.h"
 #include "core/repository/database_provider.h"
 #include "core/utils/validator.h"
-#include "core/view/components/delete_confirmation_dialog.h"
 #include "feature/settings/ui/entry_list_page.h"
 #include "feature/settings/ui/network_address_dialog.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/delete_confirmation_dialog.h"
 
 Route SiteCheckerScreen::getRoute(ProviderContainer& container) {
     const QString path = QString::fromLatin1(location);

@@ -8,8 +8,8 @@
 
 #include "base/state/subscription.h"
 #include "core/model/domain.h"
-#include "core/view/router/route.h"
 #include "feature/settings/ui/entry_list_screen.h"
+#include "view/router/route.h"
 
 class Clock;
 class Database;

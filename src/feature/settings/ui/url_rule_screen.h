@@ -8,9 +8,9 @@
 
 #include "base/state/subscription.h"
 #include "core/model/routing_rule.h"
-#include "core/view/router/route.h"
 #include "feature/settings/ui/entry_list_screen.h"
 #include "feature/settings/url_rule_param.h"
+#include "view/router/route.h"
 
 class Clock;
 class Database;

@@ -13,12 +13,12 @@
 #include "core/repository/shared_preferences.h"
 #include "core/repository/shared_preferences_providers.h"
 #include "core/services/advertising_repository.h"
-#include "core/view/components/admin_privilege_dialog.h"
 #include "feature/connection/connection_providers.h"
 #include "feature/settings/settings_notifier.h"
 #include "feature/speed_tester/speed_tester_providers.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/admin_privilege_dialog.h"
 
 namespace {
 

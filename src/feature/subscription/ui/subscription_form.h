@@ -8,8 +8,8 @@
 
 #include "base/provider/provider_container.h"
 #include "core/navigation/navigation.h"
-#include "core/view/router/route.h"
 #include "feature/home/servers/ui/server_row_menu.h"
+#include "view/router/route.h"
 
 class Accordion;
 class BorderedSwitchListTile;

@@ -4,8 +4,8 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "core/view/components/qr_code_view.h"
-#include "core/view/dialog/open_modal.h"
+#include "view/components/qr_code_view.h"
+#include "view/dialog/open_modal.h"
 
 SubscriptionQrDialog::SubscriptionQrDialog(const QString& link, QWidget* parent)
     : DialogPanel(parent), m_code(new QrCodeView(link, codeSize)), m_close(new QToolButton) {

@@ -3,7 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QString>
 
-#include "core/view/dialog/dialog_panel.h"
+#include "view/dialog/dialog_panel.h"
 
 class QToolButton;
 class QrCodeView;

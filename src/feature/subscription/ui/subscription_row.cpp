@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "base/text/utf16.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/switch_button.h"
-#include "core/view/widgets/text_label.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/switch_button.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

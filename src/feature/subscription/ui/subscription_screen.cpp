@@ -21,11 +21,6 @@
 #include "core/repository/database_provider.h"
 #include "core/services/share_service.h"
 #include "core/utils/utils.h"
-#include "core/view/components/delete_confirmation_dialog.h"
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/progress_indicator.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/add_server/import_failure_message.h"
 #include "feature/subscription/subscription_list_provider.h"
 #include "feature/subscription/subscription_notifier.h"
@@ -35,6 +30,11 @@
 #include "feature/subscription/ui/subscription_row.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/delete_confirmation_dialog.h"
+#include "view/components/screen_app_bar.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/progress_indicator.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "base/provider/provider_container.h"
 #include "base/state/async_value_notifier.h"
 #include "core/model/subscription.h"
-#include "core/view/router/route.h"
+#include "view/router/route.h"
 
 class QLineEdit;
 class QStackedWidget;

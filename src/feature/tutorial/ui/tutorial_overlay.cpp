@@ -11,11 +11,11 @@
 #include <QPainterPath>
 
 #include "base/state/qt_listen.h"
-#include "core/view/theme/app_colors.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/home/show_case_repository.h"
 #include "l10n/view/interface_language.h"
+#include "view/theme/app_colors.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

@@ -10,9 +10,6 @@
 #include "base/async/spawn_guarded.h"
 #include "base/text/base64.h"
 #include "core/app/vpn_connection_status_notifier.h"
-#include "core/view/components/qr_code_view.h"
-#include "core/view/components/raised_button.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/add_server/add_server_notifier.h"
 #include "feature/add_server/import_context.h"
 #include "feature/add_server/server_form_type.h"
@@ -28,6 +25,9 @@
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
 #include "support/full_disk.h"
+#include "view/components/qr_code_view.h"
+#include "view/components/raised_button.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

@@ -13,8 +13,6 @@
 
 #include "base/async/spawn_guarded.h"
 #include "base/text/base64.h"
-#include "core/view/components/qr_code_view.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/add_server/add_server_notifier.h"
 #include "feature/add_server/server_form_type.h"
 #include "feature/add_server/ui/add_server_screen.h"
@@ -28,6 +26,8 @@
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
+#include "view/components/qr_code_view.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

@@ -12,10 +12,6 @@
 
 #include "base/async/spawn_guarded.h"
 #include "core/repository/dao/subscription_dao.h"
-#include "core/view/components/raised_button.h"
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/widgets/switch_button.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/add_server/import_context.h"
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/add_server/ui/add_server_url_form.h"
@@ -28,6 +24,10 @@
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
+#include "view/components/raised_button.h"
+#include "view/components/screen_app_bar.h"
+#include "view/widgets/switch_button.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

@@ -13,8 +13,6 @@
 #include "base/text/base64.h"
 #include "core/services/queued_crash_reporter.h"
 #include "core/utils/share_link/input_limits.h"
-#include "core/view/components/raised_button.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/add_server/add_server_notifier.h"
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/add_server/ui/add_server_url_form.h"
@@ -24,6 +22,8 @@
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
 #include "support/event_loop_gap.h"
+#include "view/components/raised_button.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

@@ -15,14 +15,14 @@
 #include "core/services/crash_reporter.h"
 #include "core/services/share_service.h"
 #include "core/utils/dns_resolver_provider.h"
-#include "core/view/router/message_page.h"
-#include "core/view/router/router.h"
-#include "core/view/snack_bar/snack_bar_host.h"
-#include "core/view/view_test_window.h"
 #include "feature/add_server/import_test_bed.h"
 #include "feature/add_server/link_importer_provider.h"
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/fake_share_service.h"
+#include "view/router/message_page.h"
+#include "view/router/router.h"
+#include "view/snack_bar/snack_bar_host.h"
+#include "view/view_test_window.h"
 
 // A themed window with a router over the given routes (and "/" beneath them), its snack bar, and a
 // container whose importer is the import test bed's.

@@ -4,15 +4,15 @@
 #include <QTest>
 
 #include "../update_check_bed.h"
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/dialog/modal_barrier.h"
-#include "core/view/view_test_window.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/app_update/ui/app_update_dialog.h"
 #include "feature/app_update/ui/app_update_host.h"
 #include "feature/app_update/ui/app_update_screen.h"
 #include "feature/app_update/ui/app_update_widget.h"
 #include "platform/fake/fake_url_opener.h"
+#include "view/components/screen_app_bar.h"
+#include "view/dialog/modal_barrier.h"
+#include "view/view_test_window.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "core/view/view_test_window.h"
 #include "feature/developer/auth_debug_portal_notifier.h"
 #include "feature/developer/debug_log_file_repository_notifier.h"
 #include "feature/developer/developer_test_bed.h"
@@ -27,6 +26,7 @@
 #include "support/proxy_core/proxy_fetch.h"
 #include "support/proxy_core/v2ray_core.h"
 #include "support/test_clock.h"
+#include "view/view_test_window.h"
 
 namespace {
 

@@ -4,11 +4,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/view/components/link_button.h"
-#include "core/view/components/qr_code_view.h"
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/view_test_window.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/info/color_sweep.h"
 #include "feature/info/typewriter_loop.h"
 #include "feature/info/ui/color_sweep_title.h"
@@ -17,6 +12,11 @@
 #include "platform/fake/fake_url_opener.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
+#include "view/components/link_button.h"
+#include "view/components/qr_code_view.h"
+#include "view/components/screen_app_bar.h"
+#include "view/view_test_window.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

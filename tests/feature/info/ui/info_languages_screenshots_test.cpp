@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/view_test_window.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/info/ui/privacy_screen.h"
 #include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
+#include "view/components/screen_app_bar.h"
+#include "view/view_test_window.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

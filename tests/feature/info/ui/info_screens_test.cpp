@@ -6,14 +6,14 @@
 #include <QTest>
 
 #include "core/services/external_link.h"
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/info/ui/privacy_screen.h"
 #include "feature/info/ui/remote_message_screen.h"
 #include "platform/fake/fake_url_opener.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
 #include "support/log_capture.h"
+#include "view/components/screen_app_bar.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

@@ -4,10 +4,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/view/components/qr_code_view.h"
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/view_test_window.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/app_update/ui/app_update_dialog.h"
 #include "feature/app_update/ui/app_update_host.h"
 #include "feature/app_update/ui/app_update_widget.h"
@@ -19,6 +15,10 @@
 #include "platform/fake/fake_url_opener.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
+#include "view/components/qr_code_view.h"
+#include "view/components/screen_app_bar.h"
+#include "view/view_test_window.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

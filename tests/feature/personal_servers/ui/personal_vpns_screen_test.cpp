@@ -7,14 +7,14 @@
 #include <QToolButton>
 
 #include "core/repository/test_database.h"
-#include "core/view/components/screen_app_bar.h"
-#include "core/view/view_test_window.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/home/servers/stored_servers.h"
 #include "feature/home/servers/ui/server_list_model.h"
 #include "feature/home/servers/ui/server_list_view.h"
 #include "feature/personal_servers/personal_vpns_notifier.h"
 #include "support/event_loop.h"
+#include "view/components/screen_app_bar.h"
+#include "view/view_test_window.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

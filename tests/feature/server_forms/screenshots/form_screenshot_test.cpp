@@ -6,11 +6,11 @@
 #include <QLabel>
 #include <QTest>
 
-#include "core/view/components/bordered_drop_down.h"
-#include "core/view/theme/light_theme.h"
-#include "core/view/view_test_window.h"
 #include "feature/server_forms/ui/form_screen_test_bed.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/bordered_drop_down.h"
+#include "view/theme/light_theme.h"
+#include "view/view_test_window.h"
 
 namespace {
 

@@ -16,13 +16,13 @@
 #include "core/repository/shared_preferences_providers.h"
 #include "core/services/crash_reporter.h"
 #include "core/utils/dns_resolver_provider.h"
-#include "core/view/components/bordered_drop_down.h"
 #include "feature/server_forms/server_form_test_bed.h"
 #include "feature/server_forms/ui/form_text_field.h"
 #include "feature/server_forms/ui/vpn_servers_screen.h"
 #include "feature/server_forms/vpn_server_form_providers.h"
 #include "l10n/app_localizations.h"
 #include "platform/fake/fake_crash_reporter.h"
+#include "view/components/bordered_drop_down.h"
 
 class RecordingNavigation final : public Navigation {
 public:

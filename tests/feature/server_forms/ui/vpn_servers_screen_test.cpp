@@ -4,13 +4,13 @@
 
 #include <QCheckBox>
 
-#include "core/view/components/raised_button.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/server_forms/ui/form_screen_test_bed.h"
 #include "feature/server_forms/ui/protocol_form_view.h"
 #include "feature/server_forms/ui/reserved_text_form_field.h"
 #include "feature/server_forms/vpn_server_form_specification.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/raised_button.h"
 
 namespace {
 

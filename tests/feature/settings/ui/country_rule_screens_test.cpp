@@ -18,8 +18,6 @@
 #include "core/repository/dao/geo_dat_dao.h"
 #include "core/repository/dao/routing_rule_dao.h"
 #include "core/utils/country.h"
-#include "core/view/components/raised_button.h"
-#include "core/view/view_test_window.h"
 #include "feature/geo_data/geo_dat_repository.h"
 #include "feature/geo_data/geoip_assets_notifier.h"
 #include "feature/settings/country_rule_selection.h"
@@ -38,6 +36,8 @@
 #include "platform/fake/fake_connectivity.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
+#include "view/components/raised_button.h"
+#include "view/view_test_window.h"
 
 namespace {
 

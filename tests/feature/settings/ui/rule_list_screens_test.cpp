@@ -8,10 +8,6 @@
 #include "core/navigation/navigation.h"
 #include "core/repository/dao/domain_dao.h"
 #include "core/repository/dao/routing_rule_dao.h"
-#include "core/view/components/confirmation_dialog.h"
-#include "core/view/dialog/modal_barrier.h"
-#include "core/view/view_test_window.h"
-#include "core/view/widgets/switch_button.h"
 #include "feature/settings/settings_notifier.h"
 #include "feature/settings/settings_test_bed.h"
 #include "feature/settings/ui/entry_list_page.h"
@@ -22,6 +18,10 @@
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
+#include "view/components/confirmation_dialog.h"
+#include "view/dialog/modal_barrier.h"
+#include "view/view_test_window.h"
+#include "view/widgets/switch_button.h"
 
 namespace {
 

@@ -20,8 +20,6 @@
 #include "core/repository/dao/subscription_dao.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/dao/vpn_status_dao.h"
-#include "core/view/components/bordered_switch_list_tile.h"
-#include "core/view/components/raised_button.h"
 #include "feature/add_server/ui/screen_test_bed.h"
 #include "feature/home/servers/ui/server_list_model.h"
 #include "feature/home/servers/ui/server_list_view.h"
@@ -35,6 +33,8 @@
 #include "support/event_loop.h"
 #include "support/proxy_core/loopback.h"
 #include "support/proxy_core/socks5_server.h"
+#include "view/components/bordered_switch_list_tile.h"
+#include "view/components/raised_button.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "core/view/components/raised_button.h"
-#include "core/view/dialog/dialog_panel.h"
-#include "core/view/dialog/modal_barrier.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/text_label.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "tutorial_window_bed.h"
+#include "view/components/raised_button.h"
+#include "view/dialog/dialog_panel.h"
+#include "view/dialog/modal_barrier.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 
 #include "core/repository/shared_preferences.h"
 #include "core/repository/shared_preferences_repository.h"
-#include "core/view/view_test_window.h"
 #include "feature/auth/auth_notifier.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/show_case_repository.h"
@@ -19,6 +18,7 @@
 #include "platform/fake/fake_data_protection.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
+#include "view/view_test_window.h"
 
 // Each bed is a fresh installation with a preference file of its own.
 inline int beds = 0;

@@ -17,10 +17,6 @@
 #include "core/navigation/navigation_keys.h"
 #include "core/repository/shared_preferences_providers.h"
 #include "core/repository/shared_preferences_repository.h"
-#include "core/view/dialog/dialog_panel.h"
-#include "core/view/dialog/open_modal.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/home/servers/fast_servers_dialog_shown.h"
 #include "feature/home/servers/ui/server_row_button.h"
 #include "feature/home/show_case_repository.h"
@@ -28,6 +24,10 @@
 #include "feature/speed_tester/speed_tester_providers.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/dialog/dialog_panel.h"
+#include "view/dialog/open_modal.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/text_label.h"
 
 FastServersDialog* FastServersDialog::create(ProviderContainer& container, Pick pick,
                                              QWidget* parent) {

@@ -7,11 +7,11 @@
 #include <QStyle>
 #include <QTime>
 
-#include "core/view/theme/app_colors.h"
-#include "core/view/theme/custom_typography.h"
 #include "feature/home/servers/server_item_texts.h"
 #include "feature/home/servers/ui/server_list_model.h"
 #include "l10n/view/interface_language.h"
+#include "view/theme/app_colors.h"
+#include "view/theme/custom_typography.h"
 
 namespace {
 

@@ -28,11 +28,6 @@
 #include "core/syncing/sync_remote_worker_provider.h"
 #include "core/utils/connectivity_provider.h"
 #include "core/utils/utils.h"
-#include "core/view/components/container_box.h"
-#include "core/view/components/raised_button.h"
-#include "core/view/theme/custom_typography.h"
-#include "core/view/widgets/progress_indicator.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/connection/connection_providers.h"
 #include "feature/connection/current_vpn_notifier.h"
 #include "feature/home/home_tab_notifier.h"
@@ -49,6 +44,11 @@
 #include "l10n/app_localizations.h"
 #include "l10n/display_format.h"
 #include "l10n/view/interface_language.h"
+#include "view/components/container_box.h"
+#include "view/components/raised_button.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/progress_indicator.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/view/view_test_window.h"
 #include "feature/home/servers/fast_servers_dialog_shown.h"
 #include "feature/home/servers/ui/server_row_button.h"
 #include "support/event_loop.h"
+#include "view/view_test_window.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "core/view/theme/app_colors.h"
-#include "core/view/view_test_window.h"
 #include "feature/home/servers/server_tests_running.h"
 #include "feature/home/servers/ui/server_list_model.h"
 #include "support/event_loop.h"
+#include "view/theme/app_colors.h"
+#include "view/view_test_window.h"
 
 namespace {
 

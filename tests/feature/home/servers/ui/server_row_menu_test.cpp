@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <QMenu>
 
-#include "core/view/view_test_window.h"
+#include "view/view_test_window.h"
 
 namespace {
 

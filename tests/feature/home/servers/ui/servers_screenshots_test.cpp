@@ -13,8 +13,6 @@
 #include <QTest>
 
 #include "core/repository/test_database.h"
-#include "core/view/view_test_window.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/auth/auth_notifier.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/servers/stored_servers.h"
@@ -29,6 +27,8 @@
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
+#include "view/view_test_window.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

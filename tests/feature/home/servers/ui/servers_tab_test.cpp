@@ -8,14 +8,14 @@
 
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/test_database.h"
-#include "core/view/view_test_window.h"
-#include "core/view/widgets/progress_indicator.h"
-#include "core/view/widgets/text_label.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/servers/stored_servers.h"
 #include "feature/home/servers/ui/server_list_model.h"
 #include "feature/home/servers/ui/server_list_view.h"
 #include "support/event_loop.h"
+#include "view/view_test_window.h"
+#include "view/widgets/progress_indicator.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 

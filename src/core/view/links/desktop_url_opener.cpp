@@ -1,7 +1,0 @@
-#include "core/view/links/desktop_url_opener.h"
-
-#include <QDesktopServices>
-
-bool DesktopUrlOpener::open(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
-}

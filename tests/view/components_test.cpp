@@ -1,0 +1,190 @@
+#include <optional>
+
+#include <gtest/gtest.h>
+#include <QDesktopServices>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include "base/async/guarded_zone.h"
+#include "support/event_loop.h"
+#include "support/test_clock.h"
+#include "view/components/accordion.h"
+#include "view/components/bordered_drop_down_button.h"
+#include "view/components/bordered_switch_list_tile.h"
+#include "view/components/link_button.h"
+#include "view/components/list_info_button.h"
+#include "view/components/list_tile_button.h"
+#include "view/snack_bar/snack_bar_host.h"
+#include "view/view_test_window.h"
+#include "view/widgets/switch_button.h"
+
+namespace {
+
+QPoint nearStart(const QWidget* widget) {
+    return {8, widget->height() / 2};
+}
+
+// Stands in for the browser: keeps the links it is asked to open.
+class Catcher final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Catcher(QList<QUrl>& list) : m_list(list) {}
+    Q_INVOKABLE void open(const QUrl& url) { m_list << url; }
+
+private:
+    QList<QUrl>& m_list;
+};
+
+}  // namespace
+
+// Opened at creation, the section unfolds on its first showing; each click moves it the other way
+// and tells the owner. Without an owner's callback it opens and closes all the same.
+TEST(Accordion, UnfoldsWhenShownOpenAndTogglesOnClicks) {
+    const auto window = makeThemedWindow();
+    auto* open = new Accordion(QStringLiteral("Open"), new QWidget, true, window.get());
+    auto* closed = new Accordion(QStringLiteral("Closed"), new QWidget, false, window.get());
+    EXPECT_EQ(open->progress(), 0.0);
+    open->show();
+    closed->show();
+    EXPECT_TRUE(runUntil([&] { return open->progress() == 1.0; }));
+    EXPECT_EQ(closed->progress(), 0.0);
+
+    QSignalSpy toggled(open, &Accordion::toggled);
+    QTest::mouseClick(open->header(), Qt::LeftButton, {}, nearStart(open->header()));
+    EXPECT_EQ(toggled.count(), 1);
+    EXPECT_FALSE(open->isOpen());
+    runFor(250ms);
+    EXPECT_GT(open->progress(), 0.0);
+    EXPECT_LT(open->progress(), 1.0);
+    EXPECT_TRUE(runUntil([&] { return open->progress() == 0.0; }));
+
+    QTest::mouseClick(closed->header(), Qt::LeftButton, {}, nearStart(closed->header()));
+    EXPECT_TRUE(closed->isOpen());
+    EXPECT_TRUE(runUntil([&] { return closed->progress() == 1.0; }));
+}
+
+// A click on the row or on the switch asks for the other value once; a row without a subtitle
+// shows the title alone.
+TEST(BorderedSwitchListTile, ClicksAskForTheOtherValue) {
+    const auto window = makeThemedWindow();
+    auto* tile =
+        new BorderedSwitchListTile(QStringLiteral("Title"), QString(), false, window.get());
+    tile->resize(400, 60);
+    tile->show();
+    QSignalSpy toggled(tile, &BorderedSwitchListTile::toggled);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, nearStart(tile));
+    QTest::mouseClick(tile->switchButton(), Qt::LeftButton);
+    ASSERT_EQ(toggled.count(), 2);
+    EXPECT_EQ(toggled.at(0).at(0).toBool(), true);
+    EXPECT_EQ(toggled.at(1).at(0).toBool(), false);
+    tile->setValue(true);
+    EXPECT_EQ(toggled.count(), 2);
+    EXPECT_TRUE(tile->value());
+
+    auto* subtitled = new BorderedSwitchListTile(QStringLiteral("Title"), QStringLiteral("More"),
+                                                 false, window.get());
+    subtitled->show();
+    EXPECT_GT(subtitled->sizeHint().height(), tile->sizeHint().height());
+}
+
+// The list buttons react to one click anywhere on them, once.
+TEST(ListButtons, OneClickAnywhereIsOnePress) {
+    const auto window = makeThemedWindow();
+    auto* tile = new ListTileButton(QStringLiteral("Title"), QString(), window.get());
+    auto* info =
+        new ListInfoButton(QStringLiteral("Language"), QStringLiteral("English"), window.get());
+    for (QPushButton* button : std::initializer_list<QPushButton*>{tile, info}) {
+        button->resize(400, 56);
+        button->show();
+        QSignalSpy clicked(button, &QPushButton::clicked);
+        QTest::mouseClick(button, Qt::LeftButton, {}, nearStart(button));
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 8, 20));
+        EXPECT_EQ(clicked.count(), 2);
+    }
+    auto* subtitled =
+        new ListTileButton(QStringLiteral("Title"), QStringLiteral("More"), window.get());
+    EXPECT_GT(subtitled->heightForWidth(400), tile->heightForWidth(400));
+}
+
+// The drop-down shows the given value and reports the user's pick.
+TEST(BorderedDropDownButton, ShowsTheValueAndReportsPicks) {
+    const auto window = makeThemedWindow();
+    std::optional<int> picked;
+    auto* drop = new BorderedDropDownButton<int>(
+        QStringLiteral("Mode"), {{1, QStringLiteral("Proxy")}, {2, QStringLiteral("VPN")}}, 2,
+        [&](const int& value) { picked = value; }, window.get());
+    EXPECT_EQ(drop->comboBox()->currentText(), QStringLiteral("VPN"));
+    drop->setValue(std::nullopt);
+    EXPECT_EQ(drop->comboBox()->currentIndex(), -1);
+    Q_EMIT drop->comboBox()->activated(0);
+    EXPECT_EQ(picked, 1);
+}
+
+// A link goes to the platform's handler without waiting; a link nothing can open reaches the
+// guarded zone as "Could not launch " and the link.
+TEST(LinkButton, OpensTheLinkOrReportsThatItCannot) {
+    const auto window = makeThemedWindow();
+    QList<QUrl> opened;
+    std::vector<std::string> errors;
+    const auto previous =
+        GuardedZone::installHandler([&](std::exception_ptr error, const std::string&) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const std::exception& e) {
+                errors.emplace_back(e.what());
+            }
+        });
+    LinkButton web(QStringLiteral("Site"), QStringLiteral("https://example.org/about"),
+                   window.get());
+    Catcher catcher(opened);
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    web.click();
+    processEvents();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/about"))});
+    EXPECT_TRUE(errors.empty());
+
+    LinkButton nowhere(QStringLiteral("x"), QStringLiteral("nosuchscheme:thing"), window.get());
+    nowhere.click();
+    processEvents();
+    GuardedZone::installHandler(previous);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], "Could not launch nosuchscheme:thing");
+}
+
+// The host keeps the text of the last message for tests and readers, also after it has gone.
+TEST(SnackBarHost, ShowsTheLastMessageAcrossTheBottom) {
+    const auto window = makeThemedWindow();
+    TestClock clock;
+    SnackBarHost host(window.get(), clock);
+    EXPECT_FALSE(host.isShowing());
+    host.showSnackBar(QStringLiteral("first"));
+    clock.advance(3s);
+    host.showSnackBar(QStringLiteral("second"));
+    clock.advance(3s);
+    EXPECT_TRUE(host.isShowing());
+    EXPECT_EQ(host.lastText(), QStringLiteral("second"));
+    EXPECT_EQ(host.geometry().bottom(), window->rect().bottom());
+    EXPECT_EQ(host.width(), window->width());
+    clock.advance(1s);
+    EXPECT_TRUE(runUntil([&] { return !host.isShowing(); }, 6s));
+    EXPECT_EQ(host.lastText(), QStringLiteral("second"));
+}
+
+// The switch slides and reports like any checkable button.
+TEST(SwitchButton, TogglesOnClicksAndSpace) {
+    const auto window = makeThemedWindow();
+    SwitchButton button(window.get());
+    button.show();
+    QSignalSpy toggled(&button, &SwitchButton::toggled);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(button.isChecked());
+    button.setFocus();
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_FALSE(button.isChecked());
+    EXPECT_EQ(toggled.count(), 2);
+}
+
+#include "components_test.moc"
