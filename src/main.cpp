@@ -10,7 +10,7 @@
 #include "base/text/utf16.h"
 #include "bootstrap.h"
 #include "build_settings.h"
-#include "feature/app/app.h"
+#include "feature/app/ui/app.h"
 #include "platform/platform_factory.h"
 #include "production_startup_services.h"
 #include "startup.h"

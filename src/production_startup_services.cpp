@@ -4,8 +4,8 @@
 #include "build_settings.h"
 #include "core/assets/constants.h"
 #include "core/services/queued_crash_reporter.h"
-#include "feature/app/qt_application_state.h"
-#include "feature/app/qt_system_tray.h"
+#include "feature/app/ui/qt_application_state.h"
+#include "feature/app/ui/qt_system_tray.h"
 #include "platform/platform_factory.h"
 
 StartupServices productionStartupServices(std::shared_ptr<AppLinks> appLinks) {

@@ -34,7 +34,7 @@
 #include "core/utils/lan_address_provider.h"
 #include "core/utils/share_link/own_link_codec_provider.h"
 #include "core/utils/utils.h"
-#include "feature/app/desktop_app_manager.h"
+#include "feature/app/ui/desktop_app_manager.h"
 #include "feature/app_update/app_updater_notifier.h"
 #include "feature/connection/connection_providers.h"
 #include "feature/connection/reporting_proxy_manager.h"

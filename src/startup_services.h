@@ -34,7 +34,7 @@
 #include "core/utils/device_information.h"
 #include "core/utils/dns_resolver.h"
 #include "core/utils/lan_address.h"
-#include "feature/app/system_tray.h"
+#include "feature/app/ui/system_tray.h"
 #include "feature/app_update/app_updater_notifier.h"
 #include "shared_channel/alternative_servers.h"
 #include "shared_channel/core_access.h"

@@ -261,7 +261,7 @@ TEST(LayerRules, EachPathFallsIntoItsLayer) {
         {"l10n/view/interface_language.h", "gui", "skarnelio_gui"},
         {"view/router/router.h", "gui", "skarnelio_gui"},
         {"feature/settings/ui/settings_screen.h", "gui", "skarnelio_gui"},
-        {"feature/app/app.h", "gui", "skarnelio_gui"},
+        {"feature/app/ui/app.h", "gui", "skarnelio_gui"},
         {"platform/core_host/core_host.h", "platform", "skarnelio_platform"},
         {"startup.h", "app", "skarnelio_app"},
         {"viewer/x.h", "none", ""},
@@ -291,9 +291,9 @@ TEST(LayerRules, AnIncludeUpwardsCrossesARule) {
         {"platform/linux/lsof_port_owner_finder.h", "feature/developer/x.h", false},
         {"platform/linux/linux_dns_resolver.h", "core/utils/dns_resolver.h", true},
         {"platform/linux/linux_dns_resolver.h", "view/router/router.h", false},
-        {"feature/app/app.h", "platform/platform_factory.h", true},
-        {"feature/app/app.h", "startup.h", false},
-        {"startup.cpp", "feature/app/app.h", true},
+        {"feature/app/ui/app.h", "platform/platform_factory.h", true},
+        {"feature/app/ui/app.h", "startup.h", false},
+        {"startup.cpp", "feature/app/ui/app.h", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(mayInclude(c.from, c.to), c.allowed) << c.from << " → " << c.to;

@@ -25,7 +25,7 @@
 #include "core/navigation/navigation.h"
 #include "core/navigation/navigation_keys.h"
 #include "core/services/in_app_review.h"
-#include "feature/app/desktop_app_manager.h"
+#include "feature/app/ui/desktop_app_manager.h"
 #include "feature/auth/auth_notifier.h"
 #include "feature/connection/connection_providers.h"
 #include "feature/home/home_shell_texts.h"

@@ -1,4 +1,4 @@
-#include "feature/app/sync_worker_container.h"
+#include "feature/app/ui/sync_worker_container.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "feature/app/qt_application_state.h"
+#include "feature/app/ui/qt_application_state.h"
 
 #include <QGuiApplication>
 

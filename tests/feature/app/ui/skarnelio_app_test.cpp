@@ -1,4 +1,4 @@
-#include "feature/app/skarnelio_app.h"
+#include "feature/app/ui/skarnelio_app.h"
 
 #include <functional>
 #include <memory>
@@ -18,10 +18,10 @@
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/add_server/ui/add_server_url_form.h"
 #include "feature/add_server/ui/link_field.h"
-#include "feature/app/app.h"
-#include "feature/app/app_router.h"
-#include "feature/app/connection_stand_ins.h"
-#include "feature/app/sync_worker_stand_ins.h"
+#include "feature/app/ui/app.h"
+#include "feature/app/ui/app_router.h"
+#include "feature/app/ui/connection_stand_ins.h"
+#include "feature/app/ui/sync_worker_stand_ins.h"
 #include "feature/app_update/app_updater_notifier.h"
 #include "feature/app_update/ui/app_update_screen.h"
 #include "feature/developer/debug_log_file_repository_notifier.h"

@@ -1,4 +1,4 @@
-#include "feature/app/sync_worker_stand_ins.h"
+#include "feature/app/ui/sync_worker_stand_ins.h"
 
 #include <QDir>
 

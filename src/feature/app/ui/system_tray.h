@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "feature/app/tray_menu_item.h"
+#include "feature/app/ui/tray_menu_item.h"
 
 // The icon of the application in the system tray, with its context menu. Where the desktop has no
 // tray (a bare X server, the offscreen platform), nothing is shown and nothing is reported; the

@@ -1,4 +1,4 @@
-#include "feature/app/startup_failure_view.h"
+#include "feature/app/ui/startup_failure_view.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "feature/app/connection_stand_ins.h"
+#include "feature/app/ui/connection_stand_ins.h"
 
 #include "core/app/vpn_connection_status_notifier.h"
 #include "core/repository/database_provider.h"

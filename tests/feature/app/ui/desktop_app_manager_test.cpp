@@ -11,8 +11,8 @@
 #include <QScreen>
 #include <QTest>
 
-#include "feature/app/desktop_app_manager.h"
-#include "feature/app/startup_failure_view.h"
+#include "feature/app/ui/desktop_app_manager.h"
+#include "feature/app/ui/startup_failure_view.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
 

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 
-#include "feature/app/system_tray.h"
+#include "feature/app/ui/system_tray.h"
 
 class QMenu;
 

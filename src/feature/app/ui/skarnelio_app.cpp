@@ -1,4 +1,4 @@
-#include "feature/app/skarnelio_app.h"
+#include "feature/app/ui/skarnelio_app.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -12,7 +12,7 @@
 #include "core/deeplink/app_links.h"
 #include "core/navigation/navigation_keys.h"
 #include "core/services/url_opener.h"
-#include "feature/app/app_router.h"
+#include "feature/app/ui/app_router.h"
 #include "feature/app_update/app_updater_notifier.h"
 #include "feature/app_update/ui/app_update_host.h"
 #include "feature/deeplink/deep_link_handler.h"

@@ -1,4 +1,4 @@
-#include "feature/app/app_router.h"
+#include "feature/app/ui/app_router.h"
 
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/app_update/ui/app_update_screen.h"

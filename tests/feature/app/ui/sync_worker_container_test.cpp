@@ -1,11 +1,11 @@
-#include "feature/app/sync_worker_container.h"
+#include "feature/app/ui/sync_worker_container.h"
 
 #include <gtest/gtest.h>
 
 #include "core/repository/http_repository_providers.h"
 #include "core/syncing/free_list_fixture.h"
 #include "core/syncing/sync_remote_worker_provider.h"
-#include "feature/app/sync_worker_stand_ins.h"
+#include "feature/app/ui/sync_worker_stand_ins.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
 

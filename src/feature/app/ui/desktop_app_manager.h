@@ -11,7 +11,7 @@
 
 #include "base/provider/provider.h"
 #include "base/state/state_notifier.h"
-#include "feature/app/system_tray.h"
+#include "feature/app/ui/system_tray.h"
 #include "feature/start_button/start_button_state.h"
 #include "l10n/app_localizations.h"
 

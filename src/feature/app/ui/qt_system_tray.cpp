@@ -1,4 +1,4 @@
-#include "feature/app/qt_system_tray.h"
+#include "feature/app/ui/qt_system_tray.h"
 
 #include <QCursor>
 #include <QIcon>

@@ -1,4 +1,4 @@
-#include "feature/app/desktop_app_manager.h"
+#include "feature/app/ui/desktop_app_manager.h"
 
 #include <qcoro/qcorosignal.h>
 #include <QCloseEvent>
@@ -13,8 +13,8 @@
 #include "base/logging/logger.h"
 #include "core/model/enum_names.h"
 #include "core/utils/utils.h"
-#include "feature/app/desktop_tray_menu.h"
-#include "feature/app/startup_failure_view.h"
+#include "feature/app/ui/desktop_tray_menu.h"
+#include "feature/app/ui/startup_failure_view.h"
 #include "l10n/app_localizations.h"
 
 namespace {

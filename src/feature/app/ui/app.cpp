@@ -1,9 +1,9 @@
-#include "feature/app/app.h"
+#include "feature/app/ui/app.h"
 
 #include <QVBoxLayout>
 
-#include "feature/app/skarnelio_app.h"
-#include "feature/app/sync_worker_container.h"
+#include "feature/app/ui/skarnelio_app.h"
+#include "feature/app/ui/sync_worker_container.h"
 
 App::App(ProviderContainer& container, Clock& clock, QWidget* parent)
     : QWidget(parent), m_view(new SkarnelioApp(container, clock)) {
