@@ -60,8 +60,11 @@ struct RawRow {
     for (const std::string& link : ImportText::links(ImportText::decodePasted(text))) {
         VpnConfig config = ImportText::parseLink(link, codec);
         config.prepareOutbound();
+        // A bulk import stores its servers as private ones.
+        SpecificationMap specification = config.vpnSpecification();
+        specification.set("private", "true");
         rows.push_back(RawRow{
-            config.address(), std::stoll(config.port()), config.vpnSpecificationString(), link,
+            config.address(), std::stoll(config.port()), specification.toJsonText(), link,
             config.remark().value_or(std::string()), std::string(enumName(config.protocol()))});
     }
     return rows;
@@ -72,9 +75,12 @@ struct RawRow {
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT OR REPLACE INTO \"vpns\" (\"id\", \"ip\", \"port\", \"country\", "
-                       "\"config\", \"create_date\", \"url\", \"owner\", \"remark\", "
+                       "\"city\", \"config\", \"create_date\", \"url\", \"owner\", \"remark\", "
                        "\"protocol\", \"public\", \"subscription\", \"update_date\") VALUES "
-                       "(lower(hex(randomblob(16))), ?, ?, '', ?, ?, ?, 'me', ?, ?, 0, 'sub', ?)",
+                       "(lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-' || "
+                       "hex(randomblob(2)) || '-' || hex(randomblob(2)) || '-' || "
+                       "hex(randomblob(6))), ?, ?, '', '', ?, ?, ?, 'me', ?, ?, 0, "
+                       "'0b9e6a52-3f1d-4c8e-9a7b-5d2c1e0f4a63', ?)",
                        -1, &s, nullptr);
     for (const RawRow& row : rows) {
         bindText(s, 1, row.ip);
@@ -116,7 +122,10 @@ static void BM_PasteThroughAddServerNotifier(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PasteThroughAddServerNotifier)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_PasteThroughAddServerNotifier)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime();
 
 static void BM_ParseAndRawInsert(benchmark::State& state) {
     const OwnLinkCodec codec("BenchLinkKey-0123456789abcdefghij");
@@ -132,7 +141,7 @@ static void BM_ParseAndRawInsert(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ParseAndRawInsert)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ParseAndRawInsert)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

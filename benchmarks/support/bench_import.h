@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include "base/errors/errors.h"
 #include "core/repository/http_repository.h"
@@ -50,18 +51,24 @@ inline std::shared_ptr<LinkImporter> makeImporter(const DatabaseFolder& folder,
                                .clientId = "me"});
 }
 
-// Runs the notifier's import to its end, turning the event loop; gives the servers stored.
+// Runs the notifier's import to its end in an event loop that sleeps while nothing is due, as the
+// window's does (a loop polling meanwhile would take a core from the import's worker threads);
+// gives the servers stored.
 inline std::size_t submitAndWait(AddServerNotifier& notifier) {
+    QEventLoop loop;
     bool done = false;
     std::size_t stored = 0;
-    [](AddServerNotifier& n, bool& finished, std::size_t& count) -> QCoro::Task<void> {
+    [](AddServerNotifier& n, QEventLoop& running, bool& finished,
+       std::size_t& count) -> QCoro::Task<void> {
         QCoro::Task<std::vector<Vpn>> import = n.submit();
         const std::vector<Vpn> servers = co_await import;
         count = servers.size();
         finished = true;
-    }(notifier, done, stored);
-    while (!done) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        running.quit();
+    }(notifier, loop, done, stored);
+    // An import that ended before the loop ran has nothing left to wake it.
+    if (!done) {
+        loop.exec();
     }
     return stored;
 }
