@@ -1,8 +1,12 @@
 #include "feature/add_server/link_importer.h"
 
+#include <algorithm>
+#include <span>
+
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotimer.h>
 #include <QElapsedTimer>
+#include <QThreadPool>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -50,6 +54,15 @@ std::string lowerAscii(std::string text) {
 
 IpInfo emptyLocation(std::string address) {
     return IpInfo{.countryName = "", .countryCode = "", .city = "", .ip = std::move(address)};
+}
+
+// The port of a parsed link as a number.
+int portNumber(const VpnConfig& config) {
+    const std::optional<int> port = parseDecimalInt(config.port());
+    if (!port) {
+        throw FormatError("the port of the link is no number");
+    }
+    return *port;
 }
 
 bool isConnectionFailure(const HttpError& error) {
@@ -143,7 +156,12 @@ struct LinkImporter::ParsedLink {
     std::exception_ptr error;
 };
 
-std::vector<LinkImporter::ParsedLink> LinkImporter::parseLinks(std::vector<std::string> links,
+struct LinkImporter::Specified {
+    VpnConfig config;
+    bool own;
+};
+
+std::vector<LinkImporter::ParsedLink> LinkImporter::parseLinks(std::span<std::string> links,
                                                                const OwnLinkCodec& codec) {
     std::vector<ParsedLink> parsed;
     parsed.reserve(links.size());
@@ -166,6 +184,11 @@ std::vector<LinkImporter::ParsedLink> LinkImporter::parseLinks(std::vector<std::
 // outlives its own end.
 struct LinkImporter::Batch {
     explicit Batch(std::size_t count) : results(count), pending(count) {}
+    void finishedOne() {
+        if (--pending == 0) {
+            done.complete(true);
+        }
+    }
     std::vector<LinkResult> results;
     std::size_t pending;
     Completer<bool> done;
@@ -320,29 +343,58 @@ QCoro::Task<std::string> LinkImporter::download(std::string url,
 QCoro::Task<std::vector<LinkImporter::LinkResult>> LinkImporter::submitAll(
     std::vector<std::string> links, bool bulk, std::optional<std::string> subscriptionId,
     std::shared_ptr<ImportContext> context) {
-    QCoro::Task<std::vector<ParsedLink>> parsing =
-        offUiThread([links = std::move(links), codec = m_services.codec]() mutable {
-            return parseLinks(std::move(links), *codec);
-        });
-    std::vector<ParsedLink> parsed = co_await parsing;
+    // The links are parsed in parts side by side on the worker threads; each part's strings are
+    // moved out of the shared list by the thread that parses them.
+    const std::size_t count = links.size();
+    const std::size_t parts = std::clamp<std::size_t>(
+        count / minLinksPerParsePart, 1,
+        static_cast<std::size_t>(std::max(1, QThreadPool::globalInstance()->maxThreadCount())));
+    auto shared = std::make_shared<std::vector<std::string>>(std::move(links));
+    std::vector<QCoro::Task<std::vector<ParsedLink>>> parsing;
+    parsing.reserve(parts);
+    for (std::size_t part = 0; part < parts; ++part) {
+        parsing.push_back(
+            offUiThread([shared, codec = m_services.codec, begin = count * part / parts,
+                         end = count * (part + 1) / parts] {
+                return parseLinks(std::span(*shared).subspan(begin, end - begin), *codec);
+            }));
+    }
+    std::vector<std::vector<ParsedLink>> parsed;
+    parsed.reserve(parts);
+    for (auto& part : parsing) {
+        parsed.push_back(co_await std::move(part));
+    }
+    parsing.clear();
+    shared.reset();
 
-    // Every link starts in turn and runs until its first wait (a name or location look-up), so
-    // they overlap there; the event loop gets a turn between slices of them.
-    auto batch = std::make_shared<Batch>(parsed.size());
-    if (parsed.empty()) {
+    // A link whose look-ups the context already skips is finished at once; any other starts in
+    // turn and runs until its first wait (a name or location look-up), so they overlap there.
+    // The event loop gets a turn between slices of them.
+    auto batch = std::make_shared<Batch>(count);
+    if (count == 0) {
         batch->done.complete(true);
     }
     QElapsedTimer slice;
     slice.start();
-    for (std::size_t i = 0; i < parsed.size(); ++i) {
-        finishInto(batch, i, std::move(parsed[i]), bulk, subscriptionId, context);
-        if (slice.elapsed() >= sliceMilliseconds) {
-            QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
-            co_await turn;
-            slice.restart();
+    std::size_t index = 0;
+    for (auto& part : parsed) {
+        for (ParsedLink& link : part) {
+            if (canFinishAtOnce(link, *context)) {
+                batch->results[index] =
+                    finishAtOnce(std::move(link), bulk, subscriptionId, *context);
+                batch->finishedOne();
+            } else {
+                finishInto(batch, index, std::move(link), bulk, subscriptionId, context);
+            }
+            ++index;
+            if (slice.elapsed() >= sliceMilliseconds) {
+                QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+                co_await turn;
+                slice.restart();
+            }
         }
+        part = std::vector<ParsedLink>();
     }
-    parsed = std::vector<ParsedLink>();
     QCoro::Task<bool> finished = batch->done.future();
     co_await finished;
     if (context->failedLinks > maxLoggedFailures) {
@@ -363,9 +415,7 @@ void LinkImporter::finishInto(std::shared_ptr<Batch> batch, std::size_t index, P
         QCoro::Task<LinkResult> finishing =
             importer.finishOne(std::move(parsed), isBulk, std::move(id), std::move(run));
         into->results[at] = co_await finishing;
-        if (--into->pending == 0) {
-            into->done.complete(true);
-        }
+        into->finishedOne();
     }(*this, std::move(batch), index, std::move(link), bulk, std::move(subscriptionId),
                                            std::move(context));
 }
@@ -373,74 +423,117 @@ void LinkImporter::finishInto(std::shared_ptr<Batch> batch, std::size_t index, P
 QCoro::Task<LinkImporter::LinkResult> LinkImporter::submitOne(
     std::string link, bool bulk, std::optional<std::string> subscriptionId,
     std::shared_ptr<ImportContext> context) {
-    std::vector<std::string> one;
-    one.push_back(std::move(link));
-    std::vector<ParsedLink> parsed = parseLinks(std::move(one), *m_services.codec);
+    std::vector<ParsedLink> parsed = parseLinks(std::span(&link, 1), *m_services.codec);
     QCoro::Task<LinkResult> finishing =
         finishOne(std::move(parsed.front()), bulk, std::move(subscriptionId), std::move(context));
     LinkResult result = co_await finishing;
     co_return result;
 }
 
+bool LinkImporter::canFinishAtOnce(const ParsedLink& link, ImportContext& context) {
+    if (link.error) {
+        return true;
+    }
+    // With the lock free and the location service failed, ipLocation would not wait either; a
+    // held lock keeps the link behind the look-ups before it.
+    return context.httpRequestError &&
+           (context.ipLookUpError || Validator::isIPAddress(link.config->address())) &&
+           !context.locationLock.isLocked();
+}
+
+LinkImporter::LinkResult LinkImporter::finishAtOnce(
+    ParsedLink link, bool bulk, const std::optional<std::string>& subscriptionId,
+    ImportContext& context) {
+    std::optional<Specified> specified;
+    try {
+        specified.emplace(specify(link, context));
+        const int port = portNumber(specified->config);
+        return stored(std::move(link.link), *specified, port,
+                      emptyLocation(specified->config.address()), bulk, subscriptionId, context);
+    } catch (...) {
+        return failed(std::current_exception(), link.link, specified ? &specified->config : nullptr,
+                      context);
+    }
+}
+
 QCoro::Task<LinkImporter::LinkResult> LinkImporter::finishOne(
     ParsedLink link, bool bulk, std::optional<std::string> subscriptionId,
     std::shared_ptr<ImportContext> context) {
-    std::optional<VpnConfig> parsed;
+    std::optional<Specified> specified;
     try {
-        if (link.error) {
-            std::rethrow_exception(link.error);
-        }
-        VpnConfig& config = *link.config;
-        const bool own = OwnLinkCodec::isOwnLink(link.link);
-        SpecificationMap specification = config.vpnSpecification();
-        if (own) {
-            if (specification.value("private") == "true") {
-                context->isPublic = false;
-            }
-        } else {
-            specification.set("private", context->isPublic ? "false" : "true");
-        }
-        parsed.emplace(config.address(), config.port(), config.protocol(),
-                       std::move(specification));
-        link.config.reset();
-        const std::optional<int> port = parseDecimalInt(parsed->port());
-        if (!port) {
-            throw FormatError("the port of the link is no number");
-        }
-
-        QCoro::Task<std::string> host = locationHost(parsed->address(), context);
+        specified.emplace(specify(link, *context));
+        const int port = portNumber(specified->config);
+        QCoro::Task<std::string> host = locationHost(specified->config.address(), context);
         std::string lookupHost = co_await host;
         QCoro::Task<IpInfo> lookup = ipLocation(std::move(lookupHost), context);
         const IpInfo location = co_await lookup;
+        co_return stored(std::move(link.link), *specified, port, location, bulk, subscriptionId,
+                         *context);
+    } catch (...) {
+        co_return failed(std::current_exception(), link.link,
+                         specified ? &specified->config : nullptr, *context);
+    }
+}
 
-        Vpn vpn{.ip = parsed->address(),
-                .port = *port,
-                .country = lowerAscii(location.countryCode),
-                .config = parsed->vpnSpecificationString(),
-                .createDate = DateTime::fromClock(m_services.clock->now()),
-                .url = std::move(link.link),
-                .city = location.city,
-                .owner = m_services.clientId,
-                .remark = parsed->remark(),
-                .subscription = subscriptionId,
-                .protocol = own ? VPNProtocol::skarnelio : parsed->protocol(),
-                .isPublic = context->isPublic};
-        if (!bulk) {
-            m_services.database->vpnDao().upsert(vpn);
+LinkImporter::Specified LinkImporter::specify(ParsedLink& link, ImportContext& context) {
+    if (link.error) {
+        std::rethrow_exception(link.error);
+    }
+    VpnConfig& config = *link.config;
+    const bool own = OwnLinkCodec::isOwnLink(link.link);
+    SpecificationMap specification = config.vpnSpecification();
+    if (own) {
+        if (specification.value("private") == "true") {
+            context.isPublic = false;
         }
-        co_return LinkResult{.vpn = std::move(vpn), .error = nullptr};
-    } catch (const DatabaseError& error) {
-        const std::string message = "error-submitOne-vpn: " + describeError(error);
-        logFailure(*context, message);
-        reportOnce(*context, message + ".");
-        co_return LinkResult{.vpn = std::nullopt, .error = std::current_exception()};
-    } catch (const std::exception& error) {
-        const std::string message = "error-submitOne-vpn: " + describeError(error);
-        logFailure(*context, message + " - url: " +
-                                 ImportLogText::ofLink(link.link, parsed ? &*parsed : nullptr));
-        reportOnce(*context, message + ".");
-        co_return LinkResult{.vpn = std::nullopt,
-                             .error = std::make_exception_ptr(AppError(describeError(error)))};
+    } else {
+        specification.set("private", context.isPublic ? "false" : "true");
+    }
+    Specified specified{.config = VpnConfig(config.address(), config.port(), config.protocol(),
+                                            std::move(specification)),
+                        .own = own};
+    link.config.reset();
+    return specified;
+}
+
+LinkImporter::LinkResult LinkImporter::stored(std::string link, const Specified& specified,
+                                              int port, const IpInfo& location, bool bulk,
+                                              const std::optional<std::string>& subscriptionId,
+                                              const ImportContext& context) {
+    const VpnConfig& config = specified.config;
+    Vpn vpn{.ip = config.address(),
+            .port = port,
+            .country = lowerAscii(location.countryCode),
+            .config = config.vpnSpecificationString(),
+            .createDate = DateTime::fromClock(m_services.clock->now()),
+            .url = std::move(link),
+            .city = location.city,
+            .owner = m_services.clientId,
+            .remark = config.remark(),
+            .subscription = subscriptionId,
+            .protocol = specified.own ? VPNProtocol::skarnelio : config.protocol(),
+            .isPublic = context.isPublic};
+    if (!bulk) {
+        m_services.database->vpnDao().upsert(vpn);
+    }
+    return LinkResult{.vpn = std::move(vpn), .error = nullptr};
+}
+
+LinkImporter::LinkResult LinkImporter::failed(std::exception_ptr error, const std::string& link,
+                                              const VpnConfig* parsed, ImportContext& context) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const DatabaseError& failure) {
+        const std::string message = "error-submitOne-vpn: " + describeError(failure);
+        logFailure(context, message);
+        reportOnce(context, message + ".");
+        return LinkResult{.vpn = std::nullopt, .error = error};
+    } catch (const std::exception& failure) {
+        const std::string message = "error-submitOne-vpn: " + describeError(failure);
+        logFailure(context, message + " - url: " + ImportLogText::ofLink(link, parsed));
+        reportOnce(context, message + ".");
+        return LinkResult{.vpn = std::nullopt,
+                          .error = std::make_exception_ptr(AppError(describeError(failure)))};
     }
 }
 

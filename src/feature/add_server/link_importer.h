@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,7 @@ class DnsResolver;
 class ImportNetwork;
 class Logger;
 class OwnLinkCodec;
+class VpnConfig;
 
 // Turns pasted text into stored servers: share links one a line, a base64 blob of them, own
 // encrypted server and subscription links, and server-list addresses, which are downloaded
@@ -39,9 +41,9 @@ class OwnLinkCodec;
 // with their subscription, and as private servers, on a connection of the database's own on a
 // worker thread.
 //
-// The text is decoded and its links parsed on a worker thread; what needs the database or the
-// network runs on the UI thread in slices that leave the event loop a turn every few
-// milliseconds, so a paste of 100,000 links never freezes the window.
+// The text is decoded on a worker thread and its links parsed in parts side by side on the worker
+// threads; what needs the database or the network runs on the UI thread in slices that leave the
+// event loop a turn every few milliseconds, so a paste of 100,000 links never freezes the window.
 //
 // Logs ("LinkImporter") and crash reports name a link by its scheme and server address only. A
 // run logs its first few failed links one by one and counts the rest, and sends at most one
@@ -61,6 +63,8 @@ public:
     static constexpr std::size_t maxLoggedMessageBytes = 1024;
     // How long the UI thread works through links before the event loop gets a turn.
     static constexpr qint64 sliceMilliseconds = 8;
+    // Links are parsed side by side on the worker threads in parts of at least this many.
+    static constexpr std::size_t minLinksPerParsePart = 500;
 
     struct Services {
         std::shared_ptr<Database> database;
@@ -94,7 +98,7 @@ public:
 
     // The links of the list at the address, downloaded without the local proxy.
     QCoro::Task<std::vector<std::string>> downloadLinks(std::string url);
-    // Parses every link on a worker thread, then finishes them side by side (look-ups, rows) and
+    // Parses every link on the worker threads, then finishes them side by side (look-ups, rows) and
     // gives each outcome in link order. Outside bulk mode each server is written as it is built.
     QCoro::Task<std::vector<LinkResult>> submitAll(std::vector<std::string> links, bool bulk,
                                                    std::optional<std::string> subscriptionId,
@@ -115,8 +119,11 @@ public:
 private:
     struct Batch;
     struct ParsedLink;
+    // A parsed link's specification as it is stored, and whether it came from an own link.
+    struct Specified;
 
-    static std::vector<ParsedLink> parseLinks(std::vector<std::string> links,
+    // Moves the links out of the span.
+    static std::vector<ParsedLink> parseLinks(std::span<std::string> links,
                                               const OwnLinkCodec& codec);
     QCoro::Task<std::optional<std::string>> downloadList(
         std::optional<std::string> url, std::optional<VPNConnectionStatus> connection);
@@ -124,12 +131,28 @@ private:
                                       std::optional<VPNConnectionStatus> connection);
     QCoro::Task<std::string> locationHost(std::string address,
                                           std::shared_ptr<ImportContext> context);
+    // Whether the link can be finished without a wait: it failed to parse, or the context skips
+    // both of its look-ups and no look-up holds the location lock.
+    static bool canFinishAtOnce(const ParsedLink& link, ImportContext& context);
+    LinkResult finishAtOnce(ParsedLink link, bool bulk,
+                            const std::optional<std::string>& subscriptionId,
+                            ImportContext& context);
     void finishInto(std::shared_ptr<Batch> batch, std::size_t index, ParsedLink link, bool bulk,
                     std::optional<std::string> subscriptionId,
                     std::shared_ptr<ImportContext> context);
     QCoro::Task<LinkResult> finishOne(ParsedLink link, bool bulk,
                                       std::optional<std::string> subscriptionId,
                                       std::shared_ptr<ImportContext> context);
+    // The steps of finishing a link: its specification (the link's parse failure rethrown), the
+    // server built from it and its location (written at once outside bulk mode), and a failure
+    // logged, reported once and turned into the link's result.
+    static Specified specify(ParsedLink& link, ImportContext& context);
+    LinkResult stored(std::string link, const Specified& specified, int port,
+                      const IpInfo& location, bool bulk,
+                      const std::optional<std::string>& subscriptionId,
+                      const ImportContext& context);
+    LinkResult failed(std::exception_ptr error, const std::string& link, const VpnConfig* parsed,
+                      ImportContext& context);
     QCoro::Task<std::vector<Vpn>> writeBatch(std::optional<Model::Subscription> subscription,
                                              std::vector<Vpn> servers);
     void logFailure(ImportContext& context, const std::string& message) const;
