@@ -274,6 +274,38 @@ TEST(LinkImport, UnresolvableHostKeepsItsNameAndStopsLaterResolution) {
     EXPECT_EQ(asked[2].queryValue(QStringLiteral("ip")), QStringLiteral("good.example"));
 }
 
+// With the location service failed at the probe, the addresses of a bulk run finish without a
+// wait while the names among them wait for their resolution: every server is still built, in link
+// order, and resolution stops at the first name that fails.
+TEST(LinkImport, AddressesBesideNamesThatWaitKeepLinkOrder) {
+    ImportTestBed bed;
+    bed.location.setDefaultReply(FakeHttpServer::Reply::text(500, {}));
+    bed.dns->setAddresses("good.example", {QHostAddress(QStringLiteral("192.0.2.7"))});
+    bed.dns->setAddresses("also.example", {QHostAddress(QStringLiteral("192.0.2.8"))});
+    std::string text;
+    std::vector<std::string> hosts;
+    for (int i = 0; i < 30; ++i) {
+        const std::string host = i == 3    ? "good.example"
+                                 : i == 11 ? "also.example"
+                                 : i == 17 ? "gone.invalid"
+                                 : i == 25 ? "late.example"
+                                           : "";
+        text += vlessLink(i, host) + "\n";
+        hosts.push_back(host);
+    }
+    const auto built = import(bed, text);
+    ASSERT_EQ(built.size(), hosts.size());
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(built[i].url, vlessLink(static_cast<int>(i), hosts[i]));
+        EXPECT_EQ(built[i].country, "");
+    }
+    EXPECT_EQ(bed.dns->requests(),
+              (std::vector<std::string>{"good.example", "also.example", "gone.invalid"}));
+    EXPECT_EQ(bed.location.requestCount(), 1u);
+    EXPECT_EQ(servers(bed).size(), hosts.size());
+}
+
 TEST(LinkImport, ResolvedAddressIsOnlyAskedForItsLocation) {
     ImportTestBed bed;
     bed.dns->setAddresses("good.example", {QHostAddress(QStringLiteral("192.0.2.7"))});
