@@ -21,6 +21,7 @@
 #include "feature/add_server/link_importer.h"
 #include "support/bench_database.h"
 #include "support/bench_import.h"
+#include "support/bench_statistics.h"
 
 namespace {
 
@@ -125,7 +126,8 @@ static void BM_PasteThroughAddServerNotifier(benchmark::State& state) {
 BENCHMARK(BM_PasteThroughAddServerNotifier)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->ComputeStatistics("min", BenchSupport::minimum);
 
 static void BM_ParseAndRawInsert(benchmark::State& state) {
     const OwnLinkCodec codec("BenchLinkKey-0123456789abcdefghij");
@@ -141,7 +143,11 @@ static void BM_ParseAndRawInsert(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_ParseAndRawInsert)->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_ParseAndRawInsert)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime()
+    ->ComputeStatistics("min", BenchSupport::minimum);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -15,6 +14,7 @@
 #include <QTcpSocket>
 
 #include "platform/core_host/inbound_probe.h"
+#include "support/bench_statistics.h"
 
 // What the benchmarks that run real cores on loopback share: driving the event loop, awaiting a
 // task from plain code, waiting for an inbound, a web server that answers at once, and a VMess
@@ -24,11 +24,6 @@ namespace BenchSupport {
 using namespace std::chrono_literals;
 
 inline constexpr const char* vmessUserId = "b831381d-6324-4d53-ad4f-8cda48b30811";
-
-// The "min" statistic of repeated runs, beside Google Benchmark's mean and median.
-inline double minimum(const std::vector<double>& values) {
-    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
-}
 
 // Runs the event loop until the condition holds or the time is up; gives whether it holds.
 inline bool pumpUntil(const std::function<bool()>& condition,
