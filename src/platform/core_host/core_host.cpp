@@ -245,6 +245,7 @@ std::unique_ptr<CoreSession> CoreHost::makeSession(Json configuration,
             .configuration = CoreConfiguration::forMeasurement(configuration, *checkPort),
             .socksPort = *checkPort,
             .checkUrl = checkUrl,
+            .timing = m_options.trafficTiming,
         };
     }
     if (settings.credentials) {
@@ -439,7 +440,7 @@ QCoro::Task<std::vector<std::int64_t>> CoreHost::measureCandidates(
             .id = candidates[i].vpnId,
             .configuration = CoreConfiguration::forMeasurement(std::move(configuration), *port),
             .url = url,
-            .timeout = TrafficWatch::checkTimeout,
+            .timeout = m_options.trafficTiming.checkTimeout,
             .socksPort = *port,
         };
         auto* measurement = new CoreMeasurement(launch(false), std::move(request), m_clock, this);

@@ -8,6 +8,7 @@
 
 #include "base/async/clock.h"
 #include "platform/core_host/core_log.h"
+#include "platform/core_host/traffic_watch.h"
 #include "shared_channel/alternative_servers.h"
 
 // What the core host is given when it is made (PlatformFactory::createVpnChannel fills it in).
@@ -30,4 +31,6 @@ struct CoreHostOptions {
     Clock* clock = &Clock::system();
     // The size at which the core log is moved aside.
     qint64 logCap = CoreLog::defaultCap;
+    // The traffic check of a connection; its time-out also bounds a switch candidate's measurement.
+    TrafficWatch::Timing trafficTiming;
 };

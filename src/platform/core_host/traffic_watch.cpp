@@ -69,7 +69,7 @@ QCoro::Task<void> TrafficWatch::watch() {
         if (!self || m_stopping) {
             co_return;
         }
-        milliseconds pause = checkPeriod;
+        milliseconds pause = m_setup.timing.checkPeriod;
         if (answered) {
             failures = 0;
             m_verdict = Verdict::passing;
@@ -82,7 +82,7 @@ QCoro::Task<void> TrafficWatch::watch() {
                 }
             }
         } else {
-            pause = retryPause;
+            pause = m_setup.timing.retryPause;
         }
         const bool alive = co_await m_clock.sleepFor(pause, context);
         if (!alive) {
@@ -116,12 +116,12 @@ QCoro::Task<bool> TrafficWatch::checkOnce() {
     // A redirect is the check site's answer too.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(int(checkTimeout.count()));
+    request.setTransferTimeout(int(m_setup.timing.checkTimeout.count()));
     // Each check opens its own way through the server; a kept connection could outlive it.
     request.setRawHeader("Connection", "close");
     QNetworkReply* reply = m_manager.get(request);
     auto awaitable = qCoro(reply);
-    const bool finished = co_await awaitable.waitForFinished(checkTimeout);
+    const bool finished = co_await awaitable.waitForFinished(m_setup.timing.checkTimeout);
     if (!self) {
         co_return false;
     }

@@ -22,20 +22,27 @@ class TrafficWatch final : public QObject {
 public:
     enum class Verdict { unknown, passing, lost };
 
-    static constexpr std::chrono::milliseconds checkPeriod{5000};
-    static constexpr std::chrono::milliseconds checkTimeout{5000};
-    static constexpr std::chrono::milliseconds retryPause{1000};
     static constexpr int failuresForLost = 2;
-    // The longest time from the server's end to the lost verdict: the pause after the last
-    // answer, then two checks that run out, a pause apart.
-    static constexpr std::chrono::milliseconds detectionBound =
-        checkPeriod + checkTimeout + retryPause + checkTimeout;
+
+    // How often the watch checks and how long a check may take (tests shorten them).
+    struct Timing {
+        std::chrono::milliseconds checkPeriod{5000};
+        std::chrono::milliseconds checkTimeout{5000};
+        std::chrono::milliseconds retryPause{1000};
+
+        // The longest time from the server's end to the lost verdict: the pause after the last
+        // answer, then two checks that run out, a pause apart.
+        constexpr std::chrono::milliseconds detectionBound() const {
+            return checkPeriod + checkTimeout + retryPause + checkTimeout;
+        }
+    };
 
     struct Setup {
         // Already reduced to the one SOCKS inbound on `socksPort`.
         Json configuration;
         int socksPort = 0;
         QUrl checkUrl;
+        Timing timing;
     };
 
     TrafficWatch(CoreProcess::Launch launch, Setup setup, Clock& clock, QObject* parent = nullptr);

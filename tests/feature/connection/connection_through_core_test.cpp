@@ -21,10 +21,11 @@
 #include "feature/connection/current_vpn_notifier.h"
 #include "feature/connection/user_server_alternatives.h"
 #include "feature/connection/vpn_connector_notifier.h"
+#include "platform/core_host/core_host.h"
+#include "platform/core_host/core_programs.h"
 #include "platform/core_host/traffic_watch.h"
 #include "platform/fake/fake_data_protection.h"
 #include "platform/linux/gnome_proxy_manager.h"
-#include "platform/platform_factory.h"
 #include "shared_channel/core_access.h"
 #include "shared_channel/web_socket_client.h"
 #include "support/desktop_keyfile.h"
@@ -42,6 +43,9 @@
 namespace {
 
 const std::string userId = "5a3e2b1c-7d44-4f0e-9a61-3c2b8e7f1d20";
+// The traffic check of these tests: the user's timing, faster.
+constexpr TrafficWatch::Timing trafficTiming{
+    .checkPeriod = 1000ms, .checkTimeout = 2000ms, .retryPause = 250ms};
 const QByteArray page = "a page through the system proxy";
 
 // The cores this process runs for the host: the children whose asset folder is the host's.
@@ -137,8 +141,15 @@ protected:
                 .settings = [this] { return settings(); },
                 .countryRules = []() -> QCoro::Task<GeoCountryRules> { co_return {}; },
             });
-        m_channel = PlatformFactory::createVpnChannel(
-            access, m_web.url(QStringLiteral("/")).toStdString(), std::move(alternatives));
+        // The host as the platform makes it, with a quicker traffic check: the losses below are
+        // seen in seconds instead of the user's quarter of a minute.
+        m_channel = std::make_shared<CoreHost>(CoreHostOptions{
+            .token = access.token,
+            .coreProgram = CorePrograms::locate().core,
+            .defaultMeasurementUrl = m_web.url(QStringLiteral("/")).toStdString(),
+            .alternatives = std::move(alternatives),
+            .trafficTiming = trafficTiming,
+        });
         const std::uint16_t socketPort = freeLoopbackPort();
         runTask(
             m_channel->invoke("initializeCore", {{"port", std::to_string(socketPort)},
@@ -325,7 +336,7 @@ TEST_F(ConnectionThroughCoreTest, AServerThatDiesIsSeenLostWithinTheDetectionTim
     QElapsedTimer since;
     since.start();
     // The check's bound, the poll that reads it, and a second for a loaded machine.
-    const auto bound = TrafficWatch::detectionBound + VpnConnectorNotifier::pollInterval + 1s;
+    const auto bound = trafficTiming.detectionBound() + VpnConnectorNotifier::pollInterval + 1s;
     ASSERT_TRUE(runUntil([&] { return m_notifier->state().connectionLost; }, bound))
         << m_notifier->state().toString();
     EXPECT_LE(since.elapsed(), std::chrono::milliseconds(bound).count());
@@ -338,7 +349,7 @@ TEST_F(ConnectionThroughCoreTest, AServerThatDiesIsSeenLostWithinTheDetectionTim
     m_server = startVmessServer(m_serverPort);
     ASSERT_TRUE(waitUntilListening(m_serverPort)) << m_server->output().toStdString();
     EXPECT_TRUE(runUntil([&] { return m_notifier->state().state == VpnState::started; },
-                         TrafficWatch::checkPeriod + VpnConnectorNotifier::pollInterval + 3s));
+                         trafficTiming.checkPeriod + VpnConnectorNotifier::pollInterval + 3s));
     EXPECT_FALSE(m_notifier->state().connectionLost);
     EXPECT_TRUE(runUntil([&] { return proxyMode() == "'manual'"; }, 2s));
 }
@@ -369,8 +380,8 @@ TEST_F(ConnectionThroughCoreTest, WithAutomaticSwitchingALostConnectionMovesToAL
     ASSERT_TRUE(connect()) << m_notifier->state().toString();
 
     m_server.reset();
-    const auto bound = TrafficWatch::detectionBound + TrafficWatch::checkTimeout +
-                       TrafficWatch::checkPeriod + 2 * VpnConnectorNotifier::pollInterval;
+    const auto bound = trafficTiming.detectionBound() + trafficTiming.checkTimeout +
+                       trafficTiming.checkPeriod + 2 * VpnConnectorNotifier::pollInterval;
     ASSERT_TRUE(runUntil(
         [&] {
             return current.state().vpn && current.state().vpn->id == secondServer.id &&
@@ -404,9 +415,9 @@ TEST_F(ConnectionThroughCoreTest, WithoutAutomaticSwitchingALostConnectionStaysA
 
     m_server.reset();
     ASSERT_TRUE(runUntil([&] { return m_notifier->state().connectionLost; },
-                         TrafficWatch::detectionBound + VpnConnectorNotifier::pollInterval + 1s));
+                         trafficTiming.detectionBound() + VpnConnectorNotifier::pollInterval + 1s));
     // Long enough for a switch to have happened.
-    runFor(TrafficWatch::checkTimeout + 2 * VpnConnectorNotifier::pollInterval);
+    runFor(trafficTiming.checkTimeout + 2 * VpnConnectorNotifier::pollInterval);
     EXPECT_TRUE(m_notifier->state().connectionLost);
     EXPECT_NE(m_notifier->state().state, VpnState::started);
     EXPECT_EQ(m_preferences->getCurrentVpnId(), std::optional<std::string>(serverId));

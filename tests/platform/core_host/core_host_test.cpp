@@ -56,6 +56,7 @@ protected:
             .defaultMeasurementUrl = m_web.url(checkPath).toStdString(),
             .alternatives = m_alternatives,
             .clock = m_hostClock,
+            .trafficTiming = m_trafficTiming,
         });
         m_socketPort = m_ports.take().value();
         m_ports.release(m_socketPort);
@@ -157,6 +158,7 @@ protected:
     }
 
     Clock* m_hostClock = &Clock::system();
+    TrafficWatch::Timing m_trafficTiming;
     QTemporaryDir m_directory;
     std::shared_ptr<ScriptedAlternatives> m_alternatives = std::make_shared<ScriptedAlternatives>();
     CoreAccess m_access = CoreAccess::generate();
@@ -207,7 +209,15 @@ TEST_F(CoreHostTest, ConnectsThroughALocalServerAndReportsItsTraffic) {
     EXPECT_FALSE(fetch(QUrl(m_web.url(pagePath)), socks(m_socks)).has_value());
 }
 
-TEST_F(CoreHostTest, ALostConnectionSwitchesToTheCandidateThatAnswersAndNamesIt) {
+// A host whose traffic check runs faster than the user's, so that a loss is seen in seconds.
+class CoreHostLossTest : public CoreHostTest {
+protected:
+    CoreHostLossTest() {
+        m_trafficTiming = {.checkPeriod = 1000ms, .checkTimeout = 2000ms, .retryPause = 250ms};
+    }
+};
+
+TEST_F(CoreHostLossTest, ALostConnectionSwitchesToTheCandidateThatAnswersAndNamesIt) {
     ProxyFixtures::VmessServer first(m_ports);
     ProxyFixtures::VmessServer second(m_ports);
     ASSERT_TRUE(first.start());
@@ -233,7 +243,7 @@ TEST_F(CoreHostTest, ALostConnectionSwitchesToTheCandidateThatAnswersAndNamesIt)
                 return v.name == VariableName::currentVPNId;
             });
         },
-        TrafficWatch::detectionBound + TrafficWatch::checkTimeout + 5s));
+        m_trafficTiming.detectionBound() + m_trafficTiming.checkTimeout + 5s));
     EXPECT_EQ(m_alternatives->asked, std::vector<std::string>{"server-1"});
     const auto reported =
         std::find_if(m_variables.begin(), m_variables.end(),
@@ -246,7 +256,7 @@ TEST_F(CoreHostTest, ALostConnectionSwitchesToTheCandidateThatAnswersAndNamesIt)
     m_ports.release(deadPort);
 }
 
-TEST_F(CoreHostTest, WithoutAutomaticSwitchingALostConnectionStaysOnItsServer) {
+TEST_F(CoreHostLossTest, WithoutAutomaticSwitchingALostConnectionStaysOnItsServer) {
     ProxyFixtures::VmessServer first(m_ports);
     ProxyFixtures::VmessServer second(m_ports);
     ASSERT_TRUE(first.start());
@@ -266,7 +276,7 @@ TEST_F(CoreHostTest, WithoutAutomaticSwitchingALostConnectionStaysOnItsServer) {
         lost = connected() == "lost";
     }
     ASSERT_TRUE(lost);
-    runFor(TrafficWatch::checkTimeout);
+    runFor(m_trafficTiming.checkTimeout);
     EXPECT_EQ(connected(), "lost");
     EXPECT_TRUE(m_alternatives->asked.empty());
     EXPECT_TRUE(m_variables.empty());
