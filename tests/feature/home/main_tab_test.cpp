@@ -31,96 +31,93 @@ std::shared_ptr<StateController<StartButtonState>> buttonState() {
 
 }  // namespace
 
+// The main tab over a connector whose core starts and answers "connected", on the test clock.
+class MainTabLiveTest : public ::testing::Test {
+protected:
+    MainTabLiveTest() {
+        installTheme();
+        m_channel->setAnswer("startVpn", QStringLiteral("starting"));
+        m_channel->setAnswer("connectedVpn", QStringLiteral("connected"));
+        m_bed.preferences().setCurrentVpnId("server-1");
+        m_connector = m_bed.makeNotifier();
+        m_tab = new MainTab(m_current, m_connector, buttonState(), m_bed.clock(), m_window.get());
+        m_tab->setGeometry(m_window->rect());
+        m_tab->show();
+        processEvents();
+    }
+
+    ~MainTabLiveTest() override {
+        delete m_tab;
+        m_connector.reset();
+        m_bed.clock().advance(VpnConnectorNotifier::pollInterval);
+        processEvents();
+    }
+
+    // Starts the current server and lets the first poll see the core up.
+    void connect() {
+        ASSERT_TRUE(runTask(m_connector->start(m_current->state(), SettingsState())));
+        m_bed.clock().advance(VpnConnectorNotifier::pollInterval);
+        processEvents();
+        ASSERT_EQ(m_connector->state().state, VpnState::started);
+    }
+
+    std::shared_ptr<FakeVpnChannel> m_channel = std::make_shared<FakeVpnChannel>();
+    ConnectorTestBed m_bed{m_channel};
+    std::shared_ptr<VpnConnectorNotifier> m_connector;
+    std::shared_ptr<StateController<CurrentVpnState>> m_current =
+        std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{.vpn = storedServer()});
+    std::unique_ptr<QWidget> m_window = makeThemedWindow({800, 700});
+    MainTab* m_tab = nullptr;
+};
+
 // The bottom block over a real connection on the test clock: the duration grows with the clock
 // once the core is up, and the rates are the core's figures for the followed server while it is
 // connected ("N/A" before the first), "-" once it is stopped.
-TEST(MainTabLiveTest, DurationGrowsOnTheClockAndRatesFollowTheCore) {
-    installTheme();
-    auto channel = std::make_shared<FakeVpnChannel>();
-    channel->setAnswer("startVpn", QStringLiteral("starting"));
-    channel->setAnswer("connectedVpn", QStringLiteral("connected"));
-    ConnectorTestBed bed(channel);
-    bed.preferences().setCurrentVpnId("server-1");
-    std::shared_ptr<VpnConnectorNotifier> connector = bed.makeNotifier();
-    auto current =
-        std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{.vpn = storedServer()});
-    auto window = makeThemedWindow({800, 700});
-    auto* tab = new MainTab(current, connector, buttonState(), bed.clock(), window.get());
-    tab->setGeometry(window->rect());
-    tab->show();
-    processEvents();
-    EXPECT_TRUE(tab->figures()->isVisibleTo(tab));
-    EXPECT_EQ(tab->durationText(), QStringLiteral("00:00:00"));
-    EXPECT_EQ(tab->downloadText(), QStringLiteral("N/A"));
+TEST_F(MainTabLiveTest, DurationGrowsOnTheClockAndRatesFollowTheCore) {
+    EXPECT_TRUE(m_tab->figures()->isVisibleTo(m_tab));
+    EXPECT_EQ(m_tab->durationText(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(m_tab->downloadText(), QStringLiteral("N/A"));
 
-    ASSERT_TRUE(runTask(connector->start(current->state(), SettingsState())));
-    bed.clock().advance(VpnConnectorNotifier::pollInterval);
-    processEvents();
-    ASSERT_EQ(connector->state().state, VpnState::started);
+    ASSERT_NO_FATAL_FAILURE(connect());
     // The duration counts from the start, 2 s before the poll that saw the core up.
     for (int second = 1; second <= 3; ++second) {
-        bed.clock().advance(1s);
+        m_bed.clock().advance(1s);
         processEvents();
     }
-    EXPECT_EQ(tab->durationText(), QStringLiteral("00:00:05"));
-    bed.clock().advance(58s);
+    EXPECT_EQ(m_tab->durationText(), QStringLiteral("00:00:05"));
+    m_bed.clock().advance(58s);
     processEvents();
-    EXPECT_EQ(tab->durationText(), QStringLiteral("00:01:03"));
+    EXPECT_EQ(m_tab->durationText(), QStringLiteral("00:01:03"));
 
-    bed.sendStatistic({.id = "server-1", .currentDownLink = 1536, .currentUpLink = 2048});
+    m_bed.sendStatistic({.id = "server-1", .currentDownLink = 1536, .currentUpLink = 2048});
     processEvents();
-    EXPECT_EQ(tab->downloadText(), QStringLiteral("1.5 KB/s"));
-    EXPECT_EQ(tab->uploadText(), QStringLiteral("2.0 KB/s"));
+    EXPECT_EQ(m_tab->downloadText(), QStringLiteral("1.5 KB/s"));
+    EXPECT_EQ(m_tab->uploadText(), QStringLiteral("2.0 KB/s"));
 
-    runTask(connector->stop());
+    runTask(m_connector->stop());
     processEvents();
-    EXPECT_EQ(tab->downloadText(), QStringLiteral("-"));
-    EXPECT_EQ(tab->uploadText(), QStringLiteral("-"));
-
-    delete tab;
-    connector.reset();
-    bed.clock().advance(VpnConnectorNotifier::pollInterval);
-    processEvents();
+    EXPECT_EQ(m_tab->downloadText(), QStringLiteral("-"));
+    EXPECT_EQ(m_tab->uploadText(), QStringLiteral("-"));
 }
 
 // A connection whose traffic stops: the core answers "lost", and the tab says so where it said
 // "Connected", until traffic passes again.
-TEST(MainTabLiveTest, ALostConnectionIsNamedInPlaceOfConnected) {
-    installTheme();
-    auto channel = std::make_shared<FakeVpnChannel>();
-    channel->setAnswer("startVpn", QStringLiteral("starting"));
-    channel->setAnswer("connectedVpn", QStringLiteral("connected"));
-    ConnectorTestBed bed(channel);
-    std::shared_ptr<VpnConnectorNotifier> connector = bed.makeNotifier();
-    auto current =
-        std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{.vpn = storedServer()});
-    auto window = makeThemedWindow({800, 700});
-    auto* tab = new MainTab(current, connector, buttonState(), bed.clock(), window.get());
-    tab->setGeometry(window->rect());
-    tab->show();
-    ASSERT_TRUE(runTask(connector->start(current->state(), SettingsState())));
-    bed.clock().advance(VpnConnectorNotifier::pollInterval);
-    processEvents();
-    ASSERT_EQ(connector->state().state, VpnState::started);
+TEST_F(MainTabLiveTest, ALostConnectionIsNamedInPlaceOfConnected) {
+    ASSERT_NO_FATAL_FAILURE(connect());
     const auto& texts = InterfaceLanguage::texts();
-    EXPECT_EQ(tab->connectionCaption(), texts.connected());
+    EXPECT_EQ(m_tab->connectionCaption(), texts.connected());
 
-    channel->setAnswer("connectedVpn", QStringLiteral("lost"));
-    bed.clock().advance(VpnConnectorNotifier::pollInterval);
+    m_channel->setAnswer("connectedVpn", QStringLiteral("lost"));
+    m_bed.clock().advance(VpnConnectorNotifier::pollInterval);
     processEvents();
-    EXPECT_TRUE(connector->state().connectionLost);
-    EXPECT_NE(connector->state().state, VpnState::started);
-    EXPECT_EQ(tab->connectionCaption(), texts.connectionLost());
-    EXPECT_EQ(tab->statusText(), texts.connectionLost());
+    EXPECT_TRUE(m_connector->state().connectionLost);
+    EXPECT_NE(m_connector->state().state, VpnState::started);
+    EXPECT_EQ(m_tab->connectionCaption(), texts.connectionLost());
+    EXPECT_EQ(m_tab->statusText(), texts.connectionLost());
 
-    channel->setAnswer("connectedVpn", QStringLiteral("connected"));
-    bed.clock().advance(VpnConnectorNotifier::pollInterval);
+    m_channel->setAnswer("connectedVpn", QStringLiteral("connected"));
+    m_bed.clock().advance(VpnConnectorNotifier::pollInterval);
     processEvents();
-    EXPECT_FALSE(connector->state().connectionLost);
-    EXPECT_EQ(tab->connectionCaption(), texts.connected());
-
-    delete tab;
-    connector.reset();
-    bed.clock().advance(VpnConnectorNotifier::pollInterval);
-    processEvents();
+    EXPECT_FALSE(m_connector->state().connectionLost);
+    EXPECT_EQ(m_tab->connectionCaption(), texts.connected());
 }
