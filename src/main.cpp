@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 
 #include <QApplication>
@@ -36,12 +37,19 @@ int main(int argc, char** argv) {
         Config::forBuild(BuildSettings::generatedForDevelopment, BuildSettings::developerAccessCode,
                          std::string(BuildSettings::accountApiBase));
 
-    // Everything the run makes lives in `startup`, which takes it down when the event loop has
-    // ended: the window with the root view first, then the root container.
-    Startup startup(std::move(config), productionStartupServices(std::move(links)),
-                    [](ProviderContainer& container) -> QCoro::Task<QWidget*> {
-                        co_return new App(container);
-                    });
-    spawnGuarded(bootstrap(startup));
-    return QApplication::exec();
+    int exitCode = 0;
+    {
+        // Everything the run makes lives in `startup`, which takes it down when the event loop
+        // has ended: the window with the root view first, then the root container.
+        Startup startup(std::move(config), productionStartupServices(std::move(links)),
+                        [](ProviderContainer& container) -> QCoro::Task<QWidget*> {
+                            co_return new App(container);
+                        });
+        spawnGuarded(bootstrap(startup));
+        exitCode = QApplication::exec();
+    }
+    // What the run's objects still waited for ends a turn after they went: let it end, so that no
+    // coroutine is left holding its memory when the process ends.
+    finishSpawnedTasks(std::chrono::seconds(2));
+    return exitCode;
 }

@@ -15,6 +15,10 @@ public:
         const bool hadContext = !context.isNull();
         QTimer timer;
         timer.setSingleShot(true);
+        if (hadContext) {
+            QObject::connect(context.data(), &QObject::destroyed, &timer,
+                             [&timer] { timer.start(0); });
+        }
         timer.start(std::max(duration, std::chrono::milliseconds(0)));
         co_await timer;
         co_return !hadContext || !context.isNull();
@@ -29,7 +33,12 @@ Clock& Clock::system() {
 }
 
 QCoro::Task<bool> Clock::sleepFor(std::chrono::milliseconds duration, LifeToken::Watch token) {
-    co_await sleepFor(duration, QPointer<QObject>());
+    const QPointer<QObject> context(token.lock().get());
+    if (context.isNull()) {
+        co_return false;
+    }
+    QCoro::Task<bool> sleeping = sleepFor(duration, context);
+    co_await sleeping;
     co_return !token.expired();
 }
 

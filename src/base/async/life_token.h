@@ -2,14 +2,16 @@
 
 #include <memory>
 
+#include <QObject>
 #include <QtGlobal>
 
 // The mark of an object's life for work that may outlast it: a suspended coroutine, a queued call,
 // a watcher held by someone else. The work keeps a watch() and, before it touches the owner, asks
-// whether the watch has expired. The token ends with its owner, or earlier through end().
+// whether the watch has expired. The token ends with its owner, or earlier through end(). The
+// mark is a QObject, so that a wait can end as soon as the mark goes (Clock::sleepFor).
 class LifeToken final {
 public:
-    using Watch = std::weak_ptr<const void>;
+    using Watch = std::weak_ptr<QObject>;
 
     LifeToken() = default;
     Q_DISABLE_COPY_MOVE(LifeToken)
@@ -19,5 +21,5 @@ public:
     void end() { m_token.reset(); }
 
 private:
-    std::shared_ptr<const void> m_token = std::make_shared<char>();
+    std::shared_ptr<QObject> m_token = std::make_shared<QObject>();
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <utility>
 
 #include <qcoro/qcorotask.h>
@@ -14,3 +16,12 @@ void spawnGuarded(QCoro::Task<T>&& task) {
     spawnGuarded(
         [](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)));
 }
+
+// How many of the spawned tasks have not ended yet.
+std::size_t runningSpawnedTasks();
+
+// For the end of a process, once the objects of its run have gone: runs the event loop until every
+// spawned task has ended, or `bound` has passed, and gives whether all ended. The waits of the
+// objects that went end within a turn or two (a clock's sleep, a page's result); a coroutine
+// frame is freed only when its task ends, so one still waiting at exit would be left behind.
+bool finishSpawnedTasks(std::chrono::milliseconds bound);

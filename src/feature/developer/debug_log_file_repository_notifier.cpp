@@ -55,7 +55,7 @@ void DebugLogFileRepositoryNotifier::start() {
 }
 
 QCoro::Task<void> DebugLogFileRepositoryNotifier::readPeriodically() {
-    const std::weak_ptr<const void> life = m_life;
+    const LifeToken::Watch life = m_life.watch();
     read();
     while (true) {
         const bool alive = co_await m_clock.sleepFor(readInterval, life);

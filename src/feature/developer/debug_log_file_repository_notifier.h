@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include <QString>
 
 #include "base/async/clock.h"
+#include "base/async/life_token.h"
 #include "base/provider/provider.h"
 #include "base/state/state_notifier.h"
 
@@ -41,7 +41,7 @@ private:
 
     Clock& m_clock;
     const QString m_path;
-    std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
+    LifeToken m_life;
 };
 
 // The notifier of a file in the core's folder ("._core.log"), by file name. Once made it lives

@@ -38,8 +38,8 @@ TEST(SystemClock, SleepReportsWhetherContextStillLives) {
 }
 
 TEST(SystemClock, TokenVariantSeesExpiry) {
-    auto token = std::make_shared<int>(0);
-    auto task = Clock::system().sleepFor(2ms, std::weak_ptr<const void>(token));
+    auto token = std::make_unique<LifeToken>();
+    auto task = Clock::system().sleepFor(2ms, token->watch());
     token.reset();
     EXPECT_FALSE(runTask(std::move(task)));
 }
@@ -67,6 +67,9 @@ TEST(TestClock, SleeperThatSleepsAgainWakesWithinTheSameStep) {
     clock.advance(10s);
     EXPECT_EQ(ticks, 10);
     EXPECT_EQ(clock.nowMilliseconds() % 1000, 0);
+    // The rest of its hundred ticks, so that the sleeper ends with the test.
+    clock.advance(90s);
+    EXPECT_EQ(ticks, 100);
 }
 
 TEST(TestClock, DestroyedContextIsReported) {
