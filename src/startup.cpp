@@ -117,6 +117,7 @@ Startup::Startup(Config config, StartupServices services, RootViewBuilder builde
     : m_config(std::move(config)), m_services(std::move(services)), m_builder(std::move(builder)) {}
 
 Startup::~Startup() {
+    m_life.end();
     // The root view reads the container while it goes, so the window goes first; then the
     // container closes the database and stops the core; the manager, shared with the container,
     // goes last.
@@ -129,6 +130,9 @@ Startup::~Startup() {
 }
 
 QCoro::Task<void> Startup::run() {
+    // The run may end while a step waits (a termination signal, the window's exit); what resumes
+    // after this object went touches none of its members.
+    const LifeToken::Watch alive = m_life.watch();
     // The theme before the window, so that its first frame is already drawn in it; the root view
     // changes the language to the one of the settings.
     lightTheme().install(*qApp, InterfaceLanguage::code());
@@ -143,6 +147,9 @@ QCoro::Task<void> Startup::run() {
         .resetBound = m_services.resetBound,
     });
     co_await m_desktop->init();
+    if (alive.expired()) {
+        co_return;
+    }
     endOnTerminationSignals();
     if (m_services.appLinks) {
         QObject::connect(m_services.appLinks.get(), &AppLinks::activationRequested, m_desktop.get(),
@@ -158,13 +165,22 @@ QCoro::Task<void> Startup::run() {
     const auto preferences = SharedPreferences::open(SharedPreferences::filePathIn(supportPath));
     auto repairing = repairSystemProxy(preferences);
     co_await std::move(repairing);
+    if (alive.expired()) {
+        co_return;
+    }
 
     const PackageInfo packageInfo = m_services.packageInfo;
 
     const auto notifications = m_services.createLocalNotifications();
     co_await notifications->initialize();
+    if (alive.expired()) {
+        co_return;
+    }
 
     auto deviceId = co_await m_services.deviceIdentifier->deviceId();
+    if (alive.expired()) {
+        co_return;
+    }
     m_config.setDeviceId(std::move(deviceId));
 
     const auto messaging = m_services.createCloudMessaging();
@@ -188,6 +204,9 @@ QCoro::Task<void> Startup::run() {
         log().warning("The advertising flag is not a truth value; taken as false", error);
     }
     co_await initializeAdvertising(advertising, adsInitializedEarly);
+    if (alive.expired()) {
+        co_return;
+    }
 
     buildContainer(supportPath, preferences, notifications, messaging, analytics, advertising);
     if (m_systemProxyRepairFailed) {
@@ -200,6 +219,9 @@ QCoro::Task<void> Startup::run() {
     CrashReporter::Options reporting{std::string(enumName(m_config.environment)),
                                      m_services.crashReporterDsn};
     co_await reporter->initialize(std::move(reporting));
+    if (alive.expired()) {
+        co_return;
+    }
 
     const auto inMemoryLog = m_container->read(debugOverlayRepositoryProvider);
     reporter->addAttachment({QStringLiteral("messages.log"), QStringLiteral("event.attachment"),
@@ -218,9 +240,15 @@ QCoro::Task<void> Startup::run() {
     // The window shows now, while the rest starts. The core's socket needs no data files; the
     // home screen needs the socket.
     co_await nextTurn();
+    if (alive.expired()) {
+        co_return;
+    }
     const auto core = m_container->read(nativeAppCoreProvider);
     std::string environment(enumName(Environment::production));
     co_await core->initialize(std::move(environment));
+    if (alive.expired()) {
+        co_return;
+    }
 
     recordInstallationDates(*preferences, versionKey, startTime);
 
@@ -235,6 +263,9 @@ QCoro::Task<void> Startup::run() {
         co_await std::move(copying);
     } catch (...) {
         copyFailure = std::current_exception();
+    }
+    if (alive.expired()) {
+        co_return;
     }
     m_dataFilesInPlace = true;
     if (m_gatedChannel) {

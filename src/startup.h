@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 #include <QString>
 
+#include "base/async/life_token.h"
 #include "base/provider/provider_container.h"
 #include "base/state/subscription.h"
 #include "core/app/config.h"
@@ -80,4 +81,5 @@ private:
     // The container's channel, and whether the data files are in place for its core starts.
     std::shared_ptr<DataFilesGatedChannel> m_gatedChannel;
     bool m_dataFilesInPlace = false;
+    LifeToken m_life;
 };
