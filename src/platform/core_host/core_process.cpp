@@ -5,8 +5,33 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <qcoro/qcoroprocess.h>
+#include <QPointer>
 #include <QProcessEnvironment>
+#include <QTimer>
+
+#include "base/async/completer.h"
+
+namespace {
+
+// Waits until the child has ended or the time is up; gives whether it ended. Unlike QCoro's wait,
+// it also ends when the process object goes (its owner went during a stop), on the next turn, so
+// that no stop waits for ever.
+QCoro::Task<bool> waitForEnd(QProcess& process, std::chrono::milliseconds within) {
+    if (process.state() == QProcess::NotRunning) {
+        co_return true;
+    }
+    Completer<bool> ended;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&ended] { ended.complete(false); });
+    QObject::connect(&process, &QProcess::finished, &timer, [&ended] { ended.complete(true); });
+    QObject::connect(&process, &QObject::destroyed, &timer, [&ended] { ended.complete(false); });
+    timer.start(within);
+    QCoro::Task<bool> waiting = ended.future();
+    co_return co_await waiting;
+}
+
+}  // namespace
 
 CoreProcess::CoreProcess(Launch launch, QObject* parent)
     : QObject(parent), m_launch(std::move(launch)) {
@@ -60,14 +85,16 @@ QCoro::Task<void> CoreProcess::stop(std::chrono::milliseconds grace) {
     if (!isRunning()) {
         co_return;
     }
-    auto process = qCoro(m_process);
+    const QPointer<CoreProcess> self(this);
     m_process.terminate();
-    const bool ended = co_await process.waitForFinished(grace);
-    if (ended) {
+    QCoro::Task<bool> terminating = waitForEnd(m_process, grace);
+    const bool ended = co_await terminating;
+    if (ended || !self) {
         co_return;
     }
     m_process.kill();
-    co_await process.waitForFinished(std::chrono::milliseconds(1000));
+    QCoro::Task<bool> killing = waitForEnd(m_process, std::chrono::milliseconds(1000));
+    co_await killing;
 }
 
 void CoreProcess::onOutput() {
