@@ -35,8 +35,8 @@ if(SKARNELIO_SANITIZE)
         # members as maybe uninitialised; without the sanitizers the same code builds clean.
         -Wno-maybe-uninitialized)
     target_link_options(skarnelio_settings INTERFACE -fsanitize=${SKARNELIO_SANITIZE})
-    # Every test runs with these (cmake/SkarnelioTest.cmake): leak reports of coroutines that
-    # still wait when a process ends are left out (the file says which and why), and an undefined
+    # Every test runs with these (cmake/SkarnelioTest.cmake): leak reports of memory that a
+    # library keeps of its own are left out (the file says which and why), and an undefined
     # behaviour report shows where it happened.
     set(SKARNELIO_SANITIZER_ENVIRONMENT
         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_suppressions.txt"

@@ -190,7 +190,8 @@ TEST_F(DesktopAppManagerTest, ExitQuitsWhenTheResetFailsOrHangs) {
              throw std::runtime_error("no channel");
          },
          "Resetting the system settings failed"},
-        {"hangs", []() -> QCoro::Task<void> { co_await QCoro::sleepFor(10s); },
+        // Far beyond the bound, and still over before the test's process ends.
+        {"hangs", []() -> QCoro::Task<void> { co_await QCoro::sleepFor(1s); },
          "Resetting the system settings did not end in time"},
     };
     for (const Case& c : cases) {

@@ -292,6 +292,9 @@ std::int64_t residentBytes() {
 // closed ten times: it leaves the memory of the process where it was (within a few MB) and
 // holds no widget per row while it is open.
 TEST_F(CountryRuleScreensTest, RealWindowRuleListGivesItsMemoryBackWhenClosed) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer holds freed memory back, so the resident size says nothing";
+#endif
     std::vector<GeoDat> rows;
     for (const Country& country : allCountries()) {
         rows.push_back(GeoDat{.geoType = GeoType::ip,
