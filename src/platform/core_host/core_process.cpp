@@ -7,27 +7,18 @@
 
 #include <QPointer>
 #include <QProcessEnvironment>
-#include <QTimer>
 
-#include "base/async/completer.h"
+#include "base/async/wait_for_signal.h"
 
 namespace {
 
-// Waits until the child has ended or the time is up; gives whether it ended. Unlike QCoro's wait,
-// it also ends when the process object goes (its owner went during a stop), on the next turn, so
-// that no stop waits for ever.
+// Waits until the child has ended or the time is up; gives whether it ended. It also ends when the
+// process object goes (its owner went during a stop), so that no stop waits for ever.
 QCoro::Task<bool> waitForEnd(QProcess& process, std::chrono::milliseconds within) {
     if (process.state() == QProcess::NotRunning) {
         co_return true;
     }
-    Completer<bool> ended;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &timer, [&ended] { ended.complete(false); });
-    QObject::connect(&process, &QProcess::finished, &timer, [&ended] { ended.complete(true); });
-    QObject::connect(&process, &QObject::destroyed, &timer, [&ended] { ended.complete(false); });
-    timer.start(within);
-    QCoro::Task<bool> waiting = ended.future();
+    QCoro::Task<bool> waiting = waitForSignal(process, &QProcess::finished, within);
     co_return co_await waiting;
 }
 

@@ -1,12 +1,12 @@
 #include "platform/core_host/traffic_watch.h"
 
-#include <qcoro/qcoronetworkreply.h>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 
 #include "base/async/spawn_guarded.h"
+#include "base/async/wait_for_signal.h"
 #include "platform/core_host/inbound_probe.h"
 #include "platform/core_host/proxied_answer.h"
 
@@ -120,8 +120,10 @@ QCoro::Task<bool> TrafficWatch::checkOnce() {
     // Each check opens its own way through the server; a kept connection could outlive it.
     request.setRawHeader("Connection", "close");
     QNetworkReply* reply = m_manager.get(request);
-    auto awaitable = qCoro(reply);
-    const bool finished = co_await awaitable.waitForFinished(m_setup.timing.checkTimeout);
+    // The manager takes its replies down with the watch; this wait ends then too.
+    QCoro::Task<bool> waiting =
+        waitForSignal(*reply, &QNetworkReply::finished, m_setup.timing.checkTimeout);
+    const bool finished = co_await waiting;
     if (!self) {
         co_return false;
     }

@@ -148,6 +148,9 @@ TEST_F(SpeedTesterNotifierTest, AFailingCheckSiteIsRetriedOnlyWhileARunGoesOn) {
         EXPECT_EQ(bed.measurementsOf("site0.example"), 1u) << count;
         EXPECT_FALSE(bed.statusOf("s1")->yourSpeed);
         EXPECT_FALSE(bed.testRowOf("s1")->siteChecker);
+        // The run's end shows for a while; let it pass before the clock goes.
+        bed.clock().advance(3s);
+        processEvents();
     }
 }
 

@@ -28,8 +28,12 @@
 namespace {
 
 // The longest the window may go without answering; a frame is 16 ms, and a loaded test machine
-// needs room.
+// needs room (the more under AddressSanitizer, which makes the code some times slower).
+#ifdef __SANITIZE_ADDRESS__
+constexpr auto longestGap = 600ms;
+#else
 constexpr auto longestGap = 200ms;
+#endif
 
 // The screen with a real crash reporter that keeps its reports in a folder, each carrying a log as
 // long as a day's run leaves.
