@@ -44,10 +44,6 @@ void spawnGuarded(QCoro::Task<void>&& task) {
     awaitGuarded(std::move(task));
 }
 
-std::size_t runningSpawnedTasks() {
-    return running.load();
-}
-
 bool finishSpawnedTasks(std::chrono::milliseconds bound) {
     // At least one turn: a result handed over just before (a page's, a dialog's) resumes its
     // waiter on the next turn, also where no spawned task waits for it.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstddef>
 #include <utility>
 
 #include <qcoro/qcorotask.h>
@@ -16,9 +15,6 @@ void spawnGuarded(QCoro::Task<T>&& task) {
     spawnGuarded(
         [](QCoro::Task<T> t) -> QCoro::Task<void> { co_await std::move(t); }(std::move(task)));
 }
-
-// How many of the spawned tasks have not ended yet.
-std::size_t runningSpawnedTasks();
 
 // For the end of a process, once the objects of its run have gone: runs the event loop until every
 // spawned task has ended, or `bound` has passed, and gives whether all ended. The waits of the
