@@ -5,6 +5,10 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache,)
+# ccache hashes paths relative to the checkout and leaves the working folder out, so that a fresh
+# clone elsewhere on the machine reuses what another checkout compiled.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
 
 .PHONY: all deps configure build run test test-asan bench-build bench fuzz-build fuzz format clean
 
