@@ -10,7 +10,7 @@ LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps configure build run test test-asan bench-build bench fuzz-build fuzz format clean
+.PHONY: all deps configure build app run test test-asan bench-build bench fuzz-build fuzz format clean
 
 all: build
 
@@ -23,7 +23,11 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# The application and what it runs with, without the tests and benchmarks.
+app: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target skarnelio
+
+run: app
 	./scripts/register-url-scheme $(BUILD_DIR)/src/skarnelio skarnelio-dev
 	$(BUILD_DIR)/src/skarnelio
 

@@ -13,13 +13,33 @@ target_compile_definitions(skarnelio_settings INTERFACE
     QT_NO_KEYWORDS
     QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 
-# Every test program links the whole core and its pictures, about 250 MB of it debug information;
-# compressed at link time, a build tree takes about a third of the disk and the debugger reads it
-# as before.
 include(CheckLinkerFlag)
-check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" SKARNELIO_LINKER_COMPRESSES_DEBUG)
-if(SKARNELIO_LINKER_COMPRESSES_DEBUG)
-    target_link_options(skarnelio_settings INTERFACE -Wl,--compress-debug-sections=zlib)
+
+# Debug information of the optimised build with debug information (RelWithDebInfo, the default
+# of the Makefile): line tables by default, enough for backtraces, sanitizer reports and
+# stepping by line; full information (variables, types) on request. Every test program links the
+# whole core and its pictures: with full information a program carries about 250 MB of it, and
+# writing it is a third of what a build costs.
+set(SKARNELIO_DEBUG_INFO "lines" CACHE STRING "Debug information in optimised builds: lines or full")
+set_property(CACHE SKARNELIO_DEBUG_INFO PROPERTY STRINGS lines full)
+if(SKARNELIO_DEBUG_INFO STREQUAL "lines")
+    target_compile_options(skarnelio_settings INTERFACE
+        $<$<CONFIG:RelWithDebInfo>:-g1>)
+elseif(SKARNELIO_DEBUG_INFO STREQUAL "full")
+    # Compressed at link time, a build tree takes about a third of the disk and the debugger reads
+    # it as before.
+    check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" SKARNELIO_LINKER_COMPRESSES_DEBUG)
+    if(SKARNELIO_LINKER_COMPRESSES_DEBUG)
+        target_link_options(skarnelio_settings INTERFACE -Wl,--compress-debug-sections=zlib)
+    endif()
+else()
+    message(FATAL_ERROR "SKARNELIO_DEBUG_INFO is lines or full, not ${SKARNELIO_DEBUG_INFO}")
+endif()
+
+# gold links the test programs in about half the time of the default linker.
+check_linker_flag(CXX "-fuse-ld=gold" SKARNELIO_LINKER_GOLD)
+if(SKARNELIO_LINKER_GOLD)
+    target_link_options(skarnelio_settings INTERFACE -fuse-ld=gold)
 endif()
 
 set(CMAKE_AUTOMOC ON)

@@ -20,9 +20,6 @@ function(skarnelio_add_test name)
         set(main skarnelio_test_main)
     endif()
     target_link_libraries(${name} PRIVATE ${main} ${ARG_LIBS} skarnelio_settings)
-    target_compile_definitions(${name} PRIVATE
-        SKARNELIO_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-        SKARNELIO_BINARY_DIR="${PROJECT_BINARY_DIR}")
     # CTest applies the settings in order, so the test's own, coming last, win.
     set(environment QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C.UTF-8 ${SKARNELIO_SANITIZER_ENVIRONMENT}
         ${ARG_ENVIRONMENT})

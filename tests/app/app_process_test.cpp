@@ -15,6 +15,7 @@
 #include "app/x_client.h"
 #include "app/xvfb_server.h"
 #include "support/proxy_core/child_process.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ protected:
         });
     }
     void save(const QImage& image, const QString& name) const {
-        const QString folder = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/app");
+        const QString folder = testBuildPath(u"/test-output/app");
         QDir().mkpath(folder);
         EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name));
     }

@@ -57,6 +57,7 @@
 #include "support/proxy_core/loopback.h"
 #include "support/proxy_core/proxy_fetch.h"
 #include "support/proxy_core/v2ray_core.h"
+#include "support/test_paths.h"
 #include "view/components/admin_privilege_dialog.h"
 #include "view/components/raised_button.h"
 #include "view/router/router.h"
@@ -256,7 +257,7 @@ protected:
     // What the X server shows of the window.
     QImage shown() const { return window()->screen()->grabWindow(window()->winId()).toImage(); }
     void save(const QImage& image, const QString& name) const {
-        const QString folder = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/end_to_end");
+        const QString folder = testBuildPath(u"/test-output/end_to_end");
         QDir().mkpath(folder);
         EXPECT_TRUE(image.save(folder + QLatin1Char('/') + name));
     }

@@ -50,6 +50,7 @@
 #include "support/event_loop.h"
 #include "support/log_capture.h"
 #include "support/test_clock.h"
+#include "support/test_paths.h"
 #include "view/theme/app_colors.h"
 
 namespace {
@@ -490,7 +491,7 @@ TEST_F(StartupTest, TheWindowsFirstFrameIsInTheTheme) {
     auto run = makeRun();
     runTask(run->startup->run());
     ASSERT_FALSE(first.image.isNull());
-    const QString folder = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/startup");
+    const QString folder = testBuildPath(u"/test-output/startup");
     QDir().mkpath(folder);
     EXPECT_TRUE(first.image.save(folder + QStringLiteral("/first_frame.png")));
     EXPECT_EQ(first.image.size(), QSize(800, 700));

@@ -15,6 +15,7 @@
 #include "platform/fake/fake_analytics_repository.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
+#include "support/test_paths.h"
 #include "view/ads/ad_banner_widget.h"
 #include "view/ads/close_timer_button.h"
 #include "view/ads/self_ad_view.h"
@@ -97,7 +98,7 @@ TEST_F(AdsScreenTest, CloseButtonCountsDownThenCloses) {
     // corners, the cross's lines meet in its middle.
     EXPECT_EQ(button->size(), QSize(40, 40));
     const QImage picture = page->grab(button->geometry()).toImage();
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/view");
+    const QString dir = testBuildPath(u"/test-output/view");
     QDir().mkpath(dir);
     EXPECT_TRUE(picture.scaled(picture.size() * 4).save(dir + QStringLiteral("/ads_close.png")));
     const QRgb corner = picture.pixel(1, 1);
@@ -180,7 +181,7 @@ TEST_F(AdsScreenTest, ContentLinksToTheMaker) {
     window->resize(420, 800);
     processEvents();
     const auto picture = window->grab();
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/view");
+    const QString dir = testBuildPath(u"/test-output/view");
     QDir().mkpath(dir);
     EXPECT_TRUE(picture.save(dir + QStringLiteral("/ads_screen.png")));
 }

@@ -11,6 +11,7 @@
 #include "core/utils/utils.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
+#include "support/test_paths.h"
 #include "view/components/accordion.h"
 #include "view/components/admin_privilege_dialog.h"
 #include "view/components/bordered_drop_down_button.h"
@@ -34,7 +35,7 @@
 namespace {
 
 QString outputDir() {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/view");
+    const QString dir = testBuildPath(u"/test-output/view");
     QDir().mkpath(dir);
     return dir;
 }

@@ -13,6 +13,7 @@
 #include "l10n/app_language.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
+#include "support/test_paths.h"
 #include "view/theme/custom_typography.h"
 #include "view/theme/light_theme.h"
 #include "view/view_test_window.h"
@@ -52,7 +53,7 @@ constexpr ScriptWord scriptWords[] = {
 };
 
 QString outputDir() {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/view");
+    const QString dir = testBuildPath(u"/test-output/view");
     QDir().mkpath(dir);
     return dir;
 }

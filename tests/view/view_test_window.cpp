@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "l10n/view/interface_language.h"
+#include "support/test_paths.h"
 #include "view/theme/light_theme.h"
 
 void installTheme() {
@@ -34,8 +35,8 @@ QImage windowPicture(QWidget* window) {
 }
 
 QString screenshotFolder(const QString& area) {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/") + area +
-                        QLatin1Char('/') + QGuiApplication::platformName();
+    const QString dir =
+        testBuildPath(u"/test-output/") + area + QLatin1Char('/') + QGuiApplication::platformName();
     QDir().mkpath(dir);
     return dir;
 }

@@ -4,12 +4,13 @@
 #include <QFile>
 
 #include "base/errors/errors.h"
+#include "support/test_paths.h"
 
 namespace {
 
 // A registration reply as the service sends it, with a fractional place and port to be cut.
 Json reply() {
-    QFile file(QStringLiteral(SKARNELIO_TEST_DATA_DIR "/warp/registration_reply.json"));
+    QFile file(testDataPath(u"/warp/registration_reply.json"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return Json::parse(file.readAll().toStdString());
 }

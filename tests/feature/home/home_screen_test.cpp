@@ -25,6 +25,7 @@
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
+#include "support/test_paths.h"
 #include "view/theme/app_colors.h"
 #include "view/view_test_window.h"
 
@@ -276,8 +277,7 @@ TEST_F(HomeScreenTest, StatusLineFollowsTheStartSearch) {
 // the selected item, in the accent over a lighter pill, in either reading direction. Under
 // xvfb-run the pictures are what the X server shows of the window.
 TEST_F(HomeScreenTest, BottomBarScreenshots) {
-    const QString dir =
-        QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/home/") + QGuiApplication::platformName();
+    const QString dir = testBuildPath(u"/test-output/home/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
     HomeScreen& home = make(800);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -346,8 +346,7 @@ TEST_F(HomeScreenTest, LanLineArrivesAfterTheScreen) {
 // The drawer in English, Arabic and Chinese, for a person to look at under test-output/home: no
 // entry is cut, a long one takes a second line inside the panel.
 TEST_F(HomeScreenTest, DrawerScreenshots) {
-    const QString dir =
-        QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/home/") + QGuiApplication::platformName();
+    const QString dir = testBuildPath(u"/test-output/home/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
     HomeScreen& home = make(800, QStringLiteral("HTTP proxy: 192.168.1.20:10811"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -371,8 +370,7 @@ TEST_F(HomeScreenTest, DrawerScreenshots) {
 }
 
 TEST_F(HomeScreenTest, MainTabScreenshots) {
-    const QString dir =
-        QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/home/") + QGuiApplication::platformName();
+    const QString dir = testBuildPath(u"/test-output/home/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
     HomeScreen& home = make(800);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

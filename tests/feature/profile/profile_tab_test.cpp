@@ -18,6 +18,7 @@
 #include "platform/fake/fake_data_protection.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
+#include "support/test_paths.h"
 #include "view/components/list_info_button.h"
 #include "view/components/raised_button.h"
 #include "view/view_test_window.h"
@@ -179,8 +180,7 @@ TEST_F(ProfileTabTest, AProfileWithoutACountryAsksForOne) {
 // The four views in English and Persian, for a person to look at under test-output/profile.
 TEST_F(ProfileTabTest, Screenshots) {
     // Offscreen pictures, or a real X window's under xvfb-run.
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/profile/") +
-                        QGuiApplication::platformName();
+    const QString dir = testBuildPath(u"/test-output/profile/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
     for (const char* language : {"en", "fa"}) {
         InterfaceLanguage::set(language);

@@ -9,6 +9,7 @@
 #include "feature/server_forms/server_form_test_bed.h"
 #include "feature/server_forms/vpn_server_form_specification.h"
 #include "support/log_capture.h"
+#include "support/test_paths.h"
 
 // The WARP registration against a local stand-in of the registration service.
 
@@ -19,7 +20,7 @@ const QString path = QStringLiteral("/v0a2158/reg");
 
 // The shared registration reply, with whole numbers where the stored account has them.
 Json account() {
-    QFile file(QStringLiteral(SKARNELIO_TEST_DATA_DIR "/warp/registration_reply.json"));
+    QFile file(testDataPath(u"/warp/registration_reply.json"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     Json reply = Json::parse(file.readAll().toStdString());
     reply["place"] = 3;

@@ -13,6 +13,7 @@
 #include "feature/settings/settings_preferences.h"
 #include "feature/settings/settings_test_bed.h"
 #include "support/event_loop.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(SettingsNotifierTest, SubmitWritesEveryKeyInOrderAndTheNextRunReadsThemBa
     auto notifier = buildLoaded();
     notifier->submit();
     ASSERT_TRUE(runUntil([&] { return m_store->containsKey("bypassResolvedIps"); }));
-    QFile golden(QStringLiteral(SKARNELIO_TEST_DATA_DIR "/settings/saved_defaults.json"));
+    QFile golden(testDataPath(u"/settings/saved_defaults.json"));
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(preferenceFile(), Json::parse(golden.readAll().toStdString()).dump());
 

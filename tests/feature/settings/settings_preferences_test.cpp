@@ -9,6 +9,7 @@
 
 #include "base/errors/errors.h"
 #include "feature/settings/settings_test_bed.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ SettingsState editedSettings() {
 }
 
 std::string savedSettings() {
-    QFile file(QStringLiteral(SKARNELIO_TEST_DATA_DIR "/settings/saved_settings.json"));
+    QFile file(testDataPath(u"/settings/saved_settings.json"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     return file.readAll().toStdString();
 }

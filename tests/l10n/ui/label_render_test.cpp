@@ -16,6 +16,7 @@
 
 #include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ Drawn draw(const QString& text, const QFont& font) {
 }
 
 QString outputDir() {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/l10n");
+    const QString dir = testBuildPath(u"/test-output/l10n");
     QDir().mkpath(dir);
     return dir;
 }

@@ -5,6 +5,7 @@
 
 #include "base/json/strict_json.h"
 #include "core/utils/share_link/vpn_config.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ std::string buildConfiguration(const CoreConfigCase& testCase) {
 }
 
 std::string goldenPath(const CoreConfigCase& testCase) {
-    return std::string(SKARNELIO_TEST_DATA_DIR) + "/coreconfig/" + testCase.name + ".json";
+    return testDataPath(u"/coreconfig/").toStdString() + testCase.name + ".json";
 }
 
 std::string readGolden(const CoreConfigCase& testCase) {

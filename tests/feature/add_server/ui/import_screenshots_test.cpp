@@ -24,6 +24,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
+#include "support/test_paths.h"
 #include "view/components/raised_button.h"
 #include "view/components/screen_app_bar.h"
 #include "view/widgets/switch_button.h"
@@ -32,8 +33,7 @@
 namespace {
 
 QString outputDir() {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/import/") +
-                        QGuiApplication::platformName();
+    const QString dir = testBuildPath(u"/test-output/import/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
     return dir;
 }

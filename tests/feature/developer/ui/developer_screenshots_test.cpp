@@ -26,14 +26,14 @@
 #include "support/proxy_core/proxy_fetch.h"
 #include "support/proxy_core/v2ray_core.h"
 #include "support/test_clock.h"
+#include "support/test_paths.h"
 #include "view/view_test_window.h"
 
 namespace {
 
 // Offscreen pictures, or a real X window's under xvfb-run.
 QString outputFolder() {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/developer/") +
-                        QGuiApplication::platformName();
+    const QString dir = testBuildPath(u"/test-output/developer/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
     return dir;
 }

@@ -11,6 +11,7 @@
 #include "feature/developer/ui/log_file_page.h"
 #include "platform/fake/fake_share_service.h"
 #include "support/test_clock.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(LogFilePageTest, FollowsTheReadingsAndClearsAndSharesTheFile) {
               (QStringList{QStringLiteral("2026/12/16 02:50:01 [Warning] core: started"),
                            QStringLiteral("2026/12/16 02:50:02 [Info] 127.0.0.1:40000 accepted "
                                           "tcp:example.org:443")}));
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/developer");
+    const QString dir = testBuildPath(u"/test-output/developer");
     QDir().mkpath(dir);
     EXPECT_TRUE(page.grab().save(dir + QStringLiteral("/log_file_page.png")));
 

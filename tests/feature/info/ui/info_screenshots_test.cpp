@@ -15,6 +15,7 @@
 #include "platform/fake/fake_url_opener.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
+#include "support/test_paths.h"
 #include "view/components/qr_code_view.h"
 #include "view/components/screen_app_bar.h"
 #include "view/view_test_window.h"
@@ -25,8 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 
 QString outputFolder() {
-    const QString dir =
-        QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/info/") + QGuiApplication::platformName();
+    const QString dir = testBuildPath(u"/test-output/info/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
     return dir;
 }

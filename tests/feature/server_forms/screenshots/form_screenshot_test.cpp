@@ -8,6 +8,7 @@
 
 #include "feature/server_forms/ui/form_screen_test_bed.h"
 #include "l10n/view/interface_language.h"
+#include "support/test_paths.h"
 #include "view/components/bordered_drop_down.h"
 #include "view/theme/light_theme.h"
 #include "view/view_test_window.h"
@@ -15,7 +16,7 @@
 namespace {
 
 QString outputDir() {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/server_forms");
+    const QString dir = testBuildPath(u"/test-output/server_forms");
     QDir().mkpath(dir);
     return dir;
 }

@@ -36,6 +36,7 @@
 #include "platform/fake/fake_connectivity.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
+#include "support/test_paths.h"
 #include "view/components/raised_button.h"
 #include "view/view_test_window.h"
 
@@ -351,8 +352,7 @@ TEST_F(CountryRuleScreensTest, RealWindowRuleListGivesItsMemoryBackWhenClosed) {
 // The entry list and the geo download tile while it downloads, in English and Arabic, for a
 // person to look at under test-output/settings.
 TEST_F(CountryRuleScreensTest, Screenshots) {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/settings/") +
-                        QGuiApplication::platformName();
+    const QString dir = testBuildPath(u"/test-output/settings/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
     FakeHttpServer release;
     release.setDefaultReply(FakeHttpServer::Reply::stalled());

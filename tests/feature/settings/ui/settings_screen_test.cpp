@@ -38,6 +38,7 @@
 #include "support/full_disk.h"
 #include "support/real_pointer.h"
 #include "support/test_clock.h"
+#include "support/test_paths.h"
 #include "view/components/accordion.h"
 #include "view/components/bordered_drop_down.h"
 #include "view/components/bordered_switch_list_tile.h"
@@ -481,8 +482,7 @@ TEST_F(SettingsScreenTest, SectionsStayAsTheUserLeftThemForTheRun) {
 }
 
 TEST_F(SettingsScreenTest, Screenshots) {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/settings/") +
-                        QGuiApplication::platformName();
+    const QString dir = testBuildPath(u"/test-output/settings/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
     flip("enableMux");
     for (const char* key : {"general", "connection", "routing", "advanced", "configuration"}) {
@@ -538,8 +538,7 @@ namespace {
 // The failed download's tile at the end of the settings, narrow and wide: no text or button
 // overlaps another, each has the height its wrapped text needs, and all stay inside the tile.
 TEST_F(SettingsScreenTest, GeoDownloadErrorTileScreenshots) {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/settings/") +
-                        QGuiApplication::platformName();
+    const QString dir = testBuildPath(u"/test-output/settings/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
     auto notifier = std::make_shared<GeoipAssetsNotifier>(GeoipAssetsNotifier::Dependencies{
         .preferences = m_preferences,

@@ -33,6 +33,7 @@
 #include "support/event_loop.h"
 #include "support/proxy_core/loopback.h"
 #include "support/proxy_core/socks5_server.h"
+#include "support/test_paths.h"
 #include "view/components/bordered_switch_list_tile.h"
 #include "view/components/raised_button.h"
 
@@ -180,8 +181,8 @@ TEST(SubscriptionSort, SortButtonFollowsTheUnsavedSwitch) {
 // test-output/subscription/<platform>/: under xvfb-run (the "xcb" folder) as the X server shows
 // the window.
 TEST(SubscriptionSort, FormScreenshotsInEnglishAndPersian) {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/subscription/") +
-                        QGuiApplication::platformName();
+    const QString dir =
+        testBuildPath(u"/test-output/subscription/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
     for (const char* language : {"en", "fa"}) {
         SCOPED_TRACE(language);

@@ -7,6 +7,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "support/test_paths.h"
 #include "tutorial_window_bed.h"
 #include "view/components/raised_button.h"
 #include "view/dialog/dialog_panel.h"
@@ -72,8 +73,7 @@ QWidget* openFastServersDialog(QWidget* window) {
 // checked: the step's control cut out of the dimmed window, undimmed, and the white tooltip with
 // the step's sentences in the language beside it.
 TEST(TutorialScreenshots, EveryStepOverTheHomeScreen) {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/tutorial/") +
-                        QGuiApplication::platformName();
+    const QString dir = testBuildPath(u"/test-output/tutorial/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
     for (const char* language : {"en", "ur"}) {
         TutorialWindowBed bed;

@@ -27,14 +27,14 @@
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
+#include "support/test_paths.h"
 #include "view/view_test_window.h"
 #include "view/widgets/text_label.h"
 
 namespace {
 
 QString outputDir() {
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/servers/") +
-                        QGuiApplication::platformName();
+    const QString dir = testBuildPath(u"/test-output/servers/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
     return dir;
 }
