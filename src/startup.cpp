@@ -388,6 +388,7 @@ void Startup::buildContainer(const QString& applicationSupportPath,
             .channel = *container.read(vpnChannelProvider),
             .access = *container.read(coreAccessProvider),
             .directory = directory,
+            .logDirectory = m_services.folders->logPath().toStdString(),
             .findFreePort = m_services.findFreeCorePort,
             .runningCorePort = m_services.runningCorePort,
         });

@@ -53,6 +53,9 @@ QCoro::Task<void> NativeAppCore::initialize(std::string environment) {
         VpnChannel::Arguments arguments;
         arguments.emplace("port", std::to_string(*port));
         arguments.emplace("directory", m_dependencies.directory);
+        if (!m_dependencies.logDirectory.empty()) {
+            arguments.emplace("logDirectory", m_dependencies.logDirectory);
+        }
         arguments.emplace("environment", environment);
         try {
             co_await m_dependencies.channel.invoke("initializeCore", std::move(arguments));

@@ -27,6 +27,8 @@ public:
         CoreAccess access;
         // The application-support folder, where the core keeps its files.
         std::string directory;
+        // The application's log folder, where the core keeps its log.
+        std::string logDirectory;
         PortSearch findFreePort;
         // The value of portVariable, when it is set.
         std::optional<std::string> runningCorePort;
@@ -48,6 +50,7 @@ public:
 
     std::optional<int> port() const { return m_port; }
     const std::string& directory() const { return m_dependencies.directory; }
+    const std::string& logDirectory() const { return m_dependencies.logDirectory; }
     const CoreAccess& access() const { return m_dependencies.access; }
 
 private:

@@ -36,8 +36,9 @@ std::vector<std::string> nonBlankLines(const QByteArray& bytes) {
 const ProviderFamily<DebugLogFileRepositoryNotifier, std::string> debugLogFileRepositoryProvider{
     "debugLogFileRepositoryProvider",
     [](ProviderContainer& container, const std::string& fileName) {
-        const QString folder =
-            QString::fromStdString(container.read(nativeAppCoreProvider)->directory());
+        const auto core = container.read(nativeAppCoreProvider);
+        const QString folder = QString::fromStdString(
+            core->logDirectory().empty() ? core->directory() : core->logDirectory());
         auto notifier = std::make_shared<DebugLogFileRepositoryNotifier>(
             Clock::system(), QDir(folder).filePath(QString::fromStdString(fileName)));
         notifier->start();

@@ -14,7 +14,7 @@
 
 class ShareService;
 
-// The lines of a log file that another part of the run writes (the core's "._core.log"), read
+// The lines of a log file that another part of the run writes (the core's "core.log"), read
 // again every 5 s: the non-blank lines, without the CR of CRLF endings, as UTF-8. A file that is
 // missing at a reading keeps the lines shown before.
 class DebugLogFileRepositoryNotifier final : public StateNotifier<std::vector<std::string>> {
@@ -44,7 +44,8 @@ private:
     LifeToken m_life;
 };
 
-// The notifier of a file in the core's folder ("._core.log"), by file name. Once made it lives
-// and reads for the rest of the run, also after its page has closed.
+// The notifier of a file in the core's log folder ("core.log"), by file name: the folder the core
+// was given for its log, else the core's own. Once made it lives and reads for the rest of the
+// run, also after its page has closed.
 extern const ProviderFamily<DebugLogFileRepositoryNotifier, std::string>
     debugLogFileRepositoryProvider;

@@ -178,9 +178,24 @@ QCoro::Task<QVariant> CoreHost::initializeCore(const Arguments& arguments) {
     if (directory.isEmpty() || !QDir().mkpath(directory)) {
         throw ChannelError("The core's directory cannot be created");
     }
+    // The log's own folder when one is given, else the core's.
+    auto logDirectory = QString::fromStdString(argument(arguments, "logDirectory"));
+    if (logDirectory.isEmpty()) {
+        logDirectory = directory;
+    } else if (!QDir().mkpath(logDirectory)) {
+        throw ChannelError("The core log's directory cannot be created");
+    }
+    const QString logPath = QDir(logDirectory).filePath(QLatin1String(coreLogName));
+    QString moveError;
+    const QString earlierLog = QDir(directory).filePath(QLatin1String(earlierCoreLogName));
+    const bool moved = CoreLog::moveEarlier(earlierLog, logPath, &moveError);
     QString logError;
-    if (!m_log.open(QDir(directory).filePath(QLatin1String(coreLogName)), &logError)) {
+    if (!m_log.open(logPath, &logError)) {
         throw ChannelError("The core log cannot be opened: " + logError.toStdString());
+    }
+    if (!moved) {
+        writeLog("the earlier core log " + earlierLog.toStdString() +
+                 " could not be moved here: " + moveError.toStdString());
     }
     auto server = std::make_unique<CoreSocketServer>(m_options.token);
     QString error;

@@ -32,7 +32,11 @@ class CoreHost final : public QObject, public VpnChannel {
     Q_OBJECT
 
 public:
-    static constexpr const char* coreLogName = "._core.log";
+    // The core's log in the log directory that initializeCore is given ("logDirectory"), else in
+    // the core's directory. An earlier version kept it in the core's directory under the other
+    // name; the first initialisation with a log directory moves it there.
+    static constexpr const char* coreLogName = "core.log";
+    static constexpr const char* earlierCoreLogName = "._core.log";
 
     explicit CoreHost(CoreHostOptions options, QObject* parent = nullptr);
     ~CoreHost() override;

@@ -1,5 +1,7 @@
 #include "platform/core_host/core_log.h"
 
+#include <utility>
+
 #include "core/utils/private_files.h"
 
 bool CoreLog::open(const QString& path, QString* error) {
@@ -13,6 +15,29 @@ bool CoreLog::open(const QString& path, QString* error) {
         }
         m_file.close();
         return false;
+    }
+    return true;
+}
+
+bool CoreLog::moveEarlier(const QString& earlierPath, const QString& path, QString* error) {
+    if (!QFile::exists(earlierPath) || QFile::exists(path)) {
+        return true;
+    }
+    const auto aside = [](const QString& file) { return file + QStringLiteral(".1"); };
+    // The older half first: a failure then leaves the current lines where they were.
+    for (const auto& [from, to] :
+         {std::pair{aside(earlierPath), aside(path)}, std::pair{earlierPath, path}}) {
+        if (!QFile::exists(from) || QFile::exists(to)) {
+            continue;
+        }
+        QFile file(from);
+        // A move across file systems copies; the copy keeps the user-only mode.
+        if (!file.rename(to)) {
+            if (error != nullptr) {
+                *error = file.errorString();
+            }
+            return false;
+        }
     }
     return true;
 }

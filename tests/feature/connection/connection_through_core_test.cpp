@@ -232,7 +232,7 @@ protected:
     }
 
     std::string coreLog() const {
-        QFile log(m_hostFolder.filePath(QStringLiteral("._core.log")));
+        QFile log(m_hostFolder.filePath(QStringLiteral("core.log")));
         return log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
     }
     bool connect() { return connect(storedServer()); }

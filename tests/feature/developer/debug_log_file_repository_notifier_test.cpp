@@ -29,7 +29,7 @@ protected:
     }
 
     QTemporaryDir m_folder;
-    const QString m_path = QDir(m_folder.path()).filePath(QStringLiteral("._core.log"));
+    const QString m_path = QDir(m_folder.path()).filePath(QStringLiteral("core.log"));
     TestClock m_clock;
 };
 
@@ -98,7 +98,7 @@ TEST_F(DebugLogFileRepositoryNotifierTest, MissingFileIsNeitherClearedNorShared)
     notifier.shareFile(share);
     ASSERT_EQ(share.shared().size(), 1u);
     EXPECT_EQ(share.shared()[0].text, QStringLiteral("line\n"));
-    EXPECT_EQ(share.shared()[0].subject, QStringLiteral("._core.log"));
+    EXPECT_EQ(share.shared()[0].subject, QStringLiteral("core.log"));
 }
 
 }  // namespace

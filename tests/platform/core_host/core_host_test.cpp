@@ -153,7 +153,7 @@ protected:
     }
 
     QString coreLog() const {
-        QFile file(QDir(m_directory.path()).filePath(QStringLiteral("._core.log")));
+        QFile file(QDir(m_directory.path()).filePath(QStringLiteral("core.log")));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
@@ -506,7 +506,7 @@ TEST_F(CoreHostTest, AcknowledgesAReplacementConfiguration) {
 }
 
 TEST_F(CoreHostTest, InitializeCoreBindsThePortItself) {
-    EXPECT_TRUE(QFile::exists(QDir(m_directory.path()).filePath(QStringLiteral("._core.log"))));
+    EXPECT_TRUE(QFile::exists(QDir(m_directory.path()).filePath(QStringLiteral("core.log"))));
     EXPECT_THROW(call("initializeCore", {{"port", "1"}, {"directory", "/tmp"}}), ChannelError);
 
     CoreHost second(CoreHostOptions{.token = m_access.token});
@@ -531,34 +531,65 @@ TEST_F(CoreHostTest, DeveloperCallsAnswerWithTheCoresRefusal) {
     EXPECT_EQ(call("stopV2rayVpn"), QVariant(QStringLiteral("stopped")));
 }
 
-TEST(CoreHostLogTest, TheCoreLogIsAppendedToInAFolderMadeWhenMissing) {
+// The log goes to the log directory when one is given, made when missing, and takes over the log
+// an earlier version kept in the core's directory; it is appended to from then on.
+TEST(CoreHostLogTest, TheCoreLogMovesOnceToItsOwnFolderAndIsAppendedTo) {
     QTemporaryDir parent;
-    const QString directory = parent.filePath(QStringLiteral("support/folder"));
+    const QString directory = parent.filePath(QStringLiteral("data/skarnelio"));
+    const QString logDirectory = parent.filePath(QStringLiteral("state/skarnelio"));
     ASSERT_TRUE(QDir().mkpath(directory));
-    const QString logPath = QDir(directory).filePath(QStringLiteral("._core.log"));
-    {
-        QFile log(logPath);
+    for (const auto& [name, line] : {std::pair{"._core.log", "an earlier line\n"},
+                                     std::pair{"._core.log.1", "an older line\n"}}) {
+        QFile log(QDir(directory).filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(log.open(QIODevice::WriteOnly));
-        log.write("an earlier line\n");
+        log.write(line);
     }
     LoopbackPorts ports;
-    const int port = ports.take().value();
-    ports.release(port);
-    CoreHost host(CoreHostOptions{.token = "t"});
-    runTask(host.invoke("initializeCore", {{"port", std::to_string(port)},
-                                           {"directory", directory.toStdString()},
-                                           {"environment", "production"}}));
-    QFile log(logPath);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray text = log.readAll();
-    EXPECT_TRUE(text.startsWith("an earlier line\n"));
-    EXPECT_TRUE(text.contains("core host listening on port " + QByteArray::number(port)));
+    const auto initialize = [&] {
+        const int port = ports.take().value();
+        ports.release(port);
+        CoreHost host(CoreHostOptions{.token = "t"});
+        runTask(host.invoke("initializeCore", {{"port", std::to_string(port)},
+                                               {"directory", directory.toStdString()},
+                                               {"logDirectory", logDirectory.toStdString()},
+                                               {"environment", "production"}}));
+        return port;
+    };
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString logPath = QDir(logDirectory).filePath(QStringLiteral("core.log"));
 
-    CoreHost other(CoreHostOptions{.token = "t"});
+    const int first = initialize();
+    QByteArray text = contents(logPath);
+    EXPECT_TRUE(text.startsWith("an earlier line\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("core host listening on port " + QByteArray::number(first)));
+    EXPECT_EQ(contents(logPath + QStringLiteral(".1")), "an older line\n");
+    EXPECT_EQ(QDir(directory).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // An earlier version run again writes its own log once more; the moved one is not replaced.
+    {
+        QFile log(QDir(directory).filePath(QStringLiteral("._core.log")));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("a later line of the earlier version\n");
+    }
+    const int second = initialize();
+    text = contents(logPath);
+    EXPECT_TRUE(text.startsWith("an earlier line\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("core host listening on port " + QByteArray::number(second)));
+    EXPECT_FALSE(text.contains("a later line"));
+    EXPECT_TRUE(QFile::exists(QDir(directory).filePath(QStringLiteral("._core.log"))));
+}
+
+TEST(CoreHostLogTest, WithoutALogDirectoryTheLogIsInTheCoresOwnMadeWhenMissing) {
+    QTemporaryDir parent;
+    LoopbackPorts ports;
+    CoreHost host(CoreHostOptions{.token = "t"});
     const auto fresh = parent.filePath(QStringLiteral("new/folder")).toStdString();
-    runTask(other.invoke("initializeCore",
-                         {{"port", std::to_string(ports.take().value())}, {"directory", fresh}}));
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(fresh + "/._core.log")));
+    runTask(host.invoke("initializeCore",
+                        {{"port", std::to_string(ports.take().value())}, {"directory", fresh}}));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(fresh + "/core.log")));
 }
 
 TEST(CoreHostAdminTest, TheAnswerCanBeForcedForTests) {
@@ -711,7 +742,7 @@ TEST(CoreHostLogTest, TheRealCoresLogRotatesAtItsCapAndIsTheUsersAlone) {
                                      {"setting", R"({"mode":"proxy"})"},
                                      {"vpnId", "server-1"},
                                      {"tagBound", "proxy"}}));
-    const QString log = directory.filePath(QStringLiteral("._core.log"));
+    const QString log = directory.filePath(QStringLiteral("core.log"));
     const QString old = log + QStringLiteral(".1");
     // Every fetch makes the core write some lines.
     for (int i = 0; i < 100 && !QFile::exists(old); ++i) {

@@ -1,4 +1,7 @@
+#include <optional>
+
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,14 +50,48 @@ TEST(StandardApplicationFoldersTest, TheSupportFolderExistsWhenItsPathIsGiven) {
     EXPECT_FALSE(path.endsWith(QLatin1Char('/')));
 }
 
+// The logs' folder is the application's in XDG_STATE_HOME, made user-only; an unset or relative
+// XDG_STATE_HOME (which the specification says to ignore) is ~/.local/state.
+TEST(StandardApplicationFoldersTest, TheLogFolderIsTheApplicationsInTheStateFolder) {
+    const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString home = QDir::homePath();
+    const QString application = QCoreApplication::applicationName();
+    struct Case {
+        std::optional<QString> variable;  // nothing: unset
+        QString folder;
+    };
+    const Case cases[] = {
+        {state, QDir(state).filePath(application)},
+        {QStringLiteral("relative/state"), home + QStringLiteral("/.local/state/") + application},
+        {std::nullopt, home + QStringLiteral("/.local/state/") + application},
+    };
+    for (const Case& c : cases) {
+        if (c.variable) {
+            qputenv("XDG_STATE_HOME", c.variable->toLocal8Bit());
+        } else {
+            qunsetenv("XDG_STATE_HOME");
+        }
+        StandardApplicationFolders folders;
+        const QString path = folders.logPath();
+        EXPECT_EQ(path, c.folder) << c.variable.value_or(QStringLiteral("(unset)")).toStdString();
+        const auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+        EXPECT_EQ(QFile::permissions(path) & others, QFileDevice::Permissions());
+    }
+    qputenv("XDG_STATE_HOME", state.toLocal8Bit());
+}
+
 TEST(StandardApplicationFoldersTest, GivenFoldersWin) {
     QTemporaryDir dir;
     const QString support = dir.filePath(QStringLiteral("a/b/support"));
-    StandardApplicationFolders folders(support + QStringLiteral("/"),
-                                       QStringLiteral("/opt/assets"));
+    const QString logs = dir.filePath(QStringLiteral("a/logs"));
+    StandardApplicationFolders folders(support + QStringLiteral("/"), QStringLiteral("/opt/assets"),
+                                       logs);
     EXPECT_EQ(folders.applicationSupportPath(), support);
     EXPECT_TRUE(QFileInfo(support).isDir());
     EXPECT_EQ(folders.assetsPath(), QStringLiteral("/opt/assets"));
+    EXPECT_EQ(folders.logPath(), logs);
+    EXPECT_TRUE(QFileInfo(logs).isDir());
 }
 
 TEST(StandardApplicationFoldersTest, AFolderThatCannotBeMadeIsAnError) {

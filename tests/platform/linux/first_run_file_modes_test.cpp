@@ -47,10 +47,14 @@ TEST(FirstRunFileModes, FoldersAndFilesOfTheUserAreTheUsersAlone) {
     makeWide(support);
     makeWide(config);
     writeWide(SharedPreferences::filePathIn(support), R"({"skarnelio.port":10810})");
+    // The core log where an earlier version kept it; this one moves it to the log folder.
     writeWide(QDir(support).filePath(QStringLiteral("._core.log")), "an earlier line\n");
+    const QString logs = home.filePath(QStringLiteral("state/skarnelio"));
+    makeWide(logs);
 
-    StandardApplicationFolders folders(support, home.filePath(QStringLiteral("assets")));
+    StandardApplicationFolders folders(support, home.filePath(QStringLiteral("assets")), logs);
     EXPECT_EQ(folders.applicationSupportPath(), support);
+    EXPECT_EQ(folders.logPath(), logs);
 
     Utils::verifySharedPreferenceFileHealth(support);
     SharedPreferences::open(SharedPreferences::filePathIn(support))->setBool("mux", true);
@@ -69,8 +73,9 @@ TEST(FirstRunFileModes, FoldersAndFilesOfTheUserAreTheUsersAlone) {
     const int port = ports.take().value();
     ports.release(port);
     CoreHost host(CoreHostOptions{.token = "t"});
-    runTask(host.invoke("initializeCore",
-                        {{"port", std::to_string(port)}, {"directory", support.toStdString()}}));
+    runTask(host.invoke("initializeCore", {{"port", std::to_string(port)},
+                                           {"directory", support.toStdString()},
+                                           {"logDirectory", logs.toStdString()}}));
 
     const auto database = makeApplicationDatabase(
         [&] { return std::filesystem::path(support.toStdString()); }, "a database key");
@@ -83,16 +88,18 @@ TEST(FirstRunFileModes, FoldersAndFilesOfTheUserAreTheUsersAlone) {
     });
 
     for (const QString& folder :
-         {support, config, QDir(support).filePath(QStringLiteral("crash_reports"))}) {
+         {support, config, logs, QDir(support).filePath(QStringLiteral("crash_reports"))}) {
         EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
     }
     QStringList files = {QDir(config).filePath(QStringLiteral("data-protection.key"))};
     for (const QString& name : QDir(support).entryList(QDir::Files | QDir::Hidden)) {
         files.push_back(QDir(support).filePath(name));
     }
-    const QDir reports(QDir(support).filePath(QStringLiteral("crash_reports")));
-    for (const QString& name : reports.entryList(QDir::Files | QDir::Hidden)) {
-        files.push_back(reports.filePath(name));
+    for (const QString& path : {QDir(support).filePath(QStringLiteral("crash_reports")), logs}) {
+        const QDir folder(path);
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+            files.push_back(folder.filePath(name));
+        }
     }
     // The preference file and its backup, the shared file, the core log, the database and a
     // crash report, besides the key.

@@ -26,7 +26,7 @@ QPushButton* barButton(const QString& name, const QIcon& icon) {
 
 Route LogFilePage::getRoute(ProviderContainer& container) {
     return developerRoute<LogFilePage>(container, location, [](ProviderContainer& c) {
-        return new LogFilePage(c.read(debugLogFileRepositoryProvider("._core.log")),
+        return new LogFilePage(c.read(debugLogFileRepositoryProvider("core.log")),
                                *c.read(shareServiceProvider));
     });
 }

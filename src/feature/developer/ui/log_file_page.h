@@ -20,7 +20,7 @@ class LogFilePage final : public QWidget {
 
 public:
     static constexpr auto location = "/debug/core-log";
-    // The viewer of the core's log, "._core.log" in the core's folder.
+    // The viewer of the core's log, "core.log" in the log folder.
     static Route getRoute(ProviderContainer& container);
 
     LogFilePage(std::shared_ptr<DebugLogFileRepositoryNotifier> notifier, ShareService& share,

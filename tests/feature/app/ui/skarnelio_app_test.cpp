@@ -220,9 +220,9 @@ TEST_F(SkarnelioAppTest, EveryRouteOpensItsPage) {
     run.container.overrideWithValue<ShareService>(shareServiceProvider,
                                                   std::make_shared<FakeShareService>());
     run.container.overrideWithValue(
-        debugLogFileRepositoryProvider("._core.log"),
+        debugLogFileRepositoryProvider("core.log"),
         std::make_shared<DebugLogFileRepositoryNotifier>(
-            run.clock, QDir::home().filePath(QStringLiteral("._core.log"))));
+            run.clock, QDir::home().filePath(QStringLiteral("core.log"))));
     start();
     for (const auto& route : AppRouter::routes(run.container)) {
         view().router()->go(route.path);

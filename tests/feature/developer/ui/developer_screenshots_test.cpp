@@ -121,7 +121,7 @@ TEST(DeveloperScreenshots, CoreLogViewerWithRealCoreOutput) {
     core->stop();
 
     DeveloperTestBed bed;
-    const QString path = QDir(bed.folder()).filePath(QStringLiteral("._core.log"));
+    const QString path = QDir(bed.folder()).filePath(QStringLiteral("core.log"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(output);

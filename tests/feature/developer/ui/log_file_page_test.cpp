@@ -17,7 +17,7 @@ namespace {
 
 TEST(LogFilePageTest, FollowsTheReadingsAndClearsAndSharesTheFile) {
     QTemporaryDir folder;
-    const QString path = QDir(folder.path()).filePath(QStringLiteral("._core.log"));
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("core.log"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
     file.write(
