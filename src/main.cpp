@@ -11,15 +11,29 @@
 #include "base/text/utf16.h"
 #include "bootstrap.h"
 #include "build_settings.h"
+#include "command_line.h"
 #include "feature/app/ui/app.h"
 #include "platform/platform_factory.h"
 #include "production_startup_services.h"
 #include "startup.h"
 
 int main(int argc, char** argv) {
+    QCoreApplication::setApplicationName(QStringLiteral("skarnelio"));
+    QCoreApplication::setApplicationVersion(toQString(AppVersion::version));
+    {
+        // Without a display: the window's application needs one, printing the help does not.
+        const QCoreApplication reader(argc, argv);
+        const CommandLine commandLine = CommandLine::parse(QCoreApplication::arguments());
+        if (commandLine.exitCode) {
+            std::fputs(qPrintable(commandLine.output),
+                       *commandLine.exitCode == 0 ? stdout : stderr);
+            return *commandLine.exitCode;
+        }
+    }
     GuardedApplication<QApplication> app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("skarnelio"));
-    QApplication::setApplicationVersion(toQString(AppVersion::version));
+    // The desktop entry's name, which Wayland desktops match the window with (X11 ones match the
+    // window's class, the application's name, with the entry's StartupWMClass).
+    QGuiApplication::setDesktopFileName(QStringLiteral("skarnelio"));
     // One instance per user: a later launch hands its link, or its wish to see the window, to the
     // running one and ends, so that one process at a time writes the database and the preferences.
     std::unique_ptr<AppLinks> links;

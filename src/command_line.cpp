@@ -1,0 +1,57 @@
+#include "command_line.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+// The options that QGuiApplication and QApplication read themselves.
+void addQtOptions(QCommandLineParser& parser) {
+    const char* const withValue[] = {
+        "platform",        "platformpluginpath", "platformtheme", "plugin",
+        "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+        "display",         "geometry",           "name",          "style",
+        "stylesheet",      "qmljsdebugger"};
+    const char* const flags[] = {"reverse", "nograb",      "dograb",
+                                 "sync",    "widgetcount", "testability"};
+    for (const char* name : withValue) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char* name : flags) {
+        QCommandLineOption option(QString::fromLatin1(name));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+}
+
+}  // namespace
+
+CommandLine CommandLine::parse(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Client for proxy and VPN servers."));
+    // Qt's options are single-dash words ("-platform offscreen"), not bundles of letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("link"),
+        QStringLiteral("An skn: link to open; a running instance takes it and shows its window."),
+        QStringLiteral("[link]"));
+    addQtOptions(parser);
+
+    if (!parser.parse(arguments)) {
+        return {usageExitCode, parser.errorText() + QStringLiteral("\n\n") + parser.helpText()};
+    }
+    // "--help-all" is Qt's help with its own options; the help here names the program's.
+    if (parser.isSet(help) || parser.optionNames().contains(QStringLiteral("help-all"))) {
+        return {0, parser.helpText()};
+    }
+    if (parser.isSet(version)) {
+        return {0, QCoreApplication::applicationName() + QLatin1Char(' ') +
+                       QCoreApplication::applicationVersion() + QLatin1Char('\n')};
+    }
+    return {};
+}
