@@ -10,7 +10,8 @@ LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps configure build app run test test-asan bench-build bench fuzz-build fuzz format clean
+.PHONY: all deps configure build app run install package test test-asan bench-build bench fuzz-build \
+        fuzz format clean
 
 all: build
 
@@ -27,9 +28,23 @@ build: configure
 app: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target skarnelio
 
+# The build tree's program becomes the user's handler of "skn" links, under the entry name that the
+# window's class and desktop file name match (it stands in for an installed entry of the user).
 run: app
-	./scripts/register-url-scheme $(BUILD_DIR)/src/skarnelio skarnelio-dev
+	./scripts/register-url-scheme $(BUILD_DIR)/src/skarnelio skarnelio
 	$(BUILD_DIR)/src/skarnelio
+
+# The installation under PREFIX, inside DESTDIR when given: make install PREFIX=/usr DESTDIR=/tmp/stage
+PREFIX ?= /usr/local
+
+install: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target skarnelio_installation
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# A Debian package of the installation under /usr, in $(BUILD_DIR).
+package: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target skarnelio_installation
+	cd $(BUILD_DIR) && cpack
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -1,6 +1,7 @@
-# The packaged assets (the geo data files and the logo) in the "data/assets" folder beside the
-# executable, where the application looks for them at run time: in the build tree, so that the
-# built program runs where it is, and in the installation.
+# The packaged assets (the geo data files and the logo): in the "data/assets" folder beside the
+# executable in the build tree, so that the built program runs where it is, and in share/skarnelio
+# in the installation. The application looks in both, from its executable's folder, so that an
+# installation runs from wherever it was put (a staging folder, a relocated prefix).
 set(_assets_out "${PROJECT_BINARY_DIR}/src/data/assets")
 set(_assets_sources
     "${SKARNELIO_GEO_DATA_DIR}/geoip.dat"
@@ -21,5 +22,9 @@ add_dependencies(skarnelio_assets skarnelio_geo_files)
 add_dependencies(skarnelio skarnelio_assets)
 
 include(GNUInstallDirs)
-install(TARGETS skarnelio RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-install(FILES ${_assets_sources} DESTINATION "${CMAKE_INSTALL_BINDIR}/data/assets")
+install(FILES ${_assets_sources} DESTINATION "${CMAKE_INSTALL_DATADIR}/skarnelio")
+file(RELATIVE_PATH _installed_assets "${CMAKE_INSTALL_FULL_BINDIR}"
+     "${CMAKE_INSTALL_FULL_DATADIR}/skarnelio")
+set_property(SOURCE "${PROJECT_SOURCE_DIR}/src/platform/linux/standard_application_folders.cpp"
+             APPEND PROPERTY COMPILE_DEFINITIONS
+             "SKARNELIO_INSTALLED_ASSETS_FOLDER=\"${_installed_assets}\"")

@@ -1,7 +1,9 @@
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QColor>
@@ -14,6 +16,7 @@
 
 #include "app/x_client.h"
 #include "app/xvfb_server.h"
+#include "app_version.h"
 #include "support/proxy_core/child_process.h"
 #include "support/test_paths.h"
 
@@ -287,6 +290,71 @@ TEST_F(AppProcessTest, ASecondLaunchRaisesTheRunningWindowAndEnds) {
     EXPECT_EQ(first->waitForExit(20s), 0) << first->output().toStdString();
     expectCleanRun(first->output());
     expectCleanRun(second->output());
+}
+
+// The window's class is the one the desktop entry names (StartupWMClass), by which X11 desktops
+// give the window the entry's icon and name.
+TEST_F(AppProcessTest, TheWindowsClassIsTheDesktopEntrysStartupClass) {
+    QFile entry(QStringLiteral(SKARNELIO_SOURCE_DIR "/packaging/linux/skarnelio.desktop.in"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    QString startupClass;
+    for (const QByteArray& line : entry.readAll().split('\n')) {
+        if (line.startsWith("StartupWMClass=")) {
+            startupClass = QString::fromUtf8(line.mid(int(std::strlen("StartupWMClass="))));
+        }
+    }
+    ASSERT_FALSE(startupClass.isEmpty());
+
+    auto app = launch();
+    const auto window = waitForWindow();
+    ASSERT_TRUE(window) << app->output().toStdString();
+    EXPECT_EQ(m_x.windowClass(window->id), startupClass);
+}
+
+// The printing options print and end the launch with code 0, an unknown option prints the help
+// with the error and ends with code 2: without a display (a launch that made the window's
+// application would fail there), and the same while an instance runs, which is not asked.
+TEST_F(AppProcessTest, ThePrintingOptionsEndTheLaunchWithoutAWindow) {
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        std::vector<QByteArray> printed;
+    };
+    const QByteArray version = "skarnelio " + QByteArray(AppVersion::version.data(),
+                                                         qsizetype(AppVersion::version.size()));
+    const Case cases[] = {
+        {{QStringLiteral("--help")}, 0, {"Usage:", "--version", "[link]"}},
+        {{QStringLiteral("-h")}, 0, {"Usage:"}},
+        {{QStringLiteral("--version")}, 0, {version + '\n'}},
+        {{QStringLiteral("--no-such-option")}, 2, {"Unknown option 'no-such-option'.", "Usage:"}},
+        {{startLink, QStringLiteral("--version")}, 0, {version}},
+    };
+    auto withoutDisplay = environment();
+    withoutDisplay.remove(QStringLiteral("DISPLAY"));
+    for (const bool instanceRuns : {false, true}) {
+        std::unique_ptr<ChildProcess> running;
+        std::optional<XClient::Window> window;
+        if (instanceRuns) {
+            running = launch();
+            window = waitForRootView();
+            ASSERT_TRUE(window) << running->output().toStdString();
+        }
+        for (const Case& c : cases) {
+            const auto what = c.arguments.join(QLatin1Char(' ')).toStdString() +
+                              (instanceRuns ? " (an instance runs)" : "");
+            auto printing = launch(c.arguments, withoutDisplay);
+            EXPECT_EQ(printing->waitForExit(20s), c.exitCode) << what;
+            const QByteArray output = printing->output();
+            for (const QByteArray& text : c.printed) {
+                EXPECT_TRUE(output.contains(text)) << what << ":\n" << output.toStdString();
+            }
+        }
+        if (running) {
+            EXPECT_TRUE(running->isRunning());
+            m_x.requestClose(window->id);
+            EXPECT_EQ(running->waitForExit(20s), 0) << running->output().toStdString();
+        }
+    }
 }
 
 // After a crash the lock and the socket file stay behind; the next launch takes them over, and a

@@ -5,6 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include <QStringList>
+
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -56,6 +58,13 @@ QString XClient::property(std::uint32_t window, std::uint32_t name, std::uint32_
     }
     return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
                              xcb_get_property_value_length(reply.get()));
+}
+
+QString XClient::windowClass(std::uint32_t window) {
+    // The instance name and the class name, each ended by a NUL.
+    const QStringList names = property(window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING)
+                                  .split(QChar(u'\0'), Qt::SkipEmptyParts);
+    return names.size() == 2 ? names[1] : QString();
 }
 
 std::vector<XClient::Window> XClient::topLevelWindows() {

@@ -34,6 +34,8 @@ public:
     // The viewable top-level window with this title, if any.
     std::optional<Window> shownWindow(const QString& title);
     std::uint32_t focusedWindow();
+    // The class half of the window's WM_CLASS, by which desktops find the window's desktop entry.
+    QString windowClass(std::uint32_t window);
     // What the window shows now.
     QImage image(std::uint32_t window);
     // Sends WM_DELETE_WINDOW, as a window manager does when the user closes the window.

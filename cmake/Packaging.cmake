@@ -1,0 +1,54 @@
+# `make package`: a Debian package of the installation (cmake/Installation.cmake) under /usr, made
+# by CPack. Its dependencies are the Debian packages of the libraries the program links (found by
+# dpkg-shlibdeps) and of what it runs or loads at run time, which no library link shows.
+include(GNUInstallDirs)
+
+set(SKARNELIO_PACKAGE_MAINTAINER "skarnelio developers <packages@skarnelio.org>" CACHE STRING
+    "The package's maintainer, a name and an address")
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME skarnelio)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "client for proxy and VPN servers")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Keeps a list of proxy servers (VLESS, VMess, Trojan, Shadowsocks, SOCKS), adds them from
+share links, QR codes and subscription addresses, tests them, and connects through
+the v2ray proxy core, pointing the desktop's proxy setting at it while connected.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE "${SKARNELIO_BUILD_NUMBER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SKARNELIO_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The proxy core each connection runs: no library link names it. Qt's plugins (the X11 platform,
+# the SVG icons, TLS, the camera's media) come with the libraries dpkg-shlibdeps finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "v2ray")
+# The desktop's proxy setting (gsettings and GNOME's schema) and links opened in the browser, each
+# told to the user where it is missing; Wayland's platform plugin (else Qt's windows go through
+# XWayland).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libglib2.0-bin, gsettings-desktop-schemas, xdg-utils, qt6-wayland")
+# The developer tools' look-up of a port's owner.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "lsof")
+
+# The documentation Debian's policy asks of every package: the copyright file and the changelog.
+set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+execute_process(COMMAND date -u -R -d "${SKARNELIO_RELEASE_DATE}"
+                OUTPUT_VARIABLE SKARNELIO_RELEASE_TIME OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+configure_file("${PROJECT_SOURCE_DIR}/packaging/debian/changelog.in"
+               "${PROJECT_BINARY_DIR}/packaging/changelog.Debian" @ONLY)
+add_custom_command(
+    OUTPUT "${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz"
+    COMMAND gzip -9 -n -f -k "${PROJECT_BINARY_DIR}/packaging/changelog.Debian"
+    DEPENDS "${PROJECT_BINARY_DIR}/packaging/changelog.Debian"
+    VERBATIM)
+add_custom_target(skarnelio_changelog ALL
+                  DEPENDS "${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz")
+add_dependencies(skarnelio_installation skarnelio_changelog)
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/debian/copyright"
+              "${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz"
+        DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+
+include(CPack)
