@@ -11,9 +11,10 @@ set(CPACK_PACKAGE_NAME skarnelio)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "client for proxy and VPN servers")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Keeps a list of proxy servers (VLESS, VMess, Trojan, Shadowsocks, SOCKS), adds them from
-share links, QR codes and subscription addresses, tests them, and connects through
-the v2ray proxy core, pointing the desktop's proxy setting at it while connected.")
+    "Keeps a list of proxy servers (VLESS, VMess, Trojan, Shadowsocks, SOCKS),
+adds them from share links, QR codes and subscription addresses, tests
+them, and connects through the v2ray proxy core, pointing the desktop's
+proxy setting at it while connected.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE "${SKARNELIO_BUILD_NUMBER}")
@@ -33,7 +34,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libglib2.0-bin, gsettings-desktop-schemas, 
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "lsof")
 
 # The documentation Debian's policy asks of every package: the copyright file and the changelog.
-set(CPACK_DEBIAN_PACKAGE_VERSION "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+set(SKARNELIO_PACKAGE_VERSION "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
 execute_process(COMMAND date -u -R -d "${SKARNELIO_RELEASE_DATE}"
                 OUTPUT_VARIABLE SKARNELIO_RELEASE_TIME OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
