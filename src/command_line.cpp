@@ -34,7 +34,11 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     parser.setApplicationDescription(QStringLiteral("Client for proxy and VPN servers."));
     // Qt's options are single-dash words ("-platform offscreen"), not bundles of letters.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help = parser.addHelpOption();
+    // Not addHelpOption: its "--help-all" promises Qt's options, which this help leaves out.
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+        QStringLiteral("Displays this help."));
+    parser.addOption(help);
     const QCommandLineOption version = parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("link"),
@@ -45,8 +49,7 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     if (!parser.parse(arguments)) {
         return {usageExitCode, parser.errorText() + QStringLiteral("\n\n") + parser.helpText()};
     }
-    // "--help-all" is Qt's help with its own options; the help here names the program's.
-    if (parser.isSet(help) || parser.optionNames().contains(QStringLiteral("help-all"))) {
+    if (parser.isSet(help)) {
         return {0, parser.helpText()};
     }
     if (parser.isSet(version)) {

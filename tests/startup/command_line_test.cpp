@@ -28,6 +28,9 @@ TEST(CommandLineTest, EachCommandLineRunsPrintsOrIsRefused) {
         {{QStringLiteral("--connect")},
          CommandLine::usageExitCode,
          {QStringLiteral("Unknown option 'connect'."), QStringLiteral("Usage:")}},
+        {{QStringLiteral("--help-all")},
+         CommandLine::usageExitCode,
+         {QStringLiteral("Unknown option 'help-all'.")}},
         // Letters are no bundle of short options: "-hv" is one unknown word.
         {{QStringLiteral("-hv")}, CommandLine::usageExitCode, {QStringLiteral("'hv'")}},
         {{QStringLiteral("-platform")},
@@ -49,11 +52,11 @@ TEST(CommandLineTest, EachCommandLineRunsPrintsOrIsRefused) {
     }
 }
 
-// The help names the program's own options and the link, not Qt's.
+// The help names the program's own options and the link, not Qt's (which it does not offer).
 TEST(CommandLineTest, TheHelpLeavesQtsOptionsOut) {
     const CommandLine line =
         CommandLine::parse({QStringLiteral("skarnelio"), QStringLiteral("-h")});
-    for (const char* hidden : {"-platform", "-style", "-reverse"}) {
+    for (const char* hidden : {"-platform", "-style", "-reverse", "help-all"}) {
         EXPECT_FALSE(line.output.contains(QLatin1String(hidden))) << hidden << ":\n"
                                                                   << line.output.toStdString();
     }
