@@ -27,7 +27,7 @@ public:
         CoreAccess access;
         // The application-support folder, where the core keeps its files.
         std::string directory;
-        // The application's log folder, where the core keeps its log.
+        // The application's log folder, where the core keeps its log (empty: in `directory`).
         std::string logDirectory;
         PortSearch findFreePort;
         // The value of portVariable, when it is set.

@@ -219,6 +219,10 @@ TEST_F(StartupTest, AFirstStartCompletesTheConfigurationAndRecordsTheInstallatio
     const auto& arguments = calls[0].arguments;
     EXPECT_EQ(arguments.at("port"), "8001");
     EXPECT_EQ(arguments.at("directory"), supportPath().toStdString());
+    // The log goes to the user's state folder, apart from the data.
+    EXPECT_EQ(arguments.at("logDirectory"), QDir(qEnvironmentVariable("XDG_STATE_HOME"))
+                                                .filePath(QCoreApplication::applicationName())
+                                                .toStdString());
     EXPECT_EQ(arguments.at("environment"), "production");
     for (const char* file : {"geoip.dat", "geosite.dat"}) {
         EXPECT_TRUE(QFileInfo::exists(QDir(supportPath()).filePath(QString::fromLatin1(file))))
