@@ -295,7 +295,7 @@ TEST_F(AppProcessTest, ASecondLaunchRaisesTheRunningWindowAndEnds) {
 // The window's class is the one the desktop entry names (StartupWMClass), by which X11 desktops
 // give the window the entry's icon and name.
 TEST_F(AppProcessTest, TheWindowsClassIsTheDesktopEntrysStartupClass) {
-    QFile entry(QStringLiteral(SKARNELIO_SOURCE_DIR "/packaging/linux/skarnelio.desktop.in"));
+    QFile entry(QStringLiteral(SKARNELIO_DESKTOP_ENTRY));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     QString startupClass;
     for (const QByteArray& line : entry.readAll().split('\n')) {

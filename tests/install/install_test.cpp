@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "support/proxy_core/child_process.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -64,11 +65,10 @@ protected:
         s_stage = new QTemporaryDir;
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("DESTDIR"), s_stage->path());
-        s_install =
-            new Finished(run(QStringLiteral(SKARNELIO_CMAKE_COMMAND),
-                             {QStringLiteral("--install"), QStringLiteral(SKARNELIO_BINARY_DIR),
-                              QStringLiteral("--prefix"), QStringLiteral("/usr")},
-                             environment));
+        s_install = new Finished(run(QStringLiteral(SKARNELIO_CMAKE_COMMAND),
+                                     {QStringLiteral("--install"), testBuildPath(u""),
+                                      QStringLiteral("--prefix"), QStringLiteral("/usr")},
+                                     environment));
     }
     static void TearDownTestSuite() {
         delete s_install;
