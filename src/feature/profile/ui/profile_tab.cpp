@@ -19,6 +19,7 @@
 #include "feature/profile/profile_validators.h"
 #include "feature/profile/ui/profile_text_field.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 #include "l10n/view/interface_language.h"
 #include "view/components/container_box.h"
 #include "view/components/countries_dialog.h"

@@ -118,8 +118,8 @@ ProtocolFormView* makeView(ProviderContainer& container,
                 return new WarpScreen(
                     s,
                     [&container, registering] {
-                        if (auto notifier = registering.lock()) {
-                            spawnGuarded(registerWarp(container, std::move(notifier)));
+                        if (auto registrar = registering.lock()) {
+                            spawnGuarded(registerWarp(container, std::move(registrar)));
                         }
                     },
                     [&container] { container.read(homeTabProvider)->select(HomeTab::servers); });

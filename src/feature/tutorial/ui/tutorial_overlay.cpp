@@ -176,6 +176,7 @@ void TutorialOverlay::showExplanation() {
     if (tooltip != m_tooltip || entering) {
         update();
     }
+    paceFrames(entering);
 }
 
 QWidget* TutorialOverlay::findTarget(const char* name) const {
@@ -247,6 +248,10 @@ void TutorialOverlay::followTarget() {
     if (moved || tooltip != m_tooltip || entering) {
         update();
     }
+    paceFrames(entering);
+}
+
+void TutorialOverlay::paceFrames(bool entering) {
     if (const int interval = entering ? frameInterval : followInterval;
         m_frames.interval() != interval) {
         m_frames.setInterval(interval);

@@ -53,6 +53,8 @@ private:
     bool explaining() const;
     QStringList sentences() const;
     void showExplanation();
+    // Frames while the tooltip enters, a slower look once it stands.
+    void paceFrames(bool entering);
     bool inCutOut(QPoint point) const;
     double secondsSinceStep() const;
 
