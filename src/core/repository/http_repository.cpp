@@ -116,16 +116,7 @@ QCoro::Task<IpInfo> HttpRepository::getIpInfo(std::string ip) {
 QCoro::Task<std::string> HttpRepository::getHttp(std::string url) {
     QCoro::Task<HttpResponse> request = m_client.get(requestUrl(url), sharedClientOptions(30s));
     const HttpResponse response = co_await request;
-    // Only an address goes on to the location service: a captive portal or a proxy in the way
-    // answers with a page of its own.
-    std::string address = response.text();
-    const auto notSpace = address.find_first_not_of(" \t\r\n");
-    address.erase(0, notSpace == std::string::npos ? address.size() : notSpace);
-    address.erase(address.find_last_not_of(" \t\r\n") + 1);
-    if (!isIpAddressText(address)) {
-        throw FormatError("the public-IP reply is no IP address");
-    }
-    co_return address;
+    co_return response.text();
 }
 
 QCoro::Task<UpdateApp> HttpRepository::getUpdateJson(std::string url) {
