@@ -20,11 +20,15 @@
 #include <QTest>
 #include <QUuid>
 
+#include "base/async/completer.h"
+#include "base/async/spawn_guarded.h"
 #include "base/text/base64.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/database_provider.h"
 #include "core/repository/shared_preferences.h"
 #include "core/repository/shared_preferences_providers.h"
+#include "core/repository/shared_preferences_repository.h"
+#include "core/system/custom_proxy_manager.h"
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/add_server/ui/add_server_url_form.h"
 #include "feature/add_server/ui/link_field.h"
@@ -77,6 +81,56 @@ public:
     void setClickHandler(ClickHandler) override {}
     QString connectLabel() const { return menu.empty() ? QString() : menu.front().label; }
     std::vector<TrayMenuItem> menu;
+};
+
+// Where a test holds back the desktop's proxy: the next clearing waits until released.
+class ProxyHold final {
+public:
+    void holdNextClearing() { m_armed = true; }
+    bool holding() const { return m_holding; }
+    void release() { m_release.complete(true); }
+
+    // Waits when armed; gives nothing else.
+    QCoro::Task<void> beforeClearing() {
+        if (!m_armed) {
+            co_return;
+        }
+        m_armed = false;
+        m_holding = true;
+        QCoro::Task<bool> released = m_release.future();
+        co_await std::move(released);
+        m_holding = false;
+    }
+
+private:
+    bool m_armed = false;
+    bool m_holding = false;
+    Completer<bool> m_release;
+};
+
+// The desktop's own proxy setting as start-up makes it, with its clearing held back at a test's
+// request. It is held by whatever runs a request, so it may outlive the run.
+class HeldBackProxyManager final : public CustomProxyManager {
+public:
+    HeldBackProxyManager(std::unique_ptr<CustomProxyManager> desktop,
+                         std::shared_ptr<ProxyHold> hold)
+        : m_desktop(std::move(desktop)), m_hold(std::move(hold)) {}
+
+    QCoro::Task<void> setAsSystemProxy(int port, std::optional<Credentials> credentials) override {
+        return m_desktop->setAsSystemProxy(port, std::move(credentials));
+    }
+    QCoro::Task<void> cleanSystemProxy() override {
+        const std::shared_ptr<ProxyHold> hold = m_hold;
+        QCoro::Task<void> waiting = hold->beforeClearing();
+        co_await std::move(waiting);
+        QCoro::Task<void> clearing = m_desktop->cleanSystemProxy();
+        co_await std::move(clearing);
+    }
+    bool keepsDesktopSettings() const override { return m_desktop->keepsDesktopSettings(); }
+
+private:
+    std::unique_ptr<CustomProxyManager> m_desktop;
+    std::shared_ptr<ProxyHold> m_hold;
 };
 
 // The process ids of the proxy cores this test process runs.
@@ -184,6 +238,12 @@ protected:
             return std::make_shared<FakeCrashReporter>();
         };
         services.quit = [this](int code) { m_exitCode = code; };
+        services.createProxyManager = [hold = m_proxyHold,
+                                       desktop = std::move(services.createProxyManager)](
+                                          std::shared_ptr<SharedPreferencesRepository> preferences)
+            -> std::unique_ptr<CustomProxyManager> {
+            return std::make_unique<HeldBackProxyManager>(desktop(std::move(preferences)), hold);
+        };
         m_startup = std::make_unique<Startup>(
             Config{}, std::move(services),
             [](ProviderContainer& c) -> QCoro::Task<QWidget*> { co_return new App(c); });
@@ -272,6 +332,7 @@ protected:
     QTemporaryDir m_data;
     FakeHttpServer m_web;
     std::optional<int> m_exitCode;
+    std::shared_ptr<ProxyHold> m_proxyHold = std::make_shared<ProxyHold>();
     std::unique_ptr<ChildProcess> m_server;
     std::uint16_t m_serverPort = 0;
     QString m_link;
@@ -445,6 +506,31 @@ TEST_P(EndOfARunWhileConnected, ATerminationSignalPutsTheDesktopsOwnProxyBack) {
     EXPECT_FALSE(window()->isVisible());
     EXPECT_EQ(DesktopKeyfile::proxyListing(), before);
     m_startup.reset();
+    EXPECT_TRUE(runUntil([this] { return coreProcesses() == m_coresBefore; }, 10s));
+}
+
+// The user quits while a disconnect still waits for the desktop's proxy setting: the run ends with
+// code 0 and the desktop's own settings, and the disconnect, let go only after the run has gone,
+// ends without touching anything of the run.
+TEST_P(EndOfARunWhileConnected, QuittingWhileAStopWaitsForTheDesktopEndsCleanly) {
+    setDesktop(GetParam());
+    const std::string before = DesktopKeyfile::proxyListing();
+    ASSERT_NE(connectThroughTheWindow(), 0);
+    ASSERT_TRUE(desktopPointsAtUs()) << DesktopKeyfile::proxyListing();
+
+    m_proxyHold->holdNextClearing();
+    click(home()->mainTab()->startButton());
+    ASSERT_TRUE(runUntil([this] { return m_proxyHold->holding(); }, 20s));
+    ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+    ASSERT_TRUE(runUntil([this] { return m_exitCode.has_value(); }, 10s));
+    EXPECT_EQ(m_exitCode, 0);
+    EXPECT_EQ(DesktopKeyfile::proxyListing(), before);
+    m_startup.reset();
+
+    m_proxyHold->release();
+    EXPECT_TRUE(finishSpawnedTasks(std::chrono::seconds(10)));
+    EXPECT_FALSE(m_proxyHold->holding());
+    EXPECT_EQ(DesktopKeyfile::proxyListing(), before);
     EXPECT_TRUE(runUntil([this] { return coreProcesses() == m_coresBefore; }, 10s));
 }
 

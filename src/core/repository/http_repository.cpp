@@ -9,6 +9,7 @@
 #include "base/logging/logger.h"
 #include "base/text/base64.h"
 #include "base/text/utf16.h"
+#include "core/utils/core_config/ip_address_text.h"
 
 using namespace std::chrono_literals;
 
@@ -78,7 +79,16 @@ QCoro::Task<std::string> HttpRepository::getMyIP() {
     QCoro::Task<HttpResponse> request =
         m_client.get(serviceUrl(m_options.publicIpHost, "/"), sharedClientOptions(30s));
     const HttpResponse response = co_await request;
-    co_return response.text();
+    // Only an address goes on to the location service: a captive portal or a proxy in the way
+    // answers with a page of its own.
+    std::string address = response.text();
+    const auto notSpace = address.find_first_not_of(" \t\r\n");
+    address.erase(0, notSpace == std::string::npos ? address.size() : notSpace);
+    address.erase(address.find_last_not_of(" \t\r\n") + 1);
+    if (!isIpAddressText(address)) {
+        throw FormatError("the public-IP reply is no IP address");
+    }
+    co_return address;
 }
 
 QCoro::Task<IpInfo> HttpRepository::getIpInfo(std::string ip) {

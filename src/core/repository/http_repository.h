@@ -41,7 +41,8 @@ public:
     explicit HttpRepository(Options options);
     Q_DISABLE_COPY_MOVE(HttpRepository)
 
-    // The public address as the public-IP service sees it (its reply body). Errors propagate.
+    // The public address as the public-IP service sees it: its reply body, without surrounding
+    // white space; a body that is no IPv4 or IPv6 address is a FormatError. Errors propagate.
     QCoro::Task<std::string> getMyIP();
     // The location of the address. Another success status than 200, or a failure of the request,
     // gives errorLocation(ip); a 200 reply that is no IpInfo object fails (FormatError or

@@ -35,6 +35,13 @@ WarpRepository::WarpRepository(std::string key, Options options)
       m_options(std::move(options)),
       m_logger(Logger::get("WarpRepository")) {}
 
+WarpRegistrationError::WarpRegistrationError(Reason reason, std::optional<int> status)
+    : StateError(reason == Reason::unreachable ? "the WARP registration service was not reached"
+                 : reason == Reason::refused   ? "the WARP registration service refused"
+                                               : "the WARP registration reply is no account"),
+      m_reason(reason),
+      m_status(status) {}
+
 std::string WarpRepository::randomText(std::size_t length, const RandomBytes& random) {
     std::vector<unsigned char> bytes(length);
     random(bytes);
@@ -47,7 +54,9 @@ std::string WarpRepository::randomText(std::size_t length, const RandomBytes& ra
     return text;
 }
 
-QCoro::Task<std::optional<Warp::WarpAccount>> WarpRepository::generate() {
+QCoro::Task<Warp::WarpAccount> WarpRepository::generate() {
+    using Reason = WarpRegistrationError::Reason;
+    std::optional<WarpRegistrationError> failure;
     try {
         QCoro::Task<Warp::WarpAccount> registering = registerDevice();
         Warp::WarpAccount account = co_await std::move(registering);
@@ -55,13 +64,19 @@ QCoro::Task<std::optional<Warp::WarpAccount>> WarpRepository::generate() {
     } catch (const HttpError& error) {
         if (error.kind() == HttpError::Kind::BadResponse && error.status()) {
             m_logger.fine("HTTP " + std::to_string(*error.status()) + ": " + error.what());
+            failure.emplace(Reason::refused, error.status());
         } else {
             m_logger.fine("WARP registration failed", error);
+            const bool unreachable = error.kind() == HttpError::Kind::ConnectionTimeout ||
+                                     error.kind() == HttpError::Kind::ReceiveTimeout ||
+                                     error.kind() == HttpError::Kind::ConnectionError;
+            failure.emplace(unreachable ? Reason::unreachable : Reason::unreadable, std::nullopt);
         }
     } catch (const std::exception& error) {
         m_logger.fine("WARP registration failed", error);
+        failure.emplace(Reason::unreadable, std::nullopt);
     }
-    co_return std::nullopt;
+    throw *failure;
 }
 
 QCoro::Task<Warp::WarpAccount> WarpRepository::registerDevice() {

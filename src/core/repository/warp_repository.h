@@ -11,6 +11,7 @@
 #include <QtGlobal>
 
 #include "base/async/clock.h"
+#include "base/errors/errors.h"
 #include "core/model/warp_account.h"
 #include "core/network/http_client.h"
 #include "core/utils/device_information.h"
@@ -18,10 +19,29 @@
 
 class Logger;
 
+// A registration that did not give an account, and why, as far as the user can act on it.
+class WarpRegistrationError final : public StateError {
+public:
+    enum class Reason {
+        unreachable,  // no connection, or no reply in time
+        refused,      // a reply with another status than 200
+        unreadable,   // a reply that is no account
+    };
+    WarpRegistrationError(Reason reason, std::optional<int> status);
+    std::string_view kindName() const noexcept override { return "WarpRegistrationError"; }
+    Reason reason() const noexcept { return m_reason; }
+    // The HTTP status of a refusal.
+    std::optional<int> status() const noexcept { return m_status; }
+
+private:
+    Reason m_reason;
+    std::optional<int> m_status;
+};
+
 // Registers this installation as a new device of the WARP service: one POST of the device's
 // WireGuard public key with fresh random identifiers. A new repository is made for each
-// registration. Nothing of a failure reaches the caller: it is logged at FINE on the logger
-// "WarpRepository" (never with the key or a body) and the answer is nothing.
+// registration. A failure is logged at FINE on the logger "WarpRepository" (never with the key or
+// a body) and reaches the caller as a WarpRegistrationError.
 class WarpRepository final {
 public:
     struct Options {
@@ -47,8 +67,8 @@ public:
     WarpRepository(std::string key, Options options);
     Q_DISABLE_COPY_MOVE(WarpRepository)
 
-    // The registered account of a 200 reply; nothing on any failure.
-    QCoro::Task<std::optional<Warp::WarpAccount>> generate();
+    // The registered account of a 200 reply; WarpRegistrationError on any failure.
+    QCoro::Task<Warp::WarpAccount> generate();
 
     // `length` characters drawn uniformly from a-z, A-Z, 0-9, "-" and "_".
     static std::string randomText(std::size_t length, const RandomBytes& random);

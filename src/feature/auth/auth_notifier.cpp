@@ -64,7 +64,7 @@ QCoro::Task<void> AuthNotifier::restoreSession() {
         }
         AuthState next = state();
         next.status = AuthStatus::authenticated;
-        next.errorMessage.reset();
+        next.error.reset();
         next.user = AuthUser{.email = *email,
                              .username = m_preferences->getAuthUsername(),
                              .country = m_preferences->getAuthCountry(),
@@ -138,7 +138,7 @@ QCoro::Task<std::optional<T>> AuthNotifier::attempt(Operation operation, QCoro::
 void AuthNotifier::startLoading(std::optional<std::string> lastEmail) {
     AuthState loading = state();
     loading.isLoading = true;
-    loading.errorMessage.reset();
+    loading.error.reset();
     if (lastEmail) {
         loading.lastEmail = std::move(lastEmail);
     }
@@ -148,7 +148,7 @@ void AuthNotifier::startLoading(std::optional<std::string> lastEmail) {
 AuthState AuthNotifier::signedIn(const AuthResponse& response) const {
     AuthState next = state();
     next.isLoading = false;
-    next.errorMessage.reset();
+    next.error.reset();
     next.status = AuthStatus::authenticated;
     next.user = response.user;
     next.accessToken = response.accessToken;
@@ -195,7 +195,7 @@ QCoro::Task<void> AuthNotifier::signUp(std::string country, std::string email,
     }
     AuthState next = state();
     next.isLoading = false;
-    next.errorMessage.reset();
+    next.error.reset();
     next.user = response->user;
     next.status = AuthStatus::needsEmailConfirmation;
     replace(std::move(next));
@@ -205,7 +205,8 @@ QCoro::Task<void> AuthNotifier::updateProfile(std::string country, std::string u
     const auto self = shared_from_this();
     if (!isPresent(state().accessToken)) {
         AuthState next = state();
-        next.errorMessage = "Missing access token. Please login again.";
+        next.error =
+            AuthError{.operation = Operation::updateProfile, .kind = AuthError::Kind::missingToken};
         replace(std::move(next));
         co_return;
     }
@@ -221,7 +222,7 @@ QCoro::Task<void> AuthNotifier::updateProfile(std::string country, std::string u
     storeSession(*user, state().accessToken, state().refreshToken);
     AuthState next = state();
     next.isLoading = false;
-    next.errorMessage.reset();
+    next.error.reset();
     next.user = *user;
     replace(std::move(next));
 }
@@ -253,28 +254,26 @@ void AuthNotifier::storeSession(const AuthUser& user, const std::optional<std::s
 }
 
 void AuthNotifier::fail(Operation operation, const std::exception& error) {
-    struct Texts {
-        const char* logPrefix;
-        const char* fallback;
-    };
-    const Texts texts = operation == Operation::login
-                            ? Texts{"Login failed: ", "Login failed. Please try again."}
-                        : operation == Operation::signUp
-                            ? Texts{"Sign up failed: ", "Sign up failed. Please try again."}
-                            : Texts{"Update profile failed: ", "Failed to update profile."};
-    std::string message;
+    const char* logPrefix = operation == Operation::login    ? "Login failed: "
+                            : operation == Operation::signUp ? "Sign up failed: "
+                                                             : "Update profile failed: ";
+    AuthError shown{.operation = operation, .kind = AuthError::Kind::requestFailed};
     if (const auto* request = dynamic_cast<const AuthRequestError*>(&error)) {
-        authLog().log(LogLevel::Warning, std::string(texts.logPrefix) + request->what(), error);
-        message = request->replyBody()
-                      ? AuthReplies::requestErrorText(request->replyBody()->toStdString())
-                      : std::string(AuthReplies::requestFailedText);
+        authLog().log(LogLevel::Warning, std::string(logPrefix) + request->what(), error);
+        if (request->replyBody()) {
+            if (auto words = AuthReplies::requestErrorText(request->replyBody()->toStdString())) {
+                shown.kind = AuthError::Kind::serviceMessage;
+                shown.serviceMessage = std::move(*words);
+            }
+        }
     } else {
-        authLog().log(LogLevel::Warning, std::string(texts.logPrefix) + describeError(error),
-                      error);
-        message = texts.fallback;
+        authLog().log(LogLevel::Warning, std::string(logPrefix) + describeError(error), error);
+        shown.kind = operation == Operation::login    ? AuthError::Kind::loginFailed
+                     : operation == Operation::signUp ? AuthError::Kind::signUpFailed
+                                                      : AuthError::Kind::updateFailed;
     }
     AuthState next = state();
     next.isLoading = false;
-    next.errorMessage = std::move(message);
+    next.error = std::move(shown);
     replace(std::move(next));
 }

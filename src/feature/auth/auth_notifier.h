@@ -15,8 +15,8 @@
 #include "feature/auth/auth_state.h"
 
 // Holds the account: login, sign-up, the session kept across starts, the profile, logout. No
-// operation throws to its caller; a failure ends in the state's error text. The session lives in
-// the preference store's six account keys (the two tokens as protected secrets).
+// operation throws to its caller; a failure ends in the state's error, marked with its form. The
+// session lives in the preference store's six account keys (the two tokens as protected secrets).
 //
 // Every result is checked against the operation that is current when it arrives: a refresh that
 // comes back after a logout or a newer login changes nothing.
@@ -38,7 +38,7 @@ public:
     void logout();
 
 private:
-    enum class Operation { login, signUp, updateProfile };
+    using Operation = AuthOperation;
 
     QCoro::Task<void> restoreSession();
     QCoro::Task<void> refreshSession(std::string refreshToken, std::uint64_t generation);

@@ -88,10 +88,10 @@ AuthUser parseUpdatedUser(std::string_view body) {
     return parseUser(userObjectOf(*object));
 }
 
-std::string requestErrorText(std::string_view body) {
+std::optional<std::string> requestErrorText(std::string_view body) {
     const std::optional<Json> object = objectOf(body);
     if (!object) {
-        return std::string(requestFailedText);
+        return std::nullopt;
     }
     for (const char* key : {"msg", "message", "error"}) {
         const Json* value = StrictJson::find(*object, key);
@@ -105,9 +105,9 @@ std::string requestErrorText(std::string_view body) {
         const bool blank = std::all_of(text.begin(), text.end(), [](unsigned char c) {
             return c == ' ' || (c >= '\t' && c <= '\r');
         });
-        return blank ? std::string(requestFailedText) : text;
+        return blank ? std::nullopt : std::optional(text);
     }
-    return std::string(requestFailedText);
+    return std::nullopt;
 }
 
 }  // namespace AuthReplies

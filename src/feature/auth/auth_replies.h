@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,6 @@
 // "user_metadata", "data", "access_token" or "refresh_token" throw TypeError.
 namespace AuthReplies {
 
-inline constexpr std::string_view requestFailedText = "Request failed. Please try again.";
-
 // A body that is no JSON object gives a user with an empty e-mail and no tokens.
 AuthResponse parseAuthResponse(std::string_view body);
 // The user of an object: the e-mail from the object, the other fields from "user_metadata",
@@ -20,9 +19,9 @@ AuthUser parseUser(const Json& object);
 // The reply of a profile update: the user under "user", else the whole body; TypeError when the
 // body is no object.
 AuthUser parseUpdatedUser(std::string_view body);
-// The text shown for a failed request with this error body: the service's "msg", else
-// "message", else "error" (the first key present decides) when it is a text that is not blank,
-// as received; otherwise requestFailedText.
-std::string requestErrorText(std::string_view body);
+// The service's words for a failed request with this error body: its "msg", else "message", else
+// "error" (the first key present decides) when it is a text that is not blank, as received;
+// otherwise none.
+std::optional<std::string> requestErrorText(std::string_view body);
 
 }  // namespace AuthReplies

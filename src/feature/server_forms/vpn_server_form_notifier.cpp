@@ -13,6 +13,7 @@
 #include "core/utils/share_link/vpn_config.h"
 #include "core/utils/utils.h"
 #include "core/utils/validator.h"
+#include "feature/server_forms/server_form_check.h"
 #include "feature/server_forms/vpn_server_form_specification.h"
 
 namespace {
@@ -189,11 +190,14 @@ void VpnServerFormNotifier::setPublic(std::optional<bool> value) {
         state()));
 }
 
-QCoro::Task<void> VpnServerFormNotifier::submit() {
+QCoro::Task<VpnServerFormNotifier::Saved> VpnServerFormNotifier::submit() {
     const VpnServerFormState form = state();
     std::optional<SpecificationMap> specification = ServerFormSpecification::toSpecification(form);
     if (!specification) {
-        co_return;
+        co_return Saved::nothing;
+    }
+    if (std::vector<FieldRefusal> refused = ServerFormCheck::refusals(form); !refused.empty()) {
+        throw ServerFormRefused(std::move(refused));
     }
     // Everything the save needs is held here: it completes even when the form is closed meanwhile.
     const Dependencies dependencies = m_dependencies;
@@ -231,6 +235,7 @@ QCoro::Task<void> VpnServerFormNotifier::submit() {
     if (!alive.expired()) {
         replace(NoneFormState{});
     }
+    co_return stored ? Saved::updated : Saved::added;
 }
 
 QCoro::Task<void> VpnServerFormNotifier::loadWarpAccount() {
@@ -290,12 +295,9 @@ QCoro::Task<void> VpnServerFormNotifier::generateAndSaveWarpAccount() {
     const std::optional<std::string> uuid = ServerForm::uuid(state());
     const bool isPublic = ServerForm::isPublic(state());
     WarpRepository repository(installationPublicKey(), dependencies.warpOptions());
-    QCoro::Task<std::optional<Warp::WarpAccount>> registering = repository.generate();
-    const std::optional<Warp::WarpAccount> account = co_await std::move(registering);
-    if (!account) {
-        co_return;
-    }
-    const SpecificationMap map = warpSpecification(*account, secretKey, protocol);
+    QCoro::Task<Warp::WarpAccount> registering = repository.generate();
+    const Warp::WarpAccount account = co_await std::move(registering);
+    const SpecificationMap map = warpSpecification(account, secretKey, protocol);
     const VpnConfig config = VpnConfig::warp(map);
     const Vpn row{
         .ip = config.address(),
@@ -307,7 +309,7 @@ QCoro::Task<void> VpnServerFormNotifier::generateAndSaveWarpAccount() {
         .id = uuid,
         .owner = dependencies.clientId,
         .remark = config.remark(),
-        .details = account->toJson().dump(),
+        .details = account.toJson().dump(),
         .protocol = VPNProtocol::warp,
         .isPublic = isPublic,
     };

@@ -65,13 +65,17 @@ public:
     // none: false.
     void setPublic(std::optional<bool> value);
 
+    // What a save did.
+    enum class Saved { nothing, added, updated };
+
     // Saves the form as one server row and resets the state to none; the none and warp states
-    // store nothing. The port must be a whole number from 1 to 65535 (FormatError before any
-    // look-up). The address is resolved, its location looked up (a failed look-up leaves country
-    // and city empty), and the row written; an edited server keeps its link and subscription.
-    // Every failure propagates with nothing stored and the state kept; a second server with the
-    // same address, port and protocol is the unique-constraint DatabaseError.
-    QCoro::Task<void> submit();
+    // store nothing. A form with fields that cannot connect (ServerFormCheck) is refused with
+    // ServerFormRefused before any look-up. The address is resolved, its location looked up (a
+    // failed look-up leaves country and city empty), and the row written; an edited server keeps
+    // its link and subscription and is `updated`. Every failure propagates with nothing stored and
+    // the state kept; a second server with the same address, port and protocol is the
+    // unique-constraint DatabaseError.
+    QCoro::Task<Saved> submit();
 
     // Reads the newest stored WARP server's specification, kept for the warp state; without one
     // the kept specification stays as it is.
@@ -79,8 +83,8 @@ public:
     // Registers a WARP device with the installation's public key and stores it as a server, then
     // shows it in the warp state. While one registration runs, another call does nothing. Waits
     // for the stored account first, and registers none when one is stored (the warp state then
-    // shows it). A failed request stores nothing and shows nothing; a reply without a peer or port
-    // throws, with nothing stored or kept.
+    // shows it). A failed request stores nothing and throws WarpRegistrationError with its
+    // reason; a reply without a peer or port throws FormatError, with nothing stored or kept.
     QCoro::Task<void> generateAndSaveWarpAccount();
 
     // The public key of the installation's WireGuard key.

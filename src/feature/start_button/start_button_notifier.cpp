@@ -41,15 +41,20 @@ QCoro::Task<void> StartButtonNotifier::trigger(QObject* context, std::function<v
     if (m_pressPending) {
         co_return;
     }
+    const LifeToken::Watch alive = m_life.watch();
     bool goOn = false;
     {
         m_pressPending = true;
-        const ScopeExit pressChecked([this] { m_pressPending = false; });
+        const ScopeExit pressChecked([this, alive] {
+            if (!alive.expired()) {
+                m_pressPending = false;
+            }
+        });
         QPointer<QObject> pressedFrom(context);
         auto checking = passRightsAndAds(std::move(pressedFrom));
         goOn = co_await std::move(checking);
     }
-    if (!goOn) {
+    if (!goOn || alive.expired()) {
         co_return;
     }
     m_noServer = std::move(noServer);
@@ -67,25 +72,36 @@ QCoro::Task<void> StartButtonNotifier::trigger(QObject* context, std::function<v
 }
 
 QCoro::Task<bool> StartButtonNotifier::passRightsAndAds(QPointer<QObject> context) {
+    const LifeToken::Watch alive = m_life.watch();
     const bool allowed = co_await m_dependencies.hasRightsForTheMode();
+    if (alive.expired()) {
+        co_return false;
+    }
     if (!allowed) {
         const bool accepted = co_await m_dependencies.askForProxyMode(context.data());
-        if (!accepted) {
+        if (!accepted || alive.expired()) {
             co_return false;
         }
         co_await m_dependencies.switchToProxyMode();
+        if (alive.expired()) {
+            co_return false;
+        }
     }
     co_await m_dependencies.initializeAdsIfNeeded();
-    co_return true;
+    co_return !alive.expired();
 }
 
-QCoro::Task<void> StartButtonNotifier::idleOnFailure(QCoro::Task<void> step) {
+QCoro::Task<bool> StartButtonNotifier::idleOnFailure(QCoro::Task<void> step) {
+    const LifeToken::Watch alive = m_life.watch();
     try {
         co_await std::move(step);
     } catch (...) {
-        show(StartButtonStatus::idle, false);
+        if (!alive.expired()) {
+            show(StartButtonStatus::idle, false);
+        }
         throw;
     }
+    co_return !alive.expired();
 }
 
 QCoro::Task<void> StartButtonNotifier::startTriggered() {
@@ -98,10 +114,12 @@ QCoro::Task<void> StartButtonNotifier::startTriggered() {
     m_dependencies.offerAd();
     // A failed search or start must not leave the button spinning.
     auto starting = startVpn();
-    co_await idleOnFailure(std::move(starting));
+    auto startingUnlessGone = idleOnFailure(std::move(starting));
+    co_await std::move(startingUnlessGone);
 }
 
 QCoro::Task<void> StartButtonNotifier::startVpn() {
+    const LifeToken::Watch alive = m_life.watch();
     CurrentVpnState current = m_current.value_or(CurrentVpnState{});
     if (shouldFindNewVpn(current, DateTime::fromClock(m_dependencies.clock->now()),
                          m_dependencies.clientId)) {
@@ -110,12 +128,18 @@ QCoro::Task<void> StartButtonNotifier::startVpn() {
             known = Choice{.vpn = *current.vpn, .status = current.vpnStatus};
         }
         const std::optional<Choice> fastest = co_await m_dependencies.findFastest(known);
+        if (alive.expired()) {
+            co_return;
+        }
         if (fastest) {
             current = CurrentVpnState{.vpn = fastest->vpn, .vpnStatus = fastest->status};
             m_current = current;
             m_dependencies.makeCurrent(*fastest);
         } else {
             co_await m_dependencies.pushFailedConnection();
+            if (alive.expired()) {
+                co_return;
+            }
         }
     }
     if (m_cancelRequested) {
@@ -124,11 +148,11 @@ QCoro::Task<void> StartButtonNotifier::startVpn() {
     if (current.vpn) {
         co_await m_dependencies.setNotificationContent(*current.vpn);
     }
-    if (m_cancelRequested) {
+    if (alive.expired() || m_cancelRequested) {
         co_return;
     }
     const bool started = co_await m_dependencies.startVpn(current);
-    if (!started) {
+    if (!started && !alive.expired()) {
         show(StartButtonStatus::idle, false);
         if (m_noServer) {
             m_noServer();
@@ -147,17 +171,27 @@ QCoro::Task<void> StartButtonNotifier::stopTriggered() {
         m_dependencies.stopSearch();
     }
     auto stopping = m_dependencies.stopVpn();
-    co_await idleOnFailure(std::move(stopping));
-    show(StartButtonStatus::idle, false);
+    auto stoppingUnlessGone = idleOnFailure(std::move(stopping));
+    const bool alive = co_await std::move(stoppingUnlessGone);
+    if (alive) {
+        show(StartButtonStatus::idle, false);
+    }
 }
 
 QCoro::Task<void> StartButtonNotifier::changeVPNTrigger(CurrentVpnState current) {
     show(StartButtonStatus::connecting, true);
     m_current = std::move(current);
     auto stopping = m_dependencies.stopVpn();
-    co_await idleOnFailure(std::move(stopping));
-    co_await m_dependencies.clock->sleepFor(std::chrono::seconds(1));
-    co_await startTriggered();
+    auto stoppingUnlessGone = idleOnFailure(std::move(stopping));
+    const bool stopped = co_await std::move(stoppingUnlessGone);
+    if (!stopped) {
+        co_return;
+    }
+    auto pause = m_dependencies.clock->sleepFor(std::chrono::seconds(1), m_life.watch());
+    const bool alive = co_await std::move(pause);
+    if (alive) {
+        co_await startTriggered();
+    }
 }
 
 void StartButtonNotifier::onConnection(const VpnConnectorState& state) {

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "base/async/life_token.h"
 #include "base/state/state_notifier.h"
 #include "base/state/subscription.h"
 #include "core/repository/dao/vpn_with_status.h"
@@ -25,6 +26,9 @@ class Clock;
 // The visible state never sticks at connecting or loading: every path that changed it resets it,
 // also when a step throws. A press that comes while an earlier one still waits for the rights
 // check or the ad service does nothing, so one cannot start two connections.
+//
+// A press may still wait (for the core, the desktop's proxy, a dialog) when the notifier goes at
+// the end of the run: it then ends at its next step without touching the notifier.
 class StartButtonNotifier final {
 public:
     // A server the best-server search chose (its status with it; the rest is not read).
@@ -84,8 +88,9 @@ private:
     // Whether the press may go on: the rights for the mode (or the user's switch to proxy mode),
     // then the ad service's set-up.
     QCoro::Task<bool> passRightsAndAds(QPointer<QObject> context);
-    // Runs `step`; when it throws, the button shows idle before the error goes on.
-    QCoro::Task<void> idleOnFailure(QCoro::Task<void> step);
+    // Runs `step`; when it throws, the button shows idle before the error goes on. Gives whether
+    // the notifier is still there.
+    QCoro::Task<bool> idleOnFailure(QCoro::Task<void> step);
     void onConnection(const VpnConnectorState& state);
     void show(StartButtonStatus status, bool loading);
 
@@ -97,4 +102,5 @@ private:
     bool m_pressPending = false;
     Subscription m_connectionSubscription;
     Subscription m_currentSubscription;
+    LifeToken m_life;
 };

@@ -10,8 +10,8 @@ class AppLocalizations;
 // alone is the second tutorial.
 enum class ShowCaseStep { one, two, three, four, five, six };
 
-// What a tap does, in the order a step lists them. `pickFirstFastServer` ends the sequence
-// instead of going on when the dialog lists no server.
+// What a tap does, in the order a step lists them. `pickFirstFastServer` stops there and has the
+// step explain itself when the dialog lists no server.
 enum class TutorialAction {
     next,
     end,

@@ -23,6 +23,7 @@ TutorialSequence::TutorialSequence(Effects effects)
 void TutorialSequence::start(std::vector<ShowCaseStep> steps) {
     m_steps = std::move(steps);
     m_index = 0;
+    m_explaining = false;
     if (m_steps.empty()) {
         setState(std::nullopt);
         return;
@@ -36,6 +37,7 @@ void TutorialSequence::next() {
         return;
     }
     ++m_index;
+    m_explaining = false;
     if (m_index >= m_steps.size()) {
         dismiss();
         return;
@@ -46,33 +48,45 @@ void TutorialSequence::next() {
 void TutorialSequence::dismiss() {
     m_steps.clear();
     m_index = 0;
+    m_explaining = false;
     setState(std::nullopt);
 }
 
 void TutorialSequence::tapTarget() {
     if (const auto step = state()) {
-        run(showCaseStepSpec(*step).onTarget);
+        run(showCaseStepSpec(*step).onTarget, m_explaining);
     }
 }
 
 void TutorialSequence::tapBarrier() {
     if (const auto step = state()) {
-        run(showCaseStepSpec(*step).onBarrier);
+        const ShowCaseStepSpec& spec = showCaseStepSpec(*step);
+        run(m_explaining ? spec.onTarget : spec.onBarrier, m_explaining);
     }
 }
 
-void TutorialSequence::skipMissingTarget() {
-    if (const auto step = state()) {
-        logger().fine(std::string("No control for tutorial step ") +
-                      showCaseStepSpec(*step).target + "; passed over");
-        next();
+void TutorialSequence::explainMissingTarget() {
+    const auto step = state();
+    if (!step || m_explaining) {
+        return;
     }
+    logger().fine(std::string("No control for tutorial step ") + showCaseStepSpec(*step).target +
+                  "; the step says so");
+    m_explaining = true;
+    setStateAlways(step);
 }
 
-void TutorialSequence::run(const std::vector<TutorialAction>& actions) {
+void TutorialSequence::run(const std::vector<TutorialAction>& actions, bool withoutControl) {
     // An effect may move the sequence itself (a picked server closes its dialog); the actions
     // still belong to the step that was tapped.
     for (const TutorialAction action : actions) {
+        const bool actsOnTheWindow = action == TutorialAction::selectServersTab ||
+                                     action == TutorialAction::startManualSearch ||
+                                     action == TutorialAction::pickFirstFastServer ||
+                                     action == TutorialAction::pressStartButton;
+        if (withoutControl && actsOnTheWindow) {
+            continue;
+        }
         switch (action) {
             case TutorialAction::next:
                 next();
@@ -88,7 +102,7 @@ void TutorialSequence::run(const std::vector<TutorialAction>& actions) {
                 break;
             case TutorialAction::pickFirstFastServer:
                 if (!m_effects.pickFirstFastServer || !m_effects.pickFirstFastServer()) {
-                    dismiss();
+                    explainMissingTarget();
                     return;
                 }
                 break;

@@ -31,18 +31,23 @@ public:
     void dismiss();
     bool isRunning() const { return state().has_value(); }
 
+    // While the step explains that its control is missing, both taps go on: the step's target
+    // actions run without those that act on the window, so its marks are still set.
     void tapTarget();
     void tapBarrier();
-    // The step's control is nowhere to be seen: the step is passed over as if it were done.
-    void skipMissingTarget();
+    // The step's control is nowhere to be seen (or the fast-servers dialog lists no server): the
+    // step stays and says so, instead of the tutorial passing it over or ending without a word.
+    void explainMissingTarget();
+    bool explainsMissingTarget() const { return m_explaining; }
 
     // Filled in later by whoever holds the controls (the overlay over the home screen).
     Effects& effects() { return m_effects; }
 
 private:
-    void run(const std::vector<TutorialAction>& actions);
+    void run(const std::vector<TutorialAction>& actions, bool withoutControl);
 
     Effects m_effects;
     std::vector<ShowCaseStep> m_steps;
     std::size_t m_index = 0;
+    bool m_explaining = false;
 };

@@ -9,6 +9,7 @@
 #include "base/errors/errors.h"
 #include "core/model/v2ray/outbound.h"
 #include "core/utils/share_link/vpn_config.h"
+#include "core/utils/uuid_text.h"
 
 namespace CoreFeatures {
 namespace {
@@ -73,23 +74,9 @@ std::optional<std::string_view> lookUp(
     return std::nullopt;
 }
 
-// The two forms of a UUID the core reads: 8-4-4-4-12 hexadecimal digits, or the 32 digits alone.
 bool isUuid(const Json* value) {
-    if (value == nullptr || !value->is_string()) {
-        return false;
-    }
-    const auto& text = value->get_ref<const std::string&>();
-    const bool dashed = text.size() == 36;
-    if (!dashed && text.size() != 32) {
-        return false;
-    }
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool dashPlace = dashed && (i == 8 || i == 13 || i == 18 || i == 23);
-        if (dashPlace ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) {
-            return false;
-        }
-    }
-    return true;
+    return value != nullptr && value->is_string() &&
+           isUuidText(value->get_ref<const std::string&>());
 }
 
 std::optional<std::string> unsupportedShadowsocksMethod(const Json& outbound) {

@@ -36,6 +36,9 @@ TEST(MyLocationProviderTest, StoresOnlyALocationFound) {
         {"location not found", Reply::text(200, "198.51.100.7"), Reply::text(201, "{}"),
          HttpRepository::errorLocation("198.51.100.7")},
         {"no public address", Reply::text(503, "busy"), std::nullopt, std::nullopt},
+        // A portal's page in place of the address: nothing of it goes to the location service.
+        {"a page instead of an address", Reply::text(200, "<html>Sign in first</html>"),
+         Reply::json(200, QByteArray::fromStdString(located.toJson().dump())), std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,6 +69,7 @@ TEST(MyLocationProviderTest, StoresOnlyALocationFound) {
         const auto& value = watch->state();
         if (!c.expected) {
             EXPECT_TRUE(value.hasError());
+            EXPECT_EQ(location.requestCount(), 0u);
             EXPECT_FALSE(preferences->containsKey(PreferenceKeys::myIp));
             continue;
         }

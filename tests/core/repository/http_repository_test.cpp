@@ -55,6 +55,35 @@ TEST(HttpRepositoryTest, PublicAddressIsTheBodyOfTheServiceRoot) {
     EXPECT_EQ(services.publicIp.requests()[0].method, "GET");
 }
 
+// Only a whole address is the answer; white space around it is not part of it.
+TEST(HttpRepositoryTest, PublicAddressIsTakenOnlyWhenTheBodyIsAnAddress) {
+    struct Case {
+        const char* body;
+        std::optional<std::string> address;  // nothing: FormatError
+    };
+    const Case cases[] = {
+        {"198.51.100.7", "198.51.100.7"},
+        {" 198.51.100.7\r\n", "198.51.100.7"},
+        {"2001:db8::7", "2001:db8::7"},
+        {"", std::nullopt},
+        {"<html><body>Sign in to the hotel network</body></html>", std::nullopt},
+        {"198.51.100.7 <html>", std::nullopt},
+        {"999.1.1.1", std::nullopt},
+        {"example.com", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        Services services;
+        services.publicIp.setReply(QStringLiteral("/"), Reply::text(200, c.body));
+        auto repository = services.repository();
+        if (c.address) {
+            EXPECT_EQ(runTask(repository.getMyIP()), *c.address);
+        } else {
+            EXPECT_THROW(runTask(repository.getMyIP()), FormatError);
+        }
+    }
+}
+
 TEST(HttpRepositoryTest, IpInfoAnswersOrGivesTheErrorLocation) {
     const IpInfo located{.countryName = "Germany",
                          .countryCode = "DE",

@@ -100,7 +100,7 @@ TEST_F(AuthNotifierTest, APasswordFollowsNoRedirectToAnotherOrigin) {
         m_server.setReply(QStringLiteral("/auth/signup"), c.reply);
         runTask(notifier->login("u@x.io", "secret1"));
         EXPECT_EQ(notifier->state().status, AuthStatus::unauthenticated);
-        EXPECT_TRUE(notifier->state().errorMessage);
+        EXPECT_TRUE(notifier->state().error);
         runTask(notifier->signUp("ir", "n@x.io", "pass12"));
         EXPECT_EQ(notifier->state().status, AuthStatus::unauthenticated);
     }
@@ -130,7 +130,9 @@ TEST_F(AuthNotifierTest, LoginStoresTheSessionAndFailuresShowTheirTexts) {
                           Reply::json(400, R"({"msg":"Invalid login credentials"})"));
     runTask(notifier->login("u@x.io", "wrong!"));
     EXPECT_EQ(notifier->state().status, AuthStatus::unauthenticated);
-    EXPECT_EQ(notifier->state().errorMessage, "Invalid login credentials");
+    EXPECT_EQ(notifier->state().error, (AuthError{.operation = AuthOperation::login,
+                                                  .kind = AuthError::Kind::serviceMessage,
+                                                  .serviceMessage = "Invalid login credentials"}));
     EXPECT_FALSE(notifier->state().isLoading);
     EXPECT_EQ(notifier->state().lastEmail, "u@x.io");
     EXPECT_FALSE(m_preferences->getAuthEmail());
@@ -139,13 +141,14 @@ TEST_F(AuthNotifierTest, LoginStoresTheSessionAndFailuresShowTheirTexts) {
     m_server.enqueueReply(QStringLiteral("/auth/token"), Reply::json(200, R"({"user":{}})"));
     runTask(notifier->login("u@x.io", "secret1"));
     EXPECT_EQ(notifier->state().status, AuthStatus::unauthenticated);
-    EXPECT_EQ(notifier->state().errorMessage, "Login failed. Please try again.");
+    EXPECT_EQ(notifier->state().error,
+              (AuthError{.operation = AuthOperation::login, .kind = AuthError::Kind::loginFailed}));
     EXPECT_FALSE(m_preferences->getAuthEmail());
 
     m_server.enqueueReply(QStringLiteral("/auth/token"), Reply::json(200, sessionReply));
     runTask(notifier->login("u@x.io", "secret1"));
     EXPECT_EQ(notifier->state().status, AuthStatus::authenticated);
-    EXPECT_FALSE(notifier->state().errorMessage);
+    EXPECT_FALSE(notifier->state().error);
     EXPECT_EQ(notifier->state().user->username, "neo");
     EXPECT_EQ(m_preferences->getAuthAccessToken(), "acc-1");
     EXPECT_EQ(m_preferences->getAuthAvatarUrl(), "https://p/a.png");
@@ -203,7 +206,7 @@ TEST_F(AuthNotifierTest, OnlyARefusedRefreshEndsTheStoredSession) {
                   c.kept ? AuthStatus::authenticated : AuthStatus::unauthenticated)
             << c.name;
         EXPECT_EQ(m_preferences->getAuthRefreshToken().has_value(), c.kept) << c.name;
-        EXPECT_FALSE(notifier->state().errorMessage) << c.name;
+        EXPECT_FALSE(notifier->state().error) << c.name;
     }
 }
 
@@ -224,14 +227,16 @@ TEST_F(AuthNotifierTest, ALateRefreshNeverUndoesALogout) {
 TEST_F(AuthNotifierTest, ProfileUpdateNeedsATokenAndKeepsTheSession) {
     const auto notifier = makeNotifier();
     runTask(notifier->updateProfile("fr", "trin"));
-    EXPECT_EQ(notifier->state().errorMessage, "Missing access token. Please login again.");
+    EXPECT_EQ(notifier->state().error, (AuthError{.operation = AuthOperation::updateProfile,
+                                                  .kind = AuthError::Kind::missingToken}));
     EXPECT_EQ(m_server.requestCount(), 0u);
 
     m_server.setReply(QStringLiteral("/auth/token"), Reply::json(200, sessionReply));
     runTask(notifier->login("u@x.io", "secret1"));
     m_server.enqueueReply(QStringLiteral("/auth/user"), Reply::json(500, "oops"));
     runTask(notifier->updateProfile("fr", "trin"));
-    EXPECT_EQ(notifier->state().errorMessage, "Request failed. Please try again.");
+    EXPECT_EQ(notifier->state().error, (AuthError{.operation = AuthOperation::updateProfile,
+                                                  .kind = AuthError::Kind::requestFailed}));
     EXPECT_EQ(notifier->state().user->username, "neo");
 
     m_server.enqueueReply(QStringLiteral("/auth/user"),
@@ -267,7 +272,8 @@ TEST_F(AuthNotifierTest, NoPasswordTokenOrBodyReachesTheLog) {
 TEST_F(AuthNotifierTest, APlainHttpBaseIsRefusedUnlessOnLoopback) {
     const auto notifier = makeNotifier("http://accounts.example.com/auth");
     runTask(notifier->login("u@x.io", "secret1"));
-    EXPECT_EQ(notifier->state().errorMessage, "Request failed. Please try again.");
+    EXPECT_EQ(notifier->state().error, (AuthError{.operation = AuthOperation::login,
+                                                  .kind = AuthError::Kind::requestFailed}));
     EXPECT_EQ(AuthRepository("http://localhost:1/auth/").baseUrl(), "http://localhost:1/auth");
 }
 

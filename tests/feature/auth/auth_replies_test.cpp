@@ -9,24 +9,26 @@ namespace {
 TEST(AuthReplies, ErrorTextTakesTheFirstPresentKeyWhenItIsAText) {
     const struct {
         const char* body;
-        const char* text;
+        const char* text;  // null: none, the form says the request failed in its own words
     } cases[] = {
         {R"({"msg":"Invalid login credentials"})", "Invalid login credentials"},
         {R"({"message":"  kept with its blanks  "})", "  kept with its blanks  "},
         {R"({"error":"invalid_grant"})", "invalid_grant"},
         // A present value of another kind stops the search.
-        {R"({"msg":42,"message":"never shown"})", "Request failed. Please try again."},
-        {R"({"msg":{"a":1},"error":"never shown"})", "Request failed. Please try again."},
-        {R"({"error":"   "})", "Request failed. Please try again."},
-        {R"({"msg":""})", "Request failed. Please try again."},
+        {R"({"msg":42,"message":"never shown"})", nullptr},
+        {R"({"msg":{"a":1},"error":"never shown"})", nullptr},
+        {R"({"error":"   "})", nullptr},
+        {R"({"msg":""})", nullptr},
         {R"({"msg":null,"message":"after a null"})", "after a null"},
-        {R"({"other":"x"})", "Request failed. Please try again."},
-        {R"(["msg"])", "Request failed. Please try again."},
-        {"<html>502</html>", "Request failed. Please try again."},
-        {"", "Request failed. Please try again."},
+        {R"({"other":"x"})", nullptr},
+        {R"(["msg"])", nullptr},
+        {"<html>502</html>", nullptr},
+        {"", nullptr},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(AuthReplies::requestErrorText(c.body), c.text) << c.body;
+        const std::optional<std::string> expected =
+            c.text ? std::optional<std::string>(c.text) : std::nullopt;
+        EXPECT_EQ(AuthReplies::requestErrorText(c.body), expected) << c.body;
     }
 }
 

@@ -135,12 +135,15 @@ TEST_F(DeepLinkHandlerTest, LoginLinkFinishesTheConfirmation) {
         fresh.read(navigatorKeyProvider)->attach(navigator);
         fresh.overrideWithValue(
             authNotifierProvider,
-            std::make_shared<AuthNotifier>(nullptr, nullptr,
-                                           AuthState{.status = c.before, .errorMessage = "old"}));
+            std::make_shared<AuthNotifier>(
+                nullptr, nullptr,
+                AuthState{.status = c.before,
+                          .error = AuthError{.operation = AuthOperation::login,
+                                             .kind = AuthError::Kind::requestFailed}}));
         runTask(fresh.read(deepLinkHandlerProvider)->handle(QStringLiteral("skn://login")));
         const auto& state = fresh.read(authNotifierProvider)->state();
         EXPECT_EQ(state.status, c.after);
-        EXPECT_EQ(state.errorMessage.has_value(), c.before == c.after);
+        EXPECT_EQ(state.error.has_value(), c.before == c.after);
         EXPECT_EQ(fresh.read(homeTabProvider)->state(), HomeTab::profile);
         EXPECT_EQ(navigator.calls,
                   (std::vector<Call>{{QStringLiteral("go"), QStringLiteral("/"), std::nullopt}}));

@@ -159,7 +159,8 @@ TEST_F(ProfileTabTest, ButtonsAreInertWhileARequestRuns) {
     EXPECT_EQ(m_server.requestsTo(QStringLiteral("/auth/user")).size(), 1u);
     // The failed save keeps what the user typed.
     EXPECT_EQ(m_tab->username()->text(), QStringLiteral("trinity"));
-    EXPECT_EQ(m_tab->accountError(), QStringLiteral("Request failed. Please try again."));
+    EXPECT_EQ(m_tab->accountError(AuthOperation::updateProfile),
+              QStringLiteral("Request failed. Please try again."));
 }
 
 TEST_F(ProfileTabTest, AProfileWithoutACountryAsksForOne) {
@@ -178,6 +179,53 @@ TEST_F(ProfileTabTest, AProfileWithoutACountryAsksForOne) {
 }
 
 // The four views in English and Persian, for a person to look at under test-output/profile.
+// A failed request shows on its own form only; its texts are the language's, and the service's own
+// words stand as a unit of their own in a right-to-left interface.
+TEST_F(ProfileTabTest, EachFormShowsOnlyItsOwnErrorInTheLanguage) {
+    m_server.enqueueReply(QStringLiteral("/auth/token"),
+                          Reply::json(400, R"({"msg":"Invalid login credentials."})"));
+    type(m_tab->loginEmail(), "u@x.io");
+    type(m_tab->loginPassword(), "secret1");
+    m_tab->loginButton()->click();
+    ASSERT_TRUE(
+        runUntil([&] { return !m_notifier->state().isLoading && m_notifier->state().error; }));
+    EXPECT_EQ(m_tab->accountError(AuthOperation::login),
+              QStringLiteral("Invalid login credentials."));
+    EXPECT_EQ(m_tab->accountError(AuthOperation::signUp), QString());
+    m_tab->formTabs()->setCurrentIndex(1);
+    processEvents();
+    EXPECT_EQ(m_tab->accountError(AuthOperation::signUp), QString())
+        << "the sign-up form shows nothing before anything is pressed there";
+
+    // The service refuses without words: the form says so in the user's language.
+    m_server.enqueueReply(QStringLiteral("/auth/token"), Reply::json(500, "{}"));
+    m_tab->formTabs()->setCurrentIndex(0);
+    m_tab->loginButton()->click();
+    ASSERT_TRUE(runUntil([&] {
+        return !m_notifier->state().isLoading &&
+               m_notifier->state().error->kind == AuthError::Kind::requestFailed;
+    }));
+    EXPECT_EQ(m_tab->accountError(AuthOperation::login),
+              QStringLiteral("Request failed. Please try again."));
+    InterfaceLanguage::set("ar");
+    processEvents();
+    EXPECT_EQ(m_tab->accountError(AuthOperation::login),
+              QStringLiteral("فشل الطلب. يُرجى المحاولة مرة أخرى."));
+    EXPECT_EQ(m_tab->accountError(AuthOperation::signUp), QString());
+
+    m_server.enqueueReply(QStringLiteral("/auth/token"),
+                          Reply::json(400, R"({"msg":"Invalid login credentials."})"));
+    m_tab->loginButton()->click();
+    ASSERT_TRUE(runUntil([&] {
+        return !m_notifier->state().isLoading &&
+               m_notifier->state().error->kind == AuthError::Kind::serviceMessage;
+    }));
+    // First-strong isolate ... pop directional isolate: the full stop stays at the words' end.
+    EXPECT_EQ(m_tab->accountError(AuthOperation::login),
+              QChar(0x2068) + QStringLiteral("Invalid login credentials.") + QChar(0x2069));
+    InterfaceLanguage::set("en");
+}
+
 TEST_F(ProfileTabTest, Screenshots) {
     // Offscreen pictures, or a real X window's under xvfb-run.
     const QString dir = testBuildPath(u"/test-output/profile/") + QGuiApplication::platformName();

@@ -6,9 +6,12 @@
 #include "base/text/base64.h"
 #include "core/model/subscription.h"
 #include "core/repository/dao/subscription_dao.h"
+#include "feature/server_forms/server_form_check.h"
 #include "feature/server_forms/server_form_test_bed.h"
 
 namespace {
+
+constexpr const char* userId = "5a3e2b1c-7d44-4f0e-9a61-3c2b8e7f1d20";
 
 class VpnServerFormNotifierTest : public ::testing::Test, public ServerFormTestBed {
 protected:
@@ -81,7 +84,7 @@ TEST_F(VpnServerFormNotifierTest, SubmitStoresOneRowWithTheLocationOfTheResolved
     auto notifier = build();
     notifier->updateState(VmessFormState{.address = "v.example",
                                          .port = "443",
-                                         .id = "uid",
+                                         .id = userId,
                                          .remark = std::string(90, 'r'),
                                          .isPublic = true});
     runTask(notifier->submit());
@@ -101,8 +104,9 @@ TEST_F(VpnServerFormNotifierTest, SubmitStoresOneRowWithTheLocationOfTheResolved
     EXPECT_EQ(row.subscription, std::nullopt);
     EXPECT_TRUE(row.id.has_value());
     EXPECT_EQ(row.createDate, DateTime::fromClock(m_clock.now()));
-    EXPECT_EQ(row.config, R"({"address":"v.example","port":"443","id":"uid","network":"tcp",)"
-                          R"("ps":")" +
+    EXPECT_EQ(row.config, R"({"address":"v.example","port":"443","id":")" + std::string(userId) +
+                              R"(","network":"tcp",)"
+                              R"("ps":")" +
                               std::string(90, 'r') +
                               R"(","usersSecurity":"none","protocol":"vmess","private":"false"})");
     const auto lookups = m_location.requests();
@@ -126,9 +130,11 @@ TEST_F(VpnServerFormNotifierTest, AFailedLocationOrNameLookUpStillStoresTheServe
 }
 
 TEST_F(VpnServerFormNotifierTest, EditingKeepsTheLinkAndSubscriptionAndDropsUnknownKeys) {
-    const Vpn stored = storeServer(R"({"address":"old.example","port":"1","id":"uid","sid":"x",)"
-                                   R"("protocol":"vmess","private":"true","extra":"from a link"})",
-                                   "sub-1");
+    const Vpn stored =
+        storeServer(R"({"address":"old.example","port":"1","id":")" + std::string(userId) +
+                        R"(","sid":"x",)"
+                        R"("protocol":"vmess","private":"true","extra":"from a link"})",
+                    "sub-1");
     auto notifier = build();
     notifier->setState({.id = stored.id, .vpnSpecification = stored.vpnSpecification()});
     const auto loaded = std::get<VmessFormState>(notifier->state());
@@ -145,8 +151,10 @@ TEST_F(VpnServerFormNotifierTest, EditingKeepsTheLinkAndSubscriptionAndDropsUnkn
     EXPECT_EQ(rows[0].url, "vmess://imported-link");
     EXPECT_EQ(rows[0].subscription, "sub-1");
     EXPECT_EQ(rows[0].createDate, DateTime::fromClock(m_clock.now()));
-    EXPECT_EQ(rows[0].config, R"({"address":"new.example","port":"2","id":"uid","network":"tcp",)"
-                              R"("usersSecurity":"auto","protocol":"vmess","private":"true"})");
+    EXPECT_EQ(rows[0].config, R"({"address":"new.example","port":"2","id":")" +
+                                  std::string(userId) +
+                                  R"(","network":"tcp",)"
+                                  R"("usersSecurity":"auto","protocol":"vmess","private":"true"})");
 }
 
 TEST_F(VpnServerFormNotifierTest, TheNoneAndWarpFormsSubmitNothing) {
@@ -160,17 +168,68 @@ TEST_F(VpnServerFormNotifierTest, TheNoneAndWarpFormsSubmitNothing) {
     EXPECT_TRUE(std::holds_alternative<WarpFormState>(notifier->state()));
 }
 
-TEST_F(VpnServerFormNotifierTest, APortThatIsNoPortFailsBeforeAnyLookUpAndKeepsTheForm) {
+// A form that cannot connect is refused at its fields before anything is looked up or stored, and
+// the form stays as it was typed.
+TEST_F(VpnServerFormNotifierTest, AFormThatCannotConnectIsRefusedBeforeAnyLookUpAndKeepsTheForm) {
+    using P = FieldProblem;
+    const std::string key = Base64::encode(std::string(32, 'k'));
+    struct Case {
+        const char* name;
+        VpnServerFormState form;
+        std::vector<FieldRefusal> refused;
+    };
+    const Case cases[] = {
+        {"vless without address, id no UUID",
+         VlessFormState{.address = "", .port = "443", .id = "not-a-uuid"},
+         {{"address", P::addressMissing}, {"id", P::idNotUuid}}},
+        {"vmess id zzzz",
+         VmessFormState{.address = "v.example", .port = "443", .id = "zzzz"},
+         {{"id", P::idNotUuid}}},
+        {"trojan without address",
+         TrojanFormState{.address = " ", .port = "443", .password = "pw"},
+         {{"address", P::addressMissing}}},
+        {"ports out of range",
+         TrojanFormState{.address = "t.example", .port = "0", .password = ""},
+         {{"port", P::portOutOfRange}, {"password", P::passwordMissing}}},
+        {"wireguard bad key and reserved byte",
+         WireguardFormState{.address = "w.example",
+                            .port = "51820",
+                            .publicKey = key,
+                            .secretKey = "not-a-key",
+                            .reserved = std::vector<std::string>{"1", "300", "3"}},
+         {{"secretKey", P::keyInvalid}, {"reserved", P::reservedOutOfRange}}},
+    };
     auto notifier = build();
-    for (const char* port : {"", "https", "44.3", "0", "65536"}) {
-        const VpnServerFormState form = TrojanFormState{.address = "t.example", .port = port};
-        notifier->updateState(form);
-        EXPECT_THROW(runTask(notifier->submit()), FormatError) << port;
-        EXPECT_EQ(notifier->state(), form);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifier->updateState(c.form);
+        try {
+            runTask(notifier->submit());
+            ADD_FAILURE() << "stored";
+        } catch (const ServerFormRefused& refused) {
+            EXPECT_EQ(refused.refusals(), c.refused);
+            // Field names only: a typed value may be a password or a key.
+            EXPECT_EQ(std::string(refused.what()).find("not-a"), std::string::npos);
+        }
+        EXPECT_EQ(notifier->state(), c.form);
     }
     EXPECT_TRUE(servers().empty());
     EXPECT_EQ(m_location.requestCount(), 0u);
     EXPECT_TRUE(m_dns->requests().empty());
+}
+
+// A save says whether it added a server or replaced the stored one it edits.
+TEST_F(VpnServerFormNotifierTest, ASaveSaysWhetherItAddedOrUpdated) {
+    auto notifier = build();
+    notifier->updateState(SshFormState{.address = "198.51.100.8", .port = "22"});
+    EXPECT_EQ(runTask(notifier->submit()), VpnServerFormNotifier::Saved::added);
+    const Vpn stored = servers().at(0);
+    notifier->setState({.id = stored.id, .vpnSpecification = stored.vpnSpecification()});
+    notifier->updateState(std::get<SshFormState>(notifier->state()).copyWith({.port = "2222"}));
+    EXPECT_EQ(runTask(notifier->submit()), VpnServerFormNotifier::Saved::updated);
+    ASSERT_EQ(servers().size(), 1u);
+    EXPECT_EQ(servers()[0].port, 2222);
+    EXPECT_EQ(runTask(notifier->submit()), VpnServerFormNotifier::Saved::nothing);
 }
 
 TEST_F(VpnServerFormNotifierTest, ASecondServerWithTheSameAddressPortAndProtocolIsRefused) {

@@ -45,7 +45,7 @@ protected:
 TEST_F(WarpRegistrationTest, TheRequestCarriesThePublicKeyOfTheStoredKeyAndFreshIdentifiers) {
     m_warp.setReply(path, Reply::text(500, "no"));
     auto notifier = buildWithWarpForm();
-    runTask(notifier->generateAndSaveWarpAccount());
+    EXPECT_THROW(runTask(notifier->generateAndSaveWarpAccount()), WarpRegistrationError);
 
     ASSERT_EQ(m_warp.requestCount(), 1u);
     const FakeHttpServer::Request request = m_warp.requests()[0];
@@ -83,7 +83,7 @@ TEST_F(WarpRegistrationTest, TheRequestCarriesThePublicKeyOfTheStoredKeyAndFresh
     EXPECT_EQ(body["locale"], "en_US");
 
     // Identifiers are new for every registration.
-    runTask(notifier->generateAndSaveWarpAccount());
+    EXPECT_THROW(runTask(notifier->generateAndSaveWarpAccount()), WarpRegistrationError);
     ASSERT_EQ(m_warp.requestCount(), 2u);
     EXPECT_NE(Json::parse(m_warp.requests()[1].body.toStdString())["install_id"], installId);
 }
@@ -127,24 +127,38 @@ TEST_F(WarpRegistrationTest, ARegisteredAccountIsStoredAndShownWithTheInstallati
     EXPECT_EQ(std::get<WarpFormState>(reopened->state()).secretKey, privateKey);
 }
 
-TEST_F(WarpRegistrationTest, ARefusedOrSilentServiceStoresNothingAndIsLogged) {
+// The failure reaches the caller with what the user can be told: refused (with the status), not
+// reached, or no account in the reply.
+TEST_F(WarpRegistrationTest, ARefusedOrSilentServiceStoresNothingAndSaysWhy) {
+    using Reason = WarpRegistrationError::Reason;
     struct Case {
         const char* name;
         Reply reply;
         const char* logged;
+        Reason reason;
+        std::optional<int> status;
     };
     const Case cases[] = {
-        {"status 500", Reply::text(500, "boom"), "HTTP 500"},
-        {"no JSON", Reply::json(200, "<html>"), "WARP registration failed"},
-        {"a missing field", Reply::json(200, R"({"id":"x"})"), "WARP registration failed"},
-        {"no answer in time", Reply::stalled(), "WARP registration failed"},
+        {"status 500", Reply::text(500, "boom"), "HTTP 500", Reason::refused, 500},
+        {"no JSON", Reply::json(200, "<html>"), "WARP registration failed", Reason::unreadable,
+         std::nullopt},
+        {"a missing field", Reply::json(200, R"({"id":"x"})"), "WARP registration failed",
+         Reason::unreadable, std::nullopt},
+        {"no answer in time", Reply::stalled(), "WARP registration failed", Reason::unreachable,
+         std::nullopt},
     };
     m_warpTimeout = std::chrono::milliseconds(300);
     for (const Case& c : cases) {
         const LogCapture logs;
         m_warp.enqueueReply(path, c.reply);
         auto notifier = buildWithWarpForm();
-        runTask(notifier->generateAndSaveWarpAccount());
+        try {
+            runTask(notifier->generateAndSaveWarpAccount());
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const WarpRegistrationError& error) {
+            EXPECT_EQ(error.reason(), c.reason) << c.name;
+            EXPECT_EQ(error.status(), c.status) << c.name;
+        }
         EXPECT_TRUE(servers().empty()) << c.name;
         EXPECT_EQ(notifier->state(), VpnServerFormState(WarpFormState{})) << c.name;
         const auto records = logs.matching(LogLevel::Fine, c.logged);

@@ -105,12 +105,20 @@ TEST(TutorialSequenceTest, StepFourOnItsTargetMarksTheFirstShownAndGoesOnToFive)
     EXPECT_TRUE(bed.shown(1));
     EXPECT_FALSE(bed.shown(2));
 
+    // A dialog without a server to pick: the step says so, and a tap then goes on as the pick
+    // would have.
     TutorialBed empty(false);
     empty.startAt(Step::four);
     empty.sequence().tapTarget();
     EXPECT_EQ(empty.picks, 1);
-    EXPECT_EQ(empty.step(), std::nullopt);
+    EXPECT_EQ(empty.step(), Step::four);
+    EXPECT_TRUE(empty.sequence().explainsMissingTarget());
     EXPECT_FALSE(empty.shown(1));
+    empty.sequence().tapBarrier();
+    EXPECT_EQ(empty.picks, 1);
+    EXPECT_EQ(empty.step(), Step::five);
+    EXPECT_FALSE(empty.sequence().explainsMissingTarget());
+    EXPECT_TRUE(empty.shown(1));
 
     TutorialBed beside;
     beside.startAt(Step::four);
@@ -138,21 +146,33 @@ TEST(TutorialSequenceTest, TheLastStepsEndTheirSequence) {
     }
 }
 
-// A step whose control is missing is passed over; past the last one the sequence ends. A new
-// start replaces a running sequence, and a tap with nothing running does nothing.
-TEST(TutorialSequenceTest, MissingControlsArePassedOver) {
+// A step whose control is missing says so instead of passing silently; a tap anywhere then goes
+// on without acting on the window, and past the last step the sequence ends. A new start replaces
+// a running sequence, and a tap with nothing running does nothing.
+TEST(TutorialSequenceTest, MissingControlsAreExplainedThenPassedOver) {
     TutorialBed bed;
     bed.repository->startEvent();
-    bed.sequence().skipMissingTarget();
+    bed.sequence().explainMissingTarget();
+    EXPECT_EQ(bed.step(), Step::one);
+    EXPECT_TRUE(bed.sequence().explainsMissingTarget());
+    bed.sequence().tapTarget();
     EXPECT_EQ(bed.step(), Step::two);
-    EXPECT_EQ(bed.tabs->state(), HomeTab::main) << "a skipped step does not act";
+    EXPECT_FALSE(bed.sequence().explainsMissingTarget());
+    EXPECT_EQ(bed.tabs->state(), HomeTab::main) << "an explained step does not act";
+    bed.sequence().explainMissingTarget();
+    bed.sequence().tapBarrier();
+    EXPECT_EQ(bed.step(), Step::three) << "beside it too, the tutorial goes on";
+    EXPECT_EQ(bed.searches, 0);
+    EXPECT_FALSE(bed.shown(2));
     bed.repository->startSecondEvent();
     EXPECT_EQ(bed.step(), Step::six);
-    bed.sequence().skipMissingTarget();
+    EXPECT_FALSE(bed.sequence().explainsMissingTarget());
+    bed.sequence().explainMissingTarget();
+    bed.sequence().tapTarget();
     EXPECT_EQ(bed.step(), std::nullopt);
     bed.sequence().tapTarget();
     bed.sequence().tapBarrier();
-    bed.sequence().skipMissingTarget();
+    bed.sequence().explainMissingTarget();
     EXPECT_EQ(bed.step(), std::nullopt);
     EXPECT_FALSE(bed.shown(1));
 }

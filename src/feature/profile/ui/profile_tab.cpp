@@ -19,6 +19,7 @@
 #include "feature/profile/profile_validators.h"
 #include "feature/profile/ui/profile_text_field.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 #include "l10n/view/interface_language.h"
 #include "view/components/container_box.h"
 #include "view/components/countries_dialog.h"
@@ -34,7 +35,32 @@ namespace {
 constexpr int avatarDiameter = 56;
 constexpr int formTabsHeight = 520;
 
-enum ErrorSlot { loginSlot, signUpSlot, confirmationSlot, profileSlot };
+// The form whose request failed shows the error; the others do not.
+std::size_t errorSlot(AuthOperation operation) {
+    return static_cast<std::size_t>(operation);
+}
+
+// The service's words come in whatever language it writes; in a right-to-left interface they are
+// isolated, so that their punctuation stays at their own end.
+QString errorText(const AuthError& error) {
+    const AppLocalizations& texts = InterfaceLanguage::texts();
+    switch (error.kind) {
+        case AuthError::Kind::serviceMessage:
+            return InterfaceLanguage::format().isolated(
+                QString::fromStdString(error.serviceMessage));
+        case AuthError::Kind::requestFailed:
+            return texts.requestFailed();
+        case AuthError::Kind::loginFailed:
+            return texts.loginFailed();
+        case AuthError::Kind::signUpFailed:
+            return texts.signUpFailed();
+        case AuthError::Kind::updateFailed:
+            return texts.profileUpdateFailed();
+        case AuthError::Kind::missingToken:
+            return texts.sessionTokenMissing();
+    }
+    return texts.requestFailed();
+}
 
 QPixmap roundAvatar(const QPixmap& picture, const QString& letter) {
     QPixmap result(avatarDiameter, avatarDiameter);
@@ -128,8 +154,8 @@ QWidget* ProfileTab::buildLoginForm() {
     m_loginButton = new RaisedButton(QString());
     connect(m_loginButton, &QPushButton::clicked, this, &ProfileTab::onLogin);
     connect(m_loginPassword->edit(), &QLineEdit::returnPressed, this, &ProfileTab::onLogin);
-    return column(
-        {m_loginTitle, m_loginEmail, m_loginPassword, m_accountErrors[loginSlot], m_loginButton});
+    return column({m_loginTitle, m_loginEmail, m_loginPassword,
+                   m_accountErrors[errorSlot(AuthOperation::login)], m_loginButton});
 }
 
 QWidget* ProfileTab::buildSignUpForm() {
@@ -145,8 +171,8 @@ QWidget* ProfileTab::buildSignUpForm() {
             [this] { spawnGuarded(pickCountry(true)); });
     connect(m_signUpButton, &QPushButton::clicked, this, &ProfileTab::onSignUp);
     return column({m_signUpTitle, m_signUpEmail, m_signUpPassword, m_signUpConfirmation,
-                   m_signUpCountryRow, m_signUpCountryErrorLabel, m_accountErrors[signUpSlot],
-                   m_signUpButton});
+                   m_signUpCountryRow, m_signUpCountryErrorLabel,
+                   m_accountErrors[errorSlot(AuthOperation::signUp)], m_signUpButton});
 }
 
 QWidget* ProfileTab::buildConfirmation() {
@@ -156,8 +182,7 @@ QWidget* ProfileTab::buildConfirmation() {
     m_confirmedButton->setProperty("variant", QStringLiteral("outlined"));
     connect(m_confirmedButton, &QPushButton::clicked, this,
             [this] { m_notifier->confirmEmailDone(); });
-    return column(
-        {m_confirmTitle, m_confirmMessage, m_confirmedButton, m_accountErrors[confirmationSlot]});
+    return column({m_confirmTitle, m_confirmMessage, m_confirmedButton});
 }
 
 QWidget* ProfileTab::buildProfile() {
@@ -187,7 +212,8 @@ QWidget* ProfileTab::buildProfile() {
     connect(m_saveButton, &QPushButton::clicked, this, &ProfileTab::onSave);
     connect(m_logoutButton, &QPushButton::clicked, this, &ProfileTab::onLogout);
     return column({header, m_username, m_profileCountryRow, m_profileCountryErrorLabel,
-                   m_accountErrors[profileSlot], m_saveButton, m_logoutButton});
+                   m_accountErrors[errorSlot(AuthOperation::updateProfile)], m_saveButton,
+                   m_logoutButton});
 }
 
 ProfileTab::View ProfileTab::view() const {
@@ -202,9 +228,9 @@ QString ProfileTab::profileCountryError() const {
     return m_profileCountryError.value_or(QString());
 }
 
-QString ProfileTab::accountError() const {
-    const auto& error = m_notifier->state().errorMessage;
-    return error ? QString::fromStdString(*error) : QString();
+QString ProfileTab::accountError(AuthOperation form) const {
+    const TextLabel* label = m_accountErrors[errorSlot(form)];
+    return label->isHidden() ? QString() : label->text();
 }
 
 void ProfileTab::onState(const AuthState& state) {
@@ -236,11 +262,7 @@ void ProfileTab::showState(const AuthState& state) {
     m_views->setCurrentIndex(state.status == AuthStatus::unauthenticated          ? 0
                              : state.status == AuthStatus::needsEmailConfirmation ? 1
                                                                                   : 2);
-    const bool hasError = state.errorMessage && !state.errorMessage->empty();
-    for (auto* label : m_accountErrors) {
-        label->setText(hasError ? QString::fromStdString(*state.errorMessage) : QString());
-        label->setVisible(hasError);
-    }
+    showErrors(state);
     if (state.isLoading != m_loadingShown) {
         m_loadingShown = state.isLoading;
         for (auto* button : {m_loginButton, m_signUpButton, m_saveButton}) {
@@ -251,6 +273,16 @@ void ProfileTab::showState(const AuthState& state) {
     m_profileEmail->setText(QString::fromStdString(email));
     showAvatar(state);
     showCountries();
+}
+
+void ProfileTab::showErrors(const AuthState& state) {
+    for (const AuthOperation form :
+         {AuthOperation::login, AuthOperation::signUp, AuthOperation::updateProfile}) {
+        TextLabel* label = m_accountErrors[errorSlot(form)];
+        const bool own = state.error && state.error->operation == form;
+        label->setText(own ? errorText(*state.error) : QString());
+        label->setVisible(own);
+    }
 }
 
 void ProfileTab::showAvatar(const AuthState& state) {
@@ -400,6 +432,7 @@ void ProfileTab::retranslate() {
     m_saveButton->setText(texts.saveChanges());
     m_logoutButton->setText(texts.logout());
     showCountries();
+    showErrors(m_notifier->state());
 }
 
 void ProfileTab::changeEvent(QEvent* event) {

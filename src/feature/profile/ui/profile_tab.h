@@ -52,10 +52,10 @@ public:
     ListInfoButton* profileCountryRow() const { return m_profileCountryRow; }
     RaisedButton* saveButton() const { return m_saveButton; }
     QPushButton* logoutButton() const { return m_logoutButton; }
-    // The country messages and the account's error text as shown; empty when hidden.
+    // The country messages and the error text of a form's request as shown; empty when hidden.
     QString signUpCountryError() const;
     QString profileCountryError() const;
-    QString accountError() const;
+    QString accountError(AuthOperation form) const;
     std::optional<std::string> signUpCountry() const { return m_signUpCountry; }
     std::optional<std::string> profileCountry() const { return m_profileCountry; }
 
@@ -75,6 +75,7 @@ private:
     QCoro::Task<void> pickCountry(bool forSignUp);
     void showCountries();
     void showState(const AuthState& state);
+    void showErrors(const AuthState& state);
     void showAvatar(const AuthState& state);
     void retranslate();
 
@@ -115,5 +116,6 @@ private:
     RaisedButton* m_saveButton;
     QPushButton* m_logoutButton;
     // One error text per view, since only one view shows at a time.
-    TextLabel* m_accountErrors[4];
+    // One per form (AuthOperation).
+    TextLabel* m_accountErrors[3];
 };

@@ -1,11 +1,11 @@
 #include "feature/profile/ui/profile_text_field.h"
 
 #include <QLineEdit>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include "view/theme/app_colors.h"
 #include "view/theme/custom_typography.h"
+#include "view/widgets/error_mark.h"
 #include "view/widgets/text_label.h"
 
 TextStyle ProfileTextField::errorStyle() {
@@ -45,9 +45,7 @@ void ProfileTextField::setText(const QString& text) {
 void ProfileTextField::setError(const std::optional<QString>& message) {
     m_error->setText(message.value_or(QString()));
     m_error->setVisible(message.has_value());
-    m_edit->setProperty("error", message.has_value());
-    m_edit->style()->unpolish(m_edit);
-    m_edit->style()->polish(m_edit);
+    setErrorMark(m_edit, message.has_value());
 }
 
 std::optional<QString> ProfileTextField::error() const {

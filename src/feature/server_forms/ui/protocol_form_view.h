@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,11 @@ public:
     using OnChanged = std::function<void(VpnServerFormState state)>;
 
     virtual void setState(const VpnServerFormState& state) = 0;
+
+    // Marks each field named in `messages` (by the form field it edits) with its message and
+    // clears the marks of the others; gives the first marked control in the form's order, null
+    // when none is.
+    QWidget* showRefusals(const std::map<std::string, QString>& messages);
 
 protected:
     explicit ProtocolFormView(QWidget* parent = nullptr) : QWidget(parent) {}

@@ -3,16 +3,29 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/theme/app_colors.h"
+#include "view/theme/custom_typography.h"
+#include "view/widgets/error_mark.h"
+#include "view/widgets/text_label.h"
 
 ReservedTextFormField::ReservedTextFormField(
     const std::optional<std::vector<std::string>>& reserved, OnChanged onChanged, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent),
+      m_error(new TextLabel(CustomTypography::body40r().withColor(AppColors::error))) {
     setObjectName(QStringLiteral("reserved"));
-    auto* layout = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(layout);
+    column->addWidget(m_error);
+    m_error->setObjectName(QStringLiteral("fieldError"));
+    m_error->hide();
     layout->addWidget(new QLabel(InterfaceLanguage::texts().reserved()));
     // Narrow fields for a byte each; the hint of a wide script's font would widen the form.
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
@@ -23,7 +36,8 @@ ReservedTextFormField::ReservedTextFormField(
         if (reserved && i < reserved->size()) {
             field->setText(QString::fromStdString((*reserved)[i]));
         }
-        connect(field, &QLineEdit::textEdited, this, [onChanged, i](const QString& text) {
+        connect(field, &QLineEdit::textEdited, this, [this, onChanged, i](const QString& text) {
+            setError(std::nullopt);
             if (onChanged) {
                 onChanged(text.toStdString(), static_cast<int>(i));
             }
@@ -31,4 +45,20 @@ ReservedTextFormField::ReservedTextFormField(
         layout->addWidget(field, 1);
         m_fields[i] = field;
     }
+}
+
+void ReservedTextFormField::setError(const std::optional<QString>& message) {
+    if (error() == message) {
+        return;
+    }
+    m_marked = message.has_value();
+    m_error->setText(message.value_or(QString()));
+    m_error->setVisible(m_marked);
+    for (QLineEdit* field : m_fields) {
+        setErrorMark(field, m_marked);
+    }
+}
+
+std::optional<QString> ReservedTextFormField::error() const {
+    return m_marked ? std::optional(m_error->text()) : std::nullopt;
 }

@@ -17,6 +17,7 @@
 #include "core/navigation/navigation_keys.h"
 #include "core/services/crash_reporter.h"
 #include "feature/home/home_tab_notifier.h"
+#include "feature/server_forms/server_form_messages.h"
 #include "feature/server_forms/ui/shadow_socks_screen.h"
 #include "feature/server_forms/ui/socks_screen.h"
 #include "feature/server_forms/ui/ssh_tunnel_screen.h"
@@ -56,8 +57,43 @@ std::optional<QString> identityKey(const VpnServerFormState& state) {
     return QString::fromStdString(variant + "-" + ServerForm::uuid(state).value_or(""));
 }
 
-ProtocolFormView* makeView(ProviderContainer& container, VpnServerFormNotifier& notifier,
+void showSnackBar(ProviderContainer& container, const QString& text) {
+    if (Messenger* messenger = container.read(scaffoldMessengerKeyProvider)->current()) {
+        messenger->showSnackBar(text);
+    }
+}
+
+// A registration the service did not give is said in words; anything else also goes on to the
+// guarded zone as a fault.
+QCoro::Task<void> registerWarp(ProviderContainer& container,
+                               std::shared_ptr<VpnServerFormNotifier> notifier) {
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> registering = notifier->generateAndSaveWarpAccount();
+        co_await std::move(registering);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        co_return;
+    }
+    showSnackBar(container,
+                 ServerFormMessages::warpRegistrationFailure(failure, InterfaceLanguage::texts()));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WarpRegistrationError& error) {
+        log().fine("The WARP account was not created", error);
+        co_return;
+    } catch (...) {
+    }
+    std::rethrow_exception(failure);
+}
+
+ProtocolFormView* makeView(ProviderContainer& container,
+                           const std::shared_ptr<VpnServerFormNotifier>& shared,
                            const VpnServerFormState& state) {
+    VpnServerFormNotifier& notifier = *shared;
+    const std::weak_ptr<VpnServerFormNotifier> registering = shared;
     const ProtocolFormView::OnChanged onChanged = [&notifier](VpnServerFormState next) {
         notifier.updateState(std::move(next));
     };
@@ -80,7 +116,12 @@ ProtocolFormView* makeView(ProviderContainer& container, VpnServerFormNotifier& 
                 return new WireGuardScreen(s, onChanged);
             } else if constexpr (std::is_same_v<Variant, WarpFormState>) {
                 return new WarpScreen(
-                    s, [&notifier] { spawnGuarded(notifier.generateAndSaveWarpAccount()); },
+                    s,
+                    [&container, registering] {
+                        if (auto registrar = registering.lock()) {
+                            spawnGuarded(registerWarp(container, std::move(registrar)));
+                        }
+                    },
                     [&container] { container.read(homeTabProvider)->select(HomeTab::servers); });
             } else {
                 return nullptr;
@@ -95,12 +136,6 @@ QCoro::Task<void> report(std::shared_ptr<CrashReporter> reporter, std::string me
     }
     QCoro::Task<void> capturing = reporter->captureException(std::move(message), "");
     co_await std::move(capturing);
-}
-
-void showSnackBar(ProviderContainer& container, const QString& text) {
-    if (Messenger* messenger = container.read(scaffoldMessengerKeyProvider)->current()) {
-        messenger->showSnackBar(text);
-    }
 }
 
 }  // namespace
@@ -140,13 +175,13 @@ VpnServersScreen::VpnServersScreen(ProviderContainer& container, const std::opti
     layout->addWidget(m_share);
     layout->addWidget(m_save);
     layout->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(column);
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(column);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(scroll);
+    outer->addWidget(m_scroll);
 
     connect(m_share, &QCheckBox::clicked, this,
             [this](bool checked) { m_notifier->setPublic(checked); });
@@ -197,7 +232,7 @@ void VpnServersScreen::showView(const VpnServerFormState& state, bool rebuild) {
         return;
     }
     delete m_view;
-    m_view = makeView(m_container, *m_notifier, state);
+    m_view = makeView(m_container, m_notifier.shared(), state);
     m_viewKey = identityKey(state);
     if (m_view) {
         m_viewHolder->layout()->addWidget(m_view);
@@ -219,23 +254,28 @@ QCoro::Task<void> VpnServersScreen::save(QPointer<VpnServersScreen> screen) {
     ProviderContainer& container = screen->m_container;
     const std::shared_ptr<VpnServerFormNotifier> notifier = screen->m_notifier.shared();
     std::exception_ptr failure;
+    VpnServerFormNotifier::Saved saved = VpnServerFormNotifier::Saved::nothing;
     try {
-        QCoro::Task<void> submit = notifier->submit();
-        co_await std::move(submit);
+        QCoro::Task<VpnServerFormNotifier::Saved> submit = notifier->submit();
+        saved = co_await std::move(submit);
     } catch (...) {
         failure = std::current_exception();
     }
     const AppLocalizations& texts = InterfaceLanguage::texts();
+    if (screen) {
+        screen->m_saving = false;
+    }
     if (!failure) {
         if (screen) {
-            showSnackBar(container, texts.yourVpnAddedSuccessfully());
+            showSnackBar(container, saved == VpnServerFormNotifier::Saved::updated
+                                        ? texts.yourVpnUpdatedSuccessfully()
+                                        : texts.yourVpnAddedSuccessfully());
             if (QWidget* focused = QApplication::focusWidget()) {
                 focused->clearFocus();
             }
         }
         container.read(homeTabProvider)->select(HomeTab::servers);
         if (screen) {
-            screen->m_saving = false;
             if (Navigation* navigation = container.read(navigatorKeyProvider)->current()) {
                 navigation->pop();
             }
@@ -246,6 +286,12 @@ QCoro::Task<void> VpnServersScreen::save(QPointer<VpnServersScreen> screen) {
     bool duplicate = false;
     try {
         std::rethrow_exception(failure);
+    } catch (const ServerFormRefused& refused) {
+        // What the user typed, not a fault: shown at the fields, not reported.
+        if (screen) {
+            screen->showRefusals(refused.refusals());
+        }
+        co_return;
     } catch (const DatabaseError& error) {
         duplicate = error.isUniqueConstraint();
     } catch (...) {
@@ -254,10 +300,21 @@ QCoro::Task<void> VpnServersScreen::save(QPointer<VpnServersScreen> screen) {
                  duplicate ? texts.yourVPNIsAlreadyAdded() : texts.yourVpnAddedFailure());
     const std::string message = "Adding new vpn: " + describeError(failure);
     log().fine(message);
-    if (screen) {
-        screen->m_saving = false;
-    }
     QCoro::Task<void> reporting =
         report(readIfProvided(container, crashReporterProvider), message + ".");
     co_await std::move(reporting);
+}
+
+void VpnServersScreen::showRefusals(const std::vector<FieldRefusal>& refusals) {
+    const AppLocalizations& texts = InterfaceLanguage::texts();
+    std::map<std::string, QString> messages;
+    for (const FieldRefusal& refusal : refusals) {
+        messages.emplace(refusal.field, ServerFormMessages::refusal(refusal.problem, texts));
+    }
+    QWidget* first = m_view ? m_view->showRefusals(messages) : nullptr;
+    if (first) {
+        m_scroll->ensureWidgetVisible(first);
+        first->setFocus(Qt::OtherFocusReason);
+    }
+    showSnackBar(m_container, texts.formFieldsRefused());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
@@ -9,9 +10,11 @@
 
 #include "base/provider/provider_container.h"
 #include "core/model/vpn.h"
+#include "feature/server_forms/server_form_check.h"
 #include "feature/server_forms/vpn_server_form_notifier.h"
 
 class ContainerBox;
+class QScrollArea;
 class ProtocolFormView;
 class QCheckBox;
 class RaisedButton;
@@ -26,9 +29,12 @@ class BorderedDropDownButton;
 // variant and the stored server's id) stays the same, so its fields keep their editing text, and
 // made afresh when another server or a blank form comes up.
 //
-// Save stores the server, shows "Your VPN added successfully", selects the home screen's servers
-// tab and closes the current route; a failure shows a message by its kind, is logged and sent to
-// the crash reporter, and leaves the form as it was. A press while a save runs is dropped.
+// Save stores the server, says that it was added (or, for a stored server, updated), selects the
+// home screen's servers tab and closes the current route. A form whose fields cannot connect is
+// refused at those fields, each marked with the reason, and nothing is stored; Save works again
+// once they are right. Any other failure shows a message by its kind, is logged and sent to the
+// crash reporter, and leaves the form as it was. A press while a save runs is dropped. A failed
+// WARP registration is said in a snack bar, with its reason where there is one.
 class VpnServersScreen final : public QWidget {
     Q_OBJECT
 
@@ -52,6 +58,7 @@ private:
     void onSaveClicked();
     void showView(const VpnServerFormState& state, bool rebuild);
     void applyTexts();
+    void showRefusals(const std::vector<FieldRefusal>& refusals);
     static QCoro::Task<void> save(QPointer<VpnServersScreen> screen);
 
     ProviderContainer& m_container;
@@ -59,6 +66,7 @@ private:
     BorderedDropDownButton<VPNProtocol>* m_protocol;
     QWidget* m_viewHolder;
     ContainerBox* m_viewBox;
+    QScrollArea* m_scroll;
     ProtocolFormView* m_view = nullptr;
     std::optional<QString> m_viewKey;
     QCheckBox* m_share;

@@ -12,6 +12,7 @@
 
 #include "base/state/qt_listen.h"
 #include "feature/home/show_case_repository.h"
+#include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "view/theme/app_colors.h"
 #include "view/theme/custom_typography.h"
@@ -137,10 +138,45 @@ void TutorialOverlay::onStepChanged(std::optional<ShowCaseStep> step) {
     }
     top->removeEventFilter(this);
     top->installEventFilter(this);
-    m_sentences = tutorialSentences(*step, InterfaceLanguage::texts());
+    m_sentences = sentences();
     m_stepShown = m_clock.now();
     m_frames.start(frameInterval);
     followTarget();
+}
+
+bool TutorialOverlay::explaining() const {
+    return m_tutorial->sequence().explainsMissingTarget();
+}
+
+QStringList TutorialOverlay::sentences() const {
+    const AppLocalizations& texts = InterfaceLanguage::texts();
+    QStringList shown = tutorialSentences(*m_step, texts);
+    if (explaining()) {
+        shown << texts.tutorialStepUnavailable();
+    }
+    return shown;
+}
+
+void TutorialOverlay::showExplanation() {
+    QWidget* top = m_host->window();
+    if (geometry() != top->rect()) {
+        setGeometry(top->rect());
+    }
+    const QRect tooltip = m_tooltip;
+    // No cut-out: the tooltip stands in the middle of the dimmed window, and any click goes on.
+    m_cutOut = QRect(rect().center(), QSize(0, 0));
+    placeTooltip();
+    if (!isVisible()) {
+        show();
+    }
+    if (top->children().last() != this) {
+        raise();
+    }
+    const bool entering = secondsSinceStep() <= slideSeconds + 0.1;
+    if (tooltip != m_tooltip || entering) {
+        update();
+    }
+    paceFrames(entering);
 }
 
 QWidget* TutorialOverlay::findTarget(const char* name) const {
@@ -160,6 +196,10 @@ void TutorialOverlay::followTarget() {
     if (!m_step || !m_host) {
         return;
     }
+    if (explaining()) {
+        showExplanation();
+        return;
+    }
     QWidget* top = m_host->window();
     QWidget* target = findTarget(showCaseStepSpec(*m_step).target);
     if (target == nullptr) {
@@ -169,7 +209,7 @@ void TutorialOverlay::followTarget() {
         if (!m_missingSince) {
             m_missingSince = now;
         } else if (now - *m_missingSince >= targetGrace) {
-            m_tutorial->sequence().skipMissingTarget();
+            m_tutorial->sequence().explainMissingTarget();
         }
         return;
     }
@@ -208,6 +248,10 @@ void TutorialOverlay::followTarget() {
     if (moved || tooltip != m_tooltip || entering) {
         update();
     }
+    paceFrames(entering);
+}
+
+void TutorialOverlay::paceFrames(bool entering) {
     if (const int interval = entering ? frameInterval : followInterval;
         m_frames.interval() != interval) {
         m_frames.setInterval(interval);
@@ -226,6 +270,11 @@ void TutorialOverlay::placeTooltip() {
                   6;
     }
     height += tooltipInset - 6;
+    if (explaining()) {
+        m_tooltip = QRect(0, 0, width, height);
+        m_tooltip.moveCenter(rect().center());
+        return;
+    }
     const bool below =
         showCaseStepSpec(*m_step).tooltipBelow || m_cutOut.center().y() < this->height() / 2;
     const int y = below ? m_cutOut.bottom() + tooltipGap : m_cutOut.top() - tooltipGap - height;
@@ -247,10 +296,13 @@ void TutorialOverlay::paintEvent(QPaintEvent*) {
     QPainterPath dim;
     dim.setFillRule(Qt::OddEvenFill);
     dim.addRect(QRectF(rect()));
-    if (showCaseStepSpec(*m_step).cutOut == CutOut::circle) {
-        dim.addEllipse(QRectF(m_cutOut));
-    } else {
-        dim.addRoundedRect(QRectF(m_cutOut), cornerRadius, cornerRadius);
+    // An explained step has no control to cut out.
+    if (!explaining()) {
+        if (showCaseStepSpec(*m_step).cutOut == CutOut::circle) {
+            dim.addEllipse(QRectF(m_cutOut));
+        } else {
+            dim.addRoundedRect(QRectF(m_cutOut), cornerRadius, cornerRadius);
+        }
     }
     painter.fillPath(dim, QColor(0, 0, 0, dimAlpha));
 
@@ -280,6 +332,9 @@ void TutorialOverlay::paintEvent(QPaintEvent*) {
 }
 
 bool TutorialOverlay::inCutOut(QPoint point) const {
+    if (explaining()) {
+        return false;
+    }
     if (showCaseStepSpec(*m_step).cutOut == CutOut::roundedRectangle) {
         return m_cutOut.contains(point);
     }
@@ -314,7 +369,7 @@ void TutorialOverlay::changeEvent(QEvent* event) {
     // A change of language while a step shows: its sentences in the new language, placed anew.
     if (m_step && (event->type() == QEvent::LanguageChange ||
                    event->type() == QEvent::LayoutDirectionChange)) {
-        m_sentences = tutorialSentences(*m_step, InterfaceLanguage::texts());
+        m_sentences = sentences();
         followTarget();
     }
     QWidget::changeEvent(event);

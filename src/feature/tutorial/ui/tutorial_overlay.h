@@ -15,9 +15,10 @@ class ShowCaseRepository;
 // The tutorial over the window that holds `host`: the window dimmed but for the step's control,
 // which is cut out as a circle or a rounded rectangle and followed as it moves, and a tooltip with
 // the step's sentences beside it. A click in the cut-out is the step's target action, a click
-// anywhere else its barrier action. A control that does not show within a few seconds is passed
-// over, so the tutorial never waits on a control this window lacks. The animations take their
-// phase from the clock.
+// anywhere else its barrier action. A control that does not show within a few seconds is not
+// waited on: the step's sentences then stand in the middle of the dimmed window with a line that
+// says the control is not there, and a click anywhere goes on. The animations take their phase
+// from the clock.
 class TutorialOverlay final : public QWidget {
     Q_OBJECT
 
@@ -49,6 +50,11 @@ private:
     void onStepChanged(std::optional<ShowCaseStep> step);
     QWidget* findTarget(const char* name) const;
     void placeTooltip();
+    bool explaining() const;
+    QStringList sentences() const;
+    void showExplanation();
+    // Frames while the tooltip enters, a slower look once it stands.
+    void paceFrames(bool entering);
     bool inCutOut(QPoint point) const;
     double secondsSinceStep() const;
 

@@ -55,7 +55,7 @@ TEST_F(FormScreenshotTest, TheFormOfEachProtocolInFourLanguages) {
         {"vless_reality",
          VlessFormState{.address = "reality.example.org",
                         .port = "443",
-                        .id = "uid",
+                        .id = "5a3e2b1c-7d44-4f0e-9a61-3c2b8e7f1d20",
                         .flow = VlessFlow::xtlsVision,
                         .tls = TLSType::reality,
                         .sni = "www.example.com",
@@ -127,6 +127,64 @@ TEST_F(FormScreenshotTest, TheFormOfEachProtocolInFourLanguages) {
                                      QStringLiteral("/%1_%2.png")
                                          .arg(QLatin1String(shot.name), QLatin1String(language))));
         }
+    }
+    InterfaceLanguage::set("en");
+}
+
+// A refused VLESS form in a real window: each refused field carries its reason in the language,
+// under the field on the reading direction's side, and the fields that were right carry none.
+TEST_F(FormScreenshotTest, ARefusedFormMarksItsFieldsInEnglishAndArabic) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    installTheme();
+    for (const char* language : {"en", "ar"}) {
+        const bool rightToLeft = std::string_view(language) == "ar";
+        InterfaceLanguage::set(language);
+        lightTheme().setLanguage(*qApp, language);
+        m_messenger.shown.clear();
+        auto window = screen();
+        window->resize(520, 1100);
+        window->setAttribute(Qt::WA_DontShowOnScreen, false);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        pick(*window, "vpnProtocol", QStringLiteral("vless"));
+        type(*window, "remark", QStringLiteral("Office"));
+        type(*window, "port", QStringLiteral("443"));
+        type(*window, "id", QStringLiteral("not-a-uuid"));
+        control<QWidget>(*window, "save")->setFocus();
+        QTest::keyClick(control<QWidget>(*window, "save"), Qt::Key_Space);
+        ASSERT_TRUE(runUntil([&] { return !m_messenger.shown.empty(); }));
+        processEvents();
+        const AppLocalizations& texts = InterfaceLanguage::texts();
+        EXPECT_EQ(m_messenger.shown.front(), texts.formFieldsRefused()) << language;
+        EXPECT_TRUE(servers().empty());
+        for (const auto& [name, message] :
+             {std::pair{"address", std::optional(texts.fieldAddressRequired())},
+              std::pair{"id", std::optional(texts.fieldIdNotUuid())},
+              std::pair{"port", std::optional<QString>()},
+              std::pair{"remark", std::optional<QString>()}}) {
+            auto* field = control<FormTextField>(*window, name);
+            ASSERT_TRUE(field) << name;
+            EXPECT_EQ(field->error(), message) << language << " " << name;
+            auto* reason = field->findChild<QWidget*>(QStringLiteral("fieldError"));
+            ASSERT_TRUE(reason);
+            EXPECT_EQ(reason->isVisible(), message.has_value()) << language << " " << name;
+            if (message) {
+                // Under its field, starting at the reading direction's side.
+                const QRect edit(field->lineEdit()->mapTo(window.get(), QPoint(0, 0)),
+                                 field->lineEdit()->size());
+                const QRect shown(reason->mapTo(window.get(), QPoint(0, 0)), reason->size());
+                EXPECT_GT(shown.top(), edit.bottom()) << language << " " << name;
+                const int start =
+                    rightToLeft ? edit.right() - shown.right() : shown.left() - edit.left();
+                EXPECT_LT(std::abs(start), 8) << language << " " << name;
+            }
+        }
+        EXPECT_EQ(QApplication::focusWidget(),
+                  control<FormTextField>(*window, "address")->lineEdit());
+        const QPixmap picture = window->grab();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(picture.save(
+            outputDir() + QStringLiteral("/refused_vless_%1.png").arg(QLatin1String(language))));
     }
     InterfaceLanguage::set("en");
 }

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 
+#include "base/text/base64.h"
+#include "core/repository/dao/vpn_dao.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/server_forms/ui/form_screen_test_bed.h"
 #include "feature/server_forms/ui/protocol_form_view.h"
@@ -13,6 +15,8 @@
 #include "view/components/raised_button.h"
 
 namespace {
+
+constexpr const char* userId = "5a3e2b1c-7d44-4f0e-9a61-3c2b8e7f1d20";
 
 class VpnServersScreenTest : public ::testing::Test, public FormScreenTestBed {
 protected:
@@ -165,7 +169,7 @@ TEST_F(VpnServersScreenTest, FieldsHiddenByTheSecurityChoiceAreStillSaved) {
     EXPECT_EQ(selection(*form, "flow"), QStringLiteral("none"));
     type(*form, "address", QStringLiteral("198.51.100.20"));
     type(*form, "port", QStringLiteral("443"));
-    type(*form, "id", QStringLiteral("uid"));
+    type(*form, "id", QString::fromLatin1(userId));
     pick(*form, "tls", QStringLiteral("reality"));
     type(*form, "publicKey", QStringLiteral("pbk"));
     type(*form, "shortId", QStringLiteral("sid"));
@@ -286,22 +290,176 @@ TEST_F(VpnServersScreenTest, AFailedSaveSaysWhyLogsAndKeepsTheForm) {
     const auto form = screen();
     pick(*form, "vpnProtocol", QStringLiteral("socks"));
     type(*form, "address", QStringLiteral("198.51.100.31"));
-    type(*form, "port", QStringLiteral("10 80"));
-    clickSave(*form);
-    ASSERT_TRUE(runUntil([&] { return m_reporter->reports().size() == 1; }));
     type(*form, "port", QStringLiteral("1080"));
     clickSave(*form);
-    ASSERT_TRUE(runUntil([&] { return m_reporter->reports().size() == 2; }));
+    ASSERT_TRUE(runUntil([&] { return m_reporter->reports().size() == 1; }));
 
     EXPECT_EQ(m_messenger.shown,
-              (std::vector<QString>{QStringLiteral("Your VPN url format is not right!"),
-                                    QStringLiteral("Your VPN is already added")}));
-    EXPECT_EQ(m_reporter->reports()[0].error,
-              "Adding new vpn: FormatError: port is no port from 1 to 65535.");
-    EXPECT_EQ(m_reporter->reports()[1].error.rfind("Adding new vpn: DatabaseError: ", 0), 0u);
+              (std::vector<QString>{QStringLiteral("Your VPN is already added")}));
+    EXPECT_EQ(m_reporter->reports()[0].error.rfind("Adding new vpn: DatabaseError: ", 0), 0u);
     EXPECT_EQ(formState<Socks5FormState>().port, "1080");
     EXPECT_EQ(m_navigation.pops, 0);
     EXPECT_EQ(servers().size(), 1u);
+}
+
+// Per protocol, what cannot connect: Save stores nothing, says so, and marks each refused field
+// with its reason (no other field); an edit clears its field's mark, and once every field is
+// right the same Save stores the server.
+TEST_F(VpnServersScreenTest, TheFormRefusesAtTheFieldWhatCannotConnect) {
+    const QString key = QString::fromStdString(Base64::encode(std::string(32, 'k')));
+    struct Field {
+        const char* name;
+        QString bad;
+        QString good;
+        QString message;  // empty: accepted as it is
+    };
+    const QString address = QStringLiteral("Enter the server's address.");
+    const QString port = QStringLiteral("Enter a port from 1 to 65535.");
+    const QString id =
+        QStringLiteral("The id must be a UUID: 32 hexadecimal digits in groups of 8-4-4-4-12.");
+    const QString keyText = QStringLiteral("The key must be 32 bytes in Base64 (44 characters).");
+    const QString password = QStringLiteral("Password is required.");
+    const QString uuid = QString::fromLatin1(userId);
+    struct Case {
+        const char* protocol;
+        std::vector<Field> fields;
+        QString reserved;  // the second reserved value typed; empty: untouched
+    };
+    const Case cases[] = {
+        {"vless",
+         {{"address", QString(), QStringLiteral("198.51.100.40"), address},
+          {"port", QStringLiteral("443"), QStringLiteral("443"), QString()},
+          {"id", QStringLiteral("not-a-uuid"), uuid, id}}},
+        {"vmess",
+         {{"address", QStringLiteral("198.51.100.41"), QStringLiteral("198.51.100.41"), QString()},
+          {"port", QStringLiteral("70000"), QStringLiteral("443"), port},
+          {"id", QStringLiteral("zzzz"), uuid, id}}},
+        {"trojan",
+         {{"address", QString(), QStringLiteral("198.51.100.42"), address},
+          {"port", QStringLiteral("0"), QStringLiteral("443"), port},
+          {"password", QString(), QStringLiteral("pw"), password}}},
+        {"shadowsocks",
+         {{"address", QStringLiteral("198.51.100.43"), QStringLiteral("198.51.100.43"), QString()},
+          {"port", QStringLiteral("8388"), QStringLiteral("8388"), QString()},
+          {"password", QString(), QStringLiteral("pw"), password}}},
+        {"socks",
+         {{"address", QStringLiteral("   "), QStringLiteral("198.51.100.44"), address},
+          {"port", QStringLiteral("port"), QStringLiteral("1080"), port}}},
+        {"wireguard",
+         {{"address", QStringLiteral("198.51.100.45"), QStringLiteral("198.51.100.45"), QString()},
+          {"port", QStringLiteral("51820"), QStringLiteral("51820"), QString()},
+          {"secretKey", QStringLiteral("not-a-key"), key, keyText},
+          {"publicKey", key, key, QString()}},
+         QStringLiteral("300")},
+    };
+    std::size_t lookUps = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.protocol);
+        m_messenger.shown.clear();
+        const auto form = screen();
+        pick(*form, "vpnProtocol", QString::fromLatin1(c.protocol));
+        for (const Field& field : c.fields) {
+            type(*form, field.name, field.bad);
+        }
+        auto* reserved = control<ReservedTextFormField>(*form, "reserved");
+        if (!c.reserved.isEmpty()) {
+            typeInto(reserved->field(1), c.reserved);
+        }
+        clickSave(*form);
+        ASSERT_TRUE(runUntil([&] { return !m_messenger.shown.empty(); }));
+        EXPECT_EQ(m_messenger.shown, (std::vector<QString>{QStringLiteral(
+                                         "Nothing was saved: correct the marked fields.")}));
+        EXPECT_TRUE(servers().empty());
+        EXPECT_EQ(m_location.requestCount(), lookUps);
+        EXPECT_TRUE(m_reporter->reports().empty());
+        EXPECT_EQ(m_navigation.pops, 0);
+        for (const Field& field : c.fields) {
+            const auto* shown = control<FormTextField>(*form, field.name);
+            const std::optional<QString> expected =
+                field.message.isEmpty() ? std::nullopt : std::optional(field.message);
+            EXPECT_EQ(shown->error(), expected) << field.name;
+        }
+        if (reserved) {
+            EXPECT_EQ(reserved->error(),
+                      c.reserved.isEmpty()
+                          ? std::nullopt
+                          : std::optional(QStringLiteral(
+                                "Each reserved value must be a number from 0 to 255.")));
+        }
+
+        // Corrected, each field loses its mark, and the same Save stores the server.
+        for (const Field& field : c.fields) {
+            type(*form, field.name, field.good);
+            EXPECT_EQ(control<FormTextField>(*form, field.name)->error(), std::nullopt);
+        }
+        if (!c.reserved.isEmpty()) {
+            typeInto(reserved->field(1), QStringLiteral("255"));
+            EXPECT_EQ(reserved->error(), std::nullopt);
+        }
+        clickSave(*form);
+        ASSERT_TRUE(runUntil([&] { return servers().size() == 1; }));
+        ASSERT_TRUE(runUntil([&] { return m_navigation.pops == 1; }));
+        EXPECT_EQ(m_messenger.shown.back(), QStringLiteral("Your VPN added successfully"));
+        m_database->vpnDao().hardDelete(*servers()[0].id);
+        m_navigation.pops = 0;
+        lookUps = m_location.requestCount();
+    }
+}
+
+// The form's link import is not held to the form's rules: a stored server the form cannot save
+// as it is still opens in it, and an edit of it says that it was updated.
+TEST_F(VpnServersScreenTest, AnEditSaysTheServerWasUpdated) {
+    const Vpn stored{.ip = "198.51.100.50",
+                     .port = 22,
+                     .config = R"({"address":"198.51.100.50","port":"22","user":"u",)"
+                               R"("password":"p","protocol":"ssh","private":"true"})",
+                     .id = "row-9",
+                     .protocol = VPNProtocol::ssh};
+    m_database->vpnDao().upsert(stored);
+    const auto form = screen(stored);
+    type(*form, "port", QStringLiteral("2222"));
+    clickSave(*form);
+    ASSERT_TRUE(runUntil([&] { return m_navigation.pops == 1; }));
+    EXPECT_EQ(m_messenger.shown,
+              (std::vector<QString>{QStringLiteral("Your VPN updated successfully")}));
+    ASSERT_EQ(servers().size(), 1u);
+    EXPECT_EQ(servers()[0].port, 2222);
+}
+
+// A registration the service refuses or never answers is said in words, with the reason.
+TEST_F(VpnServersScreenTest, AFailedWarpRegistrationSaysWhy) {
+    struct Case {
+        const char* name;
+        std::optional<FakeHttpServer::Reply> reply;  // none: the service is not there
+        QString said;
+    };
+    const Case cases[] = {
+        {"refused", FakeHttpServer::Reply::text(429, "slow down"),
+         QStringLiteral("The WARP account could not be created: the registration service "
+                        "answered with error 429.")},
+        {"no account in the reply", FakeHttpServer::Reply::json(200, "<html>"),
+         QStringLiteral("The WARP account could not be created. Please try again.")},
+        {"unreachable", std::nullopt,
+         QStringLiteral("The WARP account could not be created: the registration service could "
+                        "not be reached. Check your internet connection and try again.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messenger.shown.clear();
+        if (c.reply) {
+            m_warp.enqueueReply(QStringLiteral("/v0a2158/reg"), *c.reply);
+        } else {
+            m_warp.close();
+        }
+        const auto form = screen();
+        pick(*form, "vpnProtocol", QStringLiteral("warp"));
+        control<RaisedButton>(*form, "warpButton")->click();
+        ASSERT_TRUE(runUntil([&] { return !m_messenger.shown.empty(); }));
+        EXPECT_EQ(m_messenger.shown, (std::vector<QString>{c.said}));
+        EXPECT_TRUE(servers().empty());
+        EXPECT_EQ(control<RaisedButton>(*form, "warpButton")->text(),
+                  QStringLiteral("Create your WARP account"));
+    }
 }
 
 TEST_F(VpnServersScreenTest, AChangeOfLanguageRelabelsTheFormAndKeepsWhatWasTyped) {

@@ -66,9 +66,10 @@ TEST(TutorialOverlayTest, ClickOnTargetVersusBarrierAtStepOne) {
     }
 }
 
-// A step whose control is not there lets the window be used while it waits, is passed over after
-// the grace time, and the next step shows as soon as its control appears.
-TEST(TutorialOverlayTest, AMissingControlIsWaitedForThenPassedOver) {
+// A step whose control is not there lets the window be used while it waits; after the grace time
+// the step says so in the middle of the dimmed window, a click anywhere goes on, and the next
+// step shows as soon as its control appears.
+TEST(TutorialOverlayTest, AMissingControlIsWaitedForThenExplained) {
     TutorialWindowBed bed;
     bed.tutorial->sequence().start({ShowCaseStep::two, ShowCaseStep::three});
     processEvents();
@@ -80,8 +81,17 @@ TEST(TutorialOverlayTest, AMissingControlIsWaitedForThenPassedOver) {
     EXPECT_EQ(bed.tabs->state(), HomeTab::profile);
     bed.clock.advance(100ms);
     bed.overlay->followTarget();
+    EXPECT_EQ(bed.step(), ShowCaseStep::two);
+    ASSERT_TRUE(bed.overlay->isVisible());
+    EXPECT_EQ(bed.overlay->tooltipTexts().last(),
+              QStringLiteral("This step cannot be shown now: what it points to is not on the "
+                             "screen (for example, no servers have been found yet). Click "
+                             "anywhere to go on."));
+    EXPECT_EQ(bed.overlay->tooltipBox().center(), bed.overlay->rect().center());
+    bed.click(bed.centreOf(bed.home->barItem(0)));
     EXPECT_EQ(bed.step(), ShowCaseStep::three);
-    EXPECT_EQ(bed.searches, 0) << "a passed-over step does not act";
+    EXPECT_EQ(bed.tabs->state(), HomeTab::profile) << "the click went to the tutorial";
+    EXPECT_EQ(bed.searches, 0) << "an explained step does not act";
 
     bed.home->showTester({.started = true, .progress = 40});
     processEvents();
@@ -90,6 +100,39 @@ TEST(TutorialOverlayTest, AMissingControlIsWaitedForThenPassedOver) {
     EXPECT_EQ(bed.overlay->target()->objectName(), QStringLiteral("testStripProgress"));
     EXPECT_TRUE(bed.overlay->cutOut().contains(bed.centreOf(bed.overlay->target()) -
                                                QPoint(bed.overlay->target()->width() / 2 - 20, 0)));
+}
+
+// Without public servers the servers tab has no top section, so neither the search button nor
+// what a search shows: the tutorial still reaches its end, each step shown on its control or
+// explained, and never ends without a word.
+TEST(TutorialOverlayTest, WithoutPublicServersEveryStepIsShownOrExplained) {
+    TutorialWindowBed bed;
+    const QString unavailable = lookupAppLocalizations("en")->tutorialStepUnavailable();
+    std::vector<std::pair<ShowCaseStep, bool>> seen;  // the step and whether it was explained
+    bed.tutorial->startEvent();
+    processEvents();
+    for (int turn = 0; turn < 20 && bed.step(); ++turn) {
+        const ShowCaseStep step = *bed.step();
+        for (int wait = 0; wait < 10 && !bed.overlay->isVisible(); ++wait) {
+            bed.clock.advance(TutorialOverlay::targetGrace / 2);
+            bed.overlay->followTarget();
+        }
+        ASSERT_TRUE(bed.overlay->isVisible()) << static_cast<int>(step);
+        const bool explained = bed.overlay->tooltipTexts().last() == unavailable;
+        seen.emplace_back(step, explained);
+        bed.click(explained ? bed.overlay->mapToParent(bed.overlay->rect().center())
+                            : cutOutCentre(*bed.overlay));
+        processEvents();
+    }
+    EXPECT_EQ(bed.step(), std::nullopt);
+    EXPECT_EQ(seen, (std::vector<std::pair<ShowCaseStep, bool>>{{ShowCaseStep::one, false},
+                                                                {ShowCaseStep::two, true},
+                                                                {ShowCaseStep::three, true},
+                                                                {ShowCaseStep::four, true},
+                                                                {ShowCaseStep::five, true}}));
+    EXPECT_EQ(bed.tabs->state(), HomeTab::servers);
+    EXPECT_EQ(bed.searches, 0);
+    EXPECT_TRUE(bed.shown(1));
 }
 
 // Step four picks the first row of the fast-servers dialog; step five presses the start button.
