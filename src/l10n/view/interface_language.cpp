@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <QWidget>
+#include <QWindow>
 
 #include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
@@ -74,6 +75,12 @@ void InterfaceLanguage::set(std::string_view localeName) {
     lightTheme().setLanguage(*qApp, code);
     QEvent change(QEvent::LanguageChange);
     for (auto* window : QApplication::topLevelWidgets()) {
+        // Swapping Qt's translation posted a change of its own to every window: one change of
+        // language is one event, given now.
+        QCoreApplication::removePostedEvents(window, QEvent::LanguageChange);
+        if (QWindow* handle = window->windowHandle()) {
+            QCoreApplication::removePostedEvents(handle, QEvent::LanguageChange);
+        }
         QCoreApplication::sendEvent(window, &change);
     }
 }
