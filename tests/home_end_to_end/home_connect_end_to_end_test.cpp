@@ -286,7 +286,7 @@ protected:
 TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Connect"));
-    EXPECT_EQ(m_tray->toolTip, QStringLiteral("skarnelio"));
+    EXPECT_EQ(m_tray->toolTip, QStringLiteral("skarnelio\nNot connected"));
 
     ASSERT_TRUE(importThroughTheAddScreen());
     const auto stored =
@@ -365,7 +365,7 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::idle; }, 20s));
     EXPECT_TRUE(runUntil([this] { return coreProcesses() == m_coresBefore; }, 10s));
     EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Connect"));
-    EXPECT_EQ(m_tray->toolTip, QStringLiteral("skarnelio"));
+    EXPECT_EQ(m_tray->toolTip, QStringLiteral("skarnelio\nNot connected"));
 }
 
 namespace {

@@ -20,8 +20,11 @@ QString trayToolTip(const AppLocalizations& texts, TrayStatus status) {
     QString line;
     switch (status) {
         case TrayStatus::idle:
+            line = texts.notConnected();
+            break;
         case TrayStatus::connecting:
-            return texts.appName();
+            line = texts.connecting();
+            break;
         case TrayStatus::connected:
             line = texts.connected();
             break;

@@ -122,7 +122,7 @@ TEST_F(DesktopAppManagerTest, TheTrayIconAndTooltipFollowTheConnection) {
         std::make_shared<StateController<VpnConnectorState>>(VpnConnectorState{});
     runTask(manager->initTrayManager(texts("en"), [] {}));
     manager->followConnection(connection);
-    ASSERT_EQ(tray->toolTips, std::vector<QString>{QStringLiteral("skarnelio")});
+    ASSERT_EQ(tray->toolTips, std::vector<QString>{QStringLiteral("skarnelio\nNot connected")});
     // The badge's place in the lower corner of the 64-pixel picture.
     const auto badge = [this] { return tray->icons.back().pixelColor(47, 47); };
     const QColor logoThere = badge();
@@ -138,7 +138,7 @@ TEST_F(DesktopAppManagerTest, TheTrayIconAndTooltipFollowTheConnection) {
         {"connecting",
          {StartButtonStatus::connecting, true},
          {.state = VpnState::starting},
-         QStringLiteral("skarnelio"),
+         QStringLiteral("skarnelio\nConnecting…"),
          TrayBadge::connecting},
         {"connected",
          {StartButtonStatus::connected, false},
@@ -153,9 +153,13 @@ TEST_F(DesktopAppManagerTest, TheTrayIconAndTooltipFollowTheConnection) {
         {"connecting again",
          {StartButtonStatus::connecting, true},
          {.connectionLost = true},
-         QStringLiteral("skarnelio"),
+         QStringLiteral("skarnelio\nConnecting…"),
          TrayBadge::connecting},
-        {"stopped", {StartButtonStatus::idle, false}, {}, QStringLiteral("skarnelio"), 0},
+        {"stopped",
+         {StartButtonStatus::idle, false},
+         {},
+         QStringLiteral("skarnelio\nNot connected"),
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

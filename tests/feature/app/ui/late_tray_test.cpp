@@ -87,11 +87,11 @@ TEST(LateTray, TheIconDocksWhenATrayAppearsAndFollowsTheConnection) {
         QRgb badge;  // 0: the logo alone
     };
     const Case cases[] = {
-        {"idle", {}, {}, QStringLiteral("skarnelio"), 0},
+        {"idle", {}, {}, QStringLiteral("skarnelio\nNot connected"), 0},
         {"connecting",
          {StartButtonStatus::connecting, true},
          {.state = VpnState::starting},
-         QStringLiteral("skarnelio"),
+         QStringLiteral("skarnelio\nConnecting…"),
          TrayBadge::connecting},
         {"connected",
          {StartButtonStatus::connected, false},
