@@ -19,6 +19,7 @@
 #include "feature/app/ui/xembed_tray_host.h"
 #include "l10n/app_localizations.h"
 #include "support/event_loop.h"
+#include "support/test_paths.h"
 #include "view/theme/app_colors.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(LateTray, TheIconDocksWhenATrayAppearsAndFollowsTheConnection) {
         GTEST_SKIP() << "needs an X server";
     }
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable()) << "the X server has a tray already";
-    const QString dir = QStringLiteral(SKARNELIO_BINARY_DIR "/test-output/tray/xcb");
+    const QString dir = testBuildPath(u"/test-output/tray/xcb");
     QDir().mkpath(dir);
 
     StateController<StartButtonState> button{StartButtonState{}};
