@@ -1,5 +1,6 @@
 #include "production_startup_services.h"
 
+#include "base/async/clock.h"
 #include "base/text/utf16.h"
 #include "build_settings.h"
 #include "core/assets/constants.h"
@@ -14,7 +15,7 @@ StartupServices productionStartupServices(std::shared_ptr<AppLinks> appLinks) {
         .folders = PlatformFactory::createApplicationFolders(),
         .deviceIdentifier = PlatformFactory::createDeviceIdentifier(),
         .packageInfo = PackageInfo::current(),
-        .createTray = [] { return std::make_unique<QtSystemTray>(); },
+        .createTray = [] { return std::make_unique<QtSystemTray>(Clock::system()); },
         .createDataProtection = PlatformFactory::createDataProtection,
         .createDnsResolver = PlatformFactory::createDnsResolver,
         .createProxyManager = PlatformFactory::createProxyManager,

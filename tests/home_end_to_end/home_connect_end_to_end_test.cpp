@@ -76,11 +76,12 @@ const std::string userId = "5a3e2b1c-7d44-4f0e-9a61-3c2b8e7f1d20";
 class RecordingTray final : public SystemTray {
 public:
     bool isAvailable() const override { return false; }
-    void setIcon(const QString&) override {}
+    void setIcon(const QIcon&, const QString& shownToolTip) override { toolTip = shownToolTip; }
     void setMenu(const std::vector<TrayMenuItem>& items) override { menu = items; }
     void setClickHandler(ClickHandler) override {}
     QString connectLabel() const { return menu.empty() ? QString() : menu.front().label; }
     std::vector<TrayMenuItem> menu;
+    QString toolTip;
 };
 
 // Where a test holds back the desktop's proxy: the next clearing waits until released.
@@ -346,6 +347,7 @@ protected:
 TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Connect"));
+    EXPECT_EQ(m_tray->toolTip, QStringLiteral("skarnelio\nNot connected"));
 
     ASSERT_TRUE(importThroughTheAddScreen());
     const auto stored =
@@ -392,6 +394,7 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connected; }, 30s));
     EXPECT_TRUE(tab.startButton()->showsFullRing());
     EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Disconnect"));
+    EXPECT_EQ(m_tray->toolTip, QStringLiteral("skarnelio\nConnected"));
     // The connection's own core runs beside the server's.
     EXPECT_GT(coreProcesses().size(), m_coresBefore.size());
 
@@ -423,6 +426,7 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::idle; }, 20s));
     EXPECT_TRUE(runUntil([this] { return coreProcesses() == m_coresBefore; }, 10s));
     EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Connect"));
+    EXPECT_EQ(m_tray->toolTip, QStringLiteral("skarnelio\nNot connected"));
 }
 
 namespace {

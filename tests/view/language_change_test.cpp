@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+
+#include <set>
+
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -59,4 +65,38 @@ TEST(InterfaceLanguage, ChangeRereadsTextsInPlace) {
     }
     dialog->yesButton()->click();
     EXPECT_EQ(runTask(std::move(task)), true);
+}
+
+// Qt's own dialogs speak the language shown, also one open while it changes: Debian has Qt's
+// translation for eleven of the sixteen languages; in the others and in English they stay
+// English.
+TEST(InterfaceLanguage, QtsOwnDialogsFollowTheLanguage) {
+    QFileDialog dialog(nullptr, QString(), QString(), QStringLiteral("*.png"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    processEvents();
+    const auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+    const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_TRUE(lookIn && buttons && buttons->button(QDialogButtonBox::Cancel));
+    const QString english = lookIn->text();
+    ASSERT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancel"));
+
+    const std::set<std::string> translated{"ar", "de", "es", "fa", "fr", "it",
+                                           "ja", "pt", "ru", "tr", "zh"};
+    for (const auto& code : AppLanguage::supportedCodes()) {
+        SCOPED_TRACE(code);
+        InterfaceLanguage::set(code);
+        processEvents();
+        const bool expected = translated.contains(std::string(code));
+        EXPECT_EQ(lookIn->text() != english, expected);
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text() != QStringLiteral("Cancel"),
+                  expected);
+    }
+    InterfaceLanguage::set("zh");
+    processEvents();
+    EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    InterfaceLanguage::set("en");
+    processEvents();
+    EXPECT_EQ(lookIn->text(), english);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }

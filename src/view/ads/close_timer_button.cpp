@@ -5,6 +5,8 @@
 #include <QPixmap>
 
 #include "base/async/spawn_guarded.h"
+#include "l10n/display_format.h"
+#include "l10n/view/interface_language.h"
 #include "view/theme/app_colors.h"
 
 namespace {
@@ -67,7 +69,7 @@ void CloseTimerButton::showState() {
         setIcon(closeIcon());
         setCursor(Qt::PointingHandCursor);
     } else {
-        setText(QString::number(waitSeconds - m_elapsed));
+        setText(InterfaceLanguage::format().number(waitSeconds - m_elapsed));
     }
 }
 

@@ -22,6 +22,7 @@
 #include "feature/start_button/start_button_picture.h"
 #include "feature/start_button/start_button_state.h"
 #include "feature/start_button/ui/start_button.h"
+#include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
 #include "support/test_clock.h"
@@ -390,10 +391,10 @@ TEST_F(HomeScreenTest, MainTabScreenshots) {
           .downStreamSpeed = 1.5 * 1048576,
           .duration = std::chrono::seconds(3725)}},
     };
-    for (const char* language : {"en", "ar", "zh"}) {
+    for (const char* language : {"en", "ar", "fa", "zh"}) {
         InterfaceLanguage::set(language);
         processEvents();
-        const bool rtl = std::string(language) == "ar";
+        const bool rtl = std::string(language) == "ar" || std::string(language) == "fa";
         EXPECT_EQ(home.layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight) << language;
         EXPECT_EQ(home.drawer()->geometry().x(), rtl ? 550 : 0) << language;
         std::map<std::string, int> ring;
@@ -412,12 +413,19 @@ TEST_F(HomeScreenTest, MainTabScreenshots) {
         EXPECT_EQ(ring["idle"], 0) << language;
         EXPECT_GT(ring["connecting"], 50) << language;
         EXPECT_GT(ring["connected"], 2 * ring["connecting"]) << language;
-        EXPECT_EQ(home.mainTab()->durationText(), QStringLiteral("01:02:05"));
+        // One digit system on the tab: the duration's are those of the rates.
+        const std::map<std::string, QString> durations{{"en", QStringLiteral("01:02:05")},
+                                                       {"ar", QStringLiteral("٠١:٠٢:٠٥")},
+                                                       {"fa", QStringLiteral("۰۱:۰۲:۰۵")},
+                                                       {"zh", QStringLiteral("01:02:05")}};
+        EXPECT_EQ(home.mainTab()->durationText(), durations.at(language)) << language;
         // The rate in the language's digits and unit; an Arabic number isolated before its unit.
         const std::map<std::string, QString> rates{
             {"en", QStringLiteral("1.5 MB/s")},
             {"ar",
              QChar(0x2068) + QStringLiteral("١٫٥") + QChar(0x2069) + QStringLiteral(" م.ب/ث")},
+            {"fa", QChar(0x2068) + QStringLiteral("۱٫۵") + QChar(0x2069) + QLatin1Char(' ') +
+                       lookupAppLocalizations("fa")->unitMegabytesPerSecond()},
             {"zh", QStringLiteral("1.5 MB/秒")}};
         EXPECT_EQ(home.mainTab()->downloadText(), rates.at(language)) << language;
     }

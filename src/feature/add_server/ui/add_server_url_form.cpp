@@ -20,6 +20,8 @@
 #include "feature/add_server/ui/link_field.h"
 #include "feature/home/home_tab_notifier.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
+#include "l10n/latin_runs.h"
 #include "l10n/view/interface_language.h"
 #include "view/components/raised_button.h"
 #include "view/widgets/progress_indicator.h"
@@ -65,7 +67,8 @@ void AddServerUrlForm::retranslate() {
     m_share->setText(texts.vpnAddressUrlPublicly());
     m_save->setText(texts.save());
     if (!m_field->error().isEmpty()) {
-        m_field->setError(texts.vpnAddressUrlError());
+        m_field->setError(
+            isolateLatinRuns(InterfaceLanguage::format(), texts.vpnAddressUrlError()));
     }
 }
 
@@ -96,7 +99,9 @@ QCoro::Task<void> AddServerUrlForm::save(QPointer<AddServerUrlForm> form, Contex
         co_return;
     }
     const bool acceptable = ImportText::isAcceptable(toStdString(form->m_field->text()));
-    form->m_field->setError(acceptable ? QString() : texts.vpnAddressUrlError());
+    form->m_field->setError(
+        acceptable ? QString()
+                   : isolateLatinRuns(InterfaceLanguage::format(), texts.vpnAddressUrlError()));
     if (!acceptable) {
         co_return;
     }
@@ -124,7 +129,8 @@ QCoro::Task<void> AddServerUrlForm::save(QPointer<AddServerUrlForm> form, Contex
     }
     if (form) {
         if (messenger) {
-            messenger->showSnackBar(importSuccessMessage(added, messenger->texts()));
+            messenger->showSnackBar(
+                importSuccessMessage(added, messenger->texts(), InterfaceLanguage::format()));
         }
         form->m_field->editor()->clearFocus();
         form->m_field->setText(QString());

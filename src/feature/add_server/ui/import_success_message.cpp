@@ -6,9 +6,11 @@
 #include <QStringList>
 
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 #include "platform/core_host/core_features.h"
 
-QString importSuccessMessage(const std::vector<Vpn>& added, const AppLocalizations& texts) {
+QString importSuccessMessage(const std::vector<Vpn>& added, const AppLocalizations& texts,
+                             const DisplayFormat& format) {
     int refused = 0;
     std::set<std::string> reasons;
     for (const Vpn& vpn : added) {
@@ -25,6 +27,6 @@ QString importSuccessMessage(const std::vector<Vpn>& added, const AppLocalizatio
         named << QString::fromStdString(reason);
     }
     return texts.yourVpnAddedSuccessfully() + QLatin1Char('\n') +
-           texts.addedServersCoreCannotRun() + QLatin1Char(' ') + QString::number(refused) +
+           texts.addedServersCoreCannotRun() + QLatin1Char(' ') + format.number(refused) +
            QStringLiteral(" (") + named.join(QStringLiteral("; ")) + QLatin1Char(')');
 }

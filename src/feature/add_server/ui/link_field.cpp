@@ -14,6 +14,8 @@
 #include "core/utils/share_link/input_limits.h"
 #include "feature/add_server/ui/link_editor.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
+#include "l10n/latin_runs.h"
 #include "l10n/view/interface_language.h"
 #include "view/theme/app_colors.h"
 #include "view/theme/custom_typography.h"
@@ -146,7 +148,8 @@ void LinkField::changeEvent(QEvent* event) {
 void LinkField::retranslate() {
     const AppLocalizations& texts = InterfaceLanguage::texts();
     m_label->setText(texts.vpnAddressUrl());
-    m_editor->setPlaceholderText(texts.vpnAddressUrlHint());
+    m_editor->setPlaceholderText(
+        isolateLatinRuns(InterfaceLanguage::format(), texts.vpnAddressUrlHint()));
     m_paste->setToolTip(texts.pasteFromClipboard());
     m_paste->setAccessibleName(texts.pasteFromClipboard());
     showSupportingText();
@@ -159,7 +162,10 @@ void LinkField::showSupportingText() {
         return;
     }
     const bool failed = !m_error.isEmpty();
-    m_supporting->setText(failed ? m_error : InterfaceLanguage::texts().vpnAddressUrlHint());
+    m_supporting->setText(failed
+                              ? m_error
+                              : isolateLatinRuns(InterfaceLanguage::format(),
+                                                 InterfaceLanguage::texts().vpnAddressUrlHint()));
     m_supporting->setTextStyle(
         CustomTypography::body50r().withColor(failed ? AppColors::error : AppColors::mutedText));
 }

@@ -109,9 +109,9 @@ QCoro::Task<void> DesktopAppManager::initTrayManager(std::shared_ptr<const AppLo
                                                      std::function<void()> connectCallback) {
     m_connectCallback = std::move(connectCallback);
     m_texts = std::move(texts);
-    if (m_dependencies.tray) {
-        m_dependencies.tray->setIcon(m_dependencies.trayIconPath);
-    }
+    // The texts may be of another language now.
+    m_trayStatus.reset();
+    updateTrayIcon();
     updateTrayMenuLabel();
     setupTrayMenuListener();
     co_return;
@@ -121,9 +121,38 @@ void DesktopAppManager::setupTrayMenuListener() {
     // Once for the manager's life: every later call of initTrayManager only changes what the
     // one listener builds.
     if (!m_trayListener.isActive()) {
-        m_trayListener = m_dependencies.startButtonState.listen(
-            [this](const StartButtonState&) { updateTrayMenuLabel(); });
+        m_trayListener = m_dependencies.startButtonState.listen([this](const StartButtonState&) {
+            updateTrayIcon();
+            updateTrayMenuLabel();
+        });
     }
+}
+
+void DesktopAppManager::followConnection(
+    std::shared_ptr<StateNotifier<VpnConnectorState>> connection) {
+    if (connection == m_connection) {
+        return;
+    }
+    m_connection = std::move(connection);
+    m_connectionListener =
+        m_connection ? m_connection->listen([this](const VpnConnectorState&) { updateTrayIcon(); })
+                     : Subscription();
+    updateTrayIcon();
+}
+
+void DesktopAppManager::updateTrayIcon() {
+    if (!m_texts || !m_dependencies.tray) {
+        return;
+    }
+    const TrayStatus status =
+        trayStatus(m_dependencies.startButtonState.state(),
+                   m_connection ? m_connection->state() : VpnConnectorState{});
+    if (status == m_trayStatus) {
+        return;
+    }
+    m_trayStatus = status;
+    m_dependencies.tray->setIcon(trayIcon(m_dependencies.trayIconPath, status),
+                                 trayToolTip(*m_texts, status));
 }
 
 void DesktopAppManager::updateTrayMenuLabel() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -12,6 +13,8 @@
 #include "base/provider/provider.h"
 #include "base/state/state_notifier.h"
 #include "feature/app/ui/system_tray.h"
+#include "feature/app/ui/tray_status.h"
+#include "feature/connection/vpn_connector_state.h"
 #include "feature/start_button/start_button_state.h"
 #include "l10n/app_localizations.h"
 
@@ -27,7 +30,9 @@ class QWidget;
 // port where nothing listens any more.
 //
 // The tray's menu has a connect item that reads "connect" or "disconnect" by the start button's
-// state, a separator and an exit item; it is rebuilt whole whenever that state changes.
+// state, a separator and an exit item; it is rebuilt whole whenever that state changes. The
+// tray's icon and tooltip say whether the application is idle, connecting, connected or has lost
+// its connection (`trayStatus`), and change when that does.
 class DesktopAppManager final : public QObject {
     Q_OBJECT
 
@@ -38,6 +43,7 @@ public:
     struct Dependencies {
         StateNotifier<StartButtonState>& startButtonState;
         std::unique_ptr<SystemTray> tray;
+        // The logo, for the window and, with the status's badge, the tray.
         QString trayIconPath;
         // Clears the system proxy, then asks the core to reset the network settings.
         std::function<QCoro::Task<void>()> resetSystemSettings;
@@ -74,6 +80,9 @@ public:
     // item, sets the icon and rebuilds the menu with the given texts.
     QCoro::Task<void> initTrayManager(std::shared_ptr<const AppLocalizations> texts,
                                       std::function<void()> connectCallback);
+    // The connection whose loss the tray's icon and tooltip tell; called with the home screen's
+    // dependencies too, and kept until another one comes.
+    void followConnection(std::shared_ptr<StateNotifier<VpnConnectorState>> connection);
     // The menu as last built.
     const std::vector<TrayMenuItem>& trayMenu() const { return m_trayMenu; }
     // A click on a menu item; an id that is not in the current menu does nothing.
@@ -94,6 +103,7 @@ private:
     void showWindow();
     void setupTrayMenuListener();
     void updateTrayMenuLabel();
+    void updateTrayIcon();
     QCoro::Task<void> resetSystemSettingsWithinBound();
 
     Dependencies m_dependencies;
@@ -103,6 +113,11 @@ private:
     std::vector<TrayMenuItem> m_trayMenu;
     int m_nextItemId = 1;
     Subscription m_trayListener;
+    std::shared_ptr<StateNotifier<VpnConnectorState>> m_connection;
+    Subscription m_connectionListener;
+    // What the tray shows, so that the connection's every tick (its rates, its duration) does not
+    // draw the icon again.
+    std::optional<TrayStatus> m_trayStatus;
     bool m_exiting = false;
     bool m_windowHeld = false;
     bool m_showWhenReleased = false;

@@ -4,7 +4,10 @@
 #include <QIcon>
 #include <QMenu>
 
-QtSystemTray::QtSystemTray() {
+#include "base/async/clock.h"
+#include "base/async/spawn_guarded.h"
+
+QtSystemTray::QtSystemTray(Clock& clock) : m_clock(clock) {
     connect(&m_icon, &QSystemTrayIcon::activated, this, &QtSystemTray::onActivated);
 }
 
@@ -16,11 +19,39 @@ bool QtSystemTray::isAvailable() const {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-void QtSystemTray::setIcon(const QString& path) {
-    m_icon.setIcon(QIcon(path));
-    if (isAvailable()) {
-        m_icon.show();
+void QtSystemTray::setIcon(const QIcon& icon, const QString& toolTip) {
+    m_icon.setIcon(icon);
+    m_icon.setToolTip(toolTip);
+    showWhenAvailable();
+}
+
+void QtSystemTray::showWhenAvailable() {
+    if (m_shown || m_looking) {
+        return;
     }
+    if (isAvailable()) {
+        m_shown = true;
+        m_icon.show();
+        return;
+    }
+    m_looking = true;
+    spawnGuarded(awaitTray());
+}
+
+QCoro::Task<void> QtSystemTray::awaitTray() {
+    const QPointer<QObject> self(this);
+    for (;;) {
+        QCoro::Task<bool> waiting = m_clock.sleepFor(lookInterval, self);
+        const bool alive = co_await std::move(waiting);
+        if (!alive) {
+            co_return;
+        }
+        if (isAvailable()) {
+            break;
+        }
+    }
+    m_looking = false;
+    showWhenAvailable();
 }
 
 void QtSystemTray::setMenu(const std::vector<TrayMenuItem>& items) {

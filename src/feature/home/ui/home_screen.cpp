@@ -135,9 +135,11 @@ Route HomeScreen::getRoute(ProviderContainer& container) {
                         start->trigger(screen, [tabs] { tabs->select(HomeTab::servers); }));
                 };
                 if (desktop) {
-                    context.setUpTray = [desktop, press = context.pressStart](QWidget* screen) {
+                    context.setUpTray = [desktop, press = context.pressStart,
+                                         connector = context.connector](QWidget* screen) {
                         // The tray outlives a screen that a later route replaces.
                         const QPointer<QWidget> from(screen);
+                        desktop->followConnection(connector);
                         spawnGuarded(desktop->initTrayManager(
                             lookupAppLocalizations(InterfaceLanguage::code()),
                             [press, from] { press(from.data()); }));

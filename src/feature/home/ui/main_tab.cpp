@@ -16,6 +16,8 @@
 #include "feature/start_button/start_button_state.h"
 #include "feature/start_button/ui/start_button.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
+#include "l10n/language_digits.h"
 #include "l10n/view/interface_language.h"
 #include "view/components/country_icon.h"
 #include "view/theme/custom_typography.h"
@@ -197,7 +199,8 @@ void MainTab::showServer() {
 void MainTab::showConnection() {
     const VpnConnectorState& connection = m_connector->state();
     m_startButton->setStatus(m_startButtonState->state().status, connection.state);
-    m_duration->setText(QString::fromStdString(connection.durationTime()));
+    m_duration->setText(inLanguageDigits(InterfaceLanguage::format(),
+                                         QString::fromStdString(connection.durationTime())));
     // Rates are measured only while connected: the last figure of a connection that has ended
     // (or "0.0 B/s") would claim a measurement that is not there.
     const bool measured = connection.state == VpnState::started;

@@ -98,10 +98,11 @@ void GeoipDownloadAction::showState(const GeoipAssetsState& state) {
     m_retryInline->setVisible(!state.isDownloading && state.error.has_value());
     m_progressBox->setVisible(state.isDownloading);
     m_progress->setValue(static_cast<int>(state.progress * 1000));
-    m_progressText->setText(QString::number(static_cast<int>(state.progress * 100)) +
-                            QStringLiteral("% ") +
-                            (state.progress < 0.5 ? QStringLiteral("Downloading geoip.dat...")
-                                                  : QStringLiteral("Downloading geosite.dat...")));
+    m_progressText->setText(
+        InterfaceLanguage::format().number(static_cast<int>(state.progress * 100)) +
+        QStringLiteral("% ") +
+        (state.progress < 0.5 ? QStringLiteral("Downloading geoip.dat...")
+                              : QStringLiteral("Downloading geosite.dat...")));
     m_errorBox->setVisible(state.error.has_value());
     m_error->setText(QString::fromStdString(state.error.value_or("")));
     m_retry->setText(texts.retry());

@@ -15,6 +15,8 @@
 #include "feature/settings/ui/entry_list_page.h"
 #include "feature/settings/ui/network_address_dialog.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
+#include "l10n/latin_runs.h"
 #include "l10n/view/interface_language.h"
 #include "view/components/delete_confirmation_dialog.h"
 
@@ -58,7 +60,8 @@ QCoro::Task<void> SiteCheckerScreen::openDialog() {
     const QPointer<SiteCheckerScreen> self(this);
     const auto& texts = InterfaceLanguage::texts();
     QCoro::Task<std::optional<QString>> asking = NetworkAddressDialog::show(
-        this, texts.addUrlHint(), texts.addUrl(), texts.pleaseEnterValidUrl(),
+        this, isolateLatinRuns(InterfaceLanguage::format(), texts.addUrlHint()), texts.addUrl(),
+        texts.pleaseEnterValidUrl(),
         [](const QString& text) { return Validator::isValidURL(text.toStdString()); });
     const std::optional<QString> typed = co_await std::move(asking);
     if (!self || !typed) {

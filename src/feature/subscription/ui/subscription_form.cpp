@@ -28,6 +28,8 @@
 #include "feature/speed_tester/speed_tester_notifier.h"
 #include "feature/subscription/subscription_notifier.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
+#include "l10n/latin_runs.h"
 #include "l10n/view/interface_language.h"
 #include "view/components/accordion.h"
 #include "view/components/bordered_switch_list_tile.h"
@@ -228,14 +230,16 @@ void SubscriptionForm::changeEvent(QEvent* event) {
 
 void SubscriptionForm::retranslate() {
     const AppLocalizations& texts = InterfaceLanguage::texts();
-    m_appBar->setTitle(texts.subscriptionGroup() + QStringLiteral(" (%1)").arg(m_listed));
+    const DisplayFormat& format = InterfaceLanguage::format();
+    m_appBar->setTitle(texts.subscriptionGroup() + QStringLiteral(" (") +
+                       format.isolated(format.number(m_listed)) + QLatin1Char(')'));
     m_section->setTitle(texts.editForm());
     m_remark->setPlaceholderText(texts.remark());
     m_remark->setToolTip(texts.remark());
     m_manually->setTitle(texts.updateManually());
     m_automatically->setTitle(texts.updateAutomatically());
     m_speedChecked->setTitle(texts.enableSortingSpeed());
-    m_url->setPlaceholderText(texts.urlHint());
+    m_url->setPlaceholderText(isolateLatinRuns(format, texts.urlHint()));
     m_url->setToolTip(texts.url());
     m_save->setText(texts.save());
     if (!m_updating) {

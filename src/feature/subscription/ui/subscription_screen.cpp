@@ -29,6 +29,7 @@
 #include "feature/subscription/ui/subscription_qr_dialog.h"
 #include "feature/subscription/ui/subscription_row.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 #include "l10n/view/interface_language.h"
 #include "view/components/delete_confirmation_dialog.h"
 #include "view/components/screen_app_bar.h"
@@ -138,7 +139,9 @@ void SubscriptionScreen::changeEvent(QEvent* event) {
 
 void SubscriptionScreen::retranslate() {
     const AppLocalizations& texts = InterfaceLanguage::texts();
-    m_appBar->setTitle(texts.subscriptionGroups() + QStringLiteral(" (%1)").arg(m_shown));
+    const DisplayFormat& format = InterfaceLanguage::format();
+    m_appBar->setTitle(texts.subscriptionGroups() + QStringLiteral(" (") +
+                       format.isolated(format.number(m_shown)) + QLatin1Char(')'));
     m_search->setPlaceholderText(texts.searchSubscriptionByUrlAndRemark());
     m_empty->setText(texts.noItemFound());
 }

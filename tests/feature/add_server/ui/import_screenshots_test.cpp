@@ -4,15 +4,22 @@
 // Besides saving them the test checks what they should show.
 
 #include <gtest/gtest.h>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMediaDevices>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QToolButton>
 
 #include "base/async/spawn_guarded.h"
 #include "core/repository/dao/subscription_dao.h"
 #include "feature/add_server/import_context.h"
+#include "feature/add_server/import_text.h"
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/add_server/ui/add_server_url_form.h"
 #include "feature/add_server/ui/camera_view.h"
@@ -21,7 +28,10 @@
 #include "feature/add_server/ui/screen_test_bed.h"
 #include "feature/subscription/ui/subscription_row.h"
 #include "feature/subscription/ui/subscription_screen.h"
+#include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
+#include "l10n/latin_runs.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
 #include "support/test_paths.h"
@@ -103,7 +113,8 @@ TEST(ImportScreenshots, AddServerScreenInEnglishAndPersian) {
         const QImage withError = picture(bed.window.get());
         save(bed.window.get(), QStringLiteral("add_server_error") + suffix);
         EXPECT_EQ(screen->urlForm()->field()->error(),
-                  InterfaceLanguage::texts().vpnAddressUrlError());
+                  isolateLatinRuns(InterfaceLanguage::format(),
+                                   InterfaceLanguage::texts().vpnAddressUrlError()));
         // The error is written in the error colour under the field.
         EXPECT_TRUE(shows(withError, areaOf(screen->urlForm()->field()), QColor(0xE8, 0x38, 0x3B)));
 
@@ -151,6 +162,84 @@ TEST(ImportScreenshots, QrModeWithoutCameraInEnglishAndPersian) {
     InterfaceLanguage::set("en");
 }
 
+// The QR mode's open-picture dialog is Qt's own: in Arabic and Chinese it speaks the language
+// (right to left in Arabic), Qt's translations being loaded with the interface's.
+TEST(ImportScreenshots, OpenPictureDialogInArabicAndChinese) {
+    for (const char* language : {"ar", "zh"}) {
+        SCOPED_TRACE(language);
+        InterfaceLanguage::set(language);
+        ScreenTestBed bed;
+        AddServerScreen* screen = openAddServer(bed);
+        ASSERT_TRUE(screen);
+        screen->findChild<QPushButton*>(QStringLiteral("qrcode"))->click();
+        processEvents();
+        ASSERT_TRUE(screen->qrReader());
+        auto* open = screen->qrReader()->findChild<QToolButton*>(QStringLiteral("openPicture"));
+        ASSERT_TRUE(open);
+        open->click();
+        QFileDialog* dialog = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            dialog = bed.window->findChild<QFileDialog*>();
+            return dialog && dialog->isVisible();
+        }));
+        dialog->resize(700, 450);
+        save(dialog, QStringLiteral("open_picture_") + QString::fromLatin1(language));
+        const auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(buttons && buttons->button(QDialogButtonBox::Cancel));
+        const QString cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+        EXPECT_EQ(cancel, QCoreApplication::translate("QPlatformTheme", "Cancel"));
+        EXPECT_NE(cancel, QStringLiteral("Cancel"));
+        const auto* lookIn = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        ASSERT_TRUE(lookIn);
+        EXPECT_NE(lookIn->text(), QStringLiteral("Look in:"));
+        const bool rtl = QString::fromLatin1(language) == QStringLiteral("ar");
+        EXPECT_EQ(dialog->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        dialog->reject();
+        processEvents();
+    }
+    InterfaceLanguage::set("en");
+}
+
+// The Url help in Arabic: each Latin example is a unit of its own, so that its "://" stays at its
+// end in the right-to-left sentence; the placeholder in the field says the same. And in every
+// language the help names only schemes the field takes.
+TEST(ImportScreenshots, UrlHelpInArabicKeepsItsExamplesWhole) {
+    const QString schemes[] = {QStringLiteral("vmess://"),     QStringLiteral("trojan://"),
+                               QStringLiteral("ss://"),        QStringLiteral("vless://"),
+                               QStringLiteral("skarnelio://"), QStringLiteral("https//:")};
+    InterfaceLanguage::set("ar");
+    {
+        ScreenTestBed bed;
+        AddServerScreen* screen = openAddServer(bed);
+        ASSERT_TRUE(screen);
+        save(bed.window.get(), QStringLiteral("add_server_empty_ar"));
+        const QString placeholder = screen->urlForm()->field()->editor()->placeholderText();
+        QString help;
+        for (const auto* label : screen->urlForm()->field()->findChildren<TextLabel*>()) {
+            if (label->text().contains(QStringLiteral("base64"))) {
+                help = label->text();
+            }
+        }
+        for (const QString& scheme : schemes) {
+            const QString isolated = QChar(0x2066) + scheme + QChar(0x2069);
+            EXPECT_TRUE(placeholder.contains(isolated)) << scheme.toStdString();
+            EXPECT_TRUE(help.contains(isolated)) << scheme.toStdString();
+        }
+    }
+    InterfaceLanguage::set("en");
+    const QRegularExpression named(QStringLiteral("[a-z]+:?//:?"));
+    for (const auto& code : AppLanguage::supportedCodes()) {
+        const QString hint = lookupAppLocalizations(code)->vpnAddressUrlHint();
+        int count = 0;
+        for (const auto& match : named.globalMatch(hint)) {
+            ++count;
+            EXPECT_TRUE(ImportText::isAcceptable(match.captured().toStdString() + "x"))
+                << code << ": " << match.captured().toStdString();
+        }
+        EXPECT_EQ(count, 6) << code;
+    }
+}
+
 TEST(ImportScreenshots, SubscriptionScreenInEnglishAndPersian) {
     for (const char* language : {"en", "fa"}) {
         SCOPED_TRACE(language);
@@ -173,8 +262,13 @@ TEST(ImportScreenshots, SubscriptionScreenInEnglishAndPersian) {
         ASSERT_TRUE(screen);
         ASSERT_TRUE(runUntil([&] { return screen->rows().size() == 3; }));
         save(bed.window.get(), QStringLiteral("subscriptions_") + QString::fromLatin1(language));
+        // The count in the digits of the language's numbers.
+        const DisplayFormat& format = InterfaceLanguage::format();
         EXPECT_EQ(screen->appBar()->title(),
-                  InterfaceLanguage::texts().subscriptionGroups() + QStringLiteral(" (3)"));
+                  InterfaceLanguage::texts().subscriptionGroups() + QStringLiteral(" (") +
+                      format.isolated(format.number(3)) + QLatin1Char(')'));
+        EXPECT_EQ(screen->appBar()->title().contains(QStringLiteral("(3)")),
+                  QString::fromLatin1(language) == QStringLiteral("en"));
         // Rows follow the reading direction: the switch of a downloaded list at the end.
         auto* weekly = screen->rows().front();
         ASSERT_TRUE(weekly->updateSwitch());

@@ -15,6 +15,7 @@
 #include "feature/app/ui/startup_failure_view.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
+#include "view/theme/app_colors.h"
 
 namespace {
 
@@ -22,13 +23,17 @@ class FakeSystemTray final : public SystemTray {
 public:
     struct Record {
         std::vector<std::vector<TrayMenuItem>> menus;
-        QString icon;
+        std::vector<QImage> icons;
+        std::vector<QString> toolTips;
         ClickHandler click;
     };
     explicit FakeSystemTray(std::shared_ptr<Record> record) : m_record(std::move(record)) {}
 
     bool isAvailable() const override { return false; }
-    void setIcon(const QString& path) override { m_record->icon = path; }
+    void setIcon(const QIcon& icon, const QString& toolTip) override {
+        m_record->icons.push_back(icon.pixmap(64, 64).toImage());
+        m_record->toolTips.push_back(toolTip);
+    }
     void setMenu(const std::vector<TrayMenuItem>& items) override {
         m_record->menus.push_back(items);
     }
@@ -44,7 +49,7 @@ protected:
         return std::make_unique<DesktopAppManager>(DesktopAppManager::Dependencies{
             .startButtonState = startButton,
             .tray = std::make_unique<FakeSystemTray>(tray),
-            .trayIconPath = QStringLiteral("/assets/skarnelio_logo.svg"),
+            .trayIconPath = QStringLiteral(":/assets/skarnelio_logo.svg"),
             .resetSystemSettings = [this]() -> QCoro::Task<void> { co_await reset(); },
             .quit = [this](int code) { exitCode = code; },
             .resetBound = resetBound,
@@ -91,7 +96,6 @@ TEST_F(DesktopAppManagerTest, TheWindowOpensAt800By700InTheMiddleOfTheScreen) {
 TEST_F(DesktopAppManagerTest, TheConnectItemFollowsTheStartButton) {
     auto manager = makeManager();
     runTask(manager->initTrayManager(texts("en"), [] {}));
-    EXPECT_EQ(tray->icon, QStringLiteral("/assets/skarnelio_logo.svg"));
     EXPECT_EQ(keys(), (std::vector<std::string>{"connect", "", "exit"}));
     EXPECT_EQ(tray->menus.back()[1].kind, TrayMenuItem::Kind::separator);
     EXPECT_FALSE(tray->menus.back()[1].enabled);
@@ -108,6 +112,76 @@ TEST_F(DesktopAppManagerTest, TheConnectItemFollowsTheStartButton) {
         EXPECT_EQ(tray->menus.back()[0].label, c.label) << enumName(c.status);
         EXPECT_EQ(manager->trayMenu(), tray->menus.back());
     }
+}
+
+// The icon's badge and the tooltip say the state; the connection's ticks (rates, duration) draw
+// nothing again, and a lost connection stays lost on the idle start button.
+TEST_F(DesktopAppManagerTest, TheTrayIconAndTooltipFollowTheConnection) {
+    auto manager = makeManager();
+    const auto connection =
+        std::make_shared<StateController<VpnConnectorState>>(VpnConnectorState{});
+    runTask(manager->initTrayManager(texts("en"), [] {}));
+    manager->followConnection(connection);
+    ASSERT_EQ(tray->toolTips, std::vector<QString>{QStringLiteral("skarnelio\nNot connected")});
+    // The badge's place in the lower corner of the 64-pixel picture.
+    const auto badge = [this] { return tray->icons.back().pixelColor(47, 47); };
+    const QColor logoThere = badge();
+
+    struct Case {
+        const char* what;
+        StartButtonState button;
+        VpnConnectorState connection;
+        QString toolTip;
+        QRgb badge;  // 0: the logo alone
+    };
+    const Case cases[] = {
+        {"connecting",
+         {StartButtonStatus::connecting, true},
+         {.state = VpnState::starting},
+         QStringLiteral("skarnelio\nConnecting…"),
+         TrayBadge::connecting},
+        {"connected",
+         {StartButtonStatus::connected, false},
+         {.state = VpnState::started},
+         QStringLiteral("skarnelio\nConnected"),
+         TrayBadge::connected},
+        {"lost",
+         {StartButtonStatus::idle, false},
+         {.connectionLost = true},
+         QStringLiteral("skarnelio\nConnection lost"),
+         AppColors::error},
+        {"connecting again",
+         {StartButtonStatus::connecting, true},
+         {.connectionLost = true},
+         QStringLiteral("skarnelio\nConnecting…"),
+         TrayBadge::connecting},
+        {"stopped",
+         {StartButtonStatus::idle, false},
+         {},
+         QStringLiteral("skarnelio\nNot connected"),
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startButton.setState(c.button);
+        connection->setState(c.connection);
+        EXPECT_EQ(tray->toolTips.back(), c.toolTip);
+        EXPECT_EQ(badge(), c.badge ? QColor::fromRgba(c.badge) : logoThere);
+    }
+
+    startButton.setState({StartButtonStatus::connected, false});
+    connection->setState({.state = VpnState::started});
+    const auto drawn = tray->icons.size();
+    for (int second = 1; second <= 3; ++second) {
+        connection->setState(connection->state().copyWith(
+            {.upStreamSpeed = 100.0 * second, .duration = std::chrono::seconds(second)}));
+    }
+    EXPECT_EQ(tray->icons.size(), drawn);
+
+    // In the language of the texts the home screen hands over.
+    runTask(manager->initTrayManager(texts("ar"), [] {}));
+    const auto arabic = lookupAppLocalizations("ar");
+    EXPECT_EQ(tray->toolTips.back(), QStringLiteral("skarnelio\n") + arabic->connected());
 }
 
 TEST_F(DesktopAppManagerTest, EveryMenuHasFreshIdsAndAStaleClickDoesNothing) {

@@ -1,0 +1,57 @@
+#include "feature/app/ui/tray_status.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+#include "l10n/app_localizations.h"
+#include "view/theme/app_colors.h"
+
+TrayStatus trayStatus(const StartButtonState& button, const VpnConnectorState& connection) {
+    if (button.status == StartButtonStatus::connecting) {
+        return TrayStatus::connecting;
+    }
+    if (connection.connectionLost) {
+        return TrayStatus::lost;
+    }
+    return button.status == StartButtonStatus::connected ? TrayStatus::connected : TrayStatus::idle;
+}
+
+QString trayToolTip(const AppLocalizations& texts, TrayStatus status) {
+    QString line;
+    switch (status) {
+        case TrayStatus::idle:
+            line = texts.notConnected();
+            break;
+        case TrayStatus::connecting:
+            line = texts.connecting();
+            break;
+        case TrayStatus::connected:
+            line = texts.connected();
+            break;
+        case TrayStatus::lost:
+            line = texts.connectionLost();
+            break;
+    }
+    return texts.appName() + QLatin1Char('\n') + line;
+}
+
+QIcon trayIcon(const QString& logoPath, TrayStatus status) {
+    // Trays ask for 16 to 48 pixels; one large picture scales down to each.
+    constexpr int side = 64;
+    QPixmap picture = QIcon(logoPath).pixmap(side, side);
+    if (status == TrayStatus::idle || picture.isNull()) {
+        return QIcon(picture);
+    }
+    const QRgb colour = status == TrayStatus::connected    ? TrayBadge::connected
+                        : status == TrayStatus::connecting ? TrayBadge::connecting
+                                                           : AppColors::error;
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A ring of the page colour keeps the badge apart from the logo under it.
+    painter.setPen(QPen(QColor::fromRgba(AppColors::pageBackground), 4));
+    painter.setBrush(QColor::fromRgba(colour));
+    constexpr int badge = 30;
+    painter.drawEllipse(QRect(side - badge - 2, side - badge - 2, badge, badge));
+    painter.end();
+    return QIcon(picture);
+}

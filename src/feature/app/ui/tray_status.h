@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QIcon>
+#include <QRgb>
+#include <QString>
+
+#include "feature/connection/vpn_connector_state.h"
+#include "feature/start_button/start_button_state.h"
+
+class AppLocalizations;
+
+// What the tray's icon and tooltip say of the connection.
+enum class TrayStatus { idle, connecting, connected, lost };
+
+// The icon's badge while connecting and while connected; a lost connection's is AppColors::error.
+namespace TrayBadge {
+inline constexpr QRgb connecting = 0xFFFF9F43;
+inline constexpr QRgb connected = 0xFF2ECC71;
+}  // namespace TrayBadge
+
+// The tray's one reading of the connection: an attempt under way is connecting, also one that
+// follows a loss; a lost connection stays lost until traffic passes again or the user starts or
+// stops; otherwise the start button's status.
+TrayStatus trayStatus(const StartButtonState& button, const VpnConnectorState& connection);
+
+// "skarnelio" with the status on a second line, in the language of `texts`.
+QString trayToolTip(const AppLocalizations& texts, TrayStatus status);
+
+// The logo at `logoPath`, with a badge in the status's colour in its lower corner while
+// connecting, connected or lost; the logo alone when idle.
+QIcon trayIcon(const QString& logoPath, TrayStatus status);
