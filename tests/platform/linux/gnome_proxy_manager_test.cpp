@@ -58,14 +58,24 @@ public:
     GnomeProxyManager manager;
 };
 
-// What the key file holds of the proxy's schemas: only the keys that are set.
+// What the key file holds of the proxy's schemas (only the keys that are set), read at once.
 using ProxyGroups = std::map<std::string, std::map<std::string, std::string>>;
 
 ProxyGroups proxyGroups(const DesktopKeyfile& desktop) {
+    QFile file(desktop.folder() + QStringLiteral("/glib-2.0/settings/keyfile"));
     ProxyGroups groups;
-    for (const char* name : {"system/proxy", "system/proxy/http", "system/proxy/https",
-                             "system/proxy/ftp", "system/proxy/socks"}) {
-        groups[name] = desktop.group(name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return groups;
+    }
+    std::string group;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const std::string line = raw.trimmed().toStdString();
+        if (line.starts_with('[')) {
+            group = line.substr(1, line.size() - 2);
+        } else if (const auto at = line.find('=');
+                   group.starts_with("system/proxy") && at != std::string::npos) {
+            groups[group][line.substr(0, at)] = line.substr(at + 1);
+        }
     }
     return groups;
 }
