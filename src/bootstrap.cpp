@@ -5,6 +5,8 @@
 #include "base/async/guarded_zone.h"
 #include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
+#include "base/errors/network_failure.h"
+#include "base/logging/logger.h"
 #include "base/text/utf16.h"
 #include "startup.h"
 
@@ -22,6 +24,10 @@ QCoro::Task<void> bootstrap(Startup& startup) {
     qInstallMessageHandler(writeToolkitMessage);
     GuardedZone::installHandler([slot = std::weak_ptr(startup.crashReporterSlot())](
                                     std::exception_ptr error, const std::string& stackTrace) {
+        if (isNetworkFailure(error)) {
+            Logger::root().warning("Unhandled network failure: " + describeError(error));
+            return;
+        }
         GuardedZone::logUncaught(error, stackTrace);
         const auto reporter = slot.lock();
         if (reporter && *reporter) {

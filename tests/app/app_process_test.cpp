@@ -15,10 +15,10 @@
 #include <QThread>
 
 #include "app/x_client.h"
-#include "app/xvfb_server.h"
 #include "app_version.h"
 #include "support/proxy_core/child_process.h"
 #include "support/test_paths.h"
+#include "support/xvfb_server.h"
 
 namespace {
 

@@ -18,11 +18,15 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 #include "base/async/completer.h"
+#include "base/async/guarded_zone.h"
 #include "base/async/spawn_guarded.h"
 #include "base/text/base64.h"
+#include "bootstrap.h"
+#include "build_settings.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/database_provider.h"
 #include "core/repository/shared_preferences.h"
@@ -57,11 +61,13 @@
 #include "support/desktop_keyfile.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
+#include "support/log_capture.h"
 #include "support/proxy_core/child_process.h"
 #include "support/proxy_core/loopback.h"
 #include "support/proxy_core/proxy_fetch.h"
 #include "support/proxy_core/v2ray_core.h"
 #include "support/test_paths.h"
+#include "support/xvfb_server.h"
 #include "view/components/admin_privilege_dialog.h"
 #include "view/components/raised_button.h"
 #include "view/router/router.h"
@@ -217,6 +223,13 @@ protected:
     // The application as start-up makes it on this data folder; the desktop's proxy setting is
     // the real one, on the key file of the test's own.
     void startApp(const QString& supportFolder) {
+        m_startup = std::make_unique<Startup>(
+            Config{}, servicesOn(supportFolder),
+            [](ProviderContainer& c) -> QCoro::Task<QWidget*> { co_return new App(c); });
+        runTask(m_startup->run(), 60s);
+    }
+    // The services of such a start, with crash reports that stay in memory unless `ownReports`.
+    StartupServices servicesOn(const QString& supportFolder, bool ownReports = false) {
         StartupServices services = productionStartupServices(std::make_shared<FakeAppLinks>());
         services.folders = std::make_unique<StandardApplicationFolders>(
             supportFolder, QStringLiteral(SKARNELIO_GEO_DATA_DIR));
@@ -235,9 +248,11 @@ protected:
         };
         services.createConnectivity = [] { return std::make_unique<FakeConnectivity>(); };
         services.createDataProtection = [] { return std::make_unique<FakeDataProtection>(); };
-        services.createCrashReporter = [](const QString&) {
-            return std::make_shared<FakeCrashReporter>();
-        };
+        if (!ownReports) {
+            services.createCrashReporter = [](const QString&) {
+                return std::make_shared<FakeCrashReporter>();
+            };
+        }
         services.quit = [this](int code) { m_exitCode = code; };
         services.createProxyManager = [hold = m_proxyHold,
                                        desktop = std::move(services.createProxyManager)](
@@ -245,10 +260,7 @@ protected:
             -> std::unique_ptr<CustomProxyManager> {
             return std::make_unique<HeldBackProxyManager>(desktop(std::move(preferences)), hold);
         };
-        m_startup = std::make_unique<Startup>(
-            Config{}, std::move(services),
-            [](ProviderContainer& c) -> QCoro::Task<QWidget*> { co_return new App(c); });
-        runTask(m_startup->run(), 60s);
+        return services;
     }
 
     void TearDown() override {
@@ -491,7 +503,24 @@ protected:
 class StartAfterAKill : public EndOfARunWhileConnected {
 protected:
     bool startsInSetUp() const override { return false; }
+
+    // This program's own connected run, in a process of its own, on a data folder and the desktop
+    // of this test.
+    std::unique_ptr<ChildProcess> startConnectedRun(const QString& data,
+                                                    QProcessEnvironment environment) const {
+        environment.insert(QString::fromLatin1(childDataVariable), data);
+        environment.insert(QString::fromLatin1(childDesktopVariable), m_desktop->folder());
+        return std::make_unique<ChildProcess>(
+            QCoreApplication::applicationFilePath(),
+            QStringList{
+                QStringLiteral("--gtest_filter=HomeConnectEndToEnd.DISABLED_StaysConnected"),
+                QStringLiteral("--gtest_also_run_disabled_tests")},
+            QByteArray(), environment);
+    }
 };
+
+// The run in another process is on an X server of the test's own.
+class EndOfTheXServer : public StartAfterAKill {};
 
 }  // namespace
 
@@ -501,7 +530,9 @@ TEST_P(EndOfARunWhileConnected, ATerminationSignalPutsTheDesktopsOwnProxyBack) {
     setDesktop(GetParam());
     const std::string before = DesktopKeyfile::proxyListing();
     ASSERT_NE(connectThroughTheWindow(), 0);
-    ASSERT_TRUE(desktopPointsAtUs()) << DesktopKeyfile::proxyListing();
+    // The button may show the connection a turn before the desktop follows.
+    ASSERT_TRUE(runUntil([this] { return desktopPointsAtUs(); }, 20s))
+        << DesktopKeyfile::proxyListing();
     EXPECT_GT(coreProcesses().size(), m_coresBefore.size());
 
     ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
@@ -544,20 +575,11 @@ TEST_P(EndOfARunWhileConnected, QuittingWhileAStopWaitsForTheDesktopEndsCleanly)
 TEST_P(StartAfterAKill, PutsTheDesktopsOwnProxyBackBeforeTheWindowShows) {
     setDesktop(GetParam());
     const std::string before = DesktopKeyfile::proxyListing();
-    // The run to kill: this program's own connected run, in a process of its own, on a data
-    // folder and the desktop of this test.
     const QString data = m_data.filePath(QStringLiteral("killed"));
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(childDataVariable), data);
-    environment.insert(QString::fromLatin1(childDesktopVariable), m_desktop->folder());
-    ChildProcess killed(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=HomeConnectEndToEnd.DISABLED_StaysConnected"),
-         QStringLiteral("--gtest_also_run_disabled_tests")},
-        QByteArray(), environment);
+    const auto killed = startConnectedRun(data, QProcessEnvironment::systemEnvironment());
     ASSERT_TRUE(runUntil([this] { return desktopPointsAtUs(); }, 90s))
-        << killed.output().toStdString();
-    killed.kill();
+        << killed->output().toStdString();
+    killed->kill();
     ASSERT_TRUE(desktopPointsAtUs());
 
     std::optional<std::string> atShow;
@@ -570,12 +592,88 @@ TEST_P(StartAfterAKill, PutsTheDesktopsOwnProxyBackBeforeTheWindowShows) {
     EXPECT_EQ(status(), StartButtonStatus::idle);
 }
 
+// The X server ends before the application, as at a logout: Qt ends the run at once with code 1,
+// and on its way out the process puts the desktop's own proxy settings back.
+TEST_P(EndOfTheXServer, PutsTheDesktopsOwnProxyBack) {
+    setDesktop(GetParam());
+    const std::string before = DesktopKeyfile::proxyListing();
+    std::optional<XvfbServer> x(std::in_place);
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), x->display());
+    // Ended from inside its event loop, the run leaves all it made to the end of the process.
+    environment.insert(
+        QStringLiteral("ASAN_OPTIONS"),
+        environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    const auto run = startConnectedRun(m_data.filePath(QStringLiteral("ended")), environment);
+    ASSERT_TRUE(runUntil([this] { return desktopPointsAtUs(); }, 90s))
+        << run->output().toStdString();
+
+    x.reset();
+    EXPECT_EQ(run->waitForExit(30s), 1) << run->output().toStdString();
+    EXPECT_TRUE(run->output().contains("The X11 connection broke")) << run->output().toStdString();
+    EXPECT_EQ(DesktopKeyfile::proxyListing(), before);
+}
+
+namespace {
+
+class DevelopmentBuildStarts : public HomeConnectEndToEnd {
+protected:
+    bool startsInSetUp() const override { return false; }
+
+    // A start as the program's own: the development build's configuration and service addresses,
+    // crash reports in the data folder, and errors that nothing handled sent there.
+    void startAsTheProgram(const QString& supportFolder) {
+        m_startup = std::make_unique<Startup>(
+            Config::forBuild(BuildSettings::generatedForDevelopment,
+                             BuildSettings::developerAccessCode,
+                             std::string(BuildSettings::accountApiBase)),
+            servicesOn(supportFolder, true),
+            [](ProviderContainer& c) -> QCoro::Task<QWidget*> { co_return new App(c); });
+        runTask(bootstrap(*m_startup), 60s);
+    }
+};
+
+}  // namespace
+
+// A development build's service addresses lead to a loopback port where nothing answers, as a
+// machine without network: each start logs its failed update check and server list and writes
+// no crash report. A fault still writes one.
+TEST_F(DevelopmentBuildStarts, WriteNoCrashReportsForTheMissingNetwork) {
+    if (!BuildSettings::generatedForDevelopment) {
+        GTEST_SKIP() << "a release build's services answer";
+    }
+    const QString support = m_data.filePath(QStringLiteral("support"));
+    const QDir reports(support + QStringLiteral("/crash_reports"));
+    for (int start = 0; start < 3; ++start) {
+        const LogCapture log;
+        startAsTheProgram(support);
+        ASSERT_TRUE(runUntil(
+            [&] {
+                return log.matching(LogLevel::Warning, "update file at").size() == 2 &&
+                       !log.matching(LogLevel::Warning, "All URLs failed").empty();
+            },
+            60s))
+            << log.dump();
+        runFor(1s);
+        EXPECT_EQ(reports.entryList(QDir::Files), QStringList()) << start << log.dump();
+        m_startup.reset();
+        processEvents();
+    }
+
+    startAsTheProgram(support);
+    QTimer::singleShot(0, [] { throw std::logic_error("an index beyond its list"); });
+    EXPECT_TRUE(runUntil([&] { return reports.entryList(QDir::Files).size() == 1; }, 20s));
+    GuardedZone::installHandler(nullptr);
+}
+
 const auto caseName = [](const ::testing::TestParamInfo<DesktopProxyBefore>& param) {
     return std::string(param.param.name);
 };
 INSTANTIATE_TEST_SUITE_P(DesktopProxies, EndOfARunWhileConnected,
                          ::testing::ValuesIn(desktopsBefore), caseName);
 INSTANTIATE_TEST_SUITE_P(DesktopProxies, StartAfterAKill, ::testing::ValuesIn(desktopsBefore),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(DesktopProxies, EndOfTheXServer, ::testing::ValuesIn(desktopsBefore),
                          caseName);
 
 // The run that the kill test ends: connected through the window, waiting to be killed.

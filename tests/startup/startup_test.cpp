@@ -389,6 +389,41 @@ TEST_F(StartupTest, AnUncaughtErrorLaterInTheRunLandsInTheLogAndTheReporter) {
     GuardedZone::installHandler(nullptr);
 }
 
+// A network failure that nothing handled is no fault of the program: it lands in the log as a
+// warning, and the crash reports stay for the faults; a fault thrown after it is still reported.
+TEST_F(StartupTest, AnUncaughtNetworkFailureIsLoggedNotReported) {
+    auto run = makeRun();
+    runTask(bootstrap(*run->startup));
+    ASSERT_NE(run->rootView, nullptr);
+    const auto inMemoryLog = run->startup->container()->read(debugOverlayRepositoryProvider);
+    const std::size_t before = inMemoryLog->size();
+    const std::size_t reportsBefore = run->reporter->reports().size();
+
+    for (const auto kind : {HttpError::Kind::ConnectionError, HttpError::Kind::ConnectionTimeout,
+                            HttpError::Kind::ReceiveTimeout, HttpError::Kind::BadResponse}) {
+        QTimer::singleShot(0, [kind] { throw HttpError(kind, "no answer from the mirror"); });
+    }
+    QTimer::singleShot(0, [] { throw std::logic_error("an index out of its list"); });
+    ASSERT_TRUE(runUntil([&] { return run->reporter->reports().size() > reportsBefore; }));
+    processEvents();
+
+    ASSERT_EQ(run->reporter->reports().size(), reportsBefore + 1);
+    EXPECT_NE(run->reporter->reports().back().error.find("an index out of its list"),
+              std::string::npos);
+    const auto lines = inMemoryLog->lines();
+    const auto count = [&](const std::string& start, const std::string& text) {
+        return std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+                             [&](const std::string& line) {
+                                 return line.starts_with(start) &&
+                                        line.find(text) != std::string::npos;
+                             });
+    };
+    EXPECT_EQ(count("[] WARNING: ", "no answer from the mirror"), 4);
+    EXPECT_EQ(count("[] SEVERE: ", "no answer from the mirror"), 0);
+    EXPECT_EQ(count("[] SEVERE: ", "an index out of its list"), 1);
+    GuardedZone::installHandler(nullptr);
+}
+
 TEST_F(StartupTest, ExitResetsTheCoresNetworkSettingsThenQuits) {
     auto run = makeRun();
     runTask(run->startup->run());

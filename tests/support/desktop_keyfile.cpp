@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QStringList>
 
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
+
 namespace {
 
 std::string gsettings(const QStringList& arguments) {
@@ -18,6 +21,12 @@ std::string gsettings(const QStringList& arguments) {
 DesktopKeyfile::DesktopKeyfile() {
     qputenv("GSETTINGS_BACKEND", "keyfile");
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+}
+
+std::function<GSettingsBackend*()> DesktopKeyfile::backend() const {
+    return [file = m_config.filePath(QStringLiteral("glib-2.0/settings/keyfile")).toStdString()] {
+        return g_keyfile_settings_backend_new(file.c_str(), "/", nullptr);
+    };
 }
 
 std::map<std::string, std::string> DesktopKeyfile::group(const std::string& name) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -10,6 +11,8 @@
 // GLib's keyfile backend writes them: "[system/proxy/http]" groups of "key=value" lines. Made, it
 // points GSETTINGS_BACKEND and XDG_CONFIG_HOME of this process, and of the programs it starts,
 // there.
+typedef struct _GSettingsBackend GSettingsBackend;
+
 class DesktopKeyfile final {
 public:
     DesktopKeyfile();
@@ -19,6 +22,11 @@ public:
     // The configuration folder that GSETTINGS_BACKEND and XDG_CONFIG_HOME point at; another test
     // process that points its own there shares this desktop.
     QString folder() const { return m_config.path(); }
+    // For the code under test: a new GSettings backend on the key file at each call. GLib's
+    // default backend of the process stays on the folder it first met and sees the file's changes
+    // by other processes only once its file monitor reports them; a backend made for the moment
+    // reads the file as it is.
+    std::function<GSettingsBackend*()> backend() const;
 
     // The values of one group as written ("'manual'", "10811"); empty before anything is stored.
     std::map<std::string, std::string> group(const std::string& name) const;

@@ -40,6 +40,8 @@ void runStep(const char* prefix, F&& step) {
 struct RemoteWorker::Outcome {
     std::optional<FreeServerList> list;
     std::string failure;  // why there is no list
+    // No mirror answered: a failure of the network, which no crash report is for.
+    bool unreachable = false;
 };
 
 RemoteWorker::RemoteWorker(std::shared_ptr<Database> database,
@@ -92,6 +94,8 @@ QCoro::Task<void> RemoteWorker::downloadServers() {
         } catch (...) {
             escaped = std::current_exception();
         }
+    } else if (outcome.unreachable) {
+        m_logger.warning("Isolate process error: " + outcome.failure);
     } else {
         fail("Isolate process error: " + outcome.failure);
     }
@@ -120,7 +124,7 @@ QCoro::Task<RemoteWorker::Outcome> RemoteWorker::downloadAndDecode(
         co_return Outcome{std::nullopt, describeError(error)};
     }
     if (!file) {
-        co_return Outcome{std::nullopt, "All URLs failed"};
+        co_return Outcome{std::nullopt, "All URLs failed", true};
     }
     // Decrypting and reading some hundred entries takes long enough to stall the interface.
     QFuture<Outcome> decoding = QtConcurrent::run([file = std::move(*file),

@@ -60,8 +60,8 @@ public:
     // The first pass, then a pass every period, the first period starting when the first pass has
     // ended (also when it failed). Ends only when the worker goes.
     QCoro::Task<void> sync();
-    // One pass. Passes may overlap. An error of the database's clean-up escapes it; every other
-    // failure is logged and reported.
+    // One pass. Passes may overlap. An error of the database's clean-up escapes it; mirrors that
+    // all fail to answer are logged as a warning; every other failure is logged and reported.
     QCoro::Task<void> downloadServers();
 
 private:

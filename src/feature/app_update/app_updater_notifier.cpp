@@ -6,11 +6,9 @@
 #include "base/errors/errors.h"
 #include "base/logging/logger.h"
 #include "base/provider/provider_container.h"
-#include "base/provider/read_if_provided.h"
 #include "core/repository/http_repository.h"
 #include "core/repository/http_repository_providers.h"
 #include "core/repository/shared_preferences_providers.h"
-#include "core/services/crash_reporter.h"
 #include "feature/settings/locale_notifier.h"
 
 namespace {
@@ -61,15 +59,8 @@ QCoro::Task<void> AppUpdaterNotifier::isUpdateVersionAvailable(
         if (update) {
             break;
         }
-        const std::string line = "update file at " + address + " failed: " + *failure;
-        m_logger.fine(line);
-        if (m_services.crashReporter) {
-            QCoro::Task<void> report = m_services.crashReporter->captureException(line, {});
-            co_await report;
-            if (alive.expired()) {
-                co_return;
-            }
-        }
+        // A network failure, which no crash report is for.
+        m_logger.warning("update file at " + address + " failed: " + *failure);
     }
     if (!update) {
         co_return;
@@ -118,7 +109,6 @@ const Provider<AppUpdaterNotifier> appUpdaterNotifierProvider{
             AppUpdaterNotifier::Services{
                 .http = container.read(httpRepositoryProvider),
                 .preferences = container.read(sharedPreferencesRepositoryProvider),
-                .crashReporter = readIfProvided(container, crashReporterProvider),
                 .package = *container.read(packageInfoProvider),
                 .language = [&container] { return container.read(localeProvider)->state(); },
             },

@@ -13,13 +13,12 @@
 #include "core/app_update/app_updater.h"
 #include "feature/app_update/app_updater_state.h"
 
-class CrashReporter;
 class HttpRepository;
 class Logger;
 class SharedPreferencesRepository;
 
 // The update check of the run. It reads the update file from the first of its addresses that
-// answers (an HTTP failure is logged and reported and the next address is tried; any other failure
+// answers (an HTTP failure is logged as a warning and the next address is tried; any other failure
 // ends the check with the error), and when the file's build is newer than the running one, keeps
 // this system's download links, the version and the release notes in the interface language (else
 // the English ones) in its state and calls back with whether the update is required. A running
@@ -36,7 +35,6 @@ public:
     struct Services {
         std::shared_ptr<HttpRepository> http;
         std::shared_ptr<SharedPreferencesRepository> preferences;
-        std::shared_ptr<CrashReporter> crashReporter;
         PackageInfo package;
         // The two-letter code of the interface language at the time of the check.
         std::function<std::string()> language;

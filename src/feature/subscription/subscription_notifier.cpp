@@ -3,6 +3,7 @@
 #include "base/async/scope_exit.h"
 #include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
+#include "base/errors/network_failure.h"
 #include "base/logging/logger.h"
 #include "base/provider/provider_container.h"
 #include "base/provider/read_if_provided.h"
@@ -251,10 +252,11 @@ QCoro::Task<void> SubscriptionNotifier::updateAutomaticallyAll() {
     const RunOutcome outcome = co_await run;
     const std::exception_ptr failure = outcome.lastFailure;
     if (failure) {
-        // Nobody waits for this run: its failure ends here, logged and reported.
+        // Nobody waits for this run: its failure ends here, logged, and reported when it is no
+        // failure of the network.
         const std::string message = "updateAutomaticallyAll: " + describeError(failure);
         m_logger.warning(message);
-        if (m_crashReporter) {
+        if (m_crashReporter && !isNetworkFailure(failure)) {
             spawnGuarded(m_crashReporter->captureException(message + ".", {}));
         }
     }

@@ -1,39 +1,88 @@
 #include "platform/linux/gnome_proxy_manager.h"
 
-#include <string>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 #include <utility>
-
-#include <qcoro/qcoroprocess.h>
-#include <QProcess>
-#include <QStandardPaths>
+#include <vector>
 
 #include "base/errors/errors.h"
 #include "base/logging/logger.h"
 
 namespace {
 
-const QString proxySchema = QString::fromLatin1(GnomeProxySettings::rootSchema);
-
 const Logger& log() {
     return Logger::get("CustomProxyManager");
+}
+
+std::mutex& exitMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<GnomeProxyManager*>& setManagers() {
+    static std::set<GnomeProxyManager*> managers;
+    return managers;
 }
 
 }  // namespace
 
 GnomeProxyManager::GnomeProxyManager(std::shared_ptr<SharedPreferencesRepository> preferences,
-                                     QString program)
-    : m_preferences(std::move(preferences)), m_program(std::move(program)) {}
+                                     GSettingsProxyStore::BackendSource backend,
+                                     std::string rootSchema)
+    : m_preferences(std::move(preferences)),
+      m_backend(std::move(backend)),
+      m_rootSchema(std::move(rootSchema)) {}
+
+GnomeProxyManager::~GnomeProxyManager() {
+    watchExit(false);
+}
 
 QCoro::Task<void> GnomeProxyManager::setAsSystemProxy(int port,
                                                       std::optional<Credentials> credentials) {
     auto lock = m_order.lock();
     const AsyncMutex::Guard guard = co_await std::move(lock);
-    const bool available = co_await isAvailable();
-    if (!available) {
+    const GSettingsProxyStore* desktop = store();
+    if (!desktop) {
         throw DesktopProxyUnavailable("the desktop has no proxy setting");
     }
-    auto reading = readSettings();
-    const GnomeProxySettings current = co_await std::move(reading);
+    set(*desktop, port, credentials);
+}
+
+QCoro::Task<void> GnomeProxyManager::cleanSystemProxy() {
+    auto lock = m_order.lock();
+    const AsyncMutex::Guard guard = co_await std::move(lock);
+    const std::optional<std::string> keptText = m_preferences->getKeptDesktopProxy();
+    if (!keptText) {
+        co_return;
+    }
+    const GSettingsProxyStore* desktop = store();
+    if (!desktop) {
+        co_return;
+    }
+    putBack(*desktop, *keptText);
+    watchExit(false);
+}
+
+bool GnomeProxyManager::keepsDesktopSettings() const {
+    return m_preferences->getKeptDesktopProxy().has_value();
+}
+
+const GSettingsProxyStore* GnomeProxyManager::store() {
+    if (!m_lookedUp) {
+        m_lookedUp = true;
+        m_store = GSettingsProxyStore::open(m_backend, m_rootSchema);
+        if (!m_store) {
+            log().info("The desktop has no proxy setting (the schema " + m_rootSchema +
+                       "); the system proxy is left alone");
+        }
+    }
+    return m_store ? &*m_store : nullptr;
+}
+
+void GnomeProxyManager::set(const GSettingsProxyStore& desktop, int port,
+                            const std::optional<Credentials>& credentials) {
+    const GnomeProxySettings current = desktop.read();
     // A copy that is already kept is the user's own; the desktop now shows ours.
     if (!m_preferences->getKeptDesktopProxy()) {
         const GnomeProxySettings own =
@@ -45,109 +94,60 @@ QCoro::Task<void> GnomeProxyManager::setAsSystemProxy(int port,
                              error.what());
         }
     }
-    auto writing = writeChanges(current, current.withLocalProxy(port, credentials));
-    co_await std::move(writing);
+    desktop.apply(current.changesTo(current.withLocalProxy(port, credentials)));
+    m_localPort = port;
+    watchExit(true);
 }
 
-QCoro::Task<void> GnomeProxyManager::cleanSystemProxy() {
-    auto lock = m_order.lock();
-    const AsyncMutex::Guard guard = co_await std::move(lock);
-    const std::optional<std::string> keptText = m_preferences->getKeptDesktopProxy();
-    if (!keptText) {
-        co_return;
-    }
-    const bool available = co_await isAvailable();
-    if (!available) {
-        co_return;
-    }
-    GnomeProxySettings kept;
+void GnomeProxyManager::putBack(const GSettingsProxyStore& desktop, const std::string& keptText) {
+    std::optional<GnomeProxySettings> kept;
     try {
-        kept = GnomeProxySettings::fromText(*keptText);
+        kept = GnomeProxySettings::fromText(keptText);
     } catch (const FormatError& error) {
         log().warning("The kept proxy settings of the desktop cannot be read; they are dropped",
                       error);
     }
-    auto reading = readSettings();
-    const GnomeProxySettings current = co_await std::move(reading);
-    if (kept.empty()) {
-        // All that is known is that the desktop pointed at the local proxy: no proxy, then.
-        kept = GnomeProxySettings::fromListing(proxySchema + QStringLiteral(" mode 'none'"));
-    }
-    auto writing = writeChanges(current, kept);
-    co_await std::move(writing);
+    const GnomeProxySettings current = desktop.read();
+    // Without them all that is known is that the desktop pointed at the local proxy: no proxy,
+    // then.
+    desktop.apply(current.changesTo(kept ? *kept : current.withoutProxy()));
     m_preferences->removeKeptDesktopProxy();
+    m_localPort.reset();
     log().info("The desktop's own proxy settings were put back");
 }
 
-bool GnomeProxyManager::keepsDesktopSettings() const {
-    return m_preferences->getKeptDesktopProxy().has_value();
+void GnomeProxyManager::watchExit(bool set) {
+    std::lock_guard lock(exitMutex());
+    if (!set) {
+        setManagers().erase(this);
+        return;
+    }
+    setManagers().insert(this);
+    // Registered after the set above was made, the handler runs before it is destroyed.
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(putBackAtExit); });
 }
 
-QCoro::Task<bool> GnomeProxyManager::isAvailable() {
-    if (m_available) {
-        co_return *m_available;
+void GnomeProxyManager::putBackAtExit() {
+    std::vector<GnomeProxyManager*> managers;
+    {
+        std::lock_guard lock(exitMutex());
+        managers.assign(setManagers().begin(), setManagers().end());
+        setManagers().clear();
     }
-    bool hasSchema = false;
-    if (!QStandardPaths::findExecutable(m_program).isEmpty()) {
-        QStringList listKeys{QStringLiteral("list-keys"), proxySchema};
-        auto running = run(std::move(listKeys));
-        const Outcome outcome = co_await std::move(running);
-        hasSchema = outcome.done;
-    }
-    m_available = hasSchema;
-    if (!hasSchema) {
-        log().info("The desktop has no proxy setting (" + m_program.toStdString() + " with " +
-                   proxySchema.toStdString() + "); the system proxy is left alone");
-    }
-    co_return hasSchema;
-}
-
-QCoro::Task<GnomeProxySettings> GnomeProxyManager::readSettings() {
-    QStringList listing{QStringLiteral("list-recursively"), proxySchema};
-    auto running = run(std::move(listing));
-    const Outcome outcome = co_await std::move(running);
-    const GnomeProxySettings settings =
-        GnomeProxySettings::fromListing(QString::fromUtf8(outcome.output));
-    if (!outcome.done || settings.empty()) {
-        throw StateError("the desktop's proxy settings cannot be read");
-    }
-    co_return settings;
-}
-
-QCoro::Task<void> GnomeProxyManager::writeChanges(GnomeProxySettings from, GnomeProxySettings to) {
-    for (const GnomeProxySettings::Write& write : from.changesTo(to)) {
-        QStringList arguments{QStringLiteral("set"), QString::fromStdString(write.schema),
-                              QString::fromStdString(write.key),
-                              QString::fromStdString(write.value)};
-        auto running = run(std::move(arguments));
-        const Outcome outcome = co_await std::move(running);
-        if (!outcome.done) {
-            // Names the key only: the value may be a password.
-            throw StateError("the desktop refused the proxy setting " + write.schema + " " +
-                             write.key);
+    for (GnomeProxyManager* manager : managers) {
+        try {
+            const std::optional<std::string> keptText =
+                manager->m_preferences->getKeptDesktopProxy();
+            if (!keptText || !manager->m_store || !manager->m_localPort) {
+                continue;
+            }
+            // Settings that no longer point here were changed by the user since; they are theirs.
+            if (manager->m_store->read().pointAtLocalProxy(*manager->m_localPort)) {
+                manager->putBack(*manager->m_store, *keptText);
+            }
+        } catch (...) {
+            // Nothing may escape an exit handler; the next start puts the settings back.
         }
     }
-}
-
-QCoro::Task<GnomeProxyManager::Outcome> GnomeProxyManager::run(QStringList arguments) {
-    QProcess process;
-    process.setProgram(m_program);
-    process.setArguments(std::move(arguments));
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(QIODevice::ReadOnly);
-    // On Unix the outcome of exec is known when start() returns; this does not block.
-    if (!process.waitForStarted(static_cast<int>(commandTimeout.count()))) {
-        co_return Outcome{};
-    }
-    auto awaitable = qCoro(process);
-    const bool finished = co_await awaitable.waitForFinished(commandTimeout);
-    if (!finished) {
-        process.kill();
-        process.waitForFinished(1000);
-        co_return Outcome{};
-    }
-    co_return Outcome{
-        .done = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-        .output = process.readAllStandardOutput(),
-    };
 }

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include <QStringList>
-
 #include "base/errors/errors.h"
 #include "base/json/strict_json.h"
 
@@ -36,24 +34,6 @@ std::string gvariantString(std::string_view text) {
         }
     }
     return quoted + "'";
-}
-
-GnomeProxySettings GnomeProxySettings::fromListing(const QString& listing) {
-    GnomeProxySettings settings;
-    for (const QString& line : listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const auto afterSchema = line.indexOf(QLatin1Char(' '));
-        const auto afterKey = line.indexOf(QLatin1Char(' '), afterSchema + 1);
-        if (afterSchema <= 0 || afterKey <= afterSchema + 1) {
-            continue;
-        }
-        const std::string schema = line.left(afterSchema).toStdString();
-        if (!isProxySchema(schema)) {
-            continue;
-        }
-        settings.set(schema, line.mid(afterSchema + 1, afterKey - afterSchema - 1).toStdString(),
-                     line.mid(afterKey + 1).toStdString());
-    }
-    return settings;
 }
 
 GnomeProxySettings GnomeProxySettings::fromText(std::string_view text) {
@@ -118,21 +98,16 @@ GnomeProxySettings GnomeProxySettings::withoutProxy() const {
 std::vector<GnomeProxySettings::Write> GnomeProxySettings::changesTo(
     const GnomeProxySettings& target) const {
     std::vector<Write> writes;
-    std::optional<Write> mode;
     for (const auto& [where, value] : target.m_values) {
         const auto current = m_values.find(where);
-        if (current == m_values.end() || current->second == value) {
-            continue;
-        }
-        Write write{where.first, where.second, value};
-        if (where.first == root && where.second == "mode") {
-            mode = std::move(write);
-        } else {
-            writes.push_back(std::move(write));
+        if (current == m_values.end() || current->second != value) {
+            writes.push_back({where.first, where.second, value});
         }
     }
-    if (mode) {
-        writes.push_back(std::move(*mode));
+    for (const auto& [where, value] : m_values) {
+        if (!target.m_values.contains(where)) {
+            writes.push_back({where.first, where.second, std::nullopt});
+        }
     }
     return writes;
 }

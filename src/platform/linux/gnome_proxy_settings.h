@@ -7,29 +7,25 @@
 #include <utility>
 #include <vector>
 
-#include <QString>
-
 #include "core/system/custom_proxy_manager.h"
 
 // The desktop's proxy settings (org.gnome.system.proxy and its http, https, ftp and socks
-// schemas) as gsettings shows them: every value as its GVariant text, which gsettings reads back
-// unchanged, so the settings are put back exactly as they were.
+// schemas) that are set, each value as its GVariant text, which GLib reads back unchanged, so the
+// settings are put back exactly as they were. A key that is not set is at its default.
 class GnomeProxySettings final {
 public:
     static constexpr const char* rootSchema = "org.gnome.system.proxy";
 
+    // A value to set, or no value: the key goes back to its default.
     struct Write {
         std::string schema;
         std::string key;
-        std::string value;
+        std::optional<std::string> value;
         bool operator==(const Write&) const = default;
     };
 
     GnomeProxySettings() = default;
 
-    // The output of `gsettings list-recursively org.gnome.system.proxy`: one "schema key value"
-    // a line. Lines of other schemas are left out.
-    static GnomeProxySettings fromListing(const QString& listing);
     // The kept form (toText). FormatError when it is not.
     static GnomeProxySettings fromText(std::string_view text);
     // A JSON object of schema objects, each key with its value's text.
@@ -50,18 +46,16 @@ public:
     // These settings with no proxy at all (the mode "none").
     GnomeProxySettings withoutProxy() const;
 
-    // The writes that turn these settings into `target`: each value that differs, the mode last
-    // so that the desktop never uses a proxy whose host and port are half written. Keys that
-    // these settings lack (an older schema) are left out.
+    // The writes that turn these settings into `target`: each value that differs, and a reset
+    // for each key set here that `target` leaves at its default.
     std::vector<Write> changesTo(const GnomeProxySettings& target) const;
 
     std::optional<std::string> value(const std::string& schema, const std::string& key) const;
     bool empty() const { return m_values.empty(); }
+    void set(const std::string& schema, const std::string& key, std::string value);
     bool operator==(const GnomeProxySettings&) const = default;
 
 private:
-    void set(const std::string& schema, const std::string& key, std::string value);
-
     std::map<std::pair<std::string, std::string>, std::string> m_values;
 };
 

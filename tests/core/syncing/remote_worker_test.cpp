@@ -196,16 +196,21 @@ TEST_F(RemoteWorkerTest, AHungOrEndlessMirrorIsLeftForTheNext) {
 TEST_F(RemoteWorkerTest, AFailedDownloadOrDecodingChangesNothing) {
     Json unknownProtocol = F::server("free-3", "203.0.113.3", 443);
     unknownProtocol["protocol"] = "carrier-pigeon";
+    // Mirrors that do not answer are the network's failure, logged as a warning; a file that
+    // does not decode is logged and reported.
     struct Case {
         const char* name;
         std::optional<std::string> secondMirror;  // nothing: both mirrors are down
         const char* reason;
+        LogLevel level;
+        bool reported;
     };
     const std::vector<Case> cases = {
-        {"both mirrors down", std::nullopt, "All URLs failed"},
+        {"both mirrors down", std::nullopt, "All URLs failed", LogLevel::Warning, false},
         {"an unknown protocol",
-         F::file({F::server("free-1", "203.0.113.1", 443), unknownProtocol}, {}), "ArgumentError"},
-        {"no base64", std::string("<html>moved</html>"), "FormatError"},
+         F::file({F::server("free-1", "203.0.113.1", 443), unknownProtocol}, {}), "ArgumentError",
+         LogLevel::Fine, true},
+        {"no base64", std::string("<html>moved</html>"), "FormatError", LogLevel::Fine, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,11 +234,11 @@ TEST_F(RemoteWorkerTest, AFailedDownloadOrDecodingChangesNothing) {
 
         EXPECT_EQ(serverRows(), servers);
         EXPECT_EQ(statusRows(), statuses);
-        const auto fine = capture.matching(LogLevel::Fine, "Isolate process error: ");
-        ASSERT_EQ(fine.size(), 1u) << capture.dump();
-        EXPECT_THAT(fine[0].message, HasSubstr(c.reason));
-        ASSERT_EQ(reports.size(), 1u);
-        EXPECT_EQ(reports[0], fine[0].message);
+        const auto logged = capture.matching(c.level, "Isolate process error: ");
+        ASSERT_EQ(logged.size(), 1u) << capture.dump();
+        EXPECT_THAT(logged[0].message, HasSubstr(c.reason));
+        EXPECT_EQ(reports, c.reported ? std::vector<std::string>{logged[0].message}
+                                      : std::vector<std::string>{});
     }
 }
 

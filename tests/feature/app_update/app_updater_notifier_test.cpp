@@ -53,7 +53,8 @@ TEST(AppUpdaterNotifierTest, NotesAreInTheInterfaceLanguageElseEnglish) {
     }
 }
 
-// A refused first address is logged and reported once, naming it, and the second is used.
+// A refused first address is a network failure: logged once as a warning, naming it (no crash
+// report is for it), and the second is used.
 TEST(AppUpdaterNotifierTest, ARefusedFirstAddressFallsBackToTheSecond) {
     UpdateCheckBed bed;
     const std::string firstAddress =
@@ -63,9 +64,7 @@ TEST(AppUpdaterNotifierTest, ARefusedFirstAddressFallsBackToTheSecond) {
     LogCapture logs;
     EXPECT_EQ(bed.check(), std::vector<bool>{false});
     EXPECT_EQ(bed.updater->state().version, "2.0.0");
-    ASSERT_EQ(bed.reporter->reports().size(), 1u);
-    EXPECT_NE(bed.reporter->reports()[0].error.find(firstAddress), std::string::npos);
-    EXPECT_EQ(logs.matching(LogLevel::Fine, firstAddress).size(), 1u) << logs.dump();
+    EXPECT_EQ(logs.matching(LogLevel::Warning, firstAddress).size(), 1u) << logs.dump();
 }
 
 // An error status also counts as a failed address; when both fail nothing changes.
@@ -75,7 +74,6 @@ TEST(AppUpdaterNotifierTest, BothAddressesFailingChangesNothing) {
     bed.second.close();
     EXPECT_TRUE(bed.check().empty());
     EXPECT_EQ(bed.updater->state(), AppUpdaterState{});
-    EXPECT_EQ(bed.reporter->reports().size(), 2u);
 }
 
 // A file that is not an update file, a file without this system's entry and a running build
@@ -107,7 +105,6 @@ TEST(AppUpdaterNotifierTest, ABadFileOrBuildNumberEndsTheCheckWithAnError) {
         EXPECT_EQ(bed.updater->state(), AppUpdaterState{});
         // A broken file is no failure of the address: the second is not asked.
         EXPECT_EQ(bed.second.requestCount(), 0u);
-        EXPECT_TRUE(bed.reporter->reports().empty());
     }
 }
 

@@ -10,7 +10,6 @@
 #include "core/repository/shared_preferences.h"
 #include "core/repository/shared_preferences_repository.h"
 #include "feature/app_update/app_updater_notifier.h"
-#include "platform/fake/fake_crash_reporter.h"
 #include "platform/fake/fake_data_protection.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
@@ -39,7 +38,6 @@ struct UpdateCheckBed {
             AppUpdaterNotifier::Services{
                 .http = http,
                 .preferences = preferences,
-                .crashReporter = reporter,
                 .package = {.version = "1.0.0", .buildNumber = buildNumber},
                 .language = [this] { return language; },
                 .clock = &clock,
@@ -73,6 +71,5 @@ struct UpdateCheckBed {
     std::shared_ptr<SharedPreferencesRepository> preferences =
         std::make_shared<SharedPreferencesRepository>(store,
                                                       std::make_shared<FakeDataProtection>());
-    std::shared_ptr<FakeCrashReporter> reporter = std::make_shared<FakeCrashReporter>();
     std::shared_ptr<AppUpdaterNotifier> updater;
 };

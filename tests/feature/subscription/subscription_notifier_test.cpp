@@ -14,6 +14,7 @@
 #include "feature/subscription/subscription_notifier.h"
 #include "platform/fake/fake_data_protection.h"
 #include "support/event_loop.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -165,12 +166,16 @@ TEST(SubscriptionRefresh, DeadListDoesNotStopTheOthers) {
     EXPECT_FALSE(bed.notifier->state().updatingAll);
     EXPECT_FALSE(bed.notifier->state().updating);
 
-    // The automatic run does not fail: it logs and reports.
+    // The automatic run does not fail: it logs the dead list, a failure of the network, which no
+    // crash report is for.
     bed.preferences->setLastCheckedUpdateSubscriptionsDate(0);
     const std::size_t reports = bed.crashReporter->reports().size();
+    const LogCapture log;
     runTask(bed.notifier->updateAutomaticallyAll());
     processEvents();
-    EXPECT_GT(bed.crashReporter->reports().size(), reports);
+    EXPECT_EQ(log.matching(LogLevel::Warning, "updateAutomaticallyAll: HttpError").size(), 1u)
+        << log.dump();
+    EXPECT_EQ(bed.crashReporter->reports().size(), reports);
 }
 
 TEST(SubscriptionRefresh, RunOfAllGuardOutlivesOpeningASubscription) {

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include "core/repository/shared_preferences.h"
 #include "core/repository/shared_preferences_repository.h"
@@ -36,17 +44,115 @@ std::string desktopValue(const char* schema, const char* key) {
     return DesktopKeyfile::get(QString::fromLatin1(schema), QString::fromLatin1(key));
 }
 
-// The preference store of one run on a file that outlives it, as the application's does.
+// The preference store of one run on a file that outlives it, as the application's does, and the
+// desktop's settings in the key file of the test.
 class DesktopRun final {
 public:
-    explicit DesktopRun(const QString& folder)
+    DesktopRun(const QString& folder, const DesktopKeyfile& desktop)
         : preferences(std::make_shared<SharedPreferencesRepository>(
               SharedPreferences::open(SharedPreferences::filePathIn(folder)),
               std::make_shared<FakeDataProtection>())),
-          manager(preferences) {}
+          manager(preferences, desktop.backend()) {}
 
     std::shared_ptr<SharedPreferencesRepository> preferences;
     GnomeProxyManager manager;
+};
+
+// What the key file holds of the proxy's schemas (only the keys that are set), read at once.
+using ProxyGroups = std::map<std::string, std::map<std::string, std::string>>;
+
+ProxyGroups proxyGroups(const DesktopKeyfile& desktop) {
+    QFile file(desktop.folder() + QStringLiteral("/glib-2.0/settings/keyfile"));
+    ProxyGroups groups;
+    if (!file.open(QIODevice::ReadOnly)) {
+        return groups;
+    }
+    std::string group;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const std::string line = raw.trimmed().toStdString();
+        if (line.starts_with('[')) {
+            group = line.substr(1, line.size() - 2);
+        } else if (const auto at = line.find('=');
+                   group.starts_with("system/proxy") && at != std::string::npos) {
+            groups[group][line.substr(0, at)] = line.substr(at + 1);
+        }
+    }
+    return groups;
+}
+
+std::string describe(const ProxyGroups& groups) {
+    std::string text;
+    for (const auto& [group, values] : groups) {
+        for (const auto& [key, value] : values) {
+            text += group + " " + key + "=" + value + "\n";
+        }
+    }
+    return text;
+}
+
+// Another program of the desktop: reads the key file over and over on a thread of its own and
+// keeps each state it found. A second thread looks through every process's command line for a
+// secret, and for programs that this process started.
+class DesktopOnlooker final {
+public:
+    DesktopOnlooker(const DesktopKeyfile& desktop, std::string secret)
+        : m_reader([this, &desktop] {
+              for (int round = 0; round < 10'000'000 && !m_stop; ++round) {
+                  ProxyGroups state = proxyGroups(desktop);
+                  std::lock_guard lock(m_mutex);
+                  m_states.insert(std::move(state));
+              }
+          }),
+          m_watcher([this, secret = std::move(secret)] {
+              const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+              for (int round = 0; round < 1'000'000 && !m_stop; ++round) {
+                  const QDir proc(QStringLiteral("/proc"));
+                  for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                      QFile commandLine(proc.filePath(pid + QStringLiteral("/cmdline")));
+                      QFile stat(proc.filePath(pid + QStringLiteral("/stat")));
+                      if (!commandLine.open(QIODevice::ReadOnly) ||
+                          !stat.open(QIODevice::ReadOnly)) {
+                          continue;
+                      }
+                      QByteArray line = commandLine.readAll().replace('\0', ' ');
+                      // "pid (name) state ppid ..."
+                      const QByteArray status = stat.readAll();
+                      const QList<QByteArray> fields =
+                          status.mid(status.lastIndexOf(')') + 2).split(' ');
+                      std::lock_guard lock(m_mutex);
+                      if (line.contains(QByteArray::fromStdString(secret))) {
+                          m_withSecret.insert(line.toStdString());
+                      }
+                      if (fields.size() > 1 && fields[1] == self) {
+                          m_children.insert(line.toStdString());
+                      }
+                  }
+              }
+          }) {}
+    ~DesktopOnlooker() { stop(); }
+
+    void stop() {
+        m_stop = true;
+        if (m_reader.joinable()) {
+            m_reader.join();
+        }
+        if (m_watcher.joinable()) {
+            m_watcher.join();
+        }
+    }
+    // After stop().
+    const std::set<ProxyGroups>& states() const { return m_states; }
+    const std::set<std::string>& commandLinesWithSecret() const { return m_withSecret; }
+    const std::set<std::string>& children() const { return m_children; }
+
+private:
+    std::atomic<bool> m_stop = false;
+    std::mutex m_mutex;
+    std::set<ProxyGroups> m_states;
+    std::set<std::string> m_withSecret;
+    std::set<std::string> m_children;
+    std::thread m_reader;
+    std::thread m_watcher;
 };
 
 class GnomeProxyManagerTest : public ::testing::Test {
@@ -95,7 +201,8 @@ TEST_F(GnomeProxyManagerTest, TheDesktopsOwnSettingsComeBackExactlyAfterAConnect
         QTemporaryDir support;
         setDesktop(c.before);
         const std::string before = DesktopKeyfile::proxyListing();
-        DesktopRun run(support.path());
+        const ProxyGroups stored = proxyGroups(desktop);
+        DesktopRun run(support.path(), desktop);
 
         // Clearing with nothing kept leaves the user's settings alone.
         runTask(run.manager.cleanSystemProxy());
@@ -123,6 +230,8 @@ TEST_F(GnomeProxyManagerTest, TheDesktopsOwnSettingsComeBackExactlyAfterAConnect
 
         runTask(run.manager.cleanSystemProxy());
         EXPECT_EQ(DesktopKeyfile::proxyListing(), before) << c.name;
+        // A key the user never set is not set now either, so later defaults reach it.
+        EXPECT_EQ(proxyGroups(desktop), stored) << c.name;
         EXPECT_FALSE(run.manager.keepsDesktopSettings()) << c.name;
     }
 }
@@ -139,7 +248,7 @@ TEST_F(GnomeProxyManagerTest, TheKeptSettingsOutliveTheRunThatKeptThem) {
                 {http, "authentication-password", "'corporate-secret'"}});
     const std::string before = DesktopKeyfile::proxyListing();
     {
-        DesktopRun killed(m_support.path());
+        DesktopRun killed(m_support.path(), m_desktop);
         runTask(killed.manager.setAsSystemProxy(10811, std::nullopt));
     }
     ASSERT_EQ(desktopValue(http, "host"), "'127.0.0.1'");
@@ -150,18 +259,18 @@ TEST_F(GnomeProxyManagerTest, TheKeptSettingsOutliveTheRunThatKeptThem) {
     EXPECT_FALSE(stored.contains("corporate-secret"));
     EXPECT_FALSE(stored.contains("proxy.corp.example"));
 
-    DesktopRun next(m_support.path());
+    DesktopRun next(m_support.path(), m_desktop);
     ASSERT_TRUE(next.manager.keepsDesktopSettings());
     runTask(next.manager.cleanSystemProxy());
     EXPECT_EQ(DesktopKeyfile::proxyListing(), before);
-    EXPECT_FALSE(DesktopRun(m_support.path()).manager.keepsDesktopSettings());
+    EXPECT_FALSE(DesktopRun(m_support.path(), m_desktop).manager.keepsDesktopSettings());
 }
 
 // GNOME keeps a user name and password for the HTTP proxy only: with credentials the HTTPS entry
 // stays empty, so that HTTPS goes through the HTTP entry with them. Quotes and backslashes reach
 // the desktop as typed.
 TEST_F(GnomeProxyManagerTest, CredentialsGoIntoTheDesktopsHttpProxy) {
-    DesktopRun run(m_support.path());
+    DesktopRun run(m_support.path(), m_desktop);
     const CustomProxyManager::Credentials credentials{"o'neil", "pa\\ss'word"};
     runTask(run.manager.setAsSystemProxy(10811, credentials));
     EXPECT_EQ(desktopValue(http, "host"), "'127.0.0.1'");
@@ -185,7 +294,7 @@ TEST_F(GnomeProxyManagerTest, CredentialsGoIntoTheDesktopsHttpProxy) {
 TEST_F(GnomeProxyManagerTest, ALocalProxyLeftWithoutAKeptCopyIsNotTakenForTheUsers) {
     setDesktop(
         {{root, "mode", "'manual'"}, {http, "host", "'127.0.0.1'"}, {http, "port", "10811"}});
-    DesktopRun run(m_support.path());
+    DesktopRun run(m_support.path(), m_desktop);
     runTask(run.manager.setAsSystemProxy(10811, std::nullopt));
     runTask(run.manager.cleanSystemProxy());
     EXPECT_EQ(desktopValue(root, "mode"), "'none'");
@@ -198,9 +307,44 @@ TEST_F(GnomeProxyManagerTest, ALocalProxyLeftWithoutAKeptCopyIsNotTakenForTheUse
     EXPECT_EQ(desktopValue(http, "port"), "3128");
 }
 
+// Other programs read the desktop's proxy at any moment: while the manager connects with the
+// credentials of the shared local proxy, switches to another port and disconnects, they meet the
+// user's settings or the whole of ours, never a mix. No program is started for it, so the
+// password is on no command line.
+TEST_F(GnomeProxyManagerTest, OtherProgramsNeverMeetAHalfWrittenProxyNorItsPassword) {
+    setDesktop({{root, "mode", "'manual'"},
+                {root, "ignore-hosts", "['localhost', '*.corp.example']"},
+                {http, "host", "'proxy.corp.example'"},
+                {http, "port", "3128"},
+                {https, "host", "'secure.corp.example'"},
+                {https, "port", "3129"}});
+    const ProxyGroups before = proxyGroups(m_desktop);
+    const std::string password = "lan-" + QUuid::createUuid().toString(QUuid::Id128).toStdString();
+    const CustomProxyManager::Credentials credentials{"lan-user", password};
+    DesktopRun run(m_support.path(), m_desktop);
+    std::set<ProxyGroups> whole{before};
+    DesktopOnlooker onlooker(m_desktop, password);
+    for (int round = 0; round < 5; ++round) {
+        runTask(run.manager.setAsSystemProxy(10811, credentials));
+        whole.insert(proxyGroups(m_desktop));
+        runTask(run.manager.setAsSystemProxy(20811, credentials));
+        whole.insert(proxyGroups(m_desktop));
+        runTask(run.manager.cleanSystemProxy());
+        EXPECT_EQ(proxyGroups(m_desktop), before) << round;
+    }
+    onlooker.stop();
+    EXPECT_EQ(whole.size(), 3u);
+    for (const ProxyGroups& state : onlooker.states()) {
+        EXPECT_TRUE(whole.contains(state)) << describe(state);
+    }
+    EXPECT_TRUE(onlooker.children().empty()) << *onlooker.children().begin();
+    EXPECT_TRUE(onlooker.commandLinesWithSecret().empty())
+        << *onlooker.commandLinesWithSecret().begin();
+}
+
 TEST_F(GnomeProxyManagerTest, RequestsTakeEffectInTheOrderTheyWereMade) {
     setDesktop({{root, "mode", "'auto'"}});
-    DesktopRun run(m_support.path());
+    DesktopRun run(m_support.path(), m_desktop);
     auto set = run.manager.setAsSystemProxy(10811, std::nullopt);
     auto clean = run.manager.cleanSystemProxy();
     runTask(std::move(set));
@@ -215,35 +359,25 @@ TEST_F(GnomeProxyManagerTest, SettingsThatCannotBeKeptAreNotChanged) {
     const std::string before = DesktopKeyfile::proxyListing();
     auto protection = std::make_shared<FakeDataProtection>();
     protection->setAvailable(false);
-    GnomeProxyManager manager(std::make_shared<SharedPreferencesRepository>(
-        SharedPreferences::open(SharedPreferences::filePathIn(m_support.path())), protection));
+    GnomeProxyManager manager(
+        std::make_shared<SharedPreferencesRepository>(
+            SharedPreferences::open(SharedPreferences::filePathIn(m_support.path())), protection),
+        m_desktop.backend());
     EXPECT_THROW(runTask(manager.setAsSystemProxy(10811, std::nullopt)), StateError);
     EXPECT_EQ(DesktopKeyfile::proxyListing(), before);
     EXPECT_FALSE(manager.keepsDesktopSettings());
 }
 
 TEST_F(GnomeProxyManagerTest, WithoutADesktopProxySettingItLogsOnceAndSaysSo) {
-    const struct {
-        const char* name;
-        QString program;
-    } cases[] = {
-        {"no program", QStringLiteral("skarnelio-no-such-settings-program")},
-        {"no proxy schema", QStringLiteral("/bin/false")},
-    };
-    for (const auto& c : cases) {
-        LogCapture log;
-        DesktopRun run(m_support.path());
-        GnomeProxyManager manager(run.preferences, c.program);
-        EXPECT_THROW(runTask(manager.setAsSystemProxy(10811, std::nullopt)),
-                     DesktopProxyUnavailable)
-            << c.name;
-        EXPECT_THROW(runTask(manager.setAsSystemProxy(10811, std::nullopt)),
-                     DesktopProxyUnavailable)
-            << c.name;
-        EXPECT_NO_THROW(runTask(manager.cleanSystemProxy())) << c.name;
-        EXPECT_FALSE(manager.keepsDesktopSettings()) << c.name;
-        EXPECT_EQ(log.matching(LogLevel::Info, "no proxy setting").size(), 1u) << c.name;
-    }
+    LogCapture log;
+    DesktopRun run(m_support.path(), m_desktop);
+    GnomeProxyManager manager(run.preferences, m_desktop.backend(),
+                              "org.gnome.system.no-such-proxy-schema");
+    EXPECT_THROW(runTask(manager.setAsSystemProxy(10811, std::nullopt)), DesktopProxyUnavailable);
+    EXPECT_THROW(runTask(manager.setAsSystemProxy(10811, std::nullopt)), DesktopProxyUnavailable);
+    EXPECT_NO_THROW(runTask(manager.cleanSystemProxy()));
+    EXPECT_FALSE(manager.keepsDesktopSettings());
+    EXPECT_EQ(log.matching(LogLevel::Info, "no proxy setting").size(), 1u);
 }
 
 }  // namespace

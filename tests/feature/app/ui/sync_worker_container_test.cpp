@@ -50,14 +50,30 @@ TEST(SyncWorkerContainerTest, RunsTheFirstPassAtOnceAndKeepsTheWorkerWhileItLive
     EXPECT_FALSE(container.isAlive(httpRepositoryProvider));
 }
 
-// A failed pass reaches the crash reporter with its reason.
-TEST(SyncWorkerContainerTest, AFailedPassIsReported) {
+// A pass whose file does not decode reaches the crash reporter with its reason; mirrors that do
+// not serve the file are the network's failure and reach only the log.
+TEST(SyncWorkerContainerTest, AFileThatDoesNotDecodeIsReportedAMissingOneOnlyLogged) {
+    {
+        ProviderContainer container;
+        SyncWorkerStandIns standIns(container);
+        standIns.mirror.setReply(QString::fromLatin1(SyncWorkerStandIns::listPath),
+                                 Reply::text(200, "<html>moved</html>"));
+        const SyncWorkerContainer view(container, new QWidget);
+        ASSERT_TRUE(runUntil([&] { return !standIns.crashReporter->reports().empty(); }));
+        EXPECT_EQ(standIns.crashReporter->reports()[0].error.rfind("Isolate process error: ", 0),
+                  0u);
+    }
     ProviderContainer container;
     SyncWorkerStandIns standIns(container);
+    const LogCapture capture;
     const SyncWorkerContainer view(container, new QWidget);
-    ASSERT_TRUE(runUntil([&] { return !standIns.crashReporter->reports().empty(); }));
-    EXPECT_EQ(standIns.crashReporter->reports()[0].error, "Isolate process error: All URLs failed");
+    ASSERT_TRUE(runUntil([&] {
+        return !capture.matching(LogLevel::Warning, "Isolate process error: All URLs failed")
+                    .empty();
+    })) << capture.dump();
     EXPECT_EQ(standIns.mirror.requestCount(), 2u);
+    processEvents();
+    EXPECT_TRUE(standIns.crashReporter->reports().empty());
 }
 
 // One return to the foreground gives one ad offer and one subscription update; the first

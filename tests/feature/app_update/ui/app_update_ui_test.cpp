@@ -59,20 +59,15 @@ TEST(AppUpdateHostTest, TheCloseButtonKeepsTheDialogAwayForAnHour) {
     }
 }
 
-// A refused first address still brings the dialog, from the second address's file, with exactly
-// one crash report, which names the first address.
+// A refused first address still brings the dialog, from the second address's file.
 TEST(AppUpdateHostTest, ARefusedFirstAddressStillOffersTheDialog) {
     UpdateCheckBed bed;
-    const std::string firstAddress =
-        bed.first.url(QStringLiteral("/app-update.json")).toStdString();
     bed.first.close();
     bed.serve(bed.second, updateFile(101, false));
     HostRun run(bed);
     ASSERT_EQ(run.window->findChildren<AppUpdateDialog*>().size(), 1);
     EXPECT_EQ(run.dialog()->findChild<AppUpdateWidget*>()->versionText(),
               QStringLiteral("New Version: 2.0.0"));
-    ASSERT_EQ(bed.reporter->reports().size(), 1u);
-    EXPECT_NE(bed.reporter->reports()[0].error.find(firstAddress), std::string::npos);
 }
 
 // A click beside the dialog closes it without storing a date, and it does not come back in the

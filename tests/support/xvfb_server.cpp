@@ -1,4 +1,4 @@
-#include "app/xvfb_server.h"
+#include "support/xvfb_server.h"
 
 #include <stdexcept>
 
