@@ -94,9 +94,6 @@ struct Vpn {
     // The address as shown: a public server whose address is a domain shows the hash of it in
     // its place, never the domain itself.
     std::string yourIpDisplay() const;
-    // The name that tells the user which server this is: its remark, else the shown address and
-    // the port.
-    std::string displayName() const;
 
     bool operator==(const Vpn&) const = default;
 };

@@ -46,12 +46,3 @@ QString Vpn::countryIcon() const {
 std::string Vpn::yourIpDisplay() const {
     return isPublic && Validator::isDomain(ip) ? stringHashText(ip) : ip;
 }
-
-std::string Vpn::displayName() const {
-    if (remark && !remark->empty()) {
-        return *remark;
-    }
-    const std::string address = yourIpDisplay();
-    const bool ipv6 = address.find(':') != std::string::npos;
-    return (ipv6 ? "[" + address + "]" : address) + ":" + std::to_string(port);
-}

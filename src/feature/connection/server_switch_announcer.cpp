@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "base/async/spawn_guarded.h"
+#include "core/utils/vpn_name.h"
 #include "l10n/app_localizations.h"
 
 ServerSwitchAnnouncer::ServerSwitchAnnouncer(Dependencies dependencies)
@@ -28,7 +29,7 @@ QString ServerSwitchAnnouncer::message(const AppLocalizations& texts, const std:
 }
 
 void ServerSwitchAnnouncer::announce(const Vpn& from, const std::optional<Vpn>& to) {
-    show(from.displayName(), to ? std::optional(to->displayName()) : std::nullopt);
+    show(VpnName::of(from), to ? std::optional(VpnName::of(*to)) : std::nullopt);
 }
 
 QCoro::Task<void> ServerSwitchAnnouncer::onSwitch(ServerSwitch change) {
@@ -37,7 +38,7 @@ QCoro::Task<void> ServerSwitchAnnouncer::onSwitch(ServerSwitch change) {
         auto finding = m_dependencies.findServer(id);
         const std::optional<Vpn> found = co_await std::move(finding);
         // A server deleted meanwhile is still named, by the only thing known of it.
-        co_return found ? found->displayName() : id;
+        co_return found ? VpnName::of(*found) : id;
     };
     auto naming = name(change.from);
     const std::string from = co_await std::move(naming);

@@ -19,6 +19,7 @@
 #include "core/repository/shared_preferences.h"
 #include "core/repository/test_database.h"
 #include "core/utils/share_link/vpn_config.h"
+#include "core/utils/vpn_name.h"
 #include "feature/connection/current_vpn_notifier.h"
 #include "feature/connection/server_switch_announcer.h"
 #include "feature/connection/user_server_alternatives.h"
@@ -534,7 +535,7 @@ TEST_F(ConnectionThroughCoreTest, ASwitchReachesTheOneLiveServerOfTwentyTwoAndSa
         bound))
         << m_notifier->state().toString() << "\n"
         << coreLog();
-    EXPECT_EQ(current.state().vpn->displayName(), "Server 20");
+    EXPECT_EQ(VpnName::of(*current.state().vpn), "Server 20");
     EXPECT_EQ(messenger.shown,
               std::vector<QString>{
                   QStringLiteral("Server First did not answer. Now connected through Server 20.")});

@@ -10,6 +10,7 @@
 
 #include "base/state/qt_listen.h"
 #include "core/utils/utils.h"
+#include "core/utils/vpn_name.h"
 #include "feature/connection/current_vpn_notifier.h"
 #include "feature/connection/vpn_connector_notifier.h"
 #include "feature/home/home_shell_texts.h"
@@ -159,7 +160,7 @@ void MainTab::showStatusLine() {
     }
     const auto& vpn = m_current->state().vpn;
     const QString lostText =
-        vpn ? t.connectionLostOn(QString::fromStdString(vpn->displayName())) : t.connectionLost();
+        vpn ? t.connectionLostOn(QString::fromStdString(VpnName::of(*vpn))) : t.connectionLost();
     m_status->setText(lost ? lostText
                            : HomeShellTexts::statusLine(t, InterfaceLanguage::format(),
                                                         m_tester.startClicked, m_tester.progress));
@@ -201,7 +202,7 @@ void MainTab::showServer() {
         return;
     }
     m_flag->setImage(Utils::getCountryImage(vpn->country));
-    m_name->setText(QString::fromStdString(vpn->displayName()));
+    m_name->setText(QString::fromStdString(VpnName::of(*vpn)));
     m_country->setText(QString::fromStdString(vpn->countryName(InterfaceLanguage::format())));
     m_city->setText(QString::fromStdString(vpn->city.value_or(std::string())));
     m_yourIp->setText(QString::fromStdString(vpn->yourIpDisplay()));
