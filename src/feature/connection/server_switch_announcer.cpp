@@ -34,7 +34,7 @@ void ServerSwitchAnnouncer::announce(const Vpn& from, const std::optional<Vpn>& 
 
 QCoro::Task<void> ServerSwitchAnnouncer::onSwitch(ServerSwitch change) {
     const QPointer<QObject> alive = &m_context;
-    const auto name = [this, alive](std::string id) -> QCoro::Task<std::string> {
+    const auto name = [this](std::string id) -> QCoro::Task<std::string> {
         auto finding = m_dependencies.findServer(id);
         const std::optional<Vpn> found = co_await std::move(finding);
         // A server deleted meanwhile is still named, by the only thing known of it.

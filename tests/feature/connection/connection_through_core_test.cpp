@@ -186,6 +186,10 @@ protected:
             .trackEvent = [this](Json event) { m_events.push_back(std::move(event)); },
             .reportStartFailure =
                 [this](const std::string& reason) { m_startFailures.push_back(reason); },
+            .checkSites = [this]() -> QCoro::Task<std::vector<std::string>> {
+                co_return m_checkSites.value_or(
+                    std::vector<std::string>{m_web.url(QStringLiteral("/")).toStdString()});
+            },
             .appVersion = "test",
         });
     }
@@ -266,6 +270,8 @@ protected:
     std::vector<Json> m_events;
     std::vector<std::string> m_startFailures;
     bool m_autoSwitch = false;
+    // The check sites of the connection; none: the page server's root.
+    std::optional<std::vector<std::string>> m_checkSites;
     std::unique_ptr<VpnConnectorNotifier> m_notifier;
 };
 
@@ -359,6 +365,35 @@ TEST_F(ConnectionThroughCoreTest, AServerThatDiesIsSeenLostWithinTheDetectionTim
                          trafficTiming.checkPeriod + VpnConnectorNotifier::pollInterval + 3s));
     EXPECT_FALSE(m_notifier->state().connectionLost);
     EXPECT_EQ(proxyMode(), "'manual'");
+}
+
+// A server that carries the user's traffic while no check site can be reached through it (they
+// are refused behind it) stays connected, with the desktop pointed at it, through as many checks
+// as a minute of the user's timing holds.
+TEST_F(ConnectionThroughCoreTest, AWorkingServerWhoseCheckSitesFailStaysConnected) {
+    m_autoSwitch = true;
+    const std::uint16_t deadA = freeLoopbackPort();
+    const std::uint16_t deadB = freeLoopbackPort();
+    m_checkSites = std::vector<std::string>{"http://127.0.0.1:" + std::to_string(deadA) + "/",
+                                            "http://localhost:" + std::to_string(deadB) + "/"};
+    ASSERT_TRUE(connect()) << m_notifier->state().toString();
+    ASSERT_EQ(proxyMode(), "'manual'");
+    const auto userChecks = 60s / TrafficWatch::Timing{}.checkPeriod;
+    const auto span = userChecks * trafficTiming.checkPeriod + trafficTiming.detectionBound();
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < std::chrono::milliseconds(span).count()) {
+        ASSERT_EQ(m_notifier->state().state, VpnState::started)
+            << "after " << held.elapsed() << " ms: " << coreLog();
+        ASSERT_EQ(proxyMode(), "'manual'");
+        runFor(200ms);
+    }
+    const int port = std::stoi(m_desktop.value("system/proxy/http", "port"));
+    const FetchResult fetched =
+        fetchThroughProxy(m_web.url(QStringLiteral("/still")).toStdString(),
+                          QNetworkProxy::HttpProxy, static_cast<std::uint16_t>(port));
+    ASSERT_TRUE(fetched.ok) << fetched.error;
+    EXPECT_EQ(m_preferences->getCurrentVpnId(), std::optional<std::string>(serverId));
 }
 
 // A press of the start button while the connection is lost ends it: the core stops, and the
@@ -481,7 +516,8 @@ TEST_F(ConnectionThroughCoreTest, ASwitchReachesTheOneLiveServerOfTwentyTwoAndSa
     const std::uint16_t livePort = freeLoopbackPort();
     auto live = startVmessServer(livePort);
     ASSERT_TRUE(waitUntilListening(livePort)) << live->output().toStdString();
-    m_database.db().vpnDao().upsert(storedServer().copyWith({.remark = std::string("First")}));
+    m_database.db().vpnDao().upsert(
+        storedServer().copyWith({.remark = std::optional<std::string>("First")}));
     std::vector<std::uint16_t> deadPorts;
     for (int number = 2; number <= 22; ++number) {
         std::uint16_t port = livePort;
@@ -516,7 +552,8 @@ TEST_F(ConnectionThroughCoreTest, ASwitchReachesTheOneLiveServerOfTwentyTwoAndSa
                 return socket->listenToVariables(std::move(listener));
             },
         .findServer = [asShared](std::string id) -> QCoro::Task<std::optional<Vpn>> {
-            co_return co_await firstResult(asShared->vpnDao().watchVpn(std::move(id)));
+            auto reading = firstResult(asShared->vpnDao().watchVpn(std::move(id)));
+            co_return co_await std::move(reading);
         },
         .messenger = messengerKey,
     });

@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QNetworkDatagram>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -14,6 +16,7 @@
 
 #include "platform/core_host/core_features.h"
 #include "platform/core_host/core_host.h"
+#include "platform/core_host/inbound_probe.h"
 #include "platform/core_host/traffic_watch.h"
 #include "proxy_fixtures.h"
 #include "shared_channel/channel_error.h"
@@ -358,16 +361,14 @@ protected:
     }
 
     // Whether the answer stays "connected" for as many checks as 60 s of the user's timing holds,
-    // and long enough after for two failing checks in a row to have shown; `meanwhile` runs
-    // between the questions.
-    bool staysConnectedForAMinuteOfChecks(const std::function<void()>& meanwhile = [] {}) {
+    // and long enough after for two failing checks in a row to have shown.
+    bool staysConnectedForAMinuteOfChecks() {
         const auto userChecks = 60s / TrafficWatch::Timing{}.checkPeriod;
         const auto span = userChecks * m_trafficTiming.checkPeriod +
                           2 * (m_trafficTiming.checkTimeout + m_trafficTiming.retryPause);
         QElapsedTimer held;
         held.start();
         while (held.elapsed() < std::chrono::milliseconds(span).count()) {
-            meanwhile();
             const std::string answer = connected();
             if (answer != "connected") {
                 ADD_FAILURE() << "the connection read \"" << answer << "\" after " << held.elapsed()
@@ -427,7 +428,8 @@ TEST_F(CoreHostQuickCheckTest, AWorkingServerStaysConnectedWhileEveryCheckSiteFa
 }
 
 // Over mKCP the server has no handshake to ask and no check site answers through it: the user's
-// own traffic is what shows it works, and the connection is lost once that stops.
+// own traffic (a download that trickles on) is what shows it works, and the connection is lost
+// once that stops.
 TEST_F(CoreHostQuickCheckTest, TheUsersOwnTrafficIsProofWhenNoCheckSiteAnswers) {
     const Json kcp{{"network", "kcp"}, {"kcpSettings", {{"header", {{"type", "none"}}}}}};
     ProxyFixtures::VmessServer server(m_ports, kcp);
@@ -441,17 +443,29 @@ TEST_F(CoreHostQuickCheckTest, TheUsersOwnTrafficIsProofWhenNoCheckSiteAnswers) 
              argumentsWithSites(configuration,
                                 Json::array({"http://127.0.0.1:" + std::to_string(dead) + "/"}))),
         QVariant(QStringLiteral("starting")));
-    const QUrl page(m_web.url(pagePath));
-    const auto browse = [&] { EXPECT_EQ(fetch(page, socks(m_socks)), pageBody); };
+    bool listening = false;
+    for (int attempt = 0; attempt < 100 && !listening; ++attempt) {
+        listening = runTask(InboundProbe::accepts("127.0.0.1", m_socks, 200ms));
+        runFor(50ms);
+    }
+    ASSERT_TRUE(listening);
+    const QString streamPath = QStringLiteral("/stream");
+    m_web.setReply(streamPath, FakeHttpServer::Reply::trickle(200, 50ms));
+    QNetworkAccessManager browser;
+    browser.setProxy(socks(m_socks));
+    std::unique_ptr<QNetworkReply> download(
+        browser.get(QNetworkRequest(QUrl(m_web.url(streamPath)))));
     bool up = false;
     for (int attempt = 0; attempt < 100 && !up; ++attempt) {
-        browse();
+        runFor(100ms);
         up = connected() == "connected";
     }
     ASSERT_TRUE(up) << coreLog().toStdString();
-    EXPECT_TRUE(staysConnectedForAMinuteOfChecks(browse));
+    EXPECT_TRUE(staysConnectedForAMinuteOfChecks());
+    EXPECT_EQ(download->error(), QNetworkReply::NoError);
 
     // Idle now: nothing shows that the server works.
+    download->abort();
     bool lost = false;
     for (int attempt = 0; attempt < 100 && !lost; ++attempt) {
         runFor(100ms);
