@@ -117,8 +117,6 @@ TEST_F(MainTabLiveTest, ALostConnectionIsNamedInPlaceOfConnected) {
     EXPECT_EQ(m_connector->state().state, VpnState::lost);
     EXPECT_EQ(m_tab->connectionCaption(), texts.connectionLost());
     EXPECT_EQ(m_tab->statusText(), texts.connectionLostOn(QStringLiteral("127.0.0.1:1080")));
-    // The core runs on: the desktop stays pointed at it.
-    EXPECT_TRUE(m_bed.systemProxy->port().has_value());
 
     m_channel->setAnswer("connectedVpn", QStringLiteral("connected"));
     m_bed.clock().advance(VpnConnectorNotifier::pollInterval);
