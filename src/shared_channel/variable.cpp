@@ -8,10 +8,12 @@
 
 namespace {
 
-constexpr std::array<std::pair<VariableName, std::string_view>, 4> wireNames{{
+constexpr std::array<std::pair<VariableName, std::string_view>, 5> wireNames{{
     {VariableName::settings, "settings"},
     {VariableName::currentVPNId, "current_vpn_id"},
     {VariableName::configForSpeedTestAction, "config_for_speed_test_action"},
+    // Ours: the core host's switch of a lost connection (ServerSwitch).
+    {VariableName::serverSwitch, "server_switch"},
     {VariableName::none, "none"},
 }};
 

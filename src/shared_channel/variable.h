@@ -10,10 +10,11 @@
 
 // The variables exchanged with the core. `none` stands for a frame that is no readable variable
 // and is never sent. The wire names differ from the member names (toWireName).
-enum class VariableName { settings, currentVPNId, configForSpeedTestAction, none };
+enum class VariableName { settings, currentVPNId, configForSpeedTestAction, serverSwitch, none };
 
-constexpr EnumDescription<4> describeEnum(VariableName) {
-    return {"VariableName", {"settings", "currentVPNId", "configForSpeedTestAction", "none"}};
+constexpr EnumDescription<5> describeEnum(VariableName) {
+    return {"VariableName",
+            {"settings", "currentVPNId", "configForSpeedTestAction", "serverSwitch", "none"}};
 }
 
 std::string_view toWireName(VariableName name);

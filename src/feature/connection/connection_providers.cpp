@@ -4,8 +4,11 @@
 #include "base/provider/read_if_provided.h"
 #include "core/app/package_info.h"
 #include "core/app/vpn_connection_status_notifier.h"
+#include "core/assets/constants.h"
 #include "core/navigation/navigation_keys.h"
+#include "core/repository/dao/domain_dao.h"
 #include "core/repository/dao/vpn_dao.h"
+#include "core/repository/database/live_query_first_result.h"
 #include "core/repository/database_provider.h"
 #include "core/repository/http_repository_providers.h"
 #include "core/repository/shared_preferences_providers.h"
@@ -14,6 +17,7 @@
 #include "core/utils/device_information_provider.h"
 #include "core/utils/dns_resolver_provider.h"
 #include "core/utils/utils.h"
+#include "feature/connection/connection_check_sites.h"
 #include "feature/connection/user_server_alternatives.h"
 #include "feature/settings/settings_notifier.h"
 #include "shared_channel/native_core_providers.h"
@@ -31,6 +35,7 @@ const Provider<VpnConnectorNotifier> vpnConnectorNotifier{
     "vpnConnectorNotifier", [](ProviderContainer& container) {
         const auto socket = container.read(webSocketProvider);
         const auto http = container.read(httpRepositoryProvider);
+        const auto database = container.read(databaseProvider);
         return std::make_shared<VpnConnectorNotifier>(VpnConnectorNotifier::Dependencies{
             .channel = container.read(vpnChannelProvider),
             .preferences = container.read(sharedPreferencesRepositoryProvider),
@@ -53,6 +58,12 @@ const Provider<VpnConnectorNotifier> vpnConnectorNotifier{
                         shown->showSnackBar(QString::fromStdString(reason));
                     }
                 },
+            .checkSites = [database]() -> QCoro::Task<std::vector<std::string>> {
+                auto& sites = database->domainDao();
+                co_return ConnectionCheckSites::choose(
+                    sites.watchPreliminaryUrls().fetch(),
+                    sites.watchActiveNonPreliminaryUrls().fetch(), Constants::connectionTestUrl());
+            },
             .appVersion = container.read(packageInfoProvider)->version,
         });
     }};
@@ -95,5 +106,22 @@ const Provider<AlternativeServers> alternativeServersProvider{
                 [&container] {
                     return container.read(geoDatRepositoryProvider)->loadActiveCountryRules();
                 },
+        });
+    }};
+
+const Provider<ServerSwitchAnnouncer> serverSwitchAnnouncerProvider{
+    "serverSwitchAnnouncerProvider", [](ProviderContainer& container) {
+        const auto socket = container.read(webSocketProvider);
+        const auto database = container.read(databaseProvider);
+        return std::make_shared<ServerSwitchAnnouncer>(ServerSwitchAnnouncer::Dependencies{
+            .listenToVariables =
+                [socket](std::function<void(const Variable&)> listener) {
+                    return socket->listenToVariables(std::move(listener));
+                },
+            .findServer = [database](std::string id) -> QCoro::Task<std::optional<Vpn>> {
+                auto reading = firstResult(database->vpnDao().watchVpn(std::move(id)));
+                co_return co_await std::move(reading);
+            },
+            .messenger = container.read(scaffoldMessengerKeyProvider),
         });
     }};

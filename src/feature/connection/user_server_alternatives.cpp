@@ -54,9 +54,6 @@ QCoro::Task<std::vector<AlternativeServers::Candidate>> UserServerAlternatives::
     const GeoCountryRules rules = co_await std::move(loading);
     std::vector<Candidate> found;
     for (const Vpn& vpn : servers) {
-        if (found.size() >= maxCandidates) {
-            break;
-        }
         try {
             VpnConfig config = VpnConfig::fromJson(vpn.config);
             config.prepare(settings, rules);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,12 +13,11 @@
 
 // The servers of the user's list that a lost connection may switch to: the reachable ones with
 // the smallest delay measured on this device first, then the others in the list's order, each
-// built as a start would build it with the current settings and country rules. A server whose
-// specification does not build is left out.
+// built as a start would build it with the current settings and country rules: the whole list, of
+// which the core host tests a few at a time. A server whose specification does not build is left
+// out.
 class UserServerAlternatives final : public AlternativeServers {
 public:
-    static constexpr std::size_t maxCandidates = 8;
-
     struct Dependencies {
         // Every active server with its status.
         std::function<std::vector<VpnWithStatus>()> servers;

@@ -170,6 +170,14 @@ QCoro::Task<bool> VpnConnectorNotifier::start(CurrentVpnState current, SettingsS
         Variable{.name = VariableName::settings, .value = settingsText}.toJson());
     spawnGuarded(createConnectionEventLog(settings, current.vpn, current.vpnStatus));
 
+    std::optional<std::string> checkSites;
+    if (m_dependencies.checkSites) {
+        auto reading = m_dependencies.checkSites();
+        checkSites = Json(co_await std::move(reading)).dump();
+        if (!alive) {
+            co_return true;
+        }
+    }
     const auto& outbounds = config.config().outbounds;
     VpnChannel::Arguments arguments{
         {"config", config.configString()},
@@ -178,6 +186,9 @@ QCoro::Task<bool> VpnConnectorNotifier::start(CurrentVpnState current, SettingsS
         {"tagBound", outbounds.empty() ? std::string() : outbounds.front().tag},
         {"autoSwitch", settings.automaticallySwitchToAvailableVPN() ? "1" : "0"},
     };
+    if (checkSites) {
+        arguments.emplace("checkSites", std::move(*checkSites));
+    }
     const bool proxyMode = settings.mode() == ConnectionMode::proxy;
     m_proxyPort = proxyMode ? parseDecimalInt(settings.httpProxyPort()) : std::nullopt;
     m_proxyCredentials = localProxyCredentials(settings);
@@ -309,11 +320,17 @@ QCoro::Task<bool> VpnConnectorNotifier::isConnected() {
             change({.connectionDateTime = std::optional(now)});
             m_dependencies.preferences->setLastVPNConnectionDate(now.millisecondsSinceEpoch());
         }
+    } else if (reportedLost && state().state != VpnState::stopping &&
+               state().state != VpnState::stopped) {
+        // The core runs on and keeps checking: the desktop keeps pointing at it, so that nothing
+        // goes out around the server unasked, until traffic passes again or the user stops.
+        change({.state = VpnState::lost, .connectionLost = true});
     } else {
         // A stop on its way is the user's, not a loss.
         const VpnState before = state().state;
         const bool lost = before != VpnState::stopping &&
-                          (state().connectionLost || reportedLost || before == VpnState::started);
+                          (state().connectionLost || reportedLost || before == VpnState::started ||
+                           before == VpnState::lost);
         change({.state = VpnState::stopped, .connectionLost = lost});
         co_await clearState();
         if (!alive) {
@@ -322,7 +339,7 @@ QCoro::Task<bool> VpnConnectorNotifier::isConnected() {
     }
     const bool started = state().state == VpnState::started;
     m_dependencies.connectionStatus->update(started, state().socksPort);
-    auto following = followWithSystemProxy(connected);
+    auto following = followWithSystemProxy(connected || state().state == VpnState::lost);
     co_await std::move(following);
     co_return started;
 }
@@ -370,7 +387,7 @@ void VpnConnectorNotifier::onStatistic(const Statistic& statistic) {
 
 void VpnConnectorNotifier::onConnectivityChange(const std::vector<ConnectionType>& results) {
     if (!results.empty() && results.front() == ConnectionType::None &&
-        state().state == VpnState::started) {
+        (state().state == VpnState::started || state().state == VpnState::lost)) {
         spawnGuarded(stop());
     }
 }

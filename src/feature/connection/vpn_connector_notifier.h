@@ -32,12 +32,13 @@ class CrashReporter;
 // The one connection through the native core: starts and stops it, asks the core every 2 s
 // whether it is connected and moves the state by the answer, follows the traffic rates and the
 // duration every second, stops when the network goes, and pushes one connection event when a
-// started connection first comes up. The core says "connected" only while traffic passes through
-// the server; a connection that was up and is no longer, or that the core reports lost, is marked
-// lost until traffic passes again or the user starts or stops.
+// started connection first comes up. The core says "connected" while traffic passes through the
+// server; one it reports lost is `lost` (its core runs on and keeps checking) until traffic passes
+// again or the user stops; one whose core has ended is stopped and marked lost.
 //
-// In proxy mode the desktop's proxy follows what the polls see: set at the start, cleared when the
-// core is seen gone or stopped (also when stopping the core failed), set again when a dropped
+// In proxy mode the desktop's proxy follows what the polls see: set at the start, kept while the
+// connection is lost (the user's traffic goes nowhere rather than around the server), cleared when
+// the core is seen gone or stopped (also when stopping the core failed), set again when a dropped
 // connection is seen up again. So it never stays pointed at a port nobody listens on.
 //
 // The notifier lives for the run (an idle one would stop polling). All time is read and waited
@@ -69,6 +70,8 @@ public:
         // Tells the user why the core refused a start (the core's own words); not given: the
         // refusal is only logged.
         std::function<void(const std::string& reason)> reportStartFailure;
+        // The sites through which the core checks an idle connection; not given: the core's own.
+        std::function<QCoro::Task<std::vector<std::string>>()> checkSites;
         std::string appVersion;
         Clock* clock = &Clock::system();
         // A notification id from 0 to 899,999; uniformly random when not given.

@@ -2,9 +2,11 @@
 
 #include "core/model/enum_names.h"
 
-// Where the one connection through the native core stands.
-enum class VpnState { starting, started, stopping, stopped };
+// Where the one connection through the native core stands. `lost`: the core runs on, but its
+// server carries no traffic; the core keeps checking, and the connection is started again as soon
+// as traffic passes, or stopped by the user.
+enum class VpnState { starting, started, stopping, stopped, lost };
 
-constexpr EnumDescription<4> describeEnum(VpnState) {
-    return {"VpnState", {"starting", "started", "stopping", "stopped"}};
+constexpr EnumDescription<5> describeEnum(VpnState) {
+    return {"VpnState", {"starting", "started", "stopping", "stopped", "lost"}};
 }

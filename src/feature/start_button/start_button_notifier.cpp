@@ -132,6 +132,10 @@ QCoro::Task<void> StartButtonNotifier::startVpn() {
             co_return;
         }
         if (fastest) {
+            if (current.vpn && current.vpn->id != fastest->vpn.id &&
+                m_dependencies.announceSwitch) {
+                m_dependencies.announceSwitch(*current.vpn, fastest->vpn);
+            }
             current = CurrentVpnState{.vpn = fastest->vpn, .vpnStatus = fastest->status};
             m_current = current;
             m_dependencies.makeCurrent(*fastest);
@@ -197,6 +201,10 @@ QCoro::Task<void> StartButtonNotifier::changeVPNTrigger(CurrentVpnState current)
 void StartButtonNotifier::onConnection(const VpnConnectorState& state) {
     m_lastConnection = state.state;
     if (m_dependencies.searchRunsForStart()) {
+        return;
+    }
+    if (state.state == VpnState::lost) {
+        show(StartButtonStatus::connecting, true);
         return;
     }
     if (state.state != VpnState::started && state.state != VpnState::stopped) {

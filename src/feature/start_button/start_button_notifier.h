@@ -21,7 +21,8 @@ class Clock;
 
 // Turns one press of the start button (or the tray's connect item) into a connect, a cancel or a
 // stop, and a server chosen while connected into a reconnection. The visible state is the run's
-// `startButtonStateProvider`; a press branches on its status.
+// `startButtonStateProvider`; a press branches on its status. A lost connection shows connecting
+// (its core keeps trying), so a press then stops it.
 //
 // The visible state never sticks at connecting or loading: every path that changed it resets it,
 // also when a step throws. A press that comes while an earlier one still waits for the rights
@@ -51,6 +52,8 @@ public:
         std::function<QCoro::Task<std::optional<Choice>>(std::optional<Choice> current)>
             findFastest;
         std::function<void(const Choice& choice)> makeCurrent;
+        // Tells the user that the current server failed its test and another one is used.
+        std::function<void(const Vpn& failed, const Vpn& chosen)> announceSwitch;
         // The failed-connection event, without a server.
         std::function<QCoro::Task<void>()> pushFailedConnection;
         std::function<QCoro::Task<void>(const Vpn& vpn)> setNotificationContent;

@@ -162,9 +162,9 @@ std::optional<std::string> refusal(const Json& configuration) {
     if (outbounds == nullptr || !outbounds->is_array()) {
         return std::nullopt;
     }
-    for (std::size_t i = 0; i < outbounds->size(); ++i) {
-        if (const auto feature = unsupportedFeature((*outbounds)[i])) {
-            return featureText(*feature) + " (outbound " + std::to_string(i + 1) + ")";
+    for (const Json& outbound : *outbounds) {
+        if (const auto feature = unsupportedFeature(outbound)) {
+            return featureText(*feature);
         }
     }
     return std::nullopt;

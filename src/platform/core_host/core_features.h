@@ -11,13 +11,13 @@
 // before a core starts.
 namespace CoreFeatures {
 
-// The reason to refuse the configuration, naming the feature and the outbound (by position);
-// nothing when the core supports everything it uses.
+// The reason to refuse the configuration, naming the feature the core lacks (the first outbound
+// that needs one decides); nothing when the core supports everything it uses.
 std::optional<std::string> refusal(const Json& configuration);
 
 // Why this core cannot run a stored server (the JSON text of its specification), as a start would
-// be refused, without the outbound's position; nothing when it can, or when the specification
-// does not build (the import has already said so).
+// be refused; nothing when it can, or when the specification does not build (the import has
+// already said so).
 std::optional<std::string> serverRefusal(const std::string& specificationText);
 
 }  // namespace CoreFeatures

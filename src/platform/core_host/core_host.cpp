@@ -15,9 +15,11 @@
 #include "platform/core_host/core_configuration.h"
 #include "platform/core_host/core_features.h"
 #include "platform/core_host/held_ports.h"
+#include "platform/core_host/server_handshake.h"
 #include "shared_channel/channel_error.h"
 #include "shared_channel/encoded_json.h"
 #include "shared_channel/response_command.h"
+#include "shared_channel/server_switch.h"
 #include "shared_channel/variable.h"
 
 namespace {
@@ -104,7 +106,7 @@ private:
     bool& m_switching;
 };
 
-// A switch tests at most this many of the other servers, all at the same time.
+// A switch tests this many of the other servers at a time, all at the same time.
 constexpr std::size_t maxSwitchCandidates = 8;
 
 bool isMeasurableUrl(const QUrl& url) {
@@ -113,7 +115,40 @@ bool isMeasurableUrl(const QUrl& url) {
            !url.host().isEmpty();
 }
 
+// At most this many check sites are fetched at once in one check.
+constexpr std::size_t maxCheckSites = 4;
+
 }  // namespace
+
+std::optional<std::vector<QUrl>> CoreHost::checkUrls(const Arguments& arguments) const {
+    std::vector<QUrl> urls;
+    const auto given = arguments.find("checkSites");
+    if (given == arguments.end()) {
+        // A caller that names no sites has the check site of the measurements.
+        const QUrl url(QString::fromStdString(m_options.defaultMeasurementUrl), QUrl::StrictMode);
+        if (!isMeasurableUrl(url)) {
+            return std::nullopt;
+        }
+        urls.push_back(url);
+        return urls;
+    }
+    const auto list = BoundedJson::tryParse(given->second);
+    if (!list || !list->is_array()) {
+        throw ChannelError("Argument \"checkSites\" is not a list of addresses");
+    }
+    for (const Json& site : *list) {
+        if (urls.size() >= maxCheckSites) {
+            break;
+        }
+        const QUrl url(
+            site.is_string() ? QString::fromStdString(site.get<std::string>()) : QString(),
+            QUrl::StrictMode);
+        if (isMeasurableUrl(url)) {
+            urls.push_back(url);
+        }
+    }
+    return urls;
+}
 
 CoreHost::CoreHost(CoreHostOptions options, QObject* parent)
     : QObject(parent),
@@ -230,7 +265,8 @@ QCoro::Task<QVariant> CoreHost::startVpn(const Arguments& arguments) {
     Json configuration =
         withExistingDataFiles(supportedConfiguration(argument(arguments, "config")));
     const SessionRequest request{.settingsText = argument(arguments, "setting"),
-                                 .autoSwitch = argument(arguments, "autoSwitch") == "1"};
+                                 .autoSwitch = argument(arguments, "autoSwitch") == "1",
+                                 .checkUrls = checkUrls(arguments)};
     auto inbounds = CoreConfiguration::listenEndpoints(configuration);
     auto session = makeSession(std::move(configuration), request, argument(arguments, "vpnId"),
                                argument(arguments, "tagBound"));
@@ -249,9 +285,8 @@ std::unique_ptr<CoreSession> CoreHost::makeSession(Json configuration,
     if (tag.empty()) {
         tag = CoreConfiguration::firstOutboundTag(configuration).value_or("");
     }
-    const QUrl checkUrl(QString::fromStdString(m_options.defaultMeasurementUrl), QUrl::StrictMode);
     std::optional<TrafficWatch::Setup> trafficCheck;
-    if (isMeasurableUrl(checkUrl)) {
+    if (request.checkUrls) {
         const auto checkPort = m_ports.take();
         if (!checkPort) {
             throw ChannelError("No loopback port is free for the core's traffic check");
@@ -259,7 +294,8 @@ std::unique_ptr<CoreSession> CoreHost::makeSession(Json configuration,
         trafficCheck = TrafficWatch::Setup{
             .configuration = CoreConfiguration::forMeasurement(configuration, *checkPort),
             .socksPort = *checkPort,
-            .checkUrl = checkUrl,
+            .checkUrls = *request.checkUrls,
+            .server = ServerHandshake::of(configuration),
             .timing = m_options.trafficTiming,
         };
     }
@@ -371,10 +407,11 @@ void CoreHost::onTrafficLost(CoreSession* session) {
 QCoro::Task<void> CoreHost::switchServer(QPointer<CoreSession> lost) {
     QPointer<CoreHost> self(this);
     const SwitchMark mark(self, m_switching);
+    const std::string lostId = lost->vpnId();
     const auto alternatives = m_options.alternatives;
     std::vector<AlternativeServers::Candidate> candidates;
     try {
-        auto asking = alternatives->candidates(lost->vpnId());
+        auto asking = alternatives->candidates(lostId);
         candidates = co_await std::move(asking);
     } catch (const std::exception& error) {
         logger().warning("The other servers could not be read", error);
@@ -382,59 +419,78 @@ QCoro::Task<void> CoreHost::switchServer(QPointer<CoreSession> lost) {
     if (!self) {
         co_return;
     }
-    if (candidates.size() > maxSwitchCandidates) {
-        candidates.resize(maxSwitchCandidates);
-    }
-    auto measuring = measureCandidates(candidates);
-    const std::vector<std::int64_t> delays = co_await std::move(measuring);
-    if (!self) {
-        co_return;
-    }
-    std::optional<std::size_t> best;
-    for (std::size_t i = 0; i < delays.size(); ++i) {
-        if (delays[i] >= 1 && (!best || delays[i] < delays[*best])) {
-            best = i;
+    // Rounds of a few at a time, best known first: each round is over within a check's time-out.
+    for (std::size_t first = 0; first < candidates.size(); first += maxSwitchCandidates) {
+        const std::size_t end = std::min(candidates.size(), first + maxSwitchCandidates);
+        const std::vector<AlternativeServers::Candidate> round(candidates.begin() + first,
+                                                               candidates.begin() + end);
+        auto measuring = measureCandidates(round);
+        const std::vector<std::int64_t> delays = co_await std::move(measuring);
+        if (!self) {
+            co_return;
         }
-    }
-    // The user may have stopped or started meanwhile; a connection that passes again stays.
-    std::string lostState = "exited";
-    if (lost && lost == m_session.get()) {
+        // The user may have stopped or started meanwhile; a connection that passes again stays.
+        if (!lost || lost != m_session.get()) {
+            co_return;
+        }
         auto asking = lost->connectionState();
-        lostState = co_await std::move(asking);
-        if (!self) {
+        const std::string lostState = co_await std::move(asking);
+        if (!self || !lost || lost != m_session.get() || lostState != "lost") {
             co_return;
         }
-    }
-    if (!lost || lost != m_session.get() || lostState != "lost" || !best) {
-        if (lostState == "lost") {
-            writeLog("no other server answers; the connection stays");
+        std::optional<std::size_t> best;
+        for (std::size_t i = 0; i < delays.size(); ++i) {
+            if (delays[i] >= 1 && (!best || delays[i] < delays[*best])) {
+                best = i;
+            }
+        }
+        if (!best) {
+            continue;
+        }
+        const AlternativeServers::Candidate& chosen = round[*best];
+        try {
+            Json configuration =
+                withExistingDataFiles(supportedConfiguration(chosen.configuration));
+            auto inbounds = CoreConfiguration::listenEndpoints(configuration);
+            auto session =
+                makeSession(std::move(configuration), m_sessionRequest, chosen.vpnId, {});
+            co_await replaceSession(std::move(session), std::move(inbounds));
+            if (!self) {
+                co_return;
+            }
+            writeLog("switched to another server");
+            publish(MessageType::variable, Variable{VariableName::currentVPNId, chosen.vpnId,
+                                                    DateTime::fromClock(m_clock.now())}
+                                               .toJson());
+            publishSwitch(lostId, chosen.vpnId);
+        } catch (const ChannelError& error) {
+            if (self) {
+                writeLog(std::string("switching failed: ") + error.what());
+                publishSwitch(lostId, {});
+            }
         }
         co_return;
     }
-    const AlternativeServers::Candidate& chosen = candidates[*best];
-    try {
-        Json configuration = withExistingDataFiles(supportedConfiguration(chosen.configuration));
-        auto inbounds = CoreConfiguration::listenEndpoints(configuration);
-        auto session = makeSession(std::move(configuration), m_sessionRequest, chosen.vpnId, {});
-        co_await replaceSession(std::move(session), std::move(inbounds));
-        if (!self) {
-            co_return;
-        }
-        writeLog("switched to another server");
-        publish(MessageType::variable, Variable{VariableName::currentVPNId, chosen.vpnId,
-                                                DateTime::fromClock(m_clock.now())}
-                                           .toJson());
-    } catch (const ChannelError& error) {
-        if (self) {
-            writeLog(std::string("switching failed: ") + error.what());
-        }
-    }
+    writeLog("no other server answers; the connection stays");
+    publishSwitch(lostId, {});
+}
+
+void CoreHost::publishSwitch(const std::string& from, const std::string& to) {
+    publish(MessageType::variable,
+            Variable{VariableName::serverSwitch, ServerSwitch{.from = from, .to = to}.toText(),
+                     DateTime::fromClock(m_clock.now())}
+                .toJson());
 }
 
 QCoro::Task<std::vector<std::int64_t>> CoreHost::measureCandidates(
     const std::vector<AlternativeServers::Candidate>& candidates) {
     QPointer<CoreHost> self(this);
-    const QUrl url(QString::fromStdString(m_options.defaultMeasurementUrl), QUrl::StrictMode);
+    // The first site of the connection's check, which the new server has to answer.
+    const auto& sites = m_sessionRequest.checkUrls;
+    const QUrl url =
+        sites && !sites->empty()
+            ? sites->front()
+            : QUrl(QString::fromStdString(m_options.defaultMeasurementUrl), QUrl::StrictMode);
     std::vector<std::int64_t> delays(candidates.size(), -1);
     std::vector<std::pair<std::size_t, QPointer<CoreMeasurement>>> running;
     std::vector<QCoro::Task<MeasurementResult>> results;

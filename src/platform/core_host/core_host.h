@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QVariant>
 
 #include "base/async/async_mutex.h"
@@ -62,7 +63,13 @@ private:
     struct SessionRequest {
         std::string settingsText;
         bool autoSwitch = false;
+        // The sites of the traffic check; nothing: the connection has no check.
+        std::optional<std::vector<QUrl>> checkUrls;
     };
+
+    // The "checkSites" of a start (a JSON list of addresses), the first few usable ones; without
+    // that argument the measurements' site. ChannelError when it is no list.
+    std::optional<std::vector<QUrl>> checkUrls(const Arguments& arguments) const;
 
     // A session of the supported configuration; ChannelError when the settings cannot be used or
     // no loopback port is free.
@@ -74,9 +81,12 @@ private:
                                      std::vector<CoreConfiguration::Endpoint> inbounds);
     void releasePorts(const CoreSession& session);
     void onTrafficLost(CoreSession* session);
-    // Moves the lost connection to the fastest other server that answers, and tells the
-    // application its id; the connection stays where it is when none answers.
+    // Moves the lost connection to the first other server that answers, testing the list in
+    // rounds, the fastest of a round winning, and tells the application the new server; the
+    // connection stays where it is when none answers, and the application is told that too.
     QCoro::Task<void> switchServer(QPointer<CoreSession> lost);
+    // The serverSwitch variable: from the lost server to `to` (empty: none answered).
+    void publishSwitch(const std::string& from, const std::string& to);
     // The delay of the check site through each candidate, measured at the same time; below 1 for
     // a candidate that failed or that this core cannot run.
     QCoro::Task<std::vector<std::int64_t>> measureCandidates(

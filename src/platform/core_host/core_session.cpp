@@ -27,7 +27,15 @@ CoreSession::CoreSession(CoreProcess::Launch launch, Setup setup, Clock& clock, 
         // The check core's output is dropped: a check every few seconds would fill the log.
         CoreProcess::Launch quiet = launch;
         quiet.log = nullptr;
-        m_watch = std::make_unique<TrafficWatch>(std::move(quiet), *m_setup.trafficCheck, m_clock);
+        // What the server sent back to the user: the counters the statistics report from.
+        TrafficWatch::ReceivedBytes received =
+            [this]() -> QCoro::Task<std::optional<std::int64_t>> {
+            auto reading = m_counters.read();
+            const auto totals = co_await std::move(reading);
+            co_return totals ? std::optional(totals->down) : std::nullopt;
+        };
+        m_watch = std::make_unique<TrafficWatch>(std::move(quiet), *m_setup.trafficCheck,
+                                                 std::move(received), m_clock);
         connect(m_watch.get(), &TrafficWatch::trafficLost, this, &CoreSession::trafficLost);
     }
 }

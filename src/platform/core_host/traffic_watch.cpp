@@ -20,8 +20,13 @@ constexpr milliseconds inboundPause(100);
 
 }  // namespace
 
-TrafficWatch::TrafficWatch(CoreProcess::Launch launch, Setup setup, Clock& clock, QObject* parent)
-    : QObject(parent), m_setup(std::move(setup)), m_clock(clock), m_process(std::move(launch)) {
+TrafficWatch::TrafficWatch(CoreProcess::Launch launch, Setup setup, ReceivedBytes received,
+                           Clock& clock, QObject* parent)
+    : QObject(parent),
+      m_setup(std::move(setup)),
+      m_received(std::move(received)),
+      m_clock(clock),
+      m_process(std::move(launch)) {
     m_manager.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QString::fromLatin1(loopback),
                                      quint16(m_setup.socksPort)));
 }
@@ -65,24 +70,27 @@ QCoro::Task<void> TrafficWatch::watch() {
                 }
             }
         }
-        const bool answered = co_await checkOnce();
+        const Outcome outcome = co_await checkOnce();
         if (!self || m_stopping) {
             co_return;
         }
         milliseconds pause = m_setup.timing.checkPeriod;
-        if (answered) {
+        if (outcome == Outcome::failed) {
+            if (++failures >= failuresForLost) {
+                if (m_verdict != Verdict::lost) {
+                    m_verdict = Verdict::lost;
+                    Q_EMIT trafficLost();
+                    if (!self) {
+                        co_return;
+                    }
+                }
+            } else {
+                pause = m_setup.timing.retryPause;
+            }
+        } else if (outcome == Outcome::passed || m_verdict == Verdict::unknown) {
+            // Nothing to tell by is no reason to hold a new connection back.
             failures = 0;
             m_verdict = Verdict::passing;
-        } else if (++failures >= failuresForLost) {
-            if (m_verdict != Verdict::lost) {
-                m_verdict = Verdict::lost;
-                Q_EMIT trafficLost();
-                if (!self) {
-                    co_return;
-                }
-            }
-        } else {
-            pause = m_setup.timing.retryPause;
         }
         const bool alive = co_await m_clock.sleepFor(pause, context);
         if (!alive) {
@@ -110,9 +118,63 @@ QCoro::Task<bool> TrafficWatch::waitForInbound() {
     }
 }
 
-QCoro::Task<bool> TrafficWatch::checkOnce() {
+QCoro::Task<TrafficWatch::Outcome> TrafficWatch::checkOnce() {
     QPointer<TrafficWatch> self(this);
-    QNetworkRequest request(m_setup.checkUrl);
+    std::optional<std::int64_t> received;
+    if (m_received) {
+        auto reading = m_received();
+        received = co_await std::move(reading);
+        if (!self) {
+            co_return Outcome::undecided;
+        }
+    }
+    const bool carried = received && m_lastReceived && *received > *m_lastReceived;
+    if (received) {
+        m_lastReceived = received;
+    }
+    if (carried) {
+        co_return Outcome::passed;
+    }
+    if (m_setup.checkUrls.empty() && !m_setup.server) {
+        co_return Outcome::undecided;
+    }
+    // The sites and the server are asked at the same time, so that a check ends within its
+    // time-out whichever decides.
+    QCoro::Task<bool> asking = askSites();
+    std::optional<QCoro::Task<bool>> greeting;
+    if (m_setup.server) {
+        greeting = ServerHandshake::reaches(*m_setup.server, m_setup.timing.checkTimeout);
+    }
+    const bool answered = co_await std::move(asking);
+    bool reached = false;
+    if (greeting) {
+        reached = co_await std::move(*greeting);
+    }
+    if (!self) {
+        co_return Outcome::undecided;
+    }
+    if (answered || reached) {
+        co_return Outcome::passed;
+    }
+    co_return Outcome::failed;
+}
+
+QCoro::Task<bool> TrafficWatch::askSites() {
+    std::vector<QCoro::Task<bool>> fetches;
+    fetches.reserve(m_setup.checkUrls.size());
+    for (const QUrl& url : m_setup.checkUrls) {
+        fetches.push_back(fetch(url));
+    }
+    bool answered = false;
+    for (auto& fetching : fetches) {
+        answered = co_await std::move(fetching) || answered;
+    }
+    co_return answered;
+}
+
+QCoro::Task<bool> TrafficWatch::fetch(QUrl url) {
+    QPointer<TrafficWatch> self(this);
+    QNetworkRequest request(url);
     // A redirect is the check site's answer too.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);

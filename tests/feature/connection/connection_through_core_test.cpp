@@ -15,12 +15,16 @@
 #include "base/text/base64.h"
 #include "core/app/vpn_connection_status_notifier.h"
 #include "core/repository/dao/vpn_dao.h"
+#include "core/repository/database/live_query_first_result.h"
 #include "core/repository/shared_preferences.h"
 #include "core/repository/test_database.h"
 #include "core/utils/share_link/vpn_config.h"
+#include "core/utils/vpn_name.h"
 #include "feature/connection/current_vpn_notifier.h"
+#include "feature/connection/server_switch_announcer.h"
 #include "feature/connection/user_server_alternatives.h"
 #include "feature/connection/vpn_connector_notifier.h"
+#include "feature/start_button/start_button_notifier.h"
 #include "platform/core_host/core_host.h"
 #include "platform/core_host/core_programs.h"
 #include "platform/core_host/traffic_watch.h"
@@ -36,6 +40,7 @@
 #include "support/proxy_core/proxy_fetch.h"
 #include "support/proxy_core/test_certificate.h"
 #include "support/proxy_core/v2ray_core.h"
+#include "support/recording_messenger.h"
 
 // A stored VMess server on 127.0.0.1 is connected through the real core host and Debian's v2ray,
 // with the desktop's proxy setting kept in a key file of a private configuration folder.
@@ -181,6 +186,10 @@ protected:
             .trackEvent = [this](Json event) { m_events.push_back(std::move(event)); },
             .reportStartFailure =
                 [this](const std::string& reason) { m_startFailures.push_back(reason); },
+            .checkSites = [this]() -> QCoro::Task<std::vector<std::string>> {
+                co_return m_checkSites.value_or(
+                    std::vector<std::string>{m_web.url(QStringLiteral("/")).toStdString()});
+            },
             .appVersion = "test",
         });
     }
@@ -261,6 +270,8 @@ protected:
     std::vector<Json> m_events;
     std::vector<std::string> m_startFailures;
     bool m_autoSwitch = false;
+    // The check sites of the connection; none: the page server's root.
+    std::optional<std::vector<std::string>> m_checkSites;
     std::unique_ptr<VpnConnectorNotifier> m_notifier;
 };
 
@@ -340,10 +351,12 @@ TEST_F(ConnectionThroughCoreTest, AServerThatDiesIsSeenLostWithinTheDetectionTim
     ASSERT_TRUE(runUntil([&] { return m_notifier->state().connectionLost; }, bound))
         << m_notifier->state().toString();
     EXPECT_LE(since.elapsed(), std::chrono::milliseconds(bound).count());
-    EXPECT_NE(m_notifier->state().state, VpnState::started);
+    EXPECT_EQ(m_notifier->state().state, VpnState::lost);
     EXPECT_FALSE(m_status->state().isConnected);
-    // The desktop is not left pointed at a proxy that carries nothing.
-    EXPECT_TRUE(runUntil([&] { return proxyMode() == "'none'"; }, 2s));
+    // The core runs on and keeps checking; the desktop keeps pointing at it, so nothing goes out
+    // around the server.
+    EXPECT_EQ(proxyMode(), "'manual'");
+    EXPECT_EQ(hostCores(m_hostFolder.path()).size(), 2u);
 
     // The server comes back on its port: traffic passes again without a new start.
     m_server = startVmessServer(m_serverPort);
@@ -351,7 +364,97 @@ TEST_F(ConnectionThroughCoreTest, AServerThatDiesIsSeenLostWithinTheDetectionTim
     EXPECT_TRUE(runUntil([&] { return m_notifier->state().state == VpnState::started; },
                          trafficTiming.checkPeriod + VpnConnectorNotifier::pollInterval + 3s));
     EXPECT_FALSE(m_notifier->state().connectionLost);
-    EXPECT_TRUE(runUntil([&] { return proxyMode() == "'manual'"; }, 2s));
+    EXPECT_EQ(proxyMode(), "'manual'");
+}
+
+// A server that carries the user's traffic while no check site can be reached through it (they
+// are refused behind it) stays connected, with the desktop pointed at it, through as many checks
+// as a minute of the user's timing holds.
+TEST_F(ConnectionThroughCoreTest, AWorkingServerWhoseCheckSitesFailStaysConnected) {
+    m_autoSwitch = true;
+    const std::uint16_t deadA = freeLoopbackPort();
+    const std::uint16_t deadB = freeLoopbackPort();
+    m_checkSites = std::vector<std::string>{"http://127.0.0.1:" + std::to_string(deadA) + "/",
+                                            "http://localhost:" + std::to_string(deadB) + "/"};
+    ASSERT_TRUE(connect()) << m_notifier->state().toString();
+    ASSERT_EQ(proxyMode(), "'manual'");
+    const auto userChecks = 60s / TrafficWatch::Timing{}.checkPeriod;
+    const auto span = userChecks * trafficTiming.checkPeriod + trafficTiming.detectionBound();
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < std::chrono::milliseconds(span).count()) {
+        ASSERT_EQ(m_notifier->state().state, VpnState::started)
+            << "after " << held.elapsed() << " ms: " << coreLog();
+        ASSERT_EQ(proxyMode(), "'manual'");
+        runFor(200ms);
+    }
+    const int port = std::stoi(m_desktop.value("system/proxy/http", "port"));
+    const FetchResult fetched =
+        fetchThroughProxy(m_web.url(QStringLiteral("/still")).toStdString(),
+                          QNetworkProxy::HttpProxy, static_cast<std::uint16_t>(port));
+    ASSERT_TRUE(fetched.ok) << fetched.error;
+    EXPECT_EQ(m_preferences->getCurrentVpnId(), std::optional<std::string>(serverId));
+}
+
+// A press of the start button while the connection is lost ends it: the core stops, and the
+// desktop's own proxy setting comes back.
+TEST_F(ConnectionThroughCoreTest, APressWhileLostEndsTheCoreAndGivesTheDesktopItsProxyBack) {
+    const QString root = QStringLiteral("org.gnome.system.proxy");
+    ASSERT_TRUE(DesktopKeyfile::set(root, QStringLiteral("mode"), QStringLiteral("'auto'")));
+    ASSERT_TRUE(DesktopKeyfile::set(root, QStringLiteral("autoconfig-url"),
+                                    QStringLiteral("'http://127.0.0.1:9/proxy.pac'")));
+    StateController<CurrentVpnState> current(CurrentVpnState{
+        .vpn = storedServer(), .selectedDateTime = DateTime::fromClock(Clock::system().now())});
+    auto visible = std::make_shared<StateController<StartButtonState>>(StartButtonState{});
+    StartButtonNotifier button(StartButtonNotifier::Dependencies{
+        .current = &current,
+        .connector = m_notifier.get(),
+        .visible = visible,
+        .hasRightsForTheMode = []() -> QCoro::Task<bool> { co_return true; },
+        .askForProxyMode = [](QObject*) -> QCoro::Task<bool> { co_return false; },
+        .switchToProxyMode = []() -> QCoro::Task<void> { co_return; },
+        .initializeAdsIfNeeded = []() -> QCoro::Task<void> { co_return; },
+        .offerAd = [] {},
+        .findFastest = [](std::optional<StartButtonNotifier::Choice> known)
+            -> QCoro::Task<std::optional<StartButtonNotifier::Choice>> { co_return known; },
+        .makeCurrent = [](const StartButtonNotifier::Choice&) {},
+        .pushFailedConnection = []() -> QCoro::Task<void> { co_return; },
+        .setNotificationContent = [](const Vpn&) -> QCoro::Task<void> { co_return; },
+        .startVpn =
+            [this](const CurrentVpnState& state) { return m_notifier->start(state, settings()); },
+        .stopVpn = [this] { return m_notifier->stop(); },
+        .searchRunsForStart = [] { return false; },
+        .stopSearch = [] {},
+        .clientId = "client",
+        .clock = &Clock::system(),
+    });
+    const auto press = [&] { runTask(button.trigger(nullptr, [] {}), 30s); };
+    press();
+    ASSERT_TRUE(
+        runUntil([&] { return visible->state().status == StartButtonStatus::connected; }, 20s))
+        << coreLog();
+    ASSERT_EQ(proxyMode(), "'manual'");
+
+    m_server.reset();
+    ASSERT_TRUE(runUntil([&] { return m_notifier->state().state == VpnState::lost; },
+                         trafficTiming.detectionBound() + VpnConnectorNotifier::pollInterval + 1s));
+    EXPECT_EQ(visible->state().status, StartButtonStatus::connecting);
+    EXPECT_EQ(proxyMode(), "'manual'");
+
+    press();
+    EXPECT_TRUE(runUntil(
+        [&] {
+            return m_notifier->state().state == VpnState::stopped &&
+                   visible->state().status == StartButtonStatus::idle;
+        },
+        20s));
+    EXPECT_TRUE(runUntil([&] { return hostCores(m_hostFolder.path()).empty(); }, 5s));
+    EXPECT_EQ(DesktopKeyfile::get(root, QStringLiteral("mode")), "'auto'");
+    EXPECT_EQ(DesktopKeyfile::get(root, QStringLiteral("autoconfig-url")),
+              "'http://127.0.0.1:9/proxy.pac'");
+    // Nothing started again.
+    runFor(VpnConnectorNotifier::pollInterval);
+    EXPECT_TRUE(hostCores(m_hostFolder.path()).empty());
 }
 
 TEST_F(ConnectionThroughCoreTest, WithAutomaticSwitchingALostConnectionMovesToALiveServer) {
@@ -404,6 +507,76 @@ TEST_F(ConnectionThroughCoreTest, WithAutomaticSwitchingALostConnectionMovesToAL
     ASSERT_TRUE(fetched.ok) << fetched.error;
     EXPECT_EQ(fetched.body, page.toStdString());
     second.reset();
+}
+
+// With 22 servers in the list and only the 20th alive, a lost connection ends up on it, and the
+// window names the server that failed and the one now used.
+TEST_F(ConnectionThroughCoreTest, ASwitchReachesTheOneLiveServerOfTwentyTwoAndSaysSo) {
+    m_autoSwitch = true;
+    const std::uint16_t livePort = freeLoopbackPort();
+    auto live = startVmessServer(livePort);
+    ASSERT_TRUE(waitUntilListening(livePort)) << live->output().toStdString();
+    m_database.db().vpnDao().upsert(
+        storedServer().copyWith({.remark = std::optional<std::string>("First")}));
+    std::vector<std::uint16_t> deadPorts;
+    for (int number = 2; number <= 22; ++number) {
+        std::uint16_t port = livePort;
+        if (number != 20) {
+            deadPorts.push_back(freeLoopbackPort());
+            port = deadPorts.back();
+        }
+        Vpn vpn = vmessServer(port, "server-" + std::to_string(number), "fr");
+        vpn.remark = "Server " + std::to_string(number);
+        m_database.db().vpnDao().upsert(vpn);
+    }
+    const auto asShared = std::shared_ptr<Database>(&m_database.db(), [](Database*) {});
+    CurrentVpnNotifier current(CurrentVpnNotifier::Dependencies{
+        .preferences = m_preferences,
+        .database = asShared,
+        .lookUpAddress = [](std::string) -> QCoro::Task<std::optional<std::string>> {
+            co_return std::nullopt;
+        },
+        .lookUpLocation = [](std::string) -> QCoro::Task<IpInfo> { co_return IpInfo{}; },
+        .listenToVariables =
+            [socket = m_socket](std::function<void(const Variable&)> listener) {
+                return socket->listenToVariables(std::move(listener));
+            },
+        .sharedStorage = nullptr,
+    });
+    RecordingMessenger messenger;
+    auto messengerKey = std::make_shared<GlobalKey<Messenger>>();
+    messengerKey->attach(messenger);
+    ServerSwitchAnnouncer announcer(ServerSwitchAnnouncer::Dependencies{
+        .listenToVariables =
+            [socket = m_socket](std::function<void(const Variable&)> listener) {
+                return socket->listenToVariables(std::move(listener));
+            },
+        .findServer = [asShared](std::string id) -> QCoro::Task<std::optional<Vpn>> {
+            auto reading = firstResult(asShared->vpnDao().watchVpn(std::move(id)));
+            co_return co_await std::move(reading);
+        },
+        .messenger = messengerKey,
+    });
+    ASSERT_TRUE(connect()) << m_notifier->state().toString();
+
+    m_server.reset();
+    // The loss, three rounds of eight (each within a check's time-out and its cores' start), the
+    // new core's first check and the poll that sees it.
+    const auto bound = trafficTiming.detectionBound() + 3 * (trafficTiming.checkTimeout + 3s) +
+                       trafficTiming.checkPeriod + 2 * VpnConnectorNotifier::pollInterval;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return current.state().vpn && current.state().vpn->id == "server-20" &&
+                   m_notifier->state().state == VpnState::started && !messenger.shown.empty();
+        },
+        bound))
+        << m_notifier->state().toString() << "\n"
+        << coreLog();
+    EXPECT_EQ(VpnName::of(*current.state().vpn), "Server 20");
+    EXPECT_EQ(messenger.shown,
+              std::vector<QString>{
+                  QStringLiteral("Server First did not answer. Now connected through Server 20.")});
+    messengerKey->detach(messenger);
 }
 
 TEST_F(ConnectionThroughCoreTest, WithoutAutomaticSwitchingALostConnectionStaysAndSaysSo) {

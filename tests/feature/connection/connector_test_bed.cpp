@@ -32,6 +32,7 @@ std::unique_ptr<VpnConnectorNotifier> ConnectorTestBed::makeNotifier() {
                 }
             },
         .crashReporter = crashReporter,
+        .checkSites = [this]() -> QCoro::Task<std::vector<std::string>> { co_return checkSites; },
         .appVersion = "1.2.3",
         .clock = &m_database.clock,
         .drawNotificationId = [this] { return nextNotificationId++; },

@@ -51,6 +51,8 @@ public:
     std::vector<Json> sentVariables;
     std::vector<Json> pushedEvents;
     std::int64_t nextNotificationId = 4711;
+    // What the connector hands the core as its check sites.
+    std::vector<std::string> checkSites;
 
 private:
     QTemporaryDir m_folder;

@@ -43,9 +43,9 @@ TEST(UserServerAlternatives, MeasuredReachableServersComeFirstByDelayThenTheList
               (std::vector<std::string>{"fast", "slow", "plain-1", "unreachable", "plain-2"}));
 }
 
-TEST(UserServerAlternatives, CandidatesAreBuiltWithTheSettingsAndStopAtTheLimit) {
+TEST(UserServerAlternatives, EveryOtherServerIsACandidateBuiltWithTheSettings) {
     std::vector<VpnWithStatus> rows;
-    for (std::size_t i = 0; i < UserServerAlternatives::maxCandidates + 3; ++i) {
+    for (std::size_t i = 0; i < 22; ++i) {
         rows.push_back(row("server-" + std::to_string(i)));
     }
     VpnWithStatus broken = row("broken", 1);
@@ -57,7 +57,9 @@ TEST(UserServerAlternatives, CandidatesAreBuiltWithTheSettingsAndStopAtTheLimit)
         .countryRules = []() -> QCoro::Task<GeoCountryRules> { co_return {}; },
     });
     const auto candidates = runTask(alternatives.candidates("server-0"));
-    ASSERT_EQ(candidates.size(), UserServerAlternatives::maxCandidates);
+    // Neither the lost server nor the one that does not build.
+    ASSERT_EQ(candidates.size(), 21u);
+    EXPECT_EQ(candidates.back().vpnId, "server-21");
     EXPECT_EQ(candidates.front().vpnId, "server-1");
     const Json configuration = Json::parse(candidates.front().configuration);
     EXPECT_EQ(configuration["inbounds"][0]["port"], 23456);

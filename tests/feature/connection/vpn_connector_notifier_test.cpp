@@ -222,6 +222,58 @@ TEST_F(VpnConnectorNotifierTest, LosingTheNetworkStopsOnlyAStartedConnection) {
     EXPECT_EQ(m_bed.systemProxy->port(), std::nullopt);
 }
 
+// A server that carries nothing while its core runs on: lost, with the desktop still pointed at
+// the core (the user's traffic does not go out around the server), not connected for the rest of
+// the application, started again when traffic passes, and ended by a stop. A start that never
+// comes up but whose core runs is lost the same way, not stopped with the core left running.
+TEST_F(VpnConnectorNotifierTest, ALostConnectionKeepsItsCoreAndDesktopProxyUntilStopped) {
+    build();
+    ASSERT_TRUE(runTask(m_notifier->start(current(), proxySettings())));
+    m_coreAnswer = "connected";
+    advance(2s);
+    ASSERT_EQ(state(), VpnState::started);
+    const auto pushed = m_bed.pushedEvents.size();
+
+    m_coreAnswer = "lost";
+    advance(2s);
+    EXPECT_EQ(state(), VpnState::lost);
+    EXPECT_TRUE(m_notifier->state().connectionLost);
+    EXPECT_EQ(m_bed.systemProxy->port(), 10811);
+    EXPECT_FALSE(m_bed.status->state().isConnected);
+    EXPECT_EQ(calls("stopVpn"), 0u);
+
+    m_coreAnswer = "connected";
+    advance(2s);
+    EXPECT_EQ(state(), VpnState::started);
+    EXPECT_FALSE(m_notifier->state().connectionLost);
+    EXPECT_EQ(m_bed.pushedEvents.size(), pushed);
+
+    m_coreAnswer = "lost";
+    advance(2s);
+    ASSERT_EQ(state(), VpnState::lost);
+    runTask(m_notifier->stop());
+    EXPECT_EQ(calls("stopVpn"), 1u);
+    EXPECT_EQ(state(), VpnState::stopped);
+    EXPECT_FALSE(m_notifier->state().connectionLost);
+    EXPECT_EQ(m_bed.systemProxy->port(), std::nullopt);
+
+    ASSERT_TRUE(runTask(m_notifier->start(current(), proxySettings())));
+    advance(VpnConnectorNotifier::startGrace + 2s);
+    EXPECT_EQ(state(), VpnState::lost);
+    EXPECT_EQ(m_bed.systemProxy->port(), 10811);
+}
+
+// The check sites go to the core with the start.
+TEST_F(VpnConnectorNotifierTest, TheCheckSitesGoWithTheStart) {
+    m_bed.checkSites = {"http://one.test/", "http://two.test/generate_204"};
+    build();
+    ASSERT_TRUE(runTask(m_notifier->start(current(), proxySettings())));
+    const auto starts = m_channel->callsOf("startVpn");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].arguments.at("checkSites"),
+              R"(["http://one.test/","http://two.test/generate_204"])");
+}
+
 TEST_F(VpnConnectorNotifierTest, TheSystemProxyIsClearedWheneverTheCoreIsGone) {
     build();
     ASSERT_TRUE(runTask(m_notifier->start(current(), proxySettings())));

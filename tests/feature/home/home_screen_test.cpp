@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "feature/auth/auth_notifier.h"
+#include "feature/connection/server_switch_announcer.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/ui/home_drawer.h"
 #include "feature/home/ui/main_tab.h"
@@ -27,6 +28,7 @@
 #include "support/event_loop.h"
 #include "support/test_clock.h"
 #include "support/test_paths.h"
+#include "view/snack_bar/snack_bar_host.h"
 #include "view/theme/app_colors.h"
 #include "view/view_test_window.h"
 
@@ -36,8 +38,10 @@ Vpn germanServer() {
     Vpn vpn;
     vpn.id = "7";
     vpn.ip = "203.0.113.9";
+    vpn.port = 443;
     vpn.country = "de";
     vpn.city = "Berlin";
+    vpn.remark = "Berlin office";
     return vpn;
 }
 
@@ -384,6 +388,9 @@ TEST_F(HomeScreenTest, MainTabScreenshots) {
     const Shot shots[] = {
         {"idle", {}, {}},
         {"connecting", {StartButtonStatus::connecting, true}, {.state = VpnState::starting}},
+        {"lost",
+         {StartButtonStatus::connecting, true},
+         {.state = VpnState::lost, .duration = std::chrono::seconds(3725), .connectionLost = true}},
         {"connected",
          {StartButtonStatus::connected, false},
          {.state = VpnState::started,
@@ -391,6 +398,14 @@ TEST_F(HomeScreenTest, MainTabScreenshots) {
           .downStreamSpeed = 1.5 * 1048576,
           .duration = std::chrono::seconds(3725)}},
     };
+    // The window's snack bar, which tells a switch.
+    SnackBarHost snack(window.get(), clock);
+    auto messenger = std::make_shared<GlobalKey<Messenger>>();
+    messenger->attach(snack);
+    ServerSwitchAnnouncer announcer({.messenger = messenger});
+    Vpn failed = germanServer();
+    failed.remark = "Frankfurt 2";
+    failed.ip = "198.51.100.4";
     for (const char* language : {"en", "ar", "fa", "zh"}) {
         InterfaceLanguage::set(language);
         processEvents();
@@ -409,9 +424,29 @@ TEST_F(HomeScreenTest, MainTabScreenshots) {
             StartButton* button = home.mainTab()->startButton();
             const QRect area(button->mapTo(window.get(), QPoint()), button->size());
             ring[shot.name] = ringPixels(picture, area);
+            const AppLocalizations& t = InterfaceLanguage::texts();
+            EXPECT_EQ(home.mainTab()->serverName(), QStringLiteral("Berlin office"));
+            const QString caption = shot.connection.connectionLost ? t.connectionLost()
+                                    : shot.connection.state == VpnState::started ? t.connected()
+                                                                                 : t.notConnected();
+            EXPECT_EQ(home.mainTab()->connectionCaption(), caption) << shot.name << language;
+            if (shot.connection.connectionLost) {
+                EXPECT_EQ(home.mainTab()->statusText(),
+                          t.connectionLostOn(QStringLiteral("Berlin office")));
+            }
         }
+        // A switch, told over the connected tab.
+        current->setState(CurrentVpnState{.vpn = germanServer()});
+        announcer.announce(failed, germanServer());
+        const QString told = ServerSwitchAnnouncer::message(
+            InterfaceLanguage::texts(), "Frankfurt 2", std::optional<std::string>("Berlin office"));
+        EXPECT_EQ(snack.lastText(), told);
+        EXPECT_TRUE(snack.isShowing());
+        EXPECT_TRUE(windowPicture().save(
+            dir + QStringLiteral("/main_tab_switched_%1.png").arg(QLatin1String(language))));
         EXPECT_EQ(ring["idle"], 0) << language;
         EXPECT_GT(ring["connecting"], 50) << language;
+        EXPECT_GT(ring["lost"], 50) << language;
         EXPECT_GT(ring["connected"], 2 * ring["connecting"]) << language;
         // One digit system on the tab: the duration's are those of the rates.
         const std::map<std::string, QString> durations{{"en", QStringLiteral("01:02:05")},

@@ -100,24 +100,41 @@ TEST_F(MainTabLiveTest, DurationGrowsOnTheClockAndRatesFollowTheCore) {
     EXPECT_EQ(m_tab->uploadText(), QStringLiteral("-"));
 }
 
-// A connection whose traffic stops: the core answers "lost", and the tab says so where it said
-// "Connected", until traffic passes again.
+// A connection whose traffic stops: the core answers "lost", and the tab says so, naming the
+// server, where it said "Connected", until traffic passes again. Before any connection it says
+// neither.
 TEST_F(MainTabLiveTest, ALostConnectionIsNamedInPlaceOfConnected) {
-    ASSERT_NO_FATAL_FAILURE(connect());
     const auto& texts = InterfaceLanguage::texts();
+    EXPECT_EQ(m_tab->connectionCaption(), texts.notConnected());
+    EXPECT_EQ(m_tab->serverName(), QStringLiteral("127.0.0.1:1080"));
+    ASSERT_NO_FATAL_FAILURE(connect());
     EXPECT_EQ(m_tab->connectionCaption(), texts.connected());
 
     m_channel->setAnswer("connectedVpn", QStringLiteral("lost"));
     m_bed.clock().advance(VpnConnectorNotifier::pollInterval);
     processEvents();
     EXPECT_TRUE(m_connector->state().connectionLost);
-    EXPECT_NE(m_connector->state().state, VpnState::started);
+    EXPECT_EQ(m_connector->state().state, VpnState::lost);
     EXPECT_EQ(m_tab->connectionCaption(), texts.connectionLost());
-    EXPECT_EQ(m_tab->statusText(), texts.connectionLost());
+    EXPECT_EQ(m_tab->statusText(), texts.connectionLostOn(QStringLiteral("127.0.0.1:1080")));
 
     m_channel->setAnswer("connectedVpn", QStringLiteral("connected"));
     m_bed.clock().advance(VpnConnectorNotifier::pollInterval);
     processEvents();
     EXPECT_FALSE(m_connector->state().connectionLost);
     EXPECT_EQ(m_tab->connectionCaption(), texts.connected());
+}
+
+// The card names the server by its remark when it has one, else by its address and port.
+TEST_F(MainTabLiveTest, TheCardNamesTheServerInUse) {
+    Vpn named = storedServer();
+    named.remark = "Office";
+    m_current->setState(CurrentVpnState{.vpn = named});
+    processEvents();
+    EXPECT_EQ(m_tab->serverName(), QStringLiteral("Office"));
+    Vpn ipv6 = storedServer();
+    ipv6.ip = "2001:db8::1";
+    m_current->setState(CurrentVpnState{.vpn = ipv6});
+    processEvents();
+    EXPECT_EQ(m_tab->serverName(), QStringLiteral("[2001:db8::1]:1080"));
 }

@@ -65,6 +65,8 @@ protected:
                 co_return fastest;
             },
             .makeCurrent = [this](const StartButtonNotifier::Choice& c) { made.push_back(c.vpn); },
+            .announceSwitch = [this](const Vpn& failed,
+                                     const Vpn& chosen) { announced.emplace_back(failed, chosen); },
             .pushFailedConnection = [this]() -> QCoro::Task<void> {
                 ++failedEvents;
                 co_return;
@@ -121,6 +123,7 @@ protected:
     std::optional<StartButtonNotifier::Choice> fastest;
     std::optional<Completer<std::optional<StartButtonNotifier::Choice>>> heldSearch;
     std::vector<Vpn> made;
+    std::vector<std::pair<Vpn, Vpn>> announced;
     std::vector<CurrentVpnState> started;
     int rightsChecks = 0, dialogs = 0, modeChanges = 0, ads = 0, searches = 0, failedEvents = 0,
         stops = 0, noServerCalls = 0;
@@ -175,6 +178,38 @@ TEST_F(StartButtonNotifierTest, OlderChoiceIsReplacedByTheSearchsServer) {
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0].vpn->id, "9");
     EXPECT_FALSE(started[0].selectedDateTime);
+    // The current server failed its test and another is used: the user is told both.
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].first.id, "7");
+    EXPECT_EQ(announced[0].second.id, "9");
+}
+
+// The search keeps a current server that passes its test: nothing changed, nothing is said.
+TEST_F(StartButtonNotifierTest, ACurrentServerThatPassesIsNoSwitch) {
+    chosenAgo(server("7"), std::chrono::seconds(61));
+    fastest = StartButtonNotifier::Choice{.vpn = server("7")};
+    press();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(announced.empty());
+}
+
+// A lost connection still runs its core: the button shows it busy, and a press stops it rather
+// than starting another; when traffic passes again it shows connected.
+TEST_F(StartButtonNotifierTest, APressWhileLostStops) {
+    chosenAgo(server("7"), std::chrono::seconds(1));
+    press();
+    connector->setState(VpnConnectorState{.state = VpnState::started});
+    ASSERT_EQ(status(), StartButtonStatus::connected);
+    connector->setState(VpnConnectorState{.state = VpnState::lost, .connectionLost = true});
+    EXPECT_EQ(status(), StartButtonStatus::connecting);
+    connector->setState(VpnConnectorState{.state = VpnState::started});
+    EXPECT_EQ(status(), StartButtonStatus::connected);
+
+    connector->setState(VpnConnectorState{.state = VpnState::lost, .connectionLost = true});
+    press();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(started.size(), 1u);
+    EXPECT_EQ(status(), StartButtonStatus::idle);
 }
 
 // No server at all: the failed connection is reported, the button is idle again and the caller

@@ -44,18 +44,17 @@ TEST(CoreFeaturesTest, NamesWhatTheCoreCannotDo) {
     };
     const std::pair<Json, std::optional<std::string>> cases[] = {
         {outbound({{"streamSettings", {{"network", "tcp"}, {"security", "reality"}}}}),
-         "This core does not support REALITY (outbound 1)"},
+         "This core does not support REALITY"},
         {outbound(
              {{"streamSettings", {{"network", "tcp"}, {"realitySettings", {{"publicKey", "k"}}}}}}),
-         "This core does not support REALITY (outbound 1)"},
+         "This core does not support REALITY"},
         {outbound({{"streamSettings", {{"network", "GRPC"}}}}),
-         "This core does not support the gRPC transport (outbound 1)"},
+         "This core does not support the gRPC transport"},
         {outbound({{"streamSettings", {{"network", "splithttp"}}}}),
-         "This core does not support the xhttp transport (outbound 1)"},
-        {outbound({{"protocol", "wireguard"}}),
-         "This core does not support WireGuard outbounds (outbound 1)"},
+         "This core does not support the xhttp transport"},
+        {outbound({{"protocol", "wireguard"}}), "This core does not support WireGuard outbounds"},
         {outbound({{"protocol", "shadowsocks"}, {"settings", server("2022-blake3-aes-256-gcm")}}),
-         "This core does not support Shadowsocks 2022 methods (outbound 1)"},
+         "This core does not support Shadowsocks 2022 methods"},
         // What it does support, as the core itself confirms below.
         {base, std::nullopt},
         {outbound({{"streamSettings",
@@ -74,8 +73,7 @@ TEST(CoreFeaturesTest, NamesWhatTheCoreCannotDo) {
     }
     Json later = base;
     later["outbounds"][2]["protocol"] = "ssh";
-    EXPECT_EQ(CoreFeatures::refusal(later),
-              "This core does not support SSH outbounds (outbound 3)");
+    EXPECT_EQ(CoreFeatures::refusal(later), "This core does not support SSH outbounds");
 }
 
 TEST(CoreConfigurationTest, TheStatisticsApiComesFirstAndTheCoreAcceptsIt) {

@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QNetworkDatagram>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -14,10 +16,12 @@
 
 #include "platform/core_host/core_features.h"
 #include "platform/core_host/core_host.h"
+#include "platform/core_host/inbound_probe.h"
 #include "platform/core_host/traffic_watch.h"
 #include "proxy_fixtures.h"
 #include "shared_channel/channel_error.h"
 #include "shared_channel/core_access.h"
+#include "shared_channel/server_switch.h"
 #include "shared_channel/web_socket_client.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
@@ -152,6 +156,17 @@ protected:
         return found;
     }
 
+    // The switches the host reported, in order.
+    std::vector<ServerSwitch> switchesReported() const {
+        std::vector<ServerSwitch> found;
+        for (const auto& variable : m_variables) {
+            if (variable.name == VariableName::serverSwitch) {
+                found.push_back(ServerSwitch::fromText(variable.value).value_or(ServerSwitch{}));
+            }
+        }
+        return found;
+    }
+
     QString coreLog() const {
         QFile file(QDir(m_directory.path()).filePath(QStringLiteral("core.log")));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -280,6 +295,184 @@ TEST_F(CoreHostLossTest, WithoutAutomaticSwitchingALostConnectionStaysOnItsServe
     EXPECT_EQ(connected(), "lost");
     EXPECT_TRUE(m_alternatives->asked.empty());
     EXPECT_TRUE(m_variables.empty());
+}
+
+// The switch finds none of the others answering: the application is told, and the connection
+// stays lost on its server.
+TEST_F(CoreHostLossTest, WhenNoOtherServerAnswersTheApplicationIsToldSo) {
+    ProxyFixtures::VmessServer first(m_ports);
+    ASSERT_TRUE(first.start());
+    chooseInboundPorts();
+    const int deadPort = m_ports.take().value();
+    m_alternatives->offered = {{"dead", clientConfiguration(deadPort, m_socks, m_http).dump()}};
+    ASSERT_EQ(call("startVpn", startArguments(clientConfiguration(first.port(), m_socks, m_http))),
+              QVariant(QStringLiteral("starting")));
+    ASSERT_TRUE(waitUntilConnected());
+
+    first.stop();
+    ASSERT_TRUE(runUntil([&] { return !switchesReported().empty(); },
+                         m_trafficTiming.detectionBound() + m_trafficTiming.checkTimeout + 5s));
+    EXPECT_EQ(switchesReported(), (std::vector<ServerSwitch>{{.from = "server-1", .to = ""}}));
+    EXPECT_EQ(connected(), "lost");
+    m_ports.release(deadPort);
+}
+
+// With 22 servers and only the 20th alive, the switch goes on past the first rounds until it
+// reaches it, and names it.
+TEST_F(CoreHostLossTest, ASwitchTriesTheWholeListInRoundsUntilOneAnswers) {
+    ProxyFixtures::VmessServer first(m_ports);
+    ProxyFixtures::VmessServer live(m_ports);
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(live.start());
+    chooseInboundPorts();
+    std::vector<int> deadPorts;
+    for (int number = 2; number <= 22; ++number) {
+        int port = live.port();
+        if (number != 20) {
+            deadPorts.push_back(m_ports.take().value());
+            port = deadPorts.back();
+        }
+        m_alternatives->offered.push_back({"server-" + std::to_string(number),
+                                           clientConfiguration(port, m_socks, m_http).dump()});
+    }
+    ASSERT_EQ(call("startVpn", startArguments(clientConfiguration(first.port(), m_socks, m_http))),
+              QVariant(QStringLiteral("starting")));
+    ASSERT_TRUE(waitUntilConnected());
+
+    first.stop();
+    // The loss, then three rounds of eight, each within a check's time-out and its cores' start.
+    const auto bound = m_trafficTiming.detectionBound() + 3 * (m_trafficTiming.checkTimeout + 3s);
+    ASSERT_TRUE(runUntil([&] { return !switchesReported().empty(); }, bound))
+        << coreLog().toStdString();
+    EXPECT_EQ(switchesReported(),
+              (std::vector<ServerSwitch>{{.from = "server-1", .to = "server-20"}}));
+    ASSERT_TRUE(waitUntilConnected());
+    EXPECT_EQ(fetch(QUrl(m_web.url(pagePath)), socks(m_socks)), pageBody);
+    for (const int port : deadPorts) {
+        m_ports.release(port);
+    }
+}
+
+// The check through the server, shortened: 60 s of the user's checks pass in a few seconds.
+class CoreHostQuickCheckTest : public CoreHostTest {
+protected:
+    CoreHostQuickCheckTest() {
+        m_trafficTiming = {.checkPeriod = 300ms, .checkTimeout = 1500ms, .retryPause = 100ms};
+    }
+
+    // Whether the answer stays "connected" for as many checks as 60 s of the user's timing holds,
+    // and long enough after for two failing checks in a row to have shown.
+    bool staysConnectedForAMinuteOfChecks() {
+        const auto userChecks = 60s / TrafficWatch::Timing{}.checkPeriod;
+        const auto span = userChecks * m_trafficTiming.checkPeriod +
+                          2 * (m_trafficTiming.checkTimeout + m_trafficTiming.retryPause);
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < std::chrono::milliseconds(span).count()) {
+            const std::string answer = connected();
+            if (answer != "connected") {
+                ADD_FAILURE() << "the connection read \"" << answer << "\" after " << held.elapsed()
+                              << " ms";
+                return false;
+            }
+            runFor(100ms);
+        }
+        return true;
+    }
+
+    VpnChannel::Arguments argumentsWithSites(const Json& configuration, const Json& sites) {
+        auto arguments = startArguments(configuration);
+        arguments["checkSites"] = sites.dump();
+        arguments["autoSwitch"] = "0";
+        return arguments;
+    }
+};
+
+// A server that carries traffic while no check site can be reached through it: the sites answer
+// with errors, or are refused behind the server. It stays connected; the user's sites are the
+// ones asked, the measurements' own site is not.
+TEST_F(CoreHostQuickCheckTest, AWorkingServerStaysConnectedWhileEveryCheckSiteFailsThroughIt) {
+    const QString errorPath = QStringLiteral("/error");
+    m_web.setReply(errorPath, FakeHttpServer::Reply::text(503, "down"));
+    const int deadA = m_ports.take().value();
+    const int deadB = m_ports.take().value();
+    QUrl elsewhere(m_web.url(errorPath));
+    elsewhere.setHost(QStringLiteral("localhost"));
+    const struct {
+        const char* name;
+        Json sites;
+    } cases[] = {
+        {"the sites answer errors",
+         Json::array({m_web.url(errorPath).toStdString(), elsewhere.toString().toStdString()})},
+        {"the sites are refused behind the server",
+         Json::array({"http://127.0.0.1:" + std::to_string(deadA) + "/",
+                      "http://localhost:" + std::to_string(deadB) + "/generate_204"})},
+    };
+    ASSERT_TRUE(m_vmess.start());
+    chooseInboundPorts();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(
+            call("startVpn",
+                 argumentsWithSites(clientConfiguration(m_vmess.port(), m_socks, m_http), c.sites)),
+            QVariant(QStringLiteral("starting")));
+        ASSERT_TRUE(waitUntilConnected()) << coreLog().toStdString();
+        EXPECT_TRUE(staysConnectedForAMinuteOfChecks());
+        EXPECT_EQ(fetch(QUrl(m_web.url(pagePath)), socks(m_socks)), pageBody);
+        EXPECT_EQ(call("stopVpn"), QVariant(QStringLiteral("stopped")));
+    }
+    EXPECT_GE(m_web.requestsTo(errorPath).size(), 2u);
+    EXPECT_TRUE(m_web.requestsTo(checkPath).empty());
+    m_ports.release(deadA);
+    m_ports.release(deadB);
+}
+
+// Over mKCP the server has no handshake to ask and no check site answers through it: the user's
+// own traffic (a download that trickles on) is what shows it works, and the connection is lost
+// once that stops.
+TEST_F(CoreHostQuickCheckTest, TheUsersOwnTrafficIsProofWhenNoCheckSiteAnswers) {
+    const Json kcp{{"network", "kcp"}, {"kcpSettings", {{"header", {{"type", "none"}}}}}};
+    ProxyFixtures::VmessServer server(m_ports, kcp);
+    ASSERT_TRUE(server.start());
+    chooseInboundPorts();
+    Json configuration = clientConfiguration(server.port(), m_socks, m_http);
+    configuration["outbounds"][0]["streamSettings"] = kcp;
+    const int dead = m_ports.take().value();
+    ASSERT_EQ(
+        call("startVpn",
+             argumentsWithSites(configuration,
+                                Json::array({"http://127.0.0.1:" + std::to_string(dead) + "/"}))),
+        QVariant(QStringLiteral("starting")));
+    bool listening = false;
+    for (int attempt = 0; attempt < 100 && !listening; ++attempt) {
+        listening = runTask(InboundProbe::accepts("127.0.0.1", m_socks, 200ms));
+        runFor(50ms);
+    }
+    ASSERT_TRUE(listening);
+    const QString streamPath = QStringLiteral("/stream");
+    m_web.setReply(streamPath, FakeHttpServer::Reply::trickle(200, 50ms));
+    QNetworkAccessManager browser;
+    browser.setProxy(socks(m_socks));
+    std::unique_ptr<QNetworkReply> download(
+        browser.get(QNetworkRequest(QUrl(m_web.url(streamPath)))));
+    bool up = false;
+    for (int attempt = 0; attempt < 100 && !up; ++attempt) {
+        runFor(100ms);
+        up = connected() == "connected";
+    }
+    ASSERT_TRUE(up) << coreLog().toStdString();
+    EXPECT_TRUE(staysConnectedForAMinuteOfChecks());
+    EXPECT_EQ(download->error(), QNetworkReply::NoError);
+
+    // Idle now: nothing shows that the server works.
+    download->abort();
+    bool lost = false;
+    for (int attempt = 0; attempt < 100 && !lost; ++attempt) {
+        runFor(100ms);
+        lost = connected() == "lost";
+    }
+    EXPECT_TRUE(lost);
+    m_ports.release(dead);
 }
 
 TEST_F(CoreHostTest, ProxyCredentialsOfTheSettingsGuardTheInbounds) {

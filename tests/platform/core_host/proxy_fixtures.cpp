@@ -18,7 +18,8 @@ CorePrograms programs() {
     return found;
 }
 
-VmessServer::VmessServer(LoopbackPorts& ports) : m_ports(ports), m_port(ports.take().value()) {}
+VmessServer::VmessServer(LoopbackPorts& ports, Json stream)
+    : m_ports(ports), m_stream(std::move(stream)), m_port(ports.take().value()) {}
 
 VmessServer::~VmessServer() {
     m_process.reset();
@@ -28,18 +29,23 @@ VmessServer::~VmessServer() {
 bool VmessServer::start() {
     m_process =
         std::make_unique<CoreProcess>(CoreProcess::Launch{programs().core, m_directory.path(), {}});
+    Json inbound = {{"listen", "127.0.0.1"},
+                    {"port", m_port},
+                    {"protocol", "vmess"},
+                    {"settings", {{"clients", Json::array({{{"id", userId}, {"alterId", 0}}})}}}};
+    if (!m_stream.is_null()) {
+        inbound["streamSettings"] = m_stream;
+    }
     const Json configuration = {
         {"log", {{"loglevel", "warning"}}},
-        {"inbounds",
-         Json::array(
-             {{{"listen", "127.0.0.1"},
-               {"port", m_port},
-               {"protocol", "vmess"},
-               {"settings", {{"clients", Json::array({{{"id", userId}, {"alterId", 0}}})}}}}})},
+        {"inbounds", Json::array({inbound})},
         {"outbounds", Json::array({{{"protocol", "freedom"}}})},
     };
     if (!runTask(m_process->start(configuration.dump()))) {
         return false;
+    }
+    if (!m_stream.is_null() && m_stream.value("network", "tcp") == "kcp") {
+        return m_process->isRunning();
     }
     for (int attempt = 0; attempt < 200; ++attempt) {
         if (runTask(InboundProbe::accepts("127.0.0.1", m_port, 200ms))) {

@@ -21,12 +21,14 @@ inline constexpr const char* userId = "b831381d-6324-4d53-ad4f-8cda48b30811";
 // The core programs; the test fails when they are missing (scripts/install-deps installs them).
 CorePrograms programs();
 
-// A second core serving VMess on a free loopback port, with direct access to the loopback web.
+// A second core serving VMess on a free loopback port, with direct access to the loopback web; over
+// TCP, or over the transport of the stream settings given.
 class VmessServer final {
 public:
-    explicit VmessServer(LoopbackPorts& ports);
+    explicit VmessServer(LoopbackPorts& ports, Json stream = nullptr);
     ~VmessServer();
-    // Starts the core and waits until it accepts connections; false when it did not come up.
+    // Starts the core and waits until it accepts connections (over UDP there is nothing to ask:
+    // until it runs); false when it did not come up.
     bool start();
     // Ends the core, as a server that goes away; its port stays taken.
     void stop() { m_process.reset(); }
@@ -34,6 +36,7 @@ public:
 
 private:
     LoopbackPorts& m_ports;
+    Json m_stream;
     int m_port;
     QTemporaryDir m_directory;
     std::unique_ptr<CoreProcess> m_process;

@@ -10,6 +10,7 @@
 
 #include "base/state/qt_listen.h"
 #include "core/utils/utils.h"
+#include "core/utils/vpn_name.h"
 #include "feature/connection/current_vpn_notifier.h"
 #include "feature/connection/vpn_connector_notifier.h"
 #include "feature/home/home_shell_texts.h"
@@ -65,7 +66,8 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
       m_figures(new QWidget),
       m_card(new QWidget),
       m_flag(new CountryIcon(QString())),
-      m_country(new TextLabel(CustomTypography::h16b())),
+      m_name(new TextLabel(CustomTypography::h16b())),
+      m_country(new TextLabel(CustomTypography::h14r())),
       m_city(new TextLabel(CustomTypography::h12r())),
       m_connectedCaption(new TextLabel(CustomTypography::h12r())),
       m_duration(new TextLabel(CustomTypography::h16b())),
@@ -85,6 +87,8 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
     m_statusFade->setDuration(2000);
 
     m_flag->setFixedSize(50, 50);
+    m_name->setAlignment(Qt::AlignHCenter);
+    m_name->setMaximumLines(2);
     m_country->setAlignment(Qt::AlignHCenter);
     m_country->setMaximumLines(2);
     m_city->setAlignment(Qt::AlignHCenter);
@@ -94,6 +98,7 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
     m_card->installEventFilter(this);
     auto* cardColumn = new QVBoxLayout(m_card);
     cardColumn->addWidget(m_flag, 0, Qt::AlignHCenter);
+    cardColumn->addWidget(m_name);
     cardColumn->addWidget(m_country);
     cardColumn->addWidget(m_city);
 
@@ -155,13 +160,21 @@ void MainTab::showStatusLine() {
         m_statusFade->setEndValue(shown ? 1.0 : 0.0);
         m_statusFade->start();
     }
-    m_status->setText(lost ? t.connectionLost()
+    const auto& vpn = m_current->state().vpn;
+    const QString lostText =
+        vpn ? t.connectionLostOn(QString::fromStdString(VpnName::of(*vpn))) : t.connectionLost();
+    m_status->setText(lost ? lostText
                            : HomeShellTexts::statusLine(t, InterfaceLanguage::format(),
                                                         m_tester.startClicked, m_tester.progress));
-    m_connectedCaption->setText(m_connector->state().connectionLost ? t.connectionLost()
-                                                                    : t.connected());
+    const VpnConnectorState& connection = m_connector->state();
+    m_connectedCaption->setText(connection.connectionLost               ? t.connectionLost()
+                                : connection.state == VpnState::started ? t.connected()
+                                                                        : t.notConnected());
 }
 
+QString MainTab::serverName() const {
+    return m_name->text();
+}
 QString MainTab::statusText() const {
     return m_status->text();
 }
@@ -191,9 +204,12 @@ void MainTab::showServer() {
         return;
     }
     m_flag->setImage(Utils::getCountryImage(vpn->country));
+    m_name->setText(QString::fromStdString(VpnName::of(*vpn)));
     m_country->setText(QString::fromStdString(vpn->countryName(InterfaceLanguage::format())));
     m_city->setText(QString::fromStdString(vpn->city.value_or(std::string())));
     m_yourIp->setText(QString::fromStdString(vpn->yourIpDisplay()));
+    // The lost line names the server.
+    showStatusLine();
 }
 
 void MainTab::showConnection() {

@@ -18,8 +18,9 @@ class QPropertyAnimation;
 class StartButton;
 class TextLabel;
 
-// The main tab: the start button, the tagline with the start search's status line, and the card
-// and figures of the current server and connection.
+// The main tab: the start button, the tagline with the start search's status line (or the lost
+// connection, naming its server), and the card (the current server's name, country and city) and
+// figures of the current server and connection.
 class MainTab final : public QWidget {
     Q_OBJECT
 
@@ -35,8 +36,10 @@ public:
     QWidget* serverCard() const { return m_card; }
     // The bottom block, hidden while there is no current server.
     QWidget* figures() const { return m_figures; }
+    // The current server's name on its card.
+    QString serverName() const;
     QString statusText() const;
-    // The caption over the duration: connected, or the connection lost.
+    // The caption over the duration: connected, the connection lost, or not connected.
     QString connectionCaption() const;
     // The tester's line of the developer view, empty when it is not shown.
     QString testLogText() const;
@@ -73,6 +76,7 @@ private:
     QWidget* m_figures;
     QWidget* m_card;
     CountryIcon* m_flag;
+    TextLabel* m_name;
     TextLabel* m_country;
     TextLabel* m_city;
     TextLabel* m_connectedCaption;

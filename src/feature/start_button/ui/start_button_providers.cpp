@@ -89,6 +89,9 @@ const Provider<StartButtonNotifier> startButtonNotifier{
                 [current](const StartButtonNotifier::Choice& choice) {
                     current->setVpn(choice.vpn, choice.status);
                 },
+            .announceSwitch = [announcer = container.read(serverSwitchAnnouncerProvider)](
+                                  const Vpn& failed,
+                                  const Vpn& chosen) { announcer->announce(failed, chosen); },
             .pushFailedConnection =
                 [connector, settings] {
                     return connector->pushFailedConnection(settings->state());

@@ -72,6 +72,10 @@ void ServerItemDelegate::setUnderTest(std::function<bool(const std::string& id)>
     m_underTest = std::move(underTest);
 }
 
+void ServerItemDelegate::setCurrent(std::function<bool(const std::string& id)> isCurrent) {
+    m_isCurrent = std::move(isCurrent);
+}
+
 QSize ServerItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return {option.rect.width(), rowHeight};
 }
@@ -95,6 +99,11 @@ void ServerItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     painter->save();
     painter->setLayoutDirection(direction);
+    if (m_isCurrent && row->vpn.id && m_isCurrent(*row->vpn.id)) {
+        painter->fillRect(area, QColor::fromRgba(AppColors::secondAccentTint));
+        painter->fillRect(visual(QRect(area.left(), area.top(), 4, area.height())),
+                          QColor(AppColors::secondAccent));
+    }
     if (option.state & QStyle::State_MouseOver) {
         painter->fillRect(area, QColor(255, 255, 255, 14));
     }

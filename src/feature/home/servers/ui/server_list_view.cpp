@@ -54,6 +54,15 @@ void ServerListView::followTests(std::shared_ptr<ServerTestsRunning> tests) {
     });
 }
 
+void ServerListView::followCurrent(std::shared_ptr<StateNotifier<CurrentVpnState>> current) {
+    m_current = std::move(current);
+    m_delegate->setCurrent([current = m_current.get()](const std::string& id) {
+        const auto& vpn = current->state().vpn;
+        return vpn && vpn->id == id;
+    });
+    listenWhileAlive(this, *m_current, [this](const CurrentVpnState&) { viewport()->update(); });
+}
+
 void ServerListView::onRowsChanged() {
     setFixedHeight(m_model->rowCount() * ServerItemDelegate::rowHeight);
 }

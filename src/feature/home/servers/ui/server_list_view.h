@@ -4,7 +4,9 @@
 
 #include <QListView>
 
+#include "base/state/state_notifier.h"
 #include "core/repository/dao/vpn_with_status.h"
+#include "feature/connection/current_vpn_state.h"
 #include "feature/home/servers/ui/server_item_delegate.h"
 
 class ServerListModel;
@@ -26,6 +28,8 @@ public:
     QRect menuButtonRect(int row) const;
     // Rows whose server is under its own test show a spinner, turning while any test runs.
     void followTests(std::shared_ptr<ServerTestsRunning> tests);
+    // The row of the current server is marked, and follows when another becomes current.
+    void followCurrent(std::shared_ptr<StateNotifier<CurrentVpnState>> current);
 
 Q_SIGNALS:
     void serverClicked(const VpnWithStatus& server);
@@ -42,5 +46,6 @@ private:
     ServerItemDelegate* m_delegate;
     bool m_fitRows;
     std::shared_ptr<ServerTestsRunning> m_tests;
+    std::shared_ptr<StateNotifier<CurrentVpnState>> m_current;
     QTimer* m_spin = nullptr;
 };

@@ -138,6 +138,9 @@ ServersTab* ServersTab::create(ProviderContainer& container) {
     });
     tab->m_context.rowActions = ServerRowActions::fromContainer(container, tab);
     tab->m_ownList->followTests(container.read(serverTestsRunningProvider));
+    for (ServerListView* list : {tab->m_topList, tab->m_ownList, tab->m_otherList}) {
+        list->followCurrent(current);
+    }
     return tab;
 }
 
@@ -356,8 +359,10 @@ void ServersTab::applyPick(const VpnWithStatus& picked) {
     if (m_context.makeCurrent) {
         m_context.makeCurrent(server);
     }
-    if (m_context.connector && m_context.connector->state().state == VpnState::started &&
-        m_context.reconnect && m_context.current) {
+    const VpnState connection =
+        m_context.connector ? m_context.connector->state().state : VpnState::stopped;
+    if ((connection == VpnState::started || connection == VpnState::lost) && m_context.reconnect &&
+        m_context.current) {
         m_context.reconnect(m_context.current->state());
     }
     if (m_context.tabs) {

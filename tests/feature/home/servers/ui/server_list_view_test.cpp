@@ -63,3 +63,42 @@ TEST(ServerListView, ARowUnderTestShowsASpinnerUntilTheTestEnds) {
     processEvents();
     EXPECT_EQ(accentPixels(*view, 1), 0);
 }
+
+// The row of the current server carries the mark at its leading edge (the right one in a
+// right-to-left language), and the mark moves when another server becomes current.
+TEST(ServerListView, TheCurrentServersRowIsMarked) {
+    installTheme();
+    auto window = makeThemedWindow({600, 400});
+    auto rows = std::make_shared<std::vector<VpnWithStatus>>(2);
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+        (*rows)[i].vpn.id = "server-" + std::to_string(i);
+        (*rows)[i].vpn.country = "de";
+    }
+    auto* view = new ServerListView({}, false, window.get());
+    view->serverModel()->setRows(rows, {&(*rows)[0], &(*rows)[1]});
+    view->setGeometry(window->rect());
+    view->show();
+    auto current = std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{});
+    view->followCurrent(current);
+    processEvents();
+    const auto marked = [&](int row, Qt::LayoutDirection direction) {
+        view->setLayoutDirection(direction);
+        const QImage picture = view->viewport()->grab().toImage();
+        const QRect rect = view->visualRect(view->serverModel()->index(row));
+        const int x = direction == Qt::LeftToRight ? rect.left() + 1 : rect.right() - 1;
+        return picture.pixelColor(x, rect.center().y()) == QColor(AppColors::secondAccent);
+    };
+    EXPECT_FALSE(marked(0, Qt::LeftToRight));
+    EXPECT_FALSE(marked(1, Qt::LeftToRight));
+
+    current->setState(CurrentVpnState{.vpn = (*rows)[1].vpn});
+    processEvents();
+    EXPECT_FALSE(marked(0, Qt::LeftToRight));
+    EXPECT_TRUE(marked(1, Qt::LeftToRight));
+    EXPECT_TRUE(marked(1, Qt::RightToLeft));
+
+    current->setState(CurrentVpnState{.vpn = (*rows)[0].vpn});
+    processEvents();
+    EXPECT_TRUE(marked(0, Qt::LeftToRight));
+    EXPECT_FALSE(marked(1, Qt::LeftToRight));
+}

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "base/state/listener_list.h"
+#include "feature/connection/connection_check_sites.h"
+#include "feature/connection/server_switch_announcer.h"
+#include "support/event_loop.h"
+#include "support/recording_messenger.h"
+
+namespace {
+
+Vpn server(std::string id, std::optional<std::string> remark, int port = 443) {
+    return Vpn{.ip = "198.51.100.7", .port = port, .id = std::move(id), .remark = remark};
+}
+
+// The announcer over a recorded snack-bar host, with the core host's variables sent by the test.
+class ServerSwitchAnnouncerTest : public ::testing::Test {
+protected:
+    ServerSwitchAnnouncerTest() { m_key->attach(m_messenger); }
+    ~ServerSwitchAnnouncerTest() override { m_key->detach(m_messenger); }
+
+    void report(const ServerSwitch& change) {
+        m_variables.notify(Variable{VariableName::serverSwitch, change.toText()});
+        processEvents();
+    }
+
+    RecordingMessenger m_messenger;
+    std::shared_ptr<GlobalKey<Messenger>> m_key = std::make_shared<GlobalKey<Messenger>>();
+    ListenerList<Variable> m_variables;
+    std::map<std::string, Vpn> m_stored{{"a", server("a", "Frankfurt")},
+                                        {"b", server("b", std::nullopt, 8443)}};
+    ServerSwitchAnnouncer m_announcer{{
+        .listenToVariables =
+            [this](std::function<void(const Variable&)> listener) {
+                return m_variables.add(std::move(listener));
+            },
+        .findServer = [this](std::string id) -> QCoro::Task<std::optional<Vpn>> {
+            const auto found = m_stored.find(id);
+            co_return found == m_stored.end() ? std::nullopt : std::optional(found->second);
+        },
+        .messenger = m_key,
+    }};
+};
+
+// Each automatic change names the server that failed and the one now used, by remark, else by
+// address and port; a switch that found nothing says so; a deleted server is named by its id.
+TEST_F(ServerSwitchAnnouncerTest, EverySwitchIsToldWithBothNames) {
+    report({.from = "a", .to = "b"});
+    report({.from = "b", .to = ""});
+    report({.from = "gone", .to = "a"});
+    m_announcer.announce(server("x", "Home"), server("y", std::nullopt, 1080));
+    EXPECT_EQ(m_messenger.shown,
+              (std::vector<QString>{
+                  QStringLiteral("Server Frankfurt did not answer. Now connected through "
+                                 "198.51.100.7:8443."),
+                  QStringLiteral("Server 198.51.100.7:8443 did not answer. No other server "
+                                 "answered."),
+                  QStringLiteral("Server gone did not answer. Now connected through Frankfurt."),
+                  QStringLiteral("Server Home did not answer. Now connected through "
+                                 "198.51.100.7:1080."),
+              }));
+    // Other variables and unreadable values say nothing.
+    m_variables.notify(Variable{VariableName::currentVPNId, "b"});
+    m_variables.notify(Variable{VariableName::serverSwitch, "not json"});
+    processEvents();
+    EXPECT_EQ(m_messenger.shown.size(), 4u);
+}
+
+Domain site(std::string url, bool active = true) {
+    return Domain{.domainName = std::move(url), .status = active};
+}
+
+// The user's sites go first, each host once; the built-in connectivity checks fill in only while
+// fewer than two hosts are named, and only active ones.
+TEST(ConnectionCheckSitesTest, TheUsersSitesThenTheBuiltInOnesUpToTwoHosts) {
+    const std::vector<Domain> builtIn{site("http://check.one.test/generate_204"),
+                                      site("http://check.off.test", false),
+                                      site("http://check.two.test")};
+    const struct {
+        const char* name;
+        std::vector<Domain> preliminary;
+        std::vector<Domain> others;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"no site of the user's",
+         {},
+         {},
+         {"http://check.one.test/generate_204", "http://check.two.test"}},
+        {"one host, twice",
+         {site("http://mine.test/a")},
+         {site("https://mine.test/b")},
+         {"http://mine.test/a", "http://check.one.test/generate_204"}},
+        {"two hosts of the user's",
+         {site("http://mine.test")},
+         {site("example.org"), site("https://third.test")},
+         {"http://mine.test", "http://example.org", "https://third.test"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ConnectionCheckSites::choose(c.preliminary, c.others, builtIn), c.expected);
+    }
+}
+
+}  // namespace
