@@ -1,5 +1,4 @@
 #include <qcoro/qcorowebsocket.h>
-#include <QDebug>
 #include <QTcpServer>
 #include <QWebSocket>
 
@@ -73,13 +72,13 @@ QCoro::Task<bool> Utils::checkWebSocketServer(QUrl url, std::chrono::millisecond
     // A port that accepts connections but never answers the handshake must not hold the caller.
     const bool opened = co_await qCoro(socket).open(url, timeout);
     if (opened) {
-        qDebug().noquote() << QStringLiteral("WebSocket server is reachable at: ") + url.toString();
+        utilsLog().fine("WebSocket server is reachable at: " + toStdString(url.toString()));
         socket.close();
         co_return true;
     }
     const QString reason = socket.error() == QAbstractSocket::UnknownSocketError
                                ? QStringLiteral("no answer within %1 ms").arg(timeout.count())
                                : socket.errorString();
-    qDebug().noquote() << QStringLiteral("WebSocket server is down: ") + reason;
+    utilsLog().fine("WebSocket server is down: " + toStdString(reason));
     co_return false;
 }
