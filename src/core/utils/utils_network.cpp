@@ -1,6 +1,4 @@
-#include <qcoro/qcorowebsocket.h>
 #include <QTcpServer>
-#include <QWebSocket>
 
 #include "base/logging/logger.h"
 #include "base/text/utf16.h"
@@ -65,20 +63,4 @@ std::optional<std::uint16_t> Utils::lookForOpenPort(PortRange range) {
         }
     }
     return std::nullopt;
-}
-
-QCoro::Task<bool> Utils::checkWebSocketServer(QUrl url, std::chrono::milliseconds timeout) {
-    QWebSocket socket;
-    // A port that accepts connections but never answers the handshake must not hold the caller.
-    const bool opened = co_await qCoro(socket).open(url, timeout);
-    if (opened) {
-        utilsLog().fine("WebSocket server is reachable at: " + toStdString(url.toString()));
-        socket.close();
-        co_return true;
-    }
-    const QString reason = socket.error() == QAbstractSocket::UnknownSocketError
-                               ? QStringLiteral("no answer within %1 ms").arg(timeout.count())
-                               : socket.errorString();
-    utilsLog().fine("WebSocket server is down: " + toStdString(reason));
-    co_return false;
 }
