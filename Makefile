@@ -10,8 +10,8 @@ LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
-.PHONY: all deps configure build app run install package test test-asan bench-build bench fuzz-build \
-        fuzz format clean
+.PHONY: all deps configure build app run install package test test-asan l10n-complete bench-build \
+        bench fuzz-build fuzz format clean
 
 all: build
 
@@ -48,6 +48,12 @@ package: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Before a release: every catalogue holds every text of en.json (a build shows English for a text
+# not translated yet, and only lists it).
+l10n-complete: configure
+	cmake --build $(BUILD_DIR) --target skarnelio_l10n_tool
+	$(BUILD_DIR)/tools/skarnelio_l10n_tool check --complete src/l10n/catalog
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in a tree of its own.
 ASAN_BUILD_DIR ?= build-asan

@@ -304,8 +304,8 @@ protected:
         }
         const auto settings = container().read(settingsNotifierProvider);
         const std::uint16_t http = freeLoopbackPort();
-        settings->setSocksProxyPort(std::to_string(freeLoopbackPort()));
-        settings->setHttpProxyPort(std::to_string(http));
+        settings->change({.socksProxyPort = std::to_string(freeLoopbackPort())});
+        settings->change({.httpProxyPort = std::to_string(http)});
         processEvents();
         // A new installation starts in proxy mode: no privilege dialog comes between.
         click(home()->mainTab()->startButton());
@@ -374,8 +374,8 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     const auto settings = container().read(settingsNotifierProvider);
     const std::uint16_t socks = freeLoopbackPort();
     const std::uint16_t http = freeLoopbackPort();
-    settings->setSocksProxyPort(std::to_string(socks));
-    settings->setHttpProxyPort(std::to_string(http));
+    settings->change({.socksProxyPort = std::to_string(socks)});
+    settings->change({.httpProxyPort = std::to_string(http)});
     MainTab& tab = *home()->mainTab();
     processEvents();
     const auto ring = [&](const QString& name) {

@@ -72,17 +72,17 @@ TEST(AppLocalizations, EveryCatalogueIsCompiledWithEveryText) {
         const auto catalog =
             readCatalog(std::filesystem::path(SKARNELIO_L10N_CATALOG_DIR) / (code + ".json"));
         const auto table = lookupAppLocalizations(code);
-        EXPECT_EQ(catalog.entries.size(), english.entries.size()) << code;
+        // A text not translated yet shows in English.
+        const auto textOf = [&](std::string_view key) {
+            const std::string* text = catalog.find(key);
+            return QString::fromStdString(text ? *text : *english.find(key));
+        };
         for (const auto& [key, get] : appLocalizationsAccessors()) {
-            ASSERT_TRUE(catalog.find(key)) << code << " " << key;
-            EXPECT_EQ(((*table).*get)(), QString::fromStdString(*catalog.find(key)))
-                << code << " " << key;
+            EXPECT_EQ(((*table).*get)(), textOf(key)) << code << " " << key;
         }
         for (const auto& [key, apply] : appLocalizationsMethods()) {
-            ASSERT_TRUE(catalog.find(key)) << code << " " << key;
-            const auto expected =
-                QString::fromStdString(*catalog.find(key)).replace(QStringLiteral("{arg}"), value);
-            EXPECT_EQ(((*table).*apply)(value), expected) << code << " " << key;
+            EXPECT_EQ(((*table).*apply)(value), textOf(key).replace(QStringLiteral("{arg}"), value))
+                << code << " " << key;
         }
     }
 }

@@ -88,11 +88,6 @@ TEST(CatalogRules, EachBrokenRuleIsReportedWithItsKey) {
     const Case cases[] = {
         {"de",
          [](Catalog& c) {
-             std::erase_if(c.entries, [](const CatalogEntry& e) { return e.key == "addCountry"; });
-         },
-         "de.json: `addCountry`: missing"},
-        {"de",
-         [](Catalog& c) {
              c.entries.push_back({"settingsTitle", "◆"});
          },
          "`settingsTitle`: is not a key of en.json"},
@@ -175,6 +170,22 @@ TEST(CatalogRules, EachBrokenRuleIsReportedWithItsKey) {
             << "expected: " << c.expected << "\ngot:\n"
             << problems;
     }
+}
+
+// A text not translated yet is listed, not refused, and the order of the others is still checked.
+TEST(CatalogRules, ALackingTextIsListedNotRefused) {
+    auto german = translation("de");
+    std::erase_if(german.entries, [](const CatalogEntry& e) {
+        return e.key == "addCountry" || e.key == "lastChecked";
+    });
+    EXPECT_EQ(joined(CatalogRules::check(german, english())), "");
+    EXPECT_EQ(CatalogRules::missingKeys(german, english()),
+              (std::vector<std::string>{"addCountry", "lastChecked"}));
+    EXPECT_TRUE(CatalogRules::missingKeys(translation("de"), english()).empty());
+
+    std::swap(german.entries[0], german.entries[1]);
+    EXPECT_NE(joined(CatalogRules::check(german, english())).find("is out of order"),
+              std::string::npos);
 }
 
 TEST(CatalogRules, TechnicalNamesAndPersianLabelsMayStayEnglish) {

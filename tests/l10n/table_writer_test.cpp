@@ -13,7 +13,8 @@ bool holds(const std::string& source, const std::string& part) {
 }  // namespace
 
 // The class of the texts follows en.json alone: a new key becomes a member, an English text with
-// {arg} a method taking it, and every text is shown beside its member on one comment line.
+// {arg} a method taking it, and every text is shown beside its member on one comment line. A
+// language's table has every member, in English where its catalogue lacks the text.
 TEST(TableWriter, TheClassOfTheTextsFollowsTheEnglishCatalogue) {
     const Catalog english{"en",
                           {{"keptCopy", "Kept as {arg}"},
@@ -35,7 +36,7 @@ TEST(TableWriter, TheClassOfTheTextsFollowsTheEnglishCatalogue) {
                          {{"keptCopy", "Als {arg} behalten"},
                           {"save", "Speichern"},
                           {"twoLines", "Erste\nzweite \"zitiert\" \\"}}};
-    const auto table = TableWriter::tableSource(german);
+    const auto table = TableWriter::tableSource(german, english);
     EXPECT_TRUE(holds(table, "class AppLocalizationsDe final : public AppLocalizations"));
     EXPECT_TRUE(holds(table,
                       "QString keptCopy(const QString& arg) const override {\n"
@@ -48,6 +49,16 @@ TEST(TableWriter, TheClassOfTheTextsFollowsTheEnglishCatalogue) {
         << table;
     EXPECT_TRUE(holds(table, "return QStringLiteral(\"Erste\\nzweite \\\"zitiert\\\" \\\\\");"))
         << table;
+
+    // A text the catalogue lacks is the English one, a method where English holds {arg}.
+    const Catalog partial{"de", {{"save", "Speichern"}}};
+    const auto fallback = TableWriter::tableSource(partial, english);
+    EXPECT_TRUE(holds(fallback,
+                      "QString keptCopy(const QString& arg) const override {\n"
+                      "        return QStringLiteral(\"Kept as \") + arg;"))
+        << fallback;
+    EXPECT_TRUE(holds(fallback, "return QStringLiteral(\"Speichern\");")) << fallback;
+    EXPECT_TRUE(holds(fallback, "return QStringLiteral(\"First\\nsecond")) << fallback;
 
     const auto members = TableWriter::membersSource(english);
     EXPECT_TRUE(holds(members, "{\"keptCopy\", &AppLocalizations::keptCopy}")) << members;

@@ -267,13 +267,9 @@ private:
         }
     }
 
+    // A key the catalogue lacks is no fault (`missingKeys` lists it; the English text stands in).
     void checkKeys() {
         std::size_t position = 0;
-        for (const auto& entry : m_english.entries) {
-            if (!m_catalog.find(entry.key)) {
-                problem(entry.key, "missing");
-            }
-        }
         for (const auto& entry : m_catalog.entries) {
             if (!m_english.find(entry.key)) {
                 problem(entry.key, "is not a key of en.json");
@@ -433,6 +429,16 @@ bool takesValue(std::string_view text) {
 
 std::vector<std::string> check(const Catalog& catalog, const Catalog& english) {
     return Checker(catalog, english).run();
+}
+
+std::vector<std::string> missingKeys(const Catalog& catalog, const Catalog& english) {
+    std::vector<std::string> missing;
+    for (const auto& entry : english.entries) {
+        if (!catalog.find(entry.key)) {
+            missing.push_back(entry.key);
+        }
+    }
+    return missing;
 }
 
 }  // namespace CatalogRules

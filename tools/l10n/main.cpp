@@ -1,10 +1,12 @@
 // skarnelio_l10n_tool: checks the text catalogues and writes from them the class of the texts
 // (from en.json) and the compiled tables of every language.
 //
-//   skarnelio_l10n_tool check <catalogue folder>
+//   skarnelio_l10n_tool check [--complete] <catalogue folder>
 //   skarnelio_l10n_tool generate <output folder> <catalogue file>...
 //
-// Both print every problem of every catalogue, one a line, and fail when there is any.
+// Both print every problem of every catalogue, one a line, and fail when there is any. They list
+// the texts each catalogue lacks (its table shows English there) without failing; `--complete`,
+// the check before a release, fails on them too.
 
 #include <algorithm>
 #include <filesystem>
@@ -22,6 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const Catalog* englishOf(const std::vector<Catalog>& catalogs) {
+    const auto english = std::find_if(catalogs.begin(), catalogs.end(),
+                                      [](const Catalog& c) { return c.code == "en"; });
+    return english == catalogs.end() ? nullptr : &*english;
+}
+
 // Reads and checks every file; English first, the others against it, ordered by code.
 std::vector<Catalog> readChecked(std::vector<fs::path> files, bool& ok) {
     std::sort(files.begin(), files.end());
@@ -34,9 +42,8 @@ std::vector<Catalog> readChecked(std::vector<fs::path> files, bool& ok) {
             ok = false;
         }
     }
-    const auto english = std::find_if(catalogs.begin(), catalogs.end(),
-                                      [](const Catalog& c) { return c.code == "en"; });
-    if (english == catalogs.end()) {
+    const Catalog* english = englishOf(catalogs);
+    if (!english) {
         std::cerr
             << "en.json: missing or unreadable; every other catalogue is checked against it\n";
         ok = false;
@@ -49,6 +56,29 @@ std::vector<Catalog> readChecked(std::vector<fs::path> files, bool& ok) {
         }
     }
     return catalogs;
+}
+
+// Lists the texts each catalogue lacks; the number of them.
+std::size_t listMissing(const std::vector<Catalog>& catalogs) {
+    const Catalog* english = englishOf(catalogs);
+    if (!english) {
+        return 0;
+    }
+    std::size_t total = 0;
+    for (const auto& catalog : catalogs) {
+        const auto missing = CatalogRules::missingKeys(catalog, *english);
+        if (missing.empty()) {
+            continue;
+        }
+        std::cout << catalog.code << ".json lacks " << missing.size()
+                  << (missing.size() == 1 ? " text" : " texts") << ", shown in English:";
+        for (const auto& key : missing) {
+            std::cout << ' ' << key;
+        }
+        std::cout << '\n';
+        total += missing.size();
+    }
+    return total;
 }
 
 // Leaves a file that already holds `content` untouched, so that a change to one catalogue rebuilds
@@ -68,7 +98,7 @@ void write(const fs::path& file, const std::string& content) {
 }
 
 int usage() {
-    std::cerr << "usage: skarnelio_l10n_tool check <catalogue folder>\n"
+    std::cerr << "usage: skarnelio_l10n_tool check [--complete] <catalogue folder>\n"
                  "       skarnelio_l10n_tool generate <output folder> <catalogue file>...\n";
     return 2;
 }
@@ -77,15 +107,21 @@ int usage() {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 2 && args[0] == "check") {
+    const bool complete = args.size() == 3 && args[0] == "check" && args[1] == "--complete";
+    if ((args.size() == 2 && args[0] == "check") || complete) {
         std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(args[1])) {
+        for (const auto& entry : fs::directory_iterator(args.back())) {
             if (entry.path().extension() == ".json") {
                 files.push_back(entry.path());
             }
         }
         bool ok = true;
         const auto catalogs = readChecked(files, ok);
+        const std::size_t missing = listMissing(catalogs);
+        if (complete && missing > 0) {
+            std::cerr << missing << " texts are not translated yet\n";
+            ok = false;
+        }
         if (ok) {
             std::cout << catalogs.size() << " catalogues keep every rule\n";
         }
@@ -98,10 +134,12 @@ int main(int argc, char** argv) {
         if (!ok) {
             return 1;
         }
+        listMissing(catalogs);
+        const Catalog& english = *englishOf(catalogs);
         std::vector<std::string> codes;
         for (const auto& catalog : catalogs) {
             write(out / ("app_localizations_" + catalog.code + ".cpp"),
-                  TableWriter::tableSource(catalog));
+                  TableWriter::tableSource(catalog, english));
             codes.push_back(catalog.code);
             if (catalog.code == "en") {
                 write(out / "app_localizations_interface.h", TableWriter::interfaceSource(catalog));

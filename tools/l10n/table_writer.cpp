@@ -89,19 +89,24 @@ std::string interfaceSource(const Catalog& english) {
     return out;
 }
 
-std::string tableSource(const Catalog& catalog) {
+std::string tableSource(const Catalog& catalog, const Catalog& english) {
     const auto name = className(catalog.code);
     std::string out(header);
     out += "#include \"l10n/app_localizations_tables.h\"\n\nnamespace {\n\n";
     out += "class " + name + " final : public AppLocalizations {\npublic:\n";
-    for (const auto& entry : catalog.entries) {
-        if (CatalogRules::takesValue(entry.text)) {
+    for (const auto& entry : english.entries) {
+        const std::string* translated = catalog.find(entry.key);
+        const std::string& text = translated ? *translated : entry.text;
+        if (!translated) {
+            out += "    // Not translated yet: the English text.\n";
+        }
+        if (CatalogRules::takesValue(text)) {
             out += "    QString " + entry.key +
-                   "(const QString& arg) const override {\n        return " +
-                   methodBody(entry.text) + ";\n    }\n";
+                   "(const QString& arg) const override {\n        return " + methodBody(text) +
+                   ";\n    }\n";
         } else {
             out += "    QString " + entry.key + "() const override {\n        return " +
-                   literal(entry.text) + ";\n    }\n";
+                   literal(text) + ";\n    }\n";
         }
     }
     out += "};\n\n}  // namespace\n\n";

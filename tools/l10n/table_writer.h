@@ -13,8 +13,9 @@ namespace TableWriter {
 // per English text that holds {arg}, taking its value.
 std::string interfaceSource(const Catalog& english);
 
-// One language's table: class AppLocalizations<Code> and its factory makeAppLocalizations<Code>().
-std::string tableSource(const Catalog& catalog);
+// One language's table: class AppLocalizations<Code> and its factory makeAppLocalizations<Code>(),
+// with the English text for every key the catalogue lacks.
+std::string tableSource(const Catalog& catalog, const Catalog& english);
 
 // The list of the compiled tables, by code.
 std::string registrySource(const std::vector<std::string>& codes);

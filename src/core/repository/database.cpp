@@ -3,7 +3,6 @@
 #include <qcoro/qcorofuture.h>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <QDebug>
 #include <QHostAddress>
 
 #include "base/errors/errors.h"
@@ -242,8 +241,7 @@ void Database::seed(SqliteConnection& c) {
         }
         batch.release();
     } catch (const std::exception& error) {
-        m_logger.fine(describeError(error));
-        qDebug().noquote() << QStringLiteral("addInitialData: ") + toQString(describeError(error));
+        m_logger.fine("addInitialData: " + describeError(error));
     }
     m_tracker.markChanged({DatabaseSchema::domains().name});
 }
@@ -253,8 +251,7 @@ void Database::generateInitialData() {
         seed(connection());
     } catch (const std::exception& error) {
         // Opening failed; the seed never fails towards its caller.
-        m_logger.fine(describeError(error));
-        qDebug().noquote() << QStringLiteral("addInitialData: ") + toQString(describeError(error));
+        m_logger.fine("addInitialData: " + describeError(error));
     }
 }
 
@@ -263,6 +260,6 @@ void Database::drop() {
         throw StateError("the database cannot be dropped inside a transaction");
     }
     const auto file = m_connection.drop();
-    qDebug().noquote() << toQString(file.string()) + QStringLiteral(" deleted!");
+    m_logger.fine(file.string() + " deleted!");
     m_tracker.markChanged(allTableNames());
 }

@@ -117,9 +117,6 @@ std::optional<std::int64_t> SharedPreferencesRepository::getLastDownloadSpeedTes
 void SharedPreferencesRepository::setLastDownloadSpeedTesterDate(std::int64_t milliseconds) {
     m_store->setInt(Keys::lastDownloadSpeedTesterDate, milliseconds);
 }
-std::optional<std::int64_t> SharedPreferencesRepository::getLastSpeedTesterDate() const {
-    return m_store->getInt(Keys::lastSpeedTesterDate);
-}
 void SharedPreferencesRepository::setLastSpeedTesterDate(std::int64_t milliseconds) {
     m_store->setInt(Keys::lastSpeedTesterDate, milliseconds);
 }

@@ -66,7 +66,7 @@ public:
     void setLastAppUpdateDialogDate(std::int64_t milliseconds);
     std::optional<std::int64_t> getLastDownloadSpeedTesterDate() const;
     void setLastDownloadSpeedTesterDate(std::int64_t milliseconds);
-    std::optional<std::int64_t> getLastSpeedTesterDate() const;
+    // Written after every whole-list test; nothing reads it yet.
     void setLastSpeedTesterDate(std::int64_t milliseconds);
     // Stored as UTC ISO-8601 text; FormatError when the stored text is no date.
     std::optional<DateTime> getLastGeoipDownloadTime() const;

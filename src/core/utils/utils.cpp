@@ -7,7 +7,6 @@
 #include <QLocale>
 
 #include "base/text/utf16.h"
-#include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
 #include "l10n/display_format.h"
 
@@ -15,10 +14,6 @@ std::string Utils::localeLanguage() {
     const QString name = QLocale().name();
     // The "C" locale of a bare Linux environment has a one-letter name.
     return name.size() < 2 ? std::string("en") : toStdString(name.left(2));
-}
-
-bool Utils::isDirectionRTL(std::string_view language) {
-    return AppLanguage::isRightToLeft(language);
 }
 
 std::string Utils::getCountryName(const Country& country) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -9,7 +8,6 @@
 
 #include <qcoro/qcorotask.h>
 #include <QString>
-#include <QUrl>
 
 #include "core/utils/connectivity.h"
 #include "core/utils/country.h"
@@ -21,8 +19,8 @@ class AppLocalizations;
 class DisplayFormat;
 
 // Small shared helpers: name look-ups, device and locale information, connectivity, country names
-// and flags, the speed text, the free-port search and the web-socket probe of the core start, the
-// copy of the packaged data files and the health check of the preference file. Messages go to the
+// and flags, the speed text, the free-port search of the core start, the copy of the packaged data
+// files and the health check of the preference file. Messages go to the
 // logger "Utils". Whatever touches the operating system comes in as an interface, so that tests
 // pass fakes.
 class Utils final {
@@ -50,9 +48,6 @@ public:
     // The language of the application's default locale: the first two characters of its name
     // ("fa" for fa_IR), "en" when the name is shorter (the "C" locale).
     static std::string localeLanguage();
-    // Whether the interface runs right to left for a language: for Arabic, Persian and Urdu, as
-    // AppLanguage::isRightToLeft says for the whole interface.
-    static bool isDirectionRTL(std::string_view language);
 
     // "<system name and version>, <product name>".
     static QCoro::Task<std::string> getDeviceInfo(DeviceInformation& device);
@@ -82,10 +77,6 @@ public:
     // The first port of the range on which a listening socket can be bound on 127.0.0.1; the
     // socket is closed again at once, so the port is free only at the moment of the test.
     static std::optional<std::uint16_t> lookForOpenPort(PortRange range = corePorts);
-    // Whether a web-socket connection to `url` opens within `timeout`; it is closed again at once.
-    // The outcome is written to the debug console.
-    static QCoro::Task<bool> checkWebSocketServer(
-        QUrl url, std::chrono::milliseconds timeout = std::chrono::seconds(3));
 
     // Copies each required file from `assetsDir` into `appSupportDir` when the target is missing,
     // or when the packaged file changed since this copy last wrote it (a marker beside the target

@@ -1,7 +1,4 @@
-#include <qcoro/qcorowebsocket.h>
-#include <QDebug>
 #include <QTcpServer>
-#include <QWebSocket>
 
 #include "base/logging/logger.h"
 #include "base/text/utf16.h"
@@ -66,20 +63,4 @@ std::optional<std::uint16_t> Utils::lookForOpenPort(PortRange range) {
         }
     }
     return std::nullopt;
-}
-
-QCoro::Task<bool> Utils::checkWebSocketServer(QUrl url, std::chrono::milliseconds timeout) {
-    QWebSocket socket;
-    // A port that accepts connections but never answers the handshake must not hold the caller.
-    const bool opened = co_await qCoro(socket).open(url, timeout);
-    if (opened) {
-        qDebug().noquote() << QStringLiteral("WebSocket server is reachable at: ") + url.toString();
-        socket.close();
-        co_return true;
-    }
-    const QString reason = socket.error() == QAbstractSocket::UnknownSocketError
-                               ? QStringLiteral("no answer within %1 ms").arg(timeout.count())
-                               : socket.errorString();
-    qDebug().noquote() << QStringLiteral("WebSocket server is down: ") + reason;
-    co_return false;
 }

@@ -98,88 +98,16 @@ void SettingsNotifier::changeWholeNumber(FieldChange<int> SettingsState::Changes
 void SettingsNotifier::setConnectionMode(std::optional<ConnectionMode> mode) {
     change({.mode = mode.value_or(defaultConnectionMode)});
 }
-void SettingsNotifier::setConnectOnBoot(bool value) {
-    change({.connectOnBoot = value});
-}
-void SettingsNotifier::setDomesticDNSServer(std::string text) {
-    change({.domesticDnsServer = std::move(text)});
-}
-void SettingsNotifier::setDNSServer(std::string text) {
-    change({.remoteDnsServer = std::move(text)});
-}
-void SettingsNotifier::setDNSPort(std::string text) {
-    change({.remoteDnsPort = std::move(text)});
-}
-void SettingsNotifier::setLocalDNSPort(std::string text) {
-    change({.localDnsPort = std::move(text)});
-}
-void SettingsNotifier::setLocalDNS(bool value) {
-    change({.localDNS = value});
-}
-void SettingsNotifier::setFakeDNS(bool value) {
-    change({.fakeDNS = value});
-}
-void SettingsNotifier::setDeleteVPNsFromSubscriptionWithoutSpeed(bool value) {
-    change({.deleteVPNsFromSubscriptionWithoutSpeed = value});
-}
 
-void SettingsNotifier::setAutoUpdateSubscriptionIntervalInMinutes(std::string_view text) {
-    changeWholeNumber(&SettingsState::Changes::autoUpdateSubscriptionInterval, text);
-}
-void SettingsNotifier::setMaximumIterationForSpeedTester(std::string_view text) {
-    changeWholeNumber(&SettingsState::Changes::maximumIterationForSpeedTester, text);
-}
-void SettingsNotifier::setMinimumIterationForSpeedTester(std::string_view text) {
-    changeWholeNumber(&SettingsState::Changes::minimumIterationForSpeedTester, text);
-}
-void SettingsNotifier::setHttpSiteCheckerTimeout(std::string_view text) {
-    changeWholeNumber(&SettingsState::Changes::httpSiteCheckerTimeout, text);
-}
-void SettingsNotifier::setHttpDownloadTimeout(std::string_view text) {
-    changeWholeNumber(&SettingsState::Changes::httpDownloadTimeout, text);
-}
-void SettingsNotifier::setHttpGetTimeout(std::string_view text) {
-    changeWholeNumber(&SettingsState::Changes::httpGetTimeout, text);
-}
-void SettingsNotifier::setMuxTcpConnection(std::string_view text) {
-    changeWholeNumber(&SettingsState::Changes::muxTcpConnection, text);
-}
-void SettingsNotifier::setMuxXudpConnection(std::string_view text) {
-    changeWholeNumber(&SettingsState::Changes::muxXudpConnection, text);
-}
 void SettingsNotifier::setSocketTimeout(std::string_view text) {
     if (const auto number = SettingsNumbers::integer(text, "socketTimeout")) {
         change({.socketTimeout = *number});
     }
 }
 
-void SettingsNotifier::setAutomaticallySwitchToAvailableVPN(bool value) {
-    change({.automaticallySwitchToAvailableVPN = value});
-}
-void SettingsNotifier::setFastestServersAutomatically(bool value) {
-    change({.fastestServersAutomatically = value});
-}
-void SettingsNotifier::setUdpGateway(std::optional<std::string> gateway) {
-    change({.udpGateway = std::move(gateway)});
-}
-void SettingsNotifier::setUdpForwarding(bool value) {
-    change({.udpForwarding = value});
-}
-void SettingsNotifier::setAllowInsecure(bool value) {
-    change({.allowInsecure = value});
-}
 void SettingsNotifier::setAllowConnectionsFromLAN(bool value) {
-    setServerIp(value ? "0.0.0.0" : "127.0.0.1");
+    change({.serverIp = value ? "0.0.0.0" : "127.0.0.1"});
     change({.allowConnectionsFromLAN = value});
-}
-void SettingsNotifier::setServerIp(std::string address) {
-    change({.serverIp = std::move(address)});
-}
-void SettingsNotifier::setIpv6(bool value) {
-    change({.ipv6 = value});
-}
-void SettingsNotifier::setTLSFragment(bool value) {
-    change({.tlsFragment = value});
 }
 void SettingsNotifier::setTLSFragmentSize(std::string text) {
     if (!text.empty()) {
@@ -190,33 +118,6 @@ void SettingsNotifier::setTLSFragmentSleep(std::string text) {
     if (!text.empty()) {
         change({.tlsFragmentSleep = std::move(text)});
     }
-}
-void SettingsNotifier::setMux(bool value) {
-    change({.mux = value});
-}
-void SettingsNotifier::setMuxQuicTunnel(std::optional<QUICMuxTunnel> handling) {
-    change({.muxQuicTunnel = handling});
-}
-void SettingsNotifier::setSniffing(bool value) {
-    change({.sniffing = value});
-}
-void SettingsNotifier::setHttpProxyPort(std::string text) {
-    change({.httpProxyPort = std::move(text)});
-}
-void SettingsNotifier::setSocksProxyPort(std::string text) {
-    change({.socksProxyPort = std::move(text)});
-}
-void SettingsNotifier::setAdsBlocker(bool value) {
-    change({.adsBlocker = value});
-}
-void SettingsNotifier::setLanguage(std::string code) {
-    change({.language = std::move(code)});
-}
-void SettingsNotifier::setRoute(std::string countryCode) {
-    change({.route = std::move(countryCode)});
-}
-void SettingsNotifier::setRoutingProxyRule(bool value) {
-    change({.routingProxyRule = value});
 }
 void SettingsNotifier::setPredefinedRules(std::optional<PredefinedRules> rules) {
     change({.predefinedRules = rules.value_or(PredefinedRules::globalProxy)});

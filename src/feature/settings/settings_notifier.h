@@ -25,8 +25,7 @@ class BypassAddressUpdater;
 // at once, so the next connection, test or interface language uses it before it is saved;
 // submit() stores it.
 //
-// The setters store nothing. Those taking a typed number follow SettingsNumbers: an empty text, or
-// one that is no finite number, leaves the record as it is.
+// The changes store nothing.
 class SettingsNotifier final : public StateNotifier<SettingsState> {
 public:
     SettingsNotifier(std::shared_ptr<SharedPreferencesRepository> preferences,
@@ -41,49 +40,22 @@ public:
     // resolved and stored in the background.
     void submit();
 
-    // Replaces the named fields: a setting without rules of its own needs no setter.
+    // Replaces the named fields: a setting without rules of its own needs no setter
+    // (`change({.sniffing = true})`; `{.udpGateway = std::nullopt}` clears an optional one).
     void change(SettingsState::Changes changes);
+    // A whole number typed for `field` (SettingsNumbers::wholeNumber); nothing changes for an
+    // empty text or one that is no finite number.
+    void changeWholeNumber(FieldChange<int> SettingsState::Changes::*field, std::string_view text);
 
+    // The settings with rules of their own.
     void setConnectionMode(std::optional<ConnectionMode> mode);  // none: vpn
-    void setConnectOnBoot(bool value);
-    void setDomesticDNSServer(std::string text);
-    void setDNSServer(std::string text);
-    void setDNSPort(std::string text);
-    void setLocalDNSPort(std::string text);
-    void setLocalDNS(bool value);
-    void setFakeDNS(bool value);
-    void setDeleteVPNsFromSubscriptionWithoutSpeed(bool value);
-    void setAutoUpdateSubscriptionIntervalInMinutes(std::string_view text);
-    void setMaximumIterationForSpeedTester(std::string_view text);
-    void setMinimumIterationForSpeedTester(std::string_view text);
-    void setHttpSiteCheckerTimeout(std::string_view text);
-    void setHttpDownloadTimeout(std::string_view text);
-    void setHttpGetTimeout(std::string_view text);
-    void setMuxTcpConnection(std::string_view text);
-    void setMuxXudpConnection(std::string_view text);
     // An integer only: FormatError for any other text but the empty one, which changes nothing.
     void setSocketTimeout(std::string_view text);
-    void setAutomaticallySwitchToAvailableVPN(bool value);
-    void setFastestServersAutomatically(bool value);
-    void setUdpGateway(std::optional<std::string> gateway);  // none clears it
-    void setUdpForwarding(bool value);
-    void setAllowInsecure(bool value);
     // Also moves the local proxy's listen address: "0.0.0.0" while allowed, else "127.0.0.1".
     void setAllowConnectionsFromLAN(bool value);
-    void setIpv6(bool value);
-    void setTLSFragment(bool value);
-    void setTLSFragmentSize(std::string text);   // an empty text changes nothing
-    void setTLSFragmentSleep(std::string text);  // an empty text changes nothing
-    void setMux(bool value);
-    void setMuxQuicTunnel(std::optional<QUICMuxTunnel> handling);  // none clears it
-    void setSniffing(bool value);
-    void setHttpProxyPort(std::string text);
-    void setSocksProxyPort(std::string text);
-    void setAdsBlocker(bool value);
-    void setLanguage(std::string code);
-    void setRoute(std::string countryCode);  // "" for every region
-    void setRoutingProxyRule(bool value);
-    void setPredefinedRules(std::optional<PredefinedRules> rules);   // none: globalProxy
+    void setTLSFragmentSize(std::string text);                      // an empty text changes nothing
+    void setTLSFragmentSleep(std::string text);                     // an empty text changes nothing
+    void setPredefinedRules(std::optional<PredefinedRules> rules);  // none: globalProxy
     void setDomainStrategy(std::optional<DomainStrategy> strategy);  // none: ipIfNonMatch
     // The proxy, bypass or block list; the country kinds have no list here and change nothing.
     void setRoutingRuleByType(RuleType type, SettingsState::TextList values);
@@ -91,9 +63,6 @@ public:
 private:
     // Loads the rule list of ruleListSources[index], then the next one.
     void loadRuleList(std::size_t index);
-    void setServerIp(std::string address);
-    // Nothing changes for a text that is no number.
-    void changeWholeNumber(FieldChange<int> SettingsState::Changes::*field, std::string_view text);
 
     std::shared_ptr<Database> m_database;
     std::shared_ptr<SharedPreferencesRepository> m_preferences;

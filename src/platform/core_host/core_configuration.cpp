@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "base/errors/errors.h"
+#include "core/utils/integer_text.h"
 
 namespace CoreConfiguration {
 namespace {
@@ -45,9 +46,7 @@ std::optional<int> portOf(const Json& inbound) {
         return port->get<int>();
     }
     if (port->is_string()) {
-        bool ok = false;
-        const int value = QString::fromStdString(port->get<std::string>()).toInt(&ok);
-        return ok ? std::optional(value) : std::nullopt;
+        return parseDecimalInt(port->get<std::string>());
     }
     return std::nullopt;
 }

@@ -59,15 +59,6 @@ TEST(UtilsTest, LocaleLanguageComesFromTheDefaultLocaleAndFallsBackToEnglish) {
     }
 }
 
-TEST(UtilsTest, RightToLeftLanguages) {
-    for (const char* language : {"ar", "fa", "ur"}) {
-        EXPECT_TRUE(Utils::isDirectionRTL(language)) << language;
-    }
-    for (const char* language : {"en", "de", "zh", "ru", "tr"}) {
-        EXPECT_FALSE(Utils::isDirectionRTL(language)) << language;
-    }
-}
-
 TEST(UtilsTest, CountryNamesComeFromTheCountryTable) {
     ASSERT_NE(findCountry("de"), nullptr);
     EXPECT_EQ(Utils::getCountryName(*findCountry("de")), "Germany");

@@ -72,11 +72,11 @@ TEST_F(SettingsNotifierTest, AnEmptyStoreGivesTheDefaultsThenTheActiveRulesOfEac
 TEST_F(SettingsNotifierTest, EditsMadeWhileTheRulesLoadAreKept) {
     addRule(RuleType::proxy, "p.example.org");
     auto notifier = build();
-    notifier->setMux(true);
+    notifier->change({.mux = true});
     const Subscription listening = notifier->listen([&](const SettingsState& state) {
         // Between two steps of the load.
         if (state.bypassCountryRoutingRules() && !state.bypassRoutingRules()) {
-            notifier->setSocksProxyPort("1080");
+            notifier->change({.socksProxyPort = "1080"});
         }
     });
     ASSERT_TRUE(runUntil([&] { return notifier->state().blockRoutingRules().has_value(); }));
@@ -116,13 +116,13 @@ TEST_F(SettingsNotifierTest, SubmitWritesEveryKeyInOrderAndTheNextRunReadsThemBa
     ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
     EXPECT_EQ(preferenceFile(), Json::parse(golden.readAll().toStdString()).dump());
 
-    notifier->setSocksProxyPort("08080");
-    notifier->setMuxQuicTunnel(QUICMuxTunnel::skip);
-    notifier->setUdpGateway(std::nullopt);
+    notifier->change({.socksProxyPort = "08080"});
+    notifier->change({.muxQuicTunnel = QUICMuxTunnel::skip});
+    notifier->change({.udpGateway = std::nullopt});
     notifier->setDomainStrategy(DomainStrategy::ipOnDemand);
     notifier->setConnectionMode(ConnectionMode::proxy);
-    notifier->setLanguage("fa");
-    notifier->setHttpGetTimeout("7");
+    notifier->change({.language = "fa"});
+    notifier->changeWholeNumber(&SettingsState::Changes::httpGetTimeout, "7");
     notifier->submit();
     SettingsPreferences::set<Field::username>(*m_preferences, "proxy-user");
     SettingsPreferences::set<Field::password>(*m_preferences, "hunter2");
@@ -155,15 +155,15 @@ TEST_F(SettingsNotifierTest, ABadPortWritesNothing) {
         std::function<void(SettingsNotifier&)> edit;
         const char* field;
     } cases[] = {
-        {[](SettingsNotifier& n) { n.setSocksProxyPort(""); }, "socksProxyPort"},
-        {[](SettingsNotifier& n) { n.setDNSPort("0"); }, "remoteDnsPort"},
-        {[](SettingsNotifier& n) { n.setHttpProxyPort("65536"); }, "httpProxyPort"},
-        {[](SettingsNotifier& n) { n.setLocalDNSPort("53a"); }, "localDnsPort"},
+        {[](SettingsNotifier& n) { n.change({.socksProxyPort = ""}); }, "socksProxyPort"},
+        {[](SettingsNotifier& n) { n.change({.remoteDnsPort = "0"}); }, "remoteDnsPort"},
+        {[](SettingsNotifier& n) { n.change({.httpProxyPort = "65536"}); }, "httpProxyPort"},
+        {[](SettingsNotifier& n) { n.change({.localDnsPort = "53a"}); }, "localDnsPort"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         auto notifier = buildLoaded();
-        notifier->setMux(true);
+        notifier->change({.mux = true});
         c.edit(*notifier);
         const SettingsState edited = notifier->state();
         try {
@@ -183,14 +183,19 @@ TEST_F(SettingsNotifierTest, ADnsServerTheCoreCannotUseWritesNothing) {
         std::function<void(SettingsNotifier&)> edit;
         const char* field;
     } refused[] = {
-        {[](SettingsNotifier& n) { n.setDNSServer(""); }, "remoteDnsServer"},
-        {[](SettingsNotifier& n) { n.setDNSServer("8.8.8.8:abc"); }, "remoteDnsServer"},
-        {[](SettingsNotifier& n) { n.setDNSServer("8.8.8.8:0"); }, "remoteDnsServer"},
-        {[](SettingsNotifier& n) { n.setDNSServer("dns server"); }, "remoteDnsServer"},
-        {[](SettingsNotifier& n) { n.setDNSServer("ftp://8.8.8.8"); }, "remoteDnsServer"},
-        {[](SettingsNotifier& n) { n.setDomesticDNSServer("223.5.5.5:99999"); },
+        {[](SettingsNotifier& n) { n.change({.remoteDnsServer = ""}); }, "remoteDnsServer"},
+        {[](SettingsNotifier& n) { n.change({.remoteDnsServer = "8.8.8.8:abc"}); },
+         "remoteDnsServer"},
+        {[](SettingsNotifier& n) { n.change({.remoteDnsServer = "8.8.8.8:0"}); },
+         "remoteDnsServer"},
+        {[](SettingsNotifier& n) { n.change({.remoteDnsServer = "dns server"}); },
+         "remoteDnsServer"},
+        {[](SettingsNotifier& n) { n.change({.remoteDnsServer = "ftp://8.8.8.8"}); },
+         "remoteDnsServer"},
+        {[](SettingsNotifier& n) { n.change({.domesticDnsServer = "223.5.5.5:99999"}); },
          "domesticDnsServer"},
-        {[](SettingsNotifier& n) { n.setDomesticDNSServer("-bad-.example"); }, "domesticDnsServer"},
+        {[](SettingsNotifier& n) { n.change({.domesticDnsServer = "-bad-.example"}); },
+         "domesticDnsServer"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.field);
@@ -215,8 +220,8 @@ TEST_F(SettingsNotifierTest, ADnsServerTheCoreCannotUseWritesNothing) {
     for (const auto& [remote, domestic] : accepted) {
         SCOPED_TRACE(remote);
         auto notifier = buildLoaded();
-        notifier->setDNSServer(remote);
-        notifier->setDomesticDNSServer(domestic);
+        notifier->change({.remoteDnsServer = remote});
+        notifier->change({.domesticDnsServer = domestic});
         EXPECT_NO_THROW(notifier->submit());
     }
 }
@@ -232,37 +237,36 @@ TEST_F(SettingsNotifierTest, TypedNumbersFollowTheNumberRule) {
         {"", std::nullopt},     {"-", std::nullopt},   {"abc", std::nullopt},
         {"0x10", std::nullopt}, {"nan", std::nullopt},
     };
-    using Setter = void (SettingsNotifier::*)(std::string_view);
     const struct {
-        Setter set;
+        FieldChange<int> SettingsState::Changes::*change;
         int (*field)(const SettingsState&);
-    } setters[] = {
-        {&SettingsNotifier::setAutoUpdateSubscriptionIntervalInMinutes,
+    } fields[] = {
+        {&SettingsState::Changes::autoUpdateSubscriptionInterval,
          [](const SettingsState& s) { return s.autoUpdateSubscriptionInterval(); }},
-        {&SettingsNotifier::setMaximumIterationForSpeedTester,
+        {&SettingsState::Changes::maximumIterationForSpeedTester,
          [](const SettingsState& s) { return s.maximumIterationForSpeedTester(); }},
-        {&SettingsNotifier::setMinimumIterationForSpeedTester,
+        {&SettingsState::Changes::minimumIterationForSpeedTester,
          [](const SettingsState& s) { return s.minimumIterationForSpeedTester(); }},
-        {&SettingsNotifier::setHttpSiteCheckerTimeout,
+        {&SettingsState::Changes::httpSiteCheckerTimeout,
          [](const SettingsState& s) { return s.httpSiteCheckerTimeout(); }},
-        {&SettingsNotifier::setHttpDownloadTimeout,
+        {&SettingsState::Changes::httpDownloadTimeout,
          [](const SettingsState& s) { return s.httpDownloadTimeout(); }},
-        {&SettingsNotifier::setHttpGetTimeout,
+        {&SettingsState::Changes::httpGetTimeout,
          [](const SettingsState& s) { return s.httpGetTimeout(); }},
-        {&SettingsNotifier::setMuxTcpConnection,
+        {&SettingsState::Changes::muxTcpConnection,
          [](const SettingsState& s) { return s.muxTcpConnection(); }},
-        {&SettingsNotifier::setMuxXudpConnection,
+        {&SettingsState::Changes::muxXudpConnection,
          [](const SettingsState& s) { return s.muxXudpConnection(); }},
     };
-    for (std::size_t i = 0; i < std::size(setters); ++i) {
-        const int original = setters[i].field(before);
+    for (std::size_t i = 0; i < std::size(fields); ++i) {
+        const int original = fields[i].field(before);
         for (const auto& t : texts) {
-            ((*notifier).*setters[i].set)("77");
-            ((*notifier).*setters[i].set)(t.text);
-            EXPECT_EQ(setters[i].field(notifier->state()), t.number.value_or(77))
-                << "setter " << i << " \"" << t.text << '"';
+            notifier->changeWholeNumber(fields[i].change, "77");
+            notifier->changeWholeNumber(fields[i].change, t.text);
+            EXPECT_EQ(fields[i].field(notifier->state()), t.number.value_or(77))
+                << "field " << i << " \"" << t.text << '"';
         }
-        ((*notifier).*setters[i].set)(std::to_string(original));
+        notifier->changeWholeNumber(fields[i].change, std::to_string(original));
     }
     EXPECT_EQ(notifier->state(), before);
 
@@ -293,14 +297,14 @@ TEST_F(SettingsNotifierTest, SettersWithRulesOfTheirOwn) {
     notifier->setDomainStrategy(DomainStrategy::asIS);
     notifier->setDomainStrategy(std::nullopt);
     EXPECT_EQ(notifier->state().domainStrategy(), DomainStrategy::ipIfNonMatch);
-    notifier->setMuxQuicTunnel(QUICMuxTunnel::allow);
-    notifier->setMuxQuicTunnel(std::nullopt);
+    notifier->change({.muxQuicTunnel = QUICMuxTunnel::allow});
+    notifier->change({.muxQuicTunnel = std::nullopt});
     EXPECT_EQ(notifier->state().muxQuicTunnel(), std::nullopt);
     notifier->setTLSFragmentSize("");
     notifier->setTLSFragmentSleep("");
     EXPECT_EQ(notifier->state().tlsFragmentSize(), "10-100");
     EXPECT_EQ(notifier->state().tlsFragmentSleep(), "50-200");
-    notifier->setDNSPort("");
+    notifier->change({.remoteDnsPort = ""});
     EXPECT_EQ(notifier->state().remoteDnsPort(), "");
 
     const SettingsState before = notifier->state();
@@ -319,7 +323,7 @@ TEST_F(SettingsNotifierTest, SubmitReturnsAfterTheWritesAndResolvesTheByPassInTh
     m_dns->setAddresses("example.com", {hostAddress("198.51.100.7")});
     auto notifier = build(std::make_shared<DelayedDnsResolver>(m_dns));
     ASSERT_TRUE(runUntil([&] { return notifier->state().blockRoutingRules().has_value(); }));
-    notifier->setRoutingProxyRule(true);
+    notifier->change({.routingProxyRule = true});
 
     notifier->submit();
     EXPECT_TRUE(SettingsPreferences::get<Field::routingProxyRule>(*m_preferences));
@@ -362,8 +366,8 @@ TEST_F(SettingsNotifierTest, TheInterfaceLanguageFollowsTheSettingsInMemory) {
     std::vector<std::string> heard;
     const Subscription listening =
         locale->listen([&](const std::string& language) { heard.push_back(language); });
-    container.read(settingsNotifierProvider)->setMux(true);
-    container.read(settingsNotifierProvider)->setLanguage("fa");
+    container.read(settingsNotifierProvider)->change({.mux = true});
+    container.read(settingsNotifierProvider)->change({.language = "fa"});
     EXPECT_EQ(heard, std::vector<std::string>{"fa"});
     EXPECT_EQ(SettingsPreferences::get<Field::language>(*m_preferences), "de");
 }

@@ -173,10 +173,13 @@ void SettingsScreen::buildSections() {
                    }};
     };
     const auto numberRow = [&](Label label, Label hint, int initial, double min, double max,
-                               void (SettingsNotifier::*set)(std::string_view)) {
+                               FieldChange<int> SettingsState::Changes::*field) {
         return fieldRow(
             label, hint, std::to_string(initial), SettingsTextField::Range{min, max, true},
-            [settings, set](const std::string& text) { (settings->*set)(text); }, always, true);
+            [settings, field](const std::string& text) {
+                settings->changeWholeNumber(field, text);
+            },
+            always, true);
     };
     const auto buttonRow = [](Label title, std::optional<Label> subtitle,
                               std::function<void()> onClick, Visible visible = always) {
@@ -234,31 +237,38 @@ void SettingsScreen::buildSections() {
                    switchRow(
                        LABEL(blockAdvertisements), std::nullopt,
                        [](const State& s) { return s.adsBlocker(); },
-                       [settings](bool v) { settings->setAdsBlocker(v); }),
+                       [settings](bool v) { settings->change({.adsBlocker = v}); }),
                });
 
     addSection(
         "connection", [] { return localized(&AppLocalizations::connection); },
         {
-            fieldRow(LABEL(socksProxyPort), LABEL(socksProxyPortHint), now.socksProxyPort(),
-                     portRange,
-                     [settings](std::string t) { settings->setSocksProxyPort(std::move(t)); }),
-            fieldRow(LABEL(serverPort), LABEL(serverPortHint), now.httpProxyPort(), portRange,
-                     [settings](std::string t) { settings->setHttpProxyPort(std::move(t)); }),
+            fieldRow(
+                LABEL(socksProxyPort), LABEL(socksProxyPortHint), now.socksProxyPort(), portRange,
+                [settings](std::string t) { settings->change({.socksProxyPort = std::move(t)}); }),
+            fieldRow(
+                LABEL(serverPort), LABEL(serverPortHint), now.httpProxyPort(), portRange,
+                [settings](std::string t) { settings->change({.httpProxyPort = std::move(t)}); }),
             switchRow(
                 LABEL(enableSniffingTitle), LABEL(enableSniffingHint),
                 [](const State& s) { return s.sniffing(); },
-                [settings](bool v) { settings->setSniffing(v); }),
+                [settings](bool v) { settings->change({.sniffing = v}); }),
             switchRow(LABEL(enableMux), LABEL(enableMuxHint), withMux,
-                      [settings](bool v) { settings->setMux(v); }),
+                      [settings](bool v) { settings->change({.mux = v}); }),
             fieldRow(
                 LABEL(muxTcpConnections), LABEL(muxTcpConnectionsHint),
                 std::to_string(now.muxTcpConnection()), SettingsTextField::Range{-1, 1024},
-                [settings](const std::string& t) { settings->setMuxTcpConnection(t); }, withMux),
+                [settings](const std::string& t) {
+                    settings->changeWholeNumber(&SettingsState::Changes::muxTcpConnection, t);
+                },
+                withMux),
             fieldRow(
                 LABEL(muxXudpConnections), LABEL(muxTcpConnectionsHint),
                 std::to_string(now.muxXudpConnection()), SettingsTextField::Range{-1, 1024},
-                [settings](const std::string& t) { settings->setMuxXudpConnection(t); }, withMux),
+                [settings](const std::string& t) {
+                    settings->changeWholeNumber(&SettingsState::Changes::muxXudpConnection, t);
+                },
+                withMux),
             dropDownRow(
                 LABEL(muxQuicTunnel),
                 Names{{QUICMuxTunnel::reject, [] { return QStringLiteral("reject"); }},
@@ -267,9 +277,9 @@ void SettingsScreen::buildSections() {
                 [](const State& s) {
                     return std::optional(s.muxQuicTunnel().value_or(QUICMuxTunnel::reject));
                 },
-                [settings](QUICMuxTunnel v) { settings->setMuxQuicTunnel(v); }, withMux),
+                [settings](QUICMuxTunnel v) { settings->change({.muxQuicTunnel = v}); }, withMux),
             switchRow(LABEL(tlsFragment), std::nullopt, withFragment,
-                      [settings](bool v) { settings->setTLSFragment(v); }),
+                      [settings](bool v) { settings->change({.tlsFragment = v}); }),
             fieldRow(
                 LABEL(tlsFragmentSize), LABEL(tlsFragmentSizeHint), now.tlsFragmentSize(),
                 std::nullopt,
@@ -282,7 +292,7 @@ void SettingsScreen::buildSections() {
                 withFragment),
             switchRow(
                 LABEL(ipv6), LABEL(ipv6Hint), [](const State& s) { return s.ipv6(); },
-                [settings](bool v) { settings->setIpv6(v); }),
+                [settings](bool v) { settings->change({.ipv6 = v}); }),
             switchRow(
                 LABEL(allowConnectionsFromLAN), LABEL(allowConnectionsFromLANHint),
                 [](const State& s) { return s.allowConnectionsFromLAN(); },
@@ -290,7 +300,7 @@ void SettingsScreen::buildSections() {
             switchRow(
                 LABEL(allowInsecure), LABEL(allowInsecureHint),
                 [](const State& s) { return s.allowInsecure(); },
-                [settings](bool v) { settings->setAllowInsecure(v); }),
+                [settings](bool v) { settings->change({.allowInsecure = v}); }),
             // The gateway works through a tunnel, which this system does not have; the SOCKS
             // inbound relays UDP itself.
             unavailableRow(LABEL(udpForwarding), LABEL(udpForwardingUnavailable)),
@@ -329,7 +339,7 @@ void SettingsScreen::buildSections() {
                 [](const State& s) { return std::optional(s.predefinedRules()); },
                 [settings](PredefinedRules v) { settings->setPredefinedRules(v); }),
             switchRow(LABEL(routingProxyRule), std::nullopt, withCustomRules,
-                      [settings](bool v) { settings->setRoutingProxyRule(v); }),
+                      [settings](bool v) { settings->change({.routingProxyRule = v}); }),
             buttonRow(
                 LABEL(bypassCountryRoutingRules), std::nullopt,
                 [this] { push(QStringLiteral("/routing-rule-country")); }, withCustomRules),
@@ -346,20 +356,24 @@ void SettingsScreen::buildSections() {
         "advanced", [] { return localized(&AppLocalizations::advanced); },
         {
             switchRow(LABEL(enableLocalDNS), LABEL(enableLocalDNSHint), withLocalDns,
-                      [settings](bool v) { settings->setLocalDNS(v); }),
+                      [settings](bool v) { settings->change({.localDNS = v}); }),
             // The proxy core (v2ray 4.34) has no fake DNS: it would take "fakedns" for a host.
             unavailableRow(LABEL(enableFakeDNS), LABEL(enableFakeDNSUnavailable), withLocalDns),
             fieldRow(
                 LABEL(localDnsPort), LABEL(serverPortHint), now.localDnsPort(), portRange,
-                [settings](std::string t) { settings->setLocalDNSPort(std::move(t)); },
+                [settings](std::string t) { settings->change({.localDnsPort = std::move(t)}); },
                 withLocalDns),
-            fieldRow(LABEL(dnsServer), LABEL(serverIpHint), now.remoteDnsServer(), std::nullopt,
-                     [settings](std::string t) { settings->setDNSServer(std::move(t)); }),
-            fieldRow(LABEL(dnsPort), LABEL(remoteDnsPortHint), now.remoteDnsPort(), portRange,
-                     [settings](std::string t) { settings->setDNSPort(std::move(t)); }),
+            fieldRow(
+                LABEL(dnsServer), LABEL(serverIpHint), now.remoteDnsServer(), std::nullopt,
+                [settings](std::string t) { settings->change({.remoteDnsServer = std::move(t)}); }),
+            fieldRow(
+                LABEL(dnsPort), LABEL(remoteDnsPortHint), now.remoteDnsPort(), portRange,
+                [settings](std::string t) { settings->change({.remoteDnsPort = std::move(t)}); }),
             fieldRow(LABEL(domesticDnsServer), LABEL(serverIpHint), now.domesticDnsServer(),
                      std::nullopt,
-                     [settings](std::string t) { settings->setDomesticDNSServer(std::move(t)); }),
+                     [settings](std::string t) {
+                         settings->change({.domesticDnsServer = std::move(t)});
+                     }),
             dropDownRow(
                 LABEL(mode),
                 Modes{{ConnectionMode::vpn, [] { return localized(&AppLocalizations::vpn); }},
@@ -369,7 +383,7 @@ void SettingsScreen::buildSections() {
             switchRow(
                 LABEL(connectOnBoot), std::nullopt,
                 [](const State& s) { return s.connectOnBoot(); },
-                [settings](bool v) { settings->setConnectOnBoot(v); }),
+                [settings](bool v) { settings->change({.connectOnBoot = v}); }),
         });
 
     addSection(
@@ -378,36 +392,42 @@ void SettingsScreen::buildSections() {
             switchRow(
                 LABEL(fastestServersAutomaticallyLabel), std::nullopt,
                 [](const State& s) { return s.fastestServersAutomatically(); },
-                [settings](bool v) { settings->setFastestServersAutomatically(v); }),
+                [settings](bool v) { settings->change({.fastestServersAutomatically = v}); }),
             switchRow(
                 LABEL(automaticallySwitchToAvailableVPNLabel), std::nullopt,
                 [](const State& s) { return s.automaticallySwitchToAvailableVPN(); },
-                [settings](bool v) { settings->setAutomaticallySwitchToAvailableVPN(v); }),
-            numberRow(LABEL(socketTimeout), LABEL(socketTimeoutHint), now.socketTimeout(), 1, 15,
-                      &SettingsNotifier::setSocketTimeout),
+                [settings](bool v) { settings->change({.automaticallySwitchToAvailableVPN = v}); }),
+            fieldRow(
+                LABEL(socketTimeout), LABEL(socketTimeoutHint), std::to_string(now.socketTimeout()),
+                SettingsTextField::Range{1, 15, true},
+                [settings](const std::string& text) { settings->setSocketTimeout(text); }, always,
+                true),
             numberRow(LABEL(httpGetTimeout), LABEL(httpGetTimeoutHint), now.httpGetTimeout(), 1,
-                      120, &SettingsNotifier::setHttpGetTimeout),
+                      120, &SettingsState::Changes::httpGetTimeout),
             numberRow(LABEL(httpDownloadTimeout), LABEL(httpDownloadTimeoutHint),
-                      now.httpDownloadTimeout(), 1, 600, &SettingsNotifier::setHttpDownloadTimeout),
+                      now.httpDownloadTimeout(), 1, 600,
+                      &SettingsState::Changes::httpDownloadTimeout),
             numberRow(LABEL(httpSiteCheckerTimeout), LABEL(httpSiteCheckerTimeoutHint),
                       now.httpSiteCheckerTimeout(), 1, 120,
-                      &SettingsNotifier::setHttpSiteCheckerTimeout),
+                      &SettingsState::Changes::httpSiteCheckerTimeout),
             numberRow(LABEL(minimumIterationForSpeedTester),
                       LABEL(minimumIterationForSpeedTesterHint),
                       now.minimumIterationForSpeedTester(), 1, 50,
-                      &SettingsNotifier::setMinimumIterationForSpeedTester),
+                      &SettingsState::Changes::minimumIterationForSpeedTester),
             numberRow(LABEL(maximumIterationForSpeedTester),
                       LABEL(maximumIterationForSpeedTesterHint),
                       now.maximumIterationForSpeedTester(), 1, 500,
-                      &SettingsNotifier::setMaximumIterationForSpeedTester),
+                      &SettingsState::Changes::maximumIterationForSpeedTester),
             numberRow(LABEL(autoUpdateSubscriptionInterval),
                       LABEL(autoUpdateSubscriptionIntervalHint),
                       now.autoUpdateSubscriptionInterval(), 1, 50000,
-                      &SettingsNotifier::setAutoUpdateSubscriptionIntervalInMinutes),
+                      &SettingsState::Changes::autoUpdateSubscriptionInterval),
             switchRow(
                 LABEL(deleteVPNsFromSubscriptionWithoutSpeed), std::nullopt,
                 [](const State& s) { return s.deleteVPNsFromSubscriptionWithoutSpeed(); },
-                [settings](bool v) { settings->setDeleteVPNsFromSubscriptionWithoutSpeed(v); }),
+                [settings](bool v) {
+                    settings->change({.deleteVPNsFromSubscriptionWithoutSpeed = v});
+                }),
         });
     if (m_context.geoAssets) {
         auto& rows = m_sections.back().rows;
@@ -520,7 +540,7 @@ QCoro::Task<void> SettingsScreen::pickLanguage() {
     QCoro::Task<std::optional<std::string>> picking = m_context.languagePicker(this);
     const std::optional<std::string> code = co_await std::move(picking);
     if (self && code) {
-        self->m_context.settings->setLanguage(*code);
+        self->m_context.settings->change({.language = *code});
     }
 }
 
@@ -529,7 +549,7 @@ QCoro::Task<void> SettingsScreen::pickRoute() {
     QCoro::Task<std::optional<std::string>> picking = m_context.countryPicker(this);
     const std::optional<std::string> code = co_await std::move(picking);
     if (self && code) {
-        self->m_context.settings->setRoute(*code);
+        self->m_context.settings->change({.route = *code});
     }
 }
 

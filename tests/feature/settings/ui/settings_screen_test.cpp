@@ -181,8 +181,8 @@ TEST_F(SettingsScreenTest, ConditionalRowsFollowTheirSwitches) {
 
 TEST_F(SettingsScreenTest, SwitchesTheCoreCannotHonourAreOffAndDisabledWithTheReason) {
     // Stored on by an earlier version: the screen still shows them off.
-    m_settings->setFakeDNS(true);
-    m_settings->setUdpForwarding(true);
+    m_settings->change({.fakeDNS = true});
+    m_settings->change({.udpForwarding = true});
     flip("enableLocalDNS");
     const auto& texts = InterfaceLanguage::texts();
     const std::pair<const char*, QString> cases[] = {
