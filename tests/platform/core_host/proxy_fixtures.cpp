@@ -41,13 +41,8 @@ bool VmessServer::start() {
     if (!runTask(m_process->start(configuration.dump()))) {
         return false;
     }
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (runTask(InboundProbe::accepts("127.0.0.1", m_port, 200ms))) {
-            return true;
-        }
-        runFor(20ms);
-    }
-    return false;
+    return pollUntil([&] { return runTask(InboundProbe::accepts("127.0.0.1", m_port, 200ms)); },
+                     60s, 20ms);
 }
 
 Json clientConfiguration(int vmessPort, int socksPort, int httpPort) {
