@@ -1,18 +1,25 @@
-// 100,000 share links pasted into the add-server screen's link field with its paste button and
-// imported through the add-server notifier into an empty database, with the longest time the
-// event loop went without a turn meanwhile (the window cannot answer during it). The location
-// service fails at once, as the import's probe then skips it for every link.
+// Pastes into the add-server screen's link field with its paste button, with the longest time the
+// event loop went without a turn meanwhile (the window cannot answer during it): 100,000 share
+// links imported through the add-server notifier into an empty database, 5,000 links that the
+// parser refuses (one crash report of a day's log), and a text over the import's limit, which the
+// field refuses. The location service fails at once, as the import's probe then skips it for every
+// link.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "base/async/clock.h"
 #include "base/errors/errors.h"
 #include "base/text/utf16.h"
+#include "core/services/queued_crash_reporter.h"
+#include "core/utils/share_link/input_limits.h"
 #include "core/utils/share_link/own_link_codec.h"
 #include "feature/add_server/add_server_notifier.h"
 #include "feature/add_server/link_importer.h"
@@ -34,6 +41,23 @@ QString pasted() {
                  std::to_string(i) + "\n";
     }
     return toQString(links);
+}
+
+// Trojan links without their security, which the parser refuses.
+QString refused(int count) {
+    std::string links;
+    for (int i = 0; i < count; ++i) {
+        links += "trojan://password@10.1." + std::to_string(i / 250) + "." +
+                 std::to_string(i % 250) + ":443\n";
+    }
+    return toQString(links);
+}
+
+// Runs the event loop until the condition holds.
+void runUntil(const std::function<bool()>& condition) {
+    while (!condition()) {
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
 }
 
 }  // namespace
@@ -74,6 +98,81 @@ BENCHMARK(BM_Paste100kLinksThroughTheField)
     ->Iterations(1)
     ->Repetitions(3)
     ->ReportAggregatesOnly(false);
+
+static void BM_Paste5000RefusedLinksThroughTheField(benchmark::State& state) {
+    const auto codec = std::make_shared<OwnLinkCodec>("BenchLinkKey-0123456789abcdefghij");
+    const QString text = refused(5000);
+    qint64 longestGap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchSupport::DatabaseFolder folder;
+        QTemporaryDir reports;
+        auto reporter = std::make_shared<QueuedCrashReporter>(reports.path(), Clock::system());
+        reporter->addAttachment({QStringLiteral("messages.log"), QStringLiteral("event.attachment"),
+                                 [] { return QByteArray(640 * 1024, 'l'); }});
+        auto importer = std::make_shared<LinkImporter>(
+            LinkImporter::Services{.database = BenchSupport::openDatabase(folder.file()),
+                                   .network = std::make_shared<BenchSupport::FailingNetwork>(),
+                                   .resolver = std::make_shared<BenchSupport::NoResolver>(),
+                                   .codec = codec,
+                                   .crashReporter = reporter,
+                                   .clientId = "me"});
+        AddServerNotifier notifier(importer);
+        LinkField field;
+        QObject::connect(&field, &LinkField::textEdited,
+                         [&](const QString& edited) { notifier.setUrl(toStdString(edited)); });
+        QGuiApplication::clipboard()->setText(text);
+        QApplication::processEvents();
+        state.ResumeTiming();
+
+        const EventLoopGap gap;
+        field.pasteButton()->click();
+        const std::size_t stored = BenchSupport::submitAndWait(notifier);
+        runUntil([&] { return !reporter->queuedReports().isEmpty(); });
+        longestGap = std::max<qint64>(longestGap, gap.longest().count());
+
+        state.PauseTiming();
+        if (stored != 0) {
+            state.SkipWithError("a refused link was stored");
+        }
+        importer.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["longest_gap_ms"] = static_cast<double>(longestGap);
+}
+BENCHMARK(BM_Paste5000RefusedLinksThroughTheField)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
+
+// Over the limit by one character, of one byte (argument 1) or of two bytes in UTF-8 (2).
+static void BM_PasteOverTheLimitIsRefused(benchmark::State& state) {
+    const auto unitBytes = static_cast<qsizetype>(state.range(0));
+    const QString text(static_cast<qsizetype>(InputLimits::pastedTextBytes) / unitBytes + 1,
+                       unitBytes == 1 ? QChar(u'a') : QChar(0x00E9));
+    LinkField field;
+    field.setText(QStringLiteral("vless://kept"));
+    QGuiApplication::clipboard()->setText(text);
+    QApplication::processEvents();
+    qint64 longestGap = 0;
+    for (auto _ : state) {
+        const EventLoopGap gap;
+        field.pasteButton()->click();
+        QApplication::processEvents();
+        longestGap = std::max<qint64>(longestGap, gap.longest().count());
+    }
+    if (field.text() != QStringLiteral("vless://kept")) {
+        state.SkipWithError("the paste was taken");
+    }
+    state.counters["longest_gap_ms"] = static_cast<double>(longestGap);
+}
+BENCHMARK(BM_PasteOverTheLimitIsRefused)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -123,7 +123,8 @@ TEST_F(WebSocketClientTest, TheServerKeepsOnlyClientsWithTheRunsToken) {
     for (const auto& address : addresses) {
         WebSocketClient stranger(address, Clock::system());
         stranger.open();
-        runFor(300ms);
+        // Turned away: the stranger is down again and waits to try anew.
+        runUntil([&] { return stranger.connectionState() == State::reconnecting; }, 30s);
         EXPECT_FALSE(m_server->hasClients()) << CoreAccess::loggableAddress(address);
     }
 }
@@ -131,8 +132,12 @@ TEST_F(WebSocketClientTest, TheServerKeepsOnlyClientsWithTheRunsToken) {
 TEST_F(WebSocketClientTest, FramesSentWhileDownAreDropped) {
     m_client->sendMessage(Variable{VariableName::settings, "{}", std::nullopt}.toJson());
     ASSERT_TRUE(connectClient());
-    runFor(200ms);
-    EXPECT_TRUE(m_fromClient.empty());
+    // A frame kept from before would arrive ahead of one sent now.
+    const Variable now{VariableName::settings, R"({"now":true})", std::nullopt};
+    m_client->sendMessage(now.toJson());
+    ASSERT_TRUE(runUntil([&] { return !m_fromClient.empty(); }, 30s));
+    ASSERT_EQ(m_fromClient.size(), 1u);
+    EXPECT_EQ(Variable::fromJson(m_fromClient[0].dataToMap()), now);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QThread>
 
+#include "base/async/spawn_guarded.h"
+
 bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
     QDeadlineTimer deadline(timeout);
     while (!condition()) {
@@ -18,6 +20,24 @@ bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds 
         }
     }
     return true;
+}
+
+bool pollUntil(const std::function<bool()>& probe, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds interval) {
+    QDeadlineTimer deadline(timeout);
+    while (!probe()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        runFor(interval);
+    }
+    return true;
+}
+
+bool runUntilSpawnedTasksEnd(std::chrono::milliseconds timeout) {
+    // A task that a posted event (a timer of no time) is about to spawn counts too.
+    processEvents();
+    return finishSpawnedTasks(timeout);
 }
 
 void runFor(std::chrono::milliseconds duration) {

@@ -14,6 +14,17 @@ using namespace std::chrono_literals;
 // Runs the Qt event loop until `condition` holds or `timeout` has passed; gives whether it holds.
 bool runUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);
 
+// Asks `probe` until it holds or `timeout` has passed, running the event loop for `interval`
+// between two asks; gives whether it holds. For a probe that waits itself (a call to another
+// process), which a condition of runUntil, asked after every turn, must not.
+bool pollUntil(const std::function<bool()>& probe, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds interval = 50ms);
+
+// Runs the event loop until every task handed to spawnGuarded has ended, or `timeout` has passed;
+// gives whether they all did. It marks the end of the work already started, for a check that
+// nothing more comes of it.
+bool runUntilSpawnedTasksEnd(std::chrono::milliseconds timeout = 30s);
+
 // Runs the event loop for about `duration` (for "nothing more arrives" checks).
 void runFor(std::chrono::milliseconds duration);
 

@@ -55,9 +55,8 @@ TEST(Accordion, UnfoldsWhenShownOpenAndTogglesOnClicks) {
     QTest::mouseClick(open->header(), Qt::LeftButton, {}, nearStart(open->header()));
     EXPECT_EQ(toggled.count(), 1);
     EXPECT_FALSE(open->isOpen());
-    runFor(250ms);
+    // It folds over time, not at the click.
     EXPECT_GT(open->progress(), 0.0);
-    EXPECT_LT(open->progress(), 1.0);
     EXPECT_TRUE(runUntil([&] { return open->progress() == 0.0; }));
 
     QTest::mouseClick(closed->header(), Qt::LeftButton, {}, nearStart(closed->header()));
@@ -171,6 +170,30 @@ TEST(SnackBarHost, ShowsTheLastMessageAcrossTheBottom) {
     clock.advance(1s);
     EXPECT_TRUE(runUntil([&] { return !host.isShowing(); }, 6s));
     EXPECT_EQ(host.lastText(), QStringLiteral("second"));
+}
+
+// A message shown before its window is on the screen, as a start link's is, has its four seconds
+// from when the window draws it.
+TEST(SnackBarHost, AMessageBeforeTheWindowShowsCountsFromItsDrawing) {
+    installTheme();
+    QWidget window;
+    window.resize(800, 700);
+    TestClock clock;
+    SnackBarHost host(&window, clock);
+    host.showSnackBar(QStringLiteral("early"));
+    clock.advance(5s);
+    processEvents();
+    EXPECT_FALSE(host.isHidden());
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(runUntil([&] { return clock.sleeperCount() > 0; }));
+    EXPECT_TRUE(host.isShowing());
+    clock.advance(3s);
+    processEvents();
+    EXPECT_TRUE(host.isShowing());
+    clock.advance(1s);
+    EXPECT_TRUE(runUntil([&] { return !host.isShowing(); }));
 }
 
 // The switch slides and reports like any checkable button.

@@ -140,7 +140,7 @@ TEST(Gallery, Components) {
                textButton,
                new LinkButton(text("example.org"), text("https://example.org")),
            });
-    runFor(700ms);
+    ASSERT_TRUE(runUntilSectionsSettle(*window));
     SnackBarHost snack(window.get());
     snack.showSnackBar(text("Config ready to add."));
     save(window.get(), "components");

@@ -1,13 +1,18 @@
 #include "view/view_test_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 
 #include "l10n/view/interface_language.h"
+#include "support/event_loop.h"
 #include "support/test_paths.h"
+#include "view/components/accordion.h"
 #include "view/theme/light_theme.h"
 
 void installTheme() {
@@ -26,12 +31,42 @@ std::unique_ptr<QWidget> makeThemedWindow(QSize size) {
     return window;
 }
 
-QImage windowPicture(QWidget* window) {
-    QTest::qWait(300);
+namespace {
+
+QImage pictureNow(QWidget* window) {
     if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
         return window->screen()->grabWindow(window->winId()).toImage();
     }
     return window->grab().toImage();
+}
+
+}  // namespace
+
+QImage windowPicture(QWidget* window) {
+    processEvents();
+    QImage last = pictureNow(window);
+    const QDeadlineTimer deadline(5s);
+    while (!deadline.hasExpired()) {
+        runFor(50ms);
+        QImage next = pictureNow(window);
+        if (next == last) {
+            break;
+        }
+        last = std::move(next);
+    }
+    return last;
+}
+
+bool runUntilSectionsSettle(const QWidget& root) {
+    return runUntil(
+        [&] {
+            const auto sections = root.findChildren<Accordion*>();
+            return std::all_of(sections.begin(), sections.end(), [](const Accordion* section) {
+                return !section->isVisible() ||
+                       section->progress() == (section->isOpen() ? 1.0 : 0.0);
+            });
+        },
+        30s);
 }
 
 QString screenshotFolder(const QString& area) {

@@ -1,10 +1,12 @@
 #include "view/snack_bar/snack_bar_host.h"
 
 #include <chrono>
+#include <utility>
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QWindow>
 
 #include "base/async/spawn_guarded.h"
 #include "l10n/view/interface_language.h"
@@ -33,7 +35,14 @@ void SnackBarHost::showSnackBar(const QString& text) {
     place();
     show();
     raise();
-    spawnGuarded(hideLater(++m_shown));
+    ++m_shown;
+    const QWindow* screenWindow = window()->windowHandle();
+    if (screenWindow && screenWindow->isExposed()) {
+        m_undrawn = 0;
+        spawnGuarded(hideLater(m_shown));
+    } else {
+        m_undrawn = m_shown;
+    }
 }
 
 QCoro::Task<void> SnackBarHost::hideLater(std::uint64_t message) {
@@ -62,4 +71,7 @@ void SnackBarHost::place() {
 void SnackBarHost::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgba(AppColors::accent));
+    if (m_undrawn != 0) {
+        spawnGuarded(hideLater(std::exchange(m_undrawn, 0)));
+    }
 }

@@ -12,7 +12,8 @@ class TextLabel;
 
 // The snack bar of the application view: a bar on the accent colour across the bottom of its
 // parent that shows one message for four seconds of `clock`. A new message replaces the one shown
-// and has its own four seconds.
+// and has its own four seconds. A bar shown while its window is not on the screen yet (a start
+// link's) counts them from its first drawing, so that the user has all four.
 class SnackBarHost final : public QWidget, public Messenger {
     Q_OBJECT
 
@@ -36,6 +37,7 @@ private:
 
     TextLabel* m_label;
     Clock& m_clock;
-    std::uint64_t m_shown = 0;  // counts the messages, so that only the last one's time hides it
+    std::uint64_t m_shown = 0;    // counts the messages, so that only the last one's time hides it
+    std::uint64_t m_undrawn = 0;  // the message whose time starts at its first drawing, or 0
     QString m_lastText;
 };

@@ -52,7 +52,7 @@ TEST(GuardedZone, ErrorOfDetachedTaskIsLoggedAndReportedOnce) {
     ZoneRecorder zone;
     spawnGuarded(failAfterATurn());
     ASSERT_TRUE(runUntil([&] { return !zone.errors.empty(); }));
-    runFor(20ms);
+    ASSERT_TRUE(runUntilSpawnedTasksEnd());
     EXPECT_EQ(zone.errors, std::vector<std::string>{"StateError: late failure"});
     const auto severe = capture.matching(LogLevel::Severe);
     ASSERT_EQ(severe.size(), 1u);

@@ -42,7 +42,8 @@ void expectCommonParameters(const FakeHttpServer::Request& request) {
 // Starting the service records exactly one page view of the application's start.
 TEST_F(MatomoAnalyticsRepositoryTest, InitSendsOnePageView) {
     const auto analytics = start();
-    runFor(200ms);
+    ASSERT_TRUE(runUntil([&] { return !server.requestsTo(endpoint).empty(); }, 30s));
+    ASSERT_TRUE(runUntilSpawnedTasksEnd());
     const auto requests = server.requestsTo(endpoint);
     ASSERT_EQ(requests.size(), 1u);
     expectCommonParameters(requests[0]);

@@ -67,7 +67,7 @@ TEST_F(QueuedCrashReporterTest, WithoutAnEndpointReportsStayOnThisMachine) {
     runTask(reporter->initialize({"production", ""}));
     runTask(reporter->captureException("one", ""));
     runTask(reporter->captureException("two", ""));
-    runFor(50ms);
+    ASSERT_TRUE(runUntilSpawnedTasksEnd());
     EXPECT_EQ(reporter->queuedReports().size(), 2);
     EXPECT_TRUE(server.requests().empty());
 }

@@ -364,7 +364,7 @@ TEST_F(RemoteWorkerTest, PassesRunEveryPeriodAfterTheFirstAlsoWhenItFailed) {
 
     remote.reset();
     clock.advance(1800s);
-    runFor(50ms);
+    ASSERT_TRUE(runUntilSpawnedTasksEnd());
     EXPECT_EQ(mirror2.requestCount(), 3u);
 }
 

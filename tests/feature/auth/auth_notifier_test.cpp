@@ -175,7 +175,7 @@ TEST_F(AuthNotifierTest, RestoreNeedsARefreshTokenAndAnEmail) {
         }
         const auto notifier = makeNotifier();
         notifier->restoreSessionSoon();
-        runFor(100ms);
+        ASSERT_TRUE(runUntilSpawnedTasksEnd());
         EXPECT_EQ(m_server.requestCount(), 0u);
         EXPECT_EQ(notifier->state().status, AuthStatus::unauthenticated);
         // Not restored, and not removed either.
@@ -201,7 +201,7 @@ TEST_F(AuthNotifierTest, OnlyARefusedRefreshEndsTheStoredSession) {
         const auto before = m_server.requestCount();
         notifier->restoreSessionSoon();
         ASSERT_TRUE(runUntil([&] { return m_server.requestCount() > before; })) << c.name;
-        runFor(200ms);
+        ASSERT_TRUE(runUntilSpawnedTasksEnd()) << c.name;
         EXPECT_EQ(notifier->state().status,
                   c.kept ? AuthStatus::authenticated : AuthStatus::unauthenticated)
             << c.name;
@@ -218,7 +218,8 @@ TEST_F(AuthNotifierTest, ALateRefreshNeverUndoesALogout) {
     notifier->restoreSessionSoon();
     ASSERT_TRUE(runUntil([&] { return notifier->state().status == AuthStatus::authenticated; }));
     notifier->logout();
-    runFor(600ms);
+    // The refresh's late answer has come and been handled.
+    ASSERT_TRUE(runUntilSpawnedTasksEnd());
     EXPECT_EQ(notifier->state().status, AuthStatus::unauthenticated);
     EXPECT_FALSE(m_preferences->getAuthRefreshToken());
     EXPECT_FALSE(m_preferences->getAuthEmail());

@@ -172,7 +172,8 @@ TEST_F(CurrentVpnNotifierTest, TheSharedFileHandsOverItsServerOnce) {
     build();
     // The take-over started later than the notifier's own load, and wins.
     EXPECT_TRUE(runUntil([&] { return currentId() == "b"; }));
-    runFor(50ms);
+    // And the notifier's own load, ended too, has not undone it.
+    ASSERT_TRUE(runUntilSpawnedTasksEnd());
     EXPECT_EQ(currentId(), "b");
     EXPECT_EQ(m_preferences->getCurrentVpnId(), "b");
     EXPECT_EQ(runTask(FileKVStore::init(folder))->currentVPNId().value_or(""), "");

@@ -347,7 +347,7 @@ TEST_F(SettingsNotifierTest, TheProviderMakesOneNotifierForTheRun) {
 
 TEST_F(SettingsNotifierTest, ANotifierGoneBeforeTheRulesLoadIsLeftAlone) {
     build().reset();
-    runFor(50ms);
+    EXPECT_TRUE(runUntilSpawnedTasksEnd());
 }
 
 }  // namespace

@@ -151,8 +151,7 @@ TEST_F(SearchThroughCoreTest, QuicAndMkcpServersPassTheServerTest) {
         Json withOutbound = server;
         withOutbound["outbounds"] = Json::array({Json{{"protocol", "freedom"}}});
         const auto core = V2RayCore::start(withOutbound.dump());
-        // Nothing to wait for on TCP: give the core its start.
-        runFor(500ms);
+        ASSERT_TRUE(waitUntilBoundUdp(port)) << core->output().toStdString();
         ASSERT_TRUE(core->isRunning()) << core->output().toStdString();
 
         Json specification{{"protocol", "vmess"},

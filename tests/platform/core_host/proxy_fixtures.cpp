@@ -47,13 +47,8 @@ bool VmessServer::start() {
     if (!m_stream.is_null() && m_stream.value("network", "tcp") == "kcp") {
         return m_process->isRunning();
     }
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (runTask(InboundProbe::accepts("127.0.0.1", m_port, 200ms))) {
-            return true;
-        }
-        runFor(20ms);
-    }
-    return false;
+    return pollUntil([&] { return runTask(InboundProbe::accepts("127.0.0.1", m_port, 200ms)); },
+                     60s, 20ms);
 }
 
 Json clientConfiguration(int vmessPort, int socksPort, int httpPort) {

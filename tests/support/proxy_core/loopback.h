@@ -9,4 +9,8 @@ using namespace std::chrono_literals;
 std::uint16_t freeLoopbackPort();
 
 // Whether something accepts TCP connections on 127.0.0.1:port within the time-out.
-bool waitUntilListening(std::uint16_t port, std::chrono::milliseconds timeout = 10s);
+bool waitUntilListening(std::uint16_t port, std::chrono::milliseconds timeout = 30s);
+
+// Whether a UDP socket of this machine is bound to the port (on any address) within the
+// time-out: a server that takes no TCP connection is up.
+bool waitUntilBoundUdp(std::uint16_t port, std::chrono::milliseconds timeout = 30s);

@@ -48,13 +48,8 @@ QString outputDir() {
     return dir;
 }
 
-// The window as the X server shows it when there is one, else as the widgets paint it.
 QImage picture(QWidget* window) {
-    runFor(300ms);
-    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
-        return window->screen()->grabWindow(window->winId()).toImage();
-    }
-    return window->grab().toImage();
+    return windowPicture(window);
 }
 
 void save(QWidget* window, const QString& name) {

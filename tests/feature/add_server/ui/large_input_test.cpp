@@ -1,12 +1,14 @@
 // Large and broken input at the add-server screen, pasted the way a user pastes: the window keeps
 // answering, the field never lays out more than it shows, and a list of bad links does not flood
-// the disk with crash reports.
+// the disk with crash reports. How long the window goes without a turn meanwhile is a figure of
+// the machine; the import and paste benchmarks (benchmarks/import/) measure it.
 
 #include <gtest/gtest.h>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include "base/async/spawn_guarded.h"
@@ -21,19 +23,10 @@
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
-#include "support/event_loop_gap.h"
 #include "view/components/raised_button.h"
 #include "view/widgets/text_label.h"
 
 namespace {
-
-// The longest the window may go without answering; a frame is 16 ms, and a loaded test machine
-// needs room (the more under AddressSanitizer, which makes the code some times slower).
-#ifdef __SANITIZE_ADDRESS__
-constexpr auto longestGap = 600ms;
-#else
-constexpr auto longestGap = 200ms;
-#endif
 
 // The screen with a real crash reporter that keeps its reports in a folder, each carrying a log as
 // long as a day's run leaves.
@@ -61,11 +54,16 @@ struct LargeInputBed : ScreenTestBed {
         field()->pasteButton()->click();
     }
     bool loading() { return container.read(addServerNotifier)->state().isLoading(); }
-    // Presses Save and waits until the import has ended and its report is written.
+    // Presses Save and waits until the import has ended.
     void save() {
         form()->saveButton()->click();
         ASSERT_TRUE(runUntil([&] { return !loading(); }, 60s));
-        runFor(300ms);
+    }
+    // How many reports the import left in the queue. The reporter writes its reports one after
+    // the other, so once a report of the test's own is written, so are the import's before it.
+    qsizetype importReports() {
+        runTask(reporter->captureException("the test's own report", {}), 60s);
+        return reporter->queuedReports().size() - 1;
     }
 
     QTemporaryDir reportFolder;
@@ -87,12 +85,15 @@ std::string invalidLinks(int count) {
 
 TEST(LargeInput, FiveThousandInvalidLinksMakeOneReportAndTheWindowAnswers) {
     LargeInputBed bed;
-    const EventLoopGap gap;
     bed.paste(QString::fromStdString(invalidLinks(5000)));
+    // The window answers while the import runs: an event posted after Save is delivered before
+    // the import ends.
+    bool answeredWhileImporting = false;
+    QTimer::singleShot(0, [&] { answeredWhileImporting = bed.loading(); });
     bed.save();
-    EXPECT_LT(gap.longest(), longestGap);
+    EXPECT_TRUE(answeredWhileImporting);
     EXPECT_EQ(bed.snackBar->lastText(), InterfaceLanguage::texts().yourVpnAddedFailure());
-    EXPECT_LE(bed.reporter->queuedReports().size(), 1);
+    EXPECT_EQ(bed.importReports(), 1);
     EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(*) FROM vpns"), 0);
 }
 
@@ -110,15 +111,13 @@ TEST(LargeInput, PasteOverTheLimitIsRefusedAtOnce) {
             LargeInputBed bed;
             bed.field()->setText(QStringLiteral("vless://kept"));
             QGuiApplication::clipboard()->setText(*text);
-            const EventLoopGap gap;
             if (byKeyboard) {
                 bed.field()->editor()->selectAll();
                 bed.field()->editor()->paste();
             } else {
                 bed.field()->pasteButton()->click();
             }
-            runFor(50ms);
-            EXPECT_LT(gap.longest(), longestGap);
+            // Within the paste itself, before the event loop turns again.
             EXPECT_EQ(bed.field()->text(), QStringLiteral("vless://kept"));
             EXPECT_EQ(bed.container.read(addServerNotifier)->state().url, "vless://kept");
             const auto* help = bed.field()->findChild<TextLabel*>(QStringLiteral("supportingText"));
@@ -161,5 +160,5 @@ TEST(LargeInput, LongBlobIsShownCutAndImportedWhole) {
     EXPECT_EQ(bed.snackBar->lastText(), InterfaceLanguage::texts().yourVpnAddedSuccessfully());
     EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(*) FROM vpns"), 3000);
     EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(DISTINCT url) FROM vpns"), 3000);
-    EXPECT_TRUE(bed.reporter->queuedReports().isEmpty());
+    EXPECT_EQ(bed.importReports(), 0);
 }

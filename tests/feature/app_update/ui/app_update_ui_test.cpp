@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 
@@ -109,20 +108,17 @@ TEST(AppUpdateHostTest, ARequiredUpdateShowsOnlyThePage) {
                                  QUrl(QStringLiteral("https://dl.example/l"))}));
 }
 
-// Release notes of 5 MB without a place to break reach the window cut, and the dialog with
-// them is drawn within a second.
+// Release notes of 5 MB without a place to break reach the window cut, from the dialog's first
+// drawing on. (How long the drawing takes, bench_app_update measures.)
 TEST(AppUpdateHostTest, NotesOfMegabytesWithoutABreakShowCutAtOnce) {
     UpdateCheckBed bed;
     QByteArray file = updateFile(101, false);
     file.replace("Faster start", QByteArray(5'000'000, 'n'));
     bed.serve(bed.first, file);
-    QElapsedTimer shown;
-    shown.start();
     HostRun run(bed);
     ASSERT_TRUE(run.dialog());
     run.window->show();
     run.window->grab();
-    EXPECT_LT(shown.elapsed(), 1000);
     const auto* content = run.dialog()->findChild<AppUpdateWidget*>();
     EXPECT_EQ(content->notesText().size(), 5'000'000);
     const auto* notes = content->findChild<TextLabel*>(QStringLiteral("notes"));

@@ -85,11 +85,7 @@ protected:
     // The window once it has painted: under xvfb-run as the X server shows it.
     QImage windowPicture() {
         window->update();
-        processEvents();
-        runFor(50ms);
-        return QGuiApplication::platformName() == QStringLiteral("xcb")
-                   ? window->screen()->grabWindow(window->winId()).toImage()
-                   : window->grab().toImage();
+        return ::windowPicture(window.get());
     }
 
     TestClock clock;

@@ -88,7 +88,7 @@ TEST(RemoteMessageScreenTest, ThePictureIsShownScaledAndAFailureLeavesTheTexts) 
             {{"title", "News"}, {"image", c.address.toStdString()}, {"description", "Read on"}},
             opener);
         failed.show();
-        runFor(300ms);
+        ASSERT_TRUE(runUntilSpawnedTasksEnd());
         EXPECT_FALSE(failed.picture()->isVisible());
         EXPECT_EQ(failed.titleText(), QStringLiteral("News"));
     }

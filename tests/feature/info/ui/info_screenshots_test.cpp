@@ -70,7 +70,6 @@ TEST(InfoScreenshots, AboutPrivacyAndUpdateDialog) {
             clock.advance(TypewriterLoop::defaultPerCharacter * 40);
             about->descriptionText();
             processEvents();
-            QTest::qWait(50);
             EXPECT_EQ(about->description()->text(), texts->aboutDescription1().left(40));
             EXPECT_EQ(about->findChild<ScreenAppBar*>()->title(), texts->about());
             EXPECT_TRUE(atTheStart(*window, about->findChild<ScreenAppBar*>()->backButton()));

@@ -273,7 +273,7 @@ TEST_F(VpnServersScreenTest, ASaveReportsSuccessSelectsTheServersTabAndClosesThe
     clickSave(*form);
     clickSave(*form);
     ASSERT_TRUE(runUntil([&] { return m_navigation.pops > 0; }));
-    runFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(runUntilSpawnedTasksEnd());
     EXPECT_EQ(servers().size(), 1u);
     EXPECT_EQ(m_location.requestCount(), 1u);
     EXPECT_EQ(m_messenger.shown,

@@ -261,7 +261,7 @@ TEST_F(SettingsScreenTest, RealWindowWheelOverAnUnfocusedDropDownScrollsAndChang
         m_sections->toggle(key);
     }
     open();
-    runFor(700ms);  // the sections unfold
+    ASSERT_TRUE(runUntilSectionsSettle(*m_screen));
     auto* scroll = m_screen->findChild<QScrollArea*>();
     QScrollBar* bar = scroll->verticalScrollBar();
     auto* box = qobject_cast<BorderedDropDown*>(m_screen->control("domainStrategy"));
@@ -291,14 +291,15 @@ TEST_F(SettingsScreenTest, RealWindowWheelOverAnUnfocusedDropDownScrollsAndChang
 TEST_F(SettingsScreenTest, RealWindowTheRoutingRowsDoNotOverlapAfterRulesIsToggled) {
     m_sections->toggle("routing");
     open();
-    runFor(700ms);
+    ASSERT_TRUE(runUntilSectionsSettle(*m_screen));
     Accordion* routing = m_screen->section("routing");
     auto* body = routing->findChild<QWidget*>(QStringLiteral("sectionBody"));
     auto* rules = m_screen->control("routingProxyRule");
     for (const bool on : {true, false, true}) {
         QTest::mouseClick(rules, Qt::LeftButton, {}, QPoint(20, rules->height() / 2));
-        runFor(300ms);
         ASSERT_EQ(m_settings->state().routingProxyRule(), on);
+        ASSERT_TRUE(runUntilSectionsSettle(*m_screen));
+        processEvents();
         std::vector<std::pair<QString, QRect>> rows;
         for (QWidget* row : body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (row->isVisible()) {
@@ -491,7 +492,7 @@ TEST_F(SettingsScreenTest, Screenshots) {
     for (const char* language : {"en", "ar", "zh"}) {
         InterfaceLanguage::set(language);
         open();
-        runFor(700ms);  // the sections unfold
+        ASSERT_TRUE(runUntilSectionsSettle(*m_screen));
         EXPECT_EQ(m_screen->appBar()->title(), InterfaceLanguage::texts().settings());
         EXPECT_EQ(m_screen->layoutDirection(),
                   std::string(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
@@ -564,12 +565,13 @@ TEST_F(SettingsScreenTest, GeoDownloadErrorTileScreenshots) {
                                           m_window.get());
             m_screen->setGeometry(m_window->rect());
             m_screen->show();
-            runFor(700ms);  // the section unfolds
+            ASSERT_TRUE(runUntilSectionsSettle(*m_screen));
             auto* tile = m_screen->findChild<GeoipDownloadAction*>();
             ASSERT_TRUE(tile);
             tile->downloadButton()->click();
             ASSERT_TRUE(runUntil([&] { return !tile->errorText().isEmpty(); }));
-            runFor(300ms);
+            ASSERT_TRUE(runUntilSectionsSettle(*m_screen));
+            processEvents();
             auto* scroll = m_screen->findChild<QScrollArea*>();
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
             processEvents();

@@ -36,6 +36,7 @@
 #include "support/test_paths.h"
 #include "view/components/bordered_switch_list_tile.h"
 #include "view/components/raised_button.h"
+#include "view/view_test_window.h"
 
 namespace {
 
@@ -204,10 +205,7 @@ TEST(SubscriptionSort, FormScreenshotsInEnglishAndPersian) {
         QWidget* section = form->remarkField()->parentWidget();
         ASSERT_TRUE(runUntil(
             [&] { return section->parentWidget()->height() >= section->sizeHint().height(); }));
-        runFor(100ms);
-        const QImage shot = QGuiApplication::platformName() == QStringLiteral("xcb")
-                                ? bed.window->screen()->grabWindow(bed.window->winId()).toImage()
-                                : bed.window->grab().toImage();
+        const QImage shot = windowPicture(bed.window.get());
         ASSERT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(dir + QStringLiteral("/subscription_form_") +
                               QString::fromLatin1(language) + QStringLiteral(".png")));
