@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "app/x_client.h"
-#include "app/xvfb_server.h"
 #include "support/proxy_core/child_process.h"
+#include "support/xvfb_server.h"
 
 namespace {
 
