@@ -10,7 +10,8 @@
 namespace {
 
 const QString scripts = QStringLiteral(SKARNELIO_SCRIPTS_DIR);
-const QStringList units{QStringLiteral("v2ray.service"), QStringLiteral("shadowsocks-libev.service")};
+const QStringList units{QStringLiteral("v2ray.service"),
+                        QStringLiteral("shadowsocks-libev.service")};
 
 struct Outcome {
     int exitCode = -1;
@@ -59,7 +60,7 @@ stop) rm -f "$state/active-$2" ;;
 *) exit 1 ;;
 esac
 )")
-                                                         .arg(m_folder.path()));
+                                                             .arg(m_folder.path()));
         writeProgram(bin + QStringLiteral("/sudo"), QStringLiteral("#!/bin/sh\nexec \"$@\"\n"));
         m_environment = QProcessEnvironment::systemEnvironment();
         m_environment.insert(QStringLiteral("PATH"),
