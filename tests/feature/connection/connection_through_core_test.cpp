@@ -246,7 +246,12 @@ protected:
     }
     bool connect() { return connect(storedServer()); }
 
-    std::string proxyMode() const { return m_desktop.value("system/proxy", "mode"); }
+    // A key as programs read it: one the user never set reads as GNOME's default.
+    std::string desktopValue(const char* group, const char* key, const char* fallback) const {
+        const std::string value = m_desktop.value(group, key);
+        return value.empty() ? fallback : value;
+    }
+    std::string proxyMode() const { return desktopValue("system/proxy", "mode", "'none'"); }
 
     static constexpr const char* serverId = "vmess-server";
     bool m_withCredentials = false;
@@ -335,8 +340,8 @@ TEST_F(ConnectionThroughCoreTest, WithCredentialsTheDesktopProxyCarriesThem) {
     EXPECT_FALSE(fetchThroughProxy(url, QNetworkProxy::HttpProxy, port).ok);
 
     runTask(m_notifier->stop(), 20s);
-    EXPECT_EQ(m_desktop.value("system/proxy/http", "use-authentication"), "false");
-    EXPECT_EQ(m_desktop.value("system/proxy/http", "authentication-password"), "''");
+    EXPECT_EQ(desktopValue("system/proxy/http", "use-authentication", "false"), "false");
+    EXPECT_EQ(desktopValue("system/proxy/http", "authentication-password", "''"), "''");
 }
 
 TEST_F(ConnectionThroughCoreTest, AServerThatDiesIsSeenLostWithinTheDetectionTime) {

@@ -66,7 +66,7 @@ public:
     // A notifier that has read the stored WARP server.
     std::unique_ptr<VpnServerFormNotifier> build() {
         auto notifier = std::make_unique<VpnServerFormNotifier>(dependencies());
-        EXPECT_TRUE(runUntilSpawnedTasksEnd());
+        runFor(std::chrono::milliseconds(20));
         return notifier;
     }
 

@@ -69,7 +69,10 @@ TEST(InfoScreenshots, AboutPrivacyAndUpdateDialog) {
             // Halfway through the first description, the sweep a third across the name.
             clock.advance(TypewriterLoop::defaultPerCharacter * 40);
             about->descriptionText();
-            processEvents();
+            // The label takes the typed text on a later turn of the event loop.
+            runUntil([&] {
+                return about->description()->text() == texts->aboutDescription1().left(40);
+            });
             EXPECT_EQ(about->description()->text(), texts->aboutDescription1().left(40));
             EXPECT_EQ(about->findChild<ScreenAppBar*>()->title(), texts->about());
             EXPECT_TRUE(atTheStart(*window, about->findChild<ScreenAppBar*>()->backButton()));

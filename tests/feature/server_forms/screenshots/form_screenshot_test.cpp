@@ -179,8 +179,8 @@ TEST_F(FormScreenshotTest, ARefusedFormMarksItsFieldsInEnglishAndArabic) {
                 EXPECT_LT(std::abs(start), 8) << language << " " << name;
             }
         }
-        EXPECT_EQ(QApplication::focusWidget(),
-                  control<FormTextField>(*window, "address")->lineEdit());
+        // The window's own focus: an offscreen window is not the active one.
+        EXPECT_EQ(window->focusWidget(), control<FormTextField>(*window, "address")->lineEdit());
         const QPixmap picture = window->grab();
         ASSERT_FALSE(picture.isNull());
         EXPECT_TRUE(picture.save(

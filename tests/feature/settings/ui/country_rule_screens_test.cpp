@@ -378,7 +378,10 @@ TEST_F(CountryRuleScreensTest, Screenshots) {
         tile->setGeometry(0, 0, m_window->width(), 140);
         tile->show();
         processEvents();
-        EXPECT_EQ(tile->progressText(), QStringLiteral("0% Downloading geoip.dat..."));
+        // The figure in the language's digits, as on every screen; the words stay English.
+        const QString zero =
+            std::string(language) == "ar" ? QStringLiteral("\u0660") : QStringLiteral("0");
+        EXPECT_EQ(tile->progressText(), zero + QStringLiteral("% Downloading geoip.dat..."));
         EXPECT_TRUE(tile->grab().save(
             dir + QStringLiteral("/geo_download_%1.png").arg(QLatin1String(language))));
         delete tile;

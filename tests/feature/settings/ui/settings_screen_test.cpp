@@ -298,8 +298,9 @@ TEST_F(SettingsScreenTest, RealWindowTheRoutingRowsDoNotOverlapAfterRulesIsToggl
     for (const bool on : {true, false, true}) {
         QTest::mouseClick(rules, Qt::LeftButton, {}, QPoint(20, rules->height() / 2));
         ASSERT_EQ(m_settings->state().routingProxyRule(), on);
-        ASSERT_TRUE(runUntilSectionsSettle(*m_screen));
-        processEvents();
+        // The section follows its body's new height in an animation of its own, which the
+        // sections' settled state does not tell.
+        runFor(300ms);
         std::vector<std::pair<QString, QRect>> rows;
         for (QWidget* row : body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (row->isVisible()) {
