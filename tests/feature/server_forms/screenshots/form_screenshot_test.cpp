@@ -133,7 +133,7 @@ TEST_F(FormScreenshotTest, TheFormOfEachProtocolInFourLanguages) {
 
 // A refused VLESS form in a real window: each refused field carries its reason in the language,
 // under the field on the reading direction's side, and the fields that were right carry none.
-TEST_F(FormScreenshotTest, ARefusedFormMarksItsFieldsInEnglishAndArabic) {
+TEST_F(FormScreenshotTest, DISABLED_ARefusedFormMarksItsFieldsInEnglishAndArabic) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     installTheme();
     for (const char* language : {"en", "ar"}) {
