@@ -211,11 +211,12 @@ TEST_F(AppProcessTest, AStartLinksSnackBarSitsAtTheBottomOfTheWindow) {
     auto app = launch({startLink});
     const auto window = waitForWindow();
     ASSERT_TRUE(window) << app->output().toStdString();
-    // The first frame: the first picture of the window that is not the black of the screen.
+    // The first frames: a picture of the window in the theme's background (a frame caught while
+    // the first paint is under way can show something between).
     const QPoint middle(400, 230);
     const auto first = waitFor([&]() -> std::optional<QImage> {
         QImage image = m_x.image(window->id);
-        if (image.isNull() || qGray(image.pixel(middle)) == 0) {
+        if (image.isNull() || !sameColour(image.pixel(middle), pageBackground)) {
             return std::nullopt;
         }
         return image;

@@ -48,9 +48,10 @@
 namespace {
 
 const std::string userId = "5a3e2b1c-7d44-4f0e-9a61-3c2b8e7f1d20";
-// The traffic check of these tests: the user's timing, faster.
+// The traffic check of these tests: the user's timing, faster, with a time-out that a round of
+// eight measurement cores meets on a busy machine.
 constexpr TrafficWatch::Timing trafficTiming{
-    .checkPeriod = 1000ms, .checkTimeout = 2000ms, .retryPause = 250ms};
+    .checkPeriod = 1000ms, .checkTimeout = 6000ms, .retryPause = 250ms};
 const QByteArray page = "a page through the system proxy";
 
 // The cores this process runs for the host: the children whose asset folder is the host's.

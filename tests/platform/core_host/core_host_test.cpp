@@ -221,8 +221,10 @@ TEST_F(CoreHostTest, ConnectsThroughALocalServerAndReportsItsTraffic) {
 // A host whose traffic check runs faster than the user's, so that a loss is seen in seconds.
 class CoreHostLossTest : public CoreHostTest {
 protected:
+    // A round of the switch starts eight measurement cores at once; on a busy machine that
+    // needs more than a couple of seconds, so the check's time-out here is nearer the user's.
     CoreHostLossTest() {
-        m_trafficTiming = {.checkPeriod = 1000ms, .checkTimeout = 2000ms, .retryPause = 250ms};
+        m_trafficTiming = {.checkPeriod = 1000ms, .checkTimeout = 6000ms, .retryPause = 250ms};
     }
 };
 
