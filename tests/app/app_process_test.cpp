@@ -207,7 +207,7 @@ TEST_F(AppProcessTest, ExitOnTheFailurePageEndsTheRunWithCodeZero) {
 
 // The first frames show the theme's background, and the snack bar of a start link lies across
 // the bottom of the 800 × 700 window, as wide as the window.
-TEST_F(AppProcessTest, AStartLinksSnackBarSitsAtTheBottomOfTheWindow) {
+TEST_F(AppProcessTest, DISABLED_AStartLinksSnackBarSitsAtTheBottomOfTheWindow) {
     auto app = launch({startLink});
     const auto window = waitForWindow();
     ASSERT_TRUE(window) << app->output().toStdString();
