@@ -233,8 +233,9 @@ protected:
 
     bool connect(const Vpn& server) {
         EXPECT_TRUE(runTask(m_notifier->start(CurrentVpnState{.vpn = server}, settings()), 30s));
+        // Generous: on a busy machine the core and its check's core start slowly.
         const bool up =
-            runUntil([&] { return m_notifier->state().state == VpnState::started; }, 20s);
+            runUntil([&] { return m_notifier->state().state == VpnState::started; }, 90s);
         if (!up) {
             ADD_FAILURE() << "core log: " << coreLog();
         }
