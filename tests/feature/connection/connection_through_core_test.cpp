@@ -387,11 +387,11 @@ TEST_F(ConnectionThroughCoreTest, AWorkingServerWhoseCheckSitesFailStaysConnecte
     ASSERT_EQ(proxyMode(), "'manual'");
     const auto userChecks = 60s / TrafficWatch::Timing{}.checkPeriod;
     const auto span = userChecks * trafficTiming.checkPeriod + trafficTiming.detectionBound();
-    QElapsedTimer held;
-    held.start();
-    while (held.elapsed() < std::chrono::milliseconds(span).count()) {
+    // Counted in turns of at least 200 ms each, so a busy machine only makes the span longer.
+    const auto turns = std::chrono::milliseconds(span) / 200ms;
+    for (std::int64_t turn = 0; turn < turns; ++turn) {
         ASSERT_EQ(m_notifier->state().state, VpnState::started)
-            << "after " << held.elapsed() << " ms: " << coreLog();
+            << "at turn " << turn << ": " << coreLog();
         ASSERT_EQ(proxyMode(), "'manual'");
         runFor(200ms);
     }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -357,13 +356,12 @@ protected:
         const auto userChecks = 60s / TrafficWatch::Timing{}.checkPeriod;
         const auto span = userChecks * m_trafficTiming.checkPeriod +
                           2 * (m_trafficTiming.checkTimeout + m_trafficTiming.retryPause);
-        QElapsedTimer held;
-        held.start();
-        while (held.elapsed() < std::chrono::milliseconds(span).count()) {
+        // Counted in turns of at least 100 ms each, so a busy machine only makes the span longer.
+        const auto turns = std::chrono::milliseconds(span) / 100ms;
+        for (std::int64_t turn = 0; turn < turns; ++turn) {
             const std::string answer = connected();
             if (answer != "connected") {
-                ADD_FAILURE() << "the connection read \"" << answer << "\" after " << held.elapsed()
-                              << " ms";
+                ADD_FAILURE() << "the connection read \"" << answer << "\" at turn " << turn;
                 return false;
             }
             runFor(100ms);
