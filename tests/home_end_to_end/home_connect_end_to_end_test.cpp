@@ -396,6 +396,7 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     EXPECT_EQ(status(), StartButtonStatus::idle);
     click(dialog->yesButton());
     ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connecting; }));
+    EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Stop connecting to the VPN"));
     EXPECT_EQ(settings->state().mode(), ConnectionMode::proxy);
     EXPECT_EQ(container()
                   .read(sharedPreferencesProvider)
