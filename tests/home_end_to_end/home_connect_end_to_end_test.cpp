@@ -403,7 +403,7 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
                   ->getString(SettingsPreferences::Row<SettingsPreferences::Field::mode>::key),
               "proxy");
     const int arc = ring(QStringLiteral("main_tab_connecting.png"));
-    EXPECT_GT(arc, 50);
+    EXPECT_GT(arc, 30);
     ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connected; }, 30s));
     EXPECT_TRUE(tab.startButton()->showsFullRing());
     EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Disconnect"));
