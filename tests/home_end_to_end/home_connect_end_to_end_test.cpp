@@ -396,13 +396,14 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     EXPECT_EQ(status(), StartButtonStatus::idle);
     click(dialog->yesButton());
     ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connecting; }));
+    EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Stop connecting to the VPN"));
     EXPECT_EQ(settings->state().mode(), ConnectionMode::proxy);
     EXPECT_EQ(container()
                   .read(sharedPreferencesProvider)
                   ->getString(SettingsPreferences::Row<SettingsPreferences::Field::mode>::key),
               "proxy");
     const int arc = ring(QStringLiteral("main_tab_connecting.png"));
-    EXPECT_GT(arc, 50);
+    EXPECT_GT(arc, 30);
     ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connected; }, 30s));
     EXPECT_TRUE(tab.startButton()->showsFullRing());
     EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Disconnect"));

@@ -159,12 +159,22 @@ void DesktopAppManager::updateTrayMenuLabel() {
     if (!m_texts) {
         return;
     }
-    const bool connected =
-        m_dependencies.startButtonState.state().status == StartButtonStatus::connected;
+    // The item does what a press of the start button does in that state.
+    QString label;
+    switch (m_dependencies.startButtonState.state().status) {
+        case StartButtonStatus::idle:
+            label = m_texts->connect();
+            break;
+        case StartButtonStatus::connecting:
+            label = m_texts->stopConnectingToVPN();
+            break;
+        case StartButtonStatus::connected:
+            label = m_texts->disconnect();
+            break;
+    }
     std::vector<TrayMenuItem> menu;
     menu.push_back({TrayMenuItem::Kind::normal, m_nextItemId++,
-                    std::string(enumName(DesktopTrayMenu::connect)),
-                    connected ? m_texts->disconnect() : m_texts->connect(), true});
+                    std::string(enumName(DesktopTrayMenu::connect)), label, true});
     menu.push_back({TrayMenuItem::Kind::separator, m_nextItemId++, "", QString(), false});
     menu.push_back({TrayMenuItem::Kind::normal, m_nextItemId++,
                     std::string(enumName(DesktopTrayMenu::exit)), m_texts->exit(), true});

@@ -29,8 +29,10 @@ class QWidget;
 // takes too long: quitting while the reset still ran could leave the system proxy pointing at a
 // port where nothing listens any more.
 //
-// The tray's menu has a connect item that reads "connect" or "disconnect" by the start button's
-// state, a separator and an exit item; it is rebuilt whole whenever that state changes. The
+// The tray's menu has a connect item that does what a press of the start button does and says
+// so: connect when idle, stop connecting while connecting (also while a lost connection's core
+// tries again), disconnect when connected; then a separator and an exit item. The menu is rebuilt
+// whole whenever the start button's state changes. The
 // tray's icon and tooltip say whether the application is idle, connecting, connected or has lost
 // its connection (`trayStatus`), and change when that does.
 class DesktopAppManager final : public QObject {

@@ -34,7 +34,7 @@ public:
 
     QSize sizeHint() const override;
     // It draws itself to fit, so it gives way first where the window is short.
-    QSize minimumSizeHint() const override { return {160, 160}; }
+    QSize minimumSizeHint() const override { return {110, 110}; }
 
 Q_SIGNALS:
     void pressed();

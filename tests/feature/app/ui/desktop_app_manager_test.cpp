@@ -93,6 +93,8 @@ TEST_F(DesktopAppManagerTest, TheWindowOpensAt800By700InTheMiddleOfTheScreen) {
     EXPECT_FALSE(window->isMaximized() || window->isMinimized() || window->isFullScreen());
 }
 
+// The first item says what a press of the start button does in its state: while connecting (also
+// while a lost connection's core tries again, which the button shows as connecting) a press stops.
 TEST_F(DesktopAppManagerTest, TheConnectItemFollowsTheStartButton) {
     auto manager = makeManager();
     runTask(manager->initTrayManager(texts("en"), [] {}));
@@ -105,9 +107,10 @@ TEST_F(DesktopAppManagerTest, TheConnectItemFollowsTheStartButton) {
         StartButtonStatus status;
         QString label;
     };
-    for (const Case& c : {Case{StartButtonStatus::connecting, QStringLiteral("Connect")},
-                          Case{StartButtonStatus::connected, QStringLiteral("Disconnect")},
-                          Case{StartButtonStatus::idle, QStringLiteral("Connect")}}) {
+    for (const Case& c :
+         {Case{StartButtonStatus::connecting, QStringLiteral("Stop connecting to the VPN")},
+          Case{StartButtonStatus::connected, QStringLiteral("Disconnect")},
+          Case{StartButtonStatus::idle, QStringLiteral("Connect")}}) {
         startButton.setState({c.status, c.status == StartButtonStatus::connecting});
         EXPECT_EQ(tray->menus.back()[0].label, c.label) << enumName(c.status);
         EXPECT_EQ(manager->trayMenu(), tray->menus.back());

@@ -31,6 +31,7 @@
 #include "view/snack_bar/snack_bar_host.h"
 #include "view/theme/app_colors.h"
 #include "view/view_test_window.h"
+#include "view/widgets/text_label.h"
 
 namespace {
 
@@ -43,6 +44,71 @@ Vpn germanServer() {
     vpn.city = "Berlin";
     vpn.remark = "Berlin office";
     return vpn;
+}
+
+// Whether everything inside `box` is shown whole: no two visible siblings overlap, each lies
+// inside its parent, and each text has the height its lines need and is not cut with an ellipsis.
+void expectShownWhole(QWidget* box, const std::string& what) {
+    std::vector<QWidget*> containers{box};
+    for (QWidget* inner : box->findChildren<QWidget*>()) {
+        if (inner->isVisibleTo(box)) {
+            containers.push_back(inner);
+        }
+    }
+    for (QWidget* parent : containers) {
+        std::vector<QWidget*> parts;
+        for (QObject* child : parent->children()) {
+            auto* part = qobject_cast<QWidget*>(child);
+            if (part && !part->isWindow() && part->isVisibleTo(box)) {
+                parts.push_back(part);
+            }
+        }
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const std::string name = what + ": " + parts[i]->metaObject()->className();
+            EXPECT_TRUE(parent->rect().contains(parts[i]->geometry())) << name;
+            if (auto* label = qobject_cast<TextLabel*>(parts[i])) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << name << " " << label->text().toStdString();
+                EXPECT_TRUE(label->toolTip().isEmpty())
+                    << name << " cut: " << label->text().toStdString();
+            }
+            for (std::size_t j = i + 1; j < parts.size(); ++j) {
+                EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                    << name << " overlaps " << parts[j]->metaObject()->className();
+            }
+        }
+    }
+}
+
+// The label below `root` that shows `text`.
+TextLabel* labelShowing(QWidget* root, const QString& text) {
+    for (TextLabel* label : root->findChildren<TextLabel*>()) {
+        if (label->text() == text) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+// The first and last columns of `area` in which the picture differs clearly from the colour at
+// its corner: where the text on a bar begins and ends.
+std::pair<int, int> inkColumns(const QImage& picture, const QRect& area) {
+    const QColor ground = picture.pixelColor(area.topLeft() + QPoint(2, 2));
+    int first = -1;
+    int last = -1;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green()) +
+                    std::abs(c.blue() - ground.blue()) >
+                120) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
 }
 
 // The shell over state holders the test sets, recording what the drawer asks for.
@@ -341,9 +407,6 @@ TEST_F(HomeScreenTest, LanLineArrivesAfterTheScreen) {
     EXPECT_EQ(home.drawer()->entries().size(), 10u);
 }
 
-// The main tab idle, connecting and connected in English, Arabic and Chinese: no ring, a turning
-// arc, a full ring; the panel stands at the start of the reading direction and the figures follow
-// the connection. Under xvfb-run the pictures are what the X server shows of the window.
 // The drawer in English, Arabic and Chinese, for a person to look at under test-output/home: no
 // entry is cut, a long one takes a second line inside the panel.
 TEST_F(HomeScreenTest, DrawerScreenshots) {
@@ -370,6 +433,12 @@ TEST_F(HomeScreenTest, DrawerScreenshots) {
     InterfaceLanguage::set("en");
 }
 
+// The main tab idle, connecting, lost and connected, and a switch told over it, in English,
+// Arabic, Persian and Chinese: no ring, a turning arc, a full ring; the card names the server,
+// the lost line names it too, the snack bar names both servers; the panel, the captions and the
+// snack bar's text stand at the start of the reading direction; nothing overlaps or is cut, and
+// the figures follow the connection. Under xvfb-run the pictures are what the X server shows of
+// the window.
 TEST_F(HomeScreenTest, MainTabScreenshots) {
     const QString dir = testBuildPath(u"/test-output/home/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
@@ -430,6 +499,14 @@ TEST_F(HomeScreenTest, MainTabScreenshots) {
                 EXPECT_EQ(home.mainTab()->statusText(),
                           t.connectionLostOn(QStringLiteral("Berlin office")));
             }
+            expectShownWhole(home.mainTab(), std::string(shot.name) + " " + language);
+            // The caption over the duration at the start of the line, "Your IP" at its end.
+            TextLabel* captionLabel = labelShowing(home.mainTab(), caption);
+            TextLabel* ipLabel = labelShowing(home.mainTab(), t.yourIP());
+            ASSERT_TRUE(captionLabel && ipLabel) << shot.name << language;
+            const int captionX = captionLabel->mapTo(window.get(), QPoint()).x();
+            const int ipX = ipLabel->mapTo(window.get(), QPoint()).x();
+            EXPECT_EQ(captionX < ipX, !rtl) << shot.name << language;
         }
         // A switch, told over the connected tab.
         current->setState(CurrentVpnState{.vpn = germanServer()});
@@ -438,11 +515,25 @@ TEST_F(HomeScreenTest, MainTabScreenshots) {
             InterfaceLanguage::texts(), "Frankfurt 2", std::optional<std::string>("Berlin office"));
         EXPECT_EQ(snack.lastText(), told);
         EXPECT_TRUE(snack.isShowing());
-        EXPECT_TRUE(windowPicture().save(
+        const QImage switched = windowPicture();
+        EXPECT_TRUE(switched.save(
             dir + QStringLiteral("/main_tab_switched_%1.png").arg(QLatin1String(language))));
+        expectShownWhole(&snack, std::string("snack bar ") + language);
+        EXPECT_EQ(snack.layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight) << language;
+        // The text begins at the start of the reading direction and leaves room at its end.
+        const QRect bar(snack.mapTo(window.get(), QPoint()), snack.size());
+        const auto [first, last] = inkColumns(switched, bar);
+        ASSERT_GE(first, 0) << language << ": no text on the snack bar";
+        const int before = rtl ? bar.right() - last : first - bar.left();
+        const int after = rtl ? first - bar.left() : bar.right() - last;
+        EXPECT_LT(before, 40) << language;
+        EXPECT_GT(after, 40) << language;
+        // Gone after its time, so that the next language's pictures show no old message.
+        clock.advance(std::chrono::seconds(5));
+        EXPECT_TRUE(runUntil([&] { return !snack.isShowing(); })) << language;
         EXPECT_EQ(ring["idle"], 0) << language;
-        EXPECT_GT(ring["connecting"], 50) << language;
-        EXPECT_GT(ring["lost"], 50) << language;
+        EXPECT_GT(ring["connecting"], 30) << language;
+        EXPECT_GT(ring["lost"], 30) << language;
         EXPECT_GT(ring["connected"], 2 * ring["connecting"]) << language;
         // One digit system on the tab: the duration's are those of the rates.
         const std::map<std::string, QString> durations{{"en", QStringLiteral("01:02:05")},

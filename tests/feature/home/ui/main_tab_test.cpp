@@ -31,13 +31,23 @@ std::shared_ptr<StateController<StartButtonState>> buttonState() {
 
 }  // namespace
 
-// The main tab over a connector whose core starts and answers "connected", on the test clock.
+// The main tab over a connector on the test clock, whose core answers as the core host does: no
+// connection before a start or after a stop, the test's answer in between.
 class MainTabLiveTest : public ::testing::Test {
 protected:
     MainTabLiveTest() {
         installTheme();
-        m_channel->setAnswer("startVpn", QStringLiteral("starting"));
-        m_channel->setAnswer("connectedVpn", QStringLiteral("connected"));
+        m_channel->setHandler("startVpn", [this](const VpnChannel::Arguments&) {
+            m_running = true;
+            return QVariant(QStringLiteral("starting"));
+        });
+        m_channel->setHandler("stopVpn", [this](const VpnChannel::Arguments&) {
+            m_running = false;
+            return QVariant(QStringLiteral("stopped"));
+        });
+        m_channel->setHandler("connectedVpn", [this](const VpnChannel::Arguments&) {
+            return QVariant(m_running ? m_coreAnswer : QStringLiteral("disconnected"));
+        });
         m_bed.preferences().setCurrentVpnId("server-1");
         m_connector = m_bed.makeNotifier();
         m_tab = new MainTab(m_current, m_connector, buttonState(), m_bed.clock(), m_window.get());
@@ -62,6 +72,9 @@ protected:
     }
 
     std::shared_ptr<FakeVpnChannel> m_channel = std::make_shared<FakeVpnChannel>();
+    bool m_running = false;
+    // What a running core says of its connection.
+    QString m_coreAnswer = QStringLiteral("connected");
     ConnectorTestBed m_bed{m_channel};
     std::shared_ptr<VpnConnectorNotifier> m_connector;
     std::shared_ptr<StateController<CurrentVpnState>> m_current =
@@ -72,22 +85,23 @@ protected:
 
 // The bottom block over a real connection on the test clock: the duration grows with the clock
 // once the core is up, and the rates are the core's figures for the followed server while it is
-// connected ("N/A" before the first), "-" once it is stopped.
+// connected ("N/A" before the first), "-" while there is no connection.
 TEST_F(MainTabLiveTest, DurationGrowsOnTheClockAndRatesFollowTheCore) {
     EXPECT_TRUE(m_tab->figures()->isVisibleTo(m_tab));
     EXPECT_EQ(m_tab->durationText(), QStringLiteral("00:00:00"));
-    EXPECT_EQ(m_tab->downloadText(), QStringLiteral("N/A"));
+    EXPECT_EQ(m_tab->downloadText(), QStringLiteral("-"));
 
     ASSERT_NO_FATAL_FAILURE(connect());
-    // The duration counts from the start, 2 s before the poll that saw the core up.
+    EXPECT_EQ(m_tab->downloadText(), QStringLiteral("N/A"));
+    // The duration counts from the poll that saw the core up.
     for (int second = 1; second <= 3; ++second) {
         m_bed.clock().advance(1s);
         processEvents();
     }
-    EXPECT_EQ(m_tab->durationText(), QStringLiteral("00:00:05"));
+    EXPECT_EQ(m_tab->durationText(), QStringLiteral("00:00:03"));
     m_bed.clock().advance(58s);
     processEvents();
-    EXPECT_EQ(m_tab->durationText(), QStringLiteral("00:01:03"));
+    EXPECT_EQ(m_tab->durationText(), QStringLiteral("00:01:01"));
 
     m_bed.sendStatistic({.id = "server-1", .currentDownLink = 1536, .currentUpLink = 2048});
     processEvents();
@@ -103,14 +117,14 @@ TEST_F(MainTabLiveTest, DurationGrowsOnTheClockAndRatesFollowTheCore) {
 // A connection whose traffic stops: the core answers "lost", and the tab says so, naming the
 // server, where it said "Connected", until traffic passes again. Before any connection it says
 // neither.
-TEST_F(MainTabLiveTest, DISABLED_ALostConnectionIsNamedInPlaceOfConnected) {
+TEST_F(MainTabLiveTest, ALostConnectionIsNamedInPlaceOfConnected) {
     const auto& texts = InterfaceLanguage::texts();
     EXPECT_EQ(m_tab->connectionCaption(), texts.notConnected());
     EXPECT_EQ(m_tab->serverName(), QStringLiteral("127.0.0.1:1080"));
     ASSERT_NO_FATAL_FAILURE(connect());
     EXPECT_EQ(m_tab->connectionCaption(), texts.connected());
 
-    m_channel->setAnswer("connectedVpn", QStringLiteral("lost"));
+    m_coreAnswer = QStringLiteral("lost");
     m_bed.clock().advance(VpnConnectorNotifier::pollInterval);
     processEvents();
     EXPECT_TRUE(m_connector->state().connectionLost);
@@ -118,7 +132,7 @@ TEST_F(MainTabLiveTest, DISABLED_ALostConnectionIsNamedInPlaceOfConnected) {
     EXPECT_EQ(m_tab->connectionCaption(), texts.connectionLost());
     EXPECT_EQ(m_tab->statusText(), texts.connectionLostOn(QStringLiteral("127.0.0.1:1080")));
 
-    m_channel->setAnswer("connectedVpn", QStringLiteral("connected"));
+    m_coreAnswer = QStringLiteral("connected");
     m_bed.clock().advance(VpnConnectorNotifier::pollInterval);
     processEvents();
     EXPECT_FALSE(m_connector->state().connectionLost);

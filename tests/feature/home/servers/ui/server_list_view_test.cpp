@@ -13,6 +13,13 @@
 
 namespace {
 
+// Near enough to be the colour under a row's hover light or the spinner's smoothing.
+bool near(const QColor& pixel, QRgb colour) {
+    const QColor wanted = QColor::fromRgba(colour);
+    return qAbs(pixel.red() - wanted.red()) < 30 && qAbs(pixel.green() - wanted.green()) < 30 &&
+           qAbs(pixel.blue() - wanted.blue()) < 30;
+}
+
 // How many pixels of the accent colour (the spinner's) the row's trailing end shows.
 int accentPixels(ServerListView& view, int row) {
     const QImage picture = view.viewport()->grab().toImage();
@@ -20,11 +27,7 @@ int accentPixels(ServerListView& view, int row) {
     int count = 0;
     for (int x = rect.right() - 120; x <= rect.right(); ++x) {
         for (int y = rect.top(); y <= rect.top() + rect.height() / 2; ++y) {
-            const QColor pixel = picture.pixelColor(x, y);
-            const QColor accent = QColor::fromRgba(AppColors::accent);
-            if (qAbs(pixel.red() - accent.red()) < 30 &&
-                qAbs(pixel.green() - accent.green()) < 30 &&
-                qAbs(pixel.blue() - accent.blue()) < 30) {
+            if (near(picture.pixelColor(x, y), AppColors::accent)) {
                 ++count;
             }
         }
@@ -65,8 +68,9 @@ TEST(ServerListView, ARowUnderTestShowsASpinnerUntilTheTestEnds) {
 }
 
 // The row of the current server carries the mark at its leading edge (the right one in a
-// right-to-left language), and the mark moves when another server becomes current.
-TEST(ServerListView, DISABLED_TheCurrentServersRowIsMarked) {
+// right-to-left language), and the mark moves when another server becomes current. The row under
+// the pointer is lit a little, mark and all.
+TEST(ServerListView, TheCurrentServersRowIsMarked) {
     installTheme();
     auto window = makeThemedWindow({600, 400});
     auto rows = std::make_shared<std::vector<VpnWithStatus>>(2);
@@ -81,24 +85,34 @@ TEST(ServerListView, DISABLED_TheCurrentServersRowIsMarked) {
     auto current = std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{});
     view->followCurrent(current);
     processEvents();
-    const auto marked = [&](int row, Qt::LayoutDirection direction) {
+    // Whether the row's edge at the start (or the end) of the reading direction shows the mark.
+    const auto marked = [&](int row, Qt::LayoutDirection direction, bool leading = true) {
         view->setLayoutDirection(direction);
         const QImage picture = view->viewport()->grab().toImage();
         const QRect rect = view->visualRect(view->serverModel()->index(row));
-        const int x = direction == Qt::LeftToRight ? rect.left() + 1 : rect.right() - 1;
-        return picture.pixelColor(x, rect.center().y()) == QColor(AppColors::secondAccent);
+        const int x =
+            (direction == Qt::LeftToRight) == leading ? rect.left() + 1 : rect.right() - 1;
+        const QColor pixel = picture.pixelColor(x, rect.center().y());
+        // The whole row's tint is the same colour, faint.
+        return pixel.alpha() == 255 && near(pixel, AppColors::secondAccent);
     };
-    EXPECT_FALSE(marked(0, Qt::LeftToRight));
-    EXPECT_FALSE(marked(1, Qt::LeftToRight));
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        current->setState(CurrentVpnState{});
+        processEvents();
+        EXPECT_FALSE(marked(0, direction));
+        EXPECT_FALSE(marked(1, direction));
 
-    current->setState(CurrentVpnState{.vpn = (*rows)[1].vpn});
-    processEvents();
-    EXPECT_FALSE(marked(0, Qt::LeftToRight));
-    EXPECT_TRUE(marked(1, Qt::LeftToRight));
-    EXPECT_TRUE(marked(1, Qt::RightToLeft));
+        current->setState(CurrentVpnState{.vpn = (*rows)[1].vpn});
+        processEvents();
+        EXPECT_FALSE(marked(0, direction));
+        EXPECT_TRUE(marked(1, direction));
+        EXPECT_FALSE(marked(1, direction, false));
 
-    current->setState(CurrentVpnState{.vpn = (*rows)[0].vpn});
-    processEvents();
-    EXPECT_TRUE(marked(0, Qt::LeftToRight));
-    EXPECT_FALSE(marked(1, Qt::LeftToRight));
+        current->setState(CurrentVpnState{.vpn = (*rows)[0].vpn});
+        processEvents();
+        EXPECT_TRUE(marked(0, direction));
+        EXPECT_FALSE(marked(0, direction, false));
+        EXPECT_FALSE(marked(1, direction));
+    }
 }
