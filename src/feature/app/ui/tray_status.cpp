@@ -7,11 +7,13 @@
 #include "view/theme/app_colors.h"
 
 TrayStatus trayStatus(const StartButtonState& button, const VpnConnectorState& connection) {
-    if (button.status == StartButtonStatus::connecting) {
-        return TrayStatus::connecting;
-    }
+    // The retries after a loss spin the start button too; the window says the connection is lost
+    // meanwhile, and so does the tray.
     if (connection.connectionLost) {
         return TrayStatus::lost;
+    }
+    if (button.status == StartButtonStatus::connecting) {
+        return TrayStatus::connecting;
     }
     return button.status == StartButtonStatus::connected ? TrayStatus::connected : TrayStatus::idle;
 }

@@ -18,9 +18,9 @@ inline constexpr QRgb connecting = 0xFFFF9F43;
 inline constexpr QRgb connected = 0xFF2ECC71;
 }  // namespace TrayBadge
 
-// The tray's one reading of the connection: an attempt under way is connecting, also one that
-// follows a loss; a lost connection stays lost until traffic passes again or the user starts or
-// stops; otherwise the start button's status.
+// The tray's one reading of the connection, the window's own: a lost connection is lost, also
+// while it is being retried, until traffic passes again or the user starts or stops; an attempt
+// under way is connecting; otherwise the start button's status.
 TrayStatus trayStatus(const StartButtonState& button, const VpnConnectorState& connection);
 
 // "skarnelio" with the status on a second line, in the language of `texts`.
