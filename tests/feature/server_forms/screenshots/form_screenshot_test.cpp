@@ -133,7 +133,7 @@ TEST_F(FormScreenshotTest, TheFormOfEachProtocolInFourLanguages) {
 
 // A refused VLESS form in a real window: each refused field carries its reason in the language,
 // under the field on the reading direction's side, and the fields that were right carry none.
-TEST_F(FormScreenshotTest, DISABLED_ARefusedFormMarksItsFieldsInEnglishAndArabic) {
+TEST_F(FormScreenshotTest, ARefusedFormMarksItsFieldsInEnglishAndArabic) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     installTheme();
     for (const char* language : {"en", "ar"}) {
@@ -179,7 +179,7 @@ TEST_F(FormScreenshotTest, DISABLED_ARefusedFormMarksItsFieldsInEnglishAndArabic
                 EXPECT_LT(std::abs(start), 8) << language << " " << name;
             }
         }
-        // The window's own focus: an offscreen window is not the active one.
+        // Where the typing goes: the window's focus, whether or not the window is the active one.
         EXPECT_EQ(window->focusWidget(), control<FormTextField>(*window, "address")->lineEdit());
         const QPixmap picture = window->grab();
         ASSERT_FALSE(picture.isNull());
