@@ -156,10 +156,13 @@ TEST_F(FormScreenshotTest, ARefusedFormMarksItsFieldsInEnglishAndArabic) {
         processEvents();
         const AppLocalizations& texts = InterfaceLanguage::texts();
         EXPECT_EQ(m_messenger.shown.front(), texts.formFieldsRefused()) << language;
+        // The id's groups keep the id's own order among right-to-left words.
+        const QString groups = QStringLiteral("8-4-4-4-12");
+        const QString idGroups = rightToLeft ? QChar(0x2068) + groups + QChar(0x2069) : groups;
         EXPECT_TRUE(servers().empty());
         for (const auto& [name, message] :
              {std::pair{"address", std::optional(texts.fieldAddressRequired())},
-              std::pair{"id", std::optional(texts.fieldIdNotUuid())},
+              std::pair{"id", std::optional(texts.fieldIdNotUuid(idGroups))},
               std::pair{"port", std::optional<QString>()},
               std::pair{"remark", std::optional<QString>()}}) {
             auto* field = control<FormTextField>(*window, name);
