@@ -3,17 +3,20 @@
 #include "base/errors/errors.h"
 #include "core/repository/warp_repository.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 
 namespace ServerFormMessages {
 
-QString refusal(FieldProblem problem, const AppLocalizations& texts) {
+QString refusal(FieldProblem problem, const AppLocalizations& texts, const DisplayFormat& format) {
     switch (problem) {
         case FieldProblem::addressMissing:
             return texts.fieldAddressRequired();
         case FieldProblem::portOutOfRange:
             return texts.fieldPortOutOfRange();
         case FieldProblem::idNotUuid:
-            return texts.fieldIdNotUuid();
+            // The groups as the id is written, left to right: after right-to-left words they
+            // would read in mirrored order.
+            return texts.fieldIdNotUuid(format.isolated(QStringLiteral("8-4-4-4-12")));
         case FieldProblem::keyInvalid:
             return texts.fieldKeyInvalid();
         case FieldProblem::reservedOutOfRange:

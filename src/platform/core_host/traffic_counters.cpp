@@ -1,6 +1,5 @@
 #include "platform/core_host/traffic_counters.h"
 
-#include <qcoro/qcoronetworkreply.h>
 #include <QAbstractNetworkCache>
 #include <QBuffer>
 #include <QNetworkProxy>
@@ -8,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 
+#include "base/async/wait_for_signal.h"
 #include "platform/core_host/core_configuration.h"
 #include "platform/core_host/core_stats.pb.h"
 
@@ -92,12 +92,18 @@ QCoro::Task<std::optional<TrafficCounters::Totals>> TrafficCounters::read() {
     request.setTransferTimeout(int(answerTimeout.count()));
     const QPointer<QNetworkReply> reply =
         m_manager.sendCustomRequest(request, "POST", frame(query.SerializeAsString()));
-    co_await qCoro(reply.data()).waitForFinished();
+    // The manager takes its replies down with the session, without their finished signal; this
+    // wait ends then too.
+    QCoro::Task<bool> waiting = waitForSignal(*reply, &QNetworkReply::finished, answerTimeout);
+    const bool finished = co_await waiting;
     if (!reply) {
-        // The manager went with the session, and the reply with it.
         co_return std::nullopt;
     }
     reply->deleteLater();
+    if (!finished) {
+        reply->abort();
+        co_return std::nullopt;
+    }
 
     const QByteArray status = reply->rawHeader("grpc-status");
     if (reply->error() != QNetworkReply::NoError || (!status.isEmpty() && status != "0")) {

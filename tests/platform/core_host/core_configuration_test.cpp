@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "base/errors/errors.h"
@@ -250,6 +251,18 @@ TEST(TrafficCountersTest, GrpcMessagesAreFramedAndOnlyWholeFramesAreRead) {
     for (const auto& [name, body] : unreadable) {
         EXPECT_EQ(TrafficCounters::unframe(body), std::nullopt) << name;
     }
+}
+
+// The counters go with their session, also while a query waits for the service: the query ends
+// then, instead of keeping its callers waiting for good.
+TEST(TrafficCountersTest, AReadEndsWhenItsCountersGoBeforeTheServiceAnswers) {
+    QTcpServer silent;  // takes the query's connection and never answers
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    auto counters = std::make_unique<TrafficCounters>(silent.serverPort(), "token", "proxy");
+    QObject::connect(&silent, &QTcpServer::newConnection, [&counters] { counters.reset(); });
+    TrafficCounters& reading = *counters;
+    EXPECT_EQ(runTask(reading.read()), std::nullopt);
+    EXPECT_FALSE(counters);
 }
 
 }  // namespace

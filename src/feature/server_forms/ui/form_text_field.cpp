@@ -25,6 +25,8 @@ FormTextField::FormTextField(const QString& label, const std::optional<std::stri
     m_error->setObjectName(QStringLiteral("fieldError"));
     m_error->hide();
     m_label->setBuddy(m_edit);
+    // A refused field is focused as a whole; the typing belongs in its edit.
+    setFocusProxy(m_edit);
     m_label->setAlignment(FormFields::captionAlignment());
     m_edit->setText(QString::fromStdString(initialText.value_or("")));
     m_edit->setPlaceholderText(options.hint);

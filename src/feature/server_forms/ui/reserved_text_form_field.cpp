@@ -45,6 +45,8 @@ ReservedTextFormField::ReservedTextFormField(
         layout->addWidget(field, 1);
         m_fields[i] = field;
     }
+    // A refused row is focused as a whole; the typing starts at its first value.
+    setFocusProxy(m_fields[0]);
 }
 
 void ReservedTextFormField::setError(const std::optional<QString>& message) {

@@ -309,7 +309,8 @@ void VpnServersScreen::showRefusals(const std::vector<FieldRefusal>& refusals) {
     const AppLocalizations& texts = InterfaceLanguage::texts();
     std::map<std::string, QString> messages;
     for (const FieldRefusal& refusal : refusals) {
-        messages.emplace(refusal.field, ServerFormMessages::refusal(refusal.problem, texts));
+        messages.emplace(refusal.field, ServerFormMessages::refusal(refusal.problem, texts,
+                                                                    InterfaceLanguage::format()));
     }
     QWidget* first = m_view ? m_view->showRefusals(messages) : nullptr;
     if (first) {

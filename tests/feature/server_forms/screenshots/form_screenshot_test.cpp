@@ -133,7 +133,7 @@ TEST_F(FormScreenshotTest, TheFormOfEachProtocolInFourLanguages) {
 
 // A refused VLESS form in a real window: each refused field carries its reason in the language,
 // under the field on the reading direction's side, and the fields that were right carry none.
-TEST_F(FormScreenshotTest, DISABLED_ARefusedFormMarksItsFieldsInEnglishAndArabic) {
+TEST_F(FormScreenshotTest, ARefusedFormMarksItsFieldsInEnglishAndArabic) {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
     installTheme();
     for (const char* language : {"en", "ar"}) {
@@ -156,10 +156,13 @@ TEST_F(FormScreenshotTest, DISABLED_ARefusedFormMarksItsFieldsInEnglishAndArabic
         processEvents();
         const AppLocalizations& texts = InterfaceLanguage::texts();
         EXPECT_EQ(m_messenger.shown.front(), texts.formFieldsRefused()) << language;
+        // The id's groups keep the id's own order among right-to-left words.
+        const QString groups = QStringLiteral("8-4-4-4-12");
+        const QString idGroups = rightToLeft ? QChar(0x2068) + groups + QChar(0x2069) : groups;
         EXPECT_TRUE(servers().empty());
         for (const auto& [name, message] :
              {std::pair{"address", std::optional(texts.fieldAddressRequired())},
-              std::pair{"id", std::optional(texts.fieldIdNotUuid())},
+              std::pair{"id", std::optional(texts.fieldIdNotUuid(idGroups))},
               std::pair{"port", std::optional<QString>()},
               std::pair{"remark", std::optional<QString>()}}) {
             auto* field = control<FormTextField>(*window, name);
@@ -179,7 +182,7 @@ TEST_F(FormScreenshotTest, DISABLED_ARefusedFormMarksItsFieldsInEnglishAndArabic
                 EXPECT_LT(std::abs(start), 8) << language << " " << name;
             }
         }
-        // The window's own focus: an offscreen window is not the active one.
+        // Where the typing goes: the window's focus, whether or not the window is the active one.
         EXPECT_EQ(window->focusWidget(), control<FormTextField>(*window, "address")->lineEdit());
         const QPixmap picture = window->grab();
         ASSERT_FALSE(picture.isNull());

@@ -302,9 +302,9 @@ TEST_F(VpnServersScreenTest, AFailedSaveSaysWhyLogsAndKeepsTheForm) {
     EXPECT_EQ(servers().size(), 1u);
 }
 
-// Per protocol, what cannot connect: Save stores nothing, says so, and marks each refused field
-// with its reason (no other field); an edit clears its field's mark, and once every field is
-// right the same Save stores the server.
+// Per protocol, what cannot connect: Save stores nothing, says so, marks each refused field
+// with its reason (no other field) and puts the keyboard in the topmost one; an edit clears its
+// field's mark, and once every field is right the same Save stores the server.
 TEST_F(VpnServersScreenTest, TheFormRefusesAtTheFieldWhatCannotConnect) {
     const QString key = QString::fromStdString(Base64::encode(std::string(32, 'k')));
     struct Field {
@@ -322,30 +322,37 @@ TEST_F(VpnServersScreenTest, TheFormRefusesAtTheFieldWhatCannotConnect) {
     const QString uuid = QString::fromLatin1(userId);
     struct Case {
         const char* protocol;
+        const char* focused;  // the topmost refused field, where the typing goes
         std::vector<Field> fields;
         QString reserved;  // the second reserved value typed; empty: untouched
     };
     const Case cases[] = {
         {"vless",
+         "address",
          {{"address", QString(), QStringLiteral("198.51.100.40"), address},
           {"port", QStringLiteral("443"), QStringLiteral("443"), QString()},
           {"id", QStringLiteral("not-a-uuid"), uuid, id}}},
         {"vmess",
+         "port",
          {{"address", QStringLiteral("198.51.100.41"), QStringLiteral("198.51.100.41"), QString()},
           {"port", QStringLiteral("70000"), QStringLiteral("443"), port},
           {"id", QStringLiteral("zzzz"), uuid, id}}},
         {"trojan",
+         "address",
          {{"address", QString(), QStringLiteral("198.51.100.42"), address},
           {"port", QStringLiteral("0"), QStringLiteral("443"), port},
           {"password", QString(), QStringLiteral("pw"), password}}},
         {"shadowsocks",
+         "password",
          {{"address", QStringLiteral("198.51.100.43"), QStringLiteral("198.51.100.43"), QString()},
           {"port", QStringLiteral("8388"), QStringLiteral("8388"), QString()},
           {"password", QString(), QStringLiteral("pw"), password}}},
         {"socks",
+         "address",
          {{"address", QStringLiteral("   "), QStringLiteral("198.51.100.44"), address},
           {"port", QStringLiteral("port"), QStringLiteral("1080"), port}}},
         {"wireguard",
+         "secretKey",
          {{"address", QStringLiteral("198.51.100.45"), QStringLiteral("198.51.100.45"), QString()},
           {"port", QStringLiteral("51820"), QStringLiteral("51820"), QString()},
           {"secretKey", QStringLiteral("not-a-key"), key, keyText},
@@ -386,6 +393,7 @@ TEST_F(VpnServersScreenTest, TheFormRefusesAtTheFieldWhatCannotConnect) {
                           : std::optional(QStringLiteral(
                                 "Each reserved value must be a number from 0 to 255.")));
         }
+        EXPECT_EQ(form->focusWidget(), control<FormTextField>(*form, c.focused)->lineEdit());
 
         // Corrected, each field loses its mark, and the same Save stores the server.
         for (const Field& field : c.fields) {
