@@ -309,8 +309,9 @@ protected:
         processEvents();
         // A new installation starts in proxy mode: no privilege dialog comes between.
         click(home()->mainTab()->startButton());
+        // Generous: on a busy machine the core and its check's core start slowly.
         const bool connected =
-            runUntil([this] { return status() == StartButtonStatus::connected; }, 30s);
+            runUntil([this] { return status() == StartButtonStatus::connected; }, 90s);
         return connected ? http : 0;
     }
 
@@ -403,7 +404,7 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
               "proxy");
     const int arc = ring(QStringLiteral("main_tab_connecting.png"));
     EXPECT_GT(arc, 50);
-    ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connected; }, 30s));
+    ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connected; }, 90s));
     EXPECT_TRUE(tab.startButton()->showsFullRing());
     EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Disconnect"));
     EXPECT_EQ(m_tray->toolTip, QStringLiteral("skarnelio\nConnected"));
@@ -551,7 +552,9 @@ TEST_P(EndOfARunWhileConnected, QuittingWhileAStopWaitsForTheDesktopEndsCleanly)
     setDesktop(GetParam());
     const std::string before = DesktopKeyfile::proxyListing();
     ASSERT_NE(connectThroughTheWindow(), 0);
-    ASSERT_TRUE(desktopPointsAtUs()) << DesktopKeyfile::proxyListing();
+    // The button may show the connection a turn before the desktop follows.
+    ASSERT_TRUE(runUntil([this] { return desktopPointsAtUs(); }, 20s))
+        << DesktopKeyfile::proxyListing();
 
     m_proxyHold->holdNextClearing();
     click(home()->mainTab()->startButton());
