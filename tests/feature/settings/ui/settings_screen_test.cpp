@@ -295,12 +295,8 @@ TEST_F(SettingsScreenTest, RealWindowTheRoutingRowsDoNotOverlapAfterRulesIsToggl
     Accordion* routing = m_screen->section("routing");
     auto* body = routing->findChild<QWidget*>(QStringLiteral("sectionBody"));
     auto* rules = m_screen->control("routingProxyRule");
-    for (const bool on : {true, false, true}) {
-        QTest::mouseClick(rules, Qt::LeftButton, {}, QPoint(20, rules->height() / 2));
-        ASSERT_EQ(m_settings->state().routingProxyRule(), on);
-        // The section follows its body's new height in an animation of its own, which the
-        // sections' settled state does not tell.
-        runFor(300ms);
+    // The shown rows, top to bottom, in the section's coordinates.
+    const auto shownRows = [&] {
         std::vector<std::pair<QString, QRect>> rows;
         for (QWidget* row : body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (row->isVisible()) {
@@ -308,9 +304,28 @@ TEST_F(SettingsScreenTest, RealWindowTheRoutingRowsDoNotOverlapAfterRulesIsToggl
                 rows.emplace_back(QString::fromLatin1(row->metaObject()->className()), inSection);
             }
         }
-        ASSERT_EQ(rows.size(), on ? 8u : 4u);
         std::sort(rows.begin(), rows.end(),
                   [](const auto& a, const auto& b) { return a.second.top() < b.second.top(); });
+        return rows;
+    };
+    for (const bool on : {true, false, true}) {
+        QTest::mouseClick(rules, Qt::LeftButton, {}, QPoint(20, rules->height() / 2));
+        ASSERT_EQ(m_settings->state().routingProxyRule(), on);
+        // The rows and the section take their new places over a few turns of layout requests:
+        // the layout is read once it has stopped moving.
+        std::vector<std::pair<QString, QRect>> rows = shownRows();
+        int height = routing->height();
+        int unchanged = 0;
+        ASSERT_TRUE(runUntil(
+            [&] {
+                const auto now = shownRows();
+                unchanged = now == rows && routing->height() == height ? unchanged + 1 : 0;
+                rows = now;
+                height = routing->height();
+                return unchanged >= 5;
+            },
+            10s));
+        ASSERT_EQ(rows.size(), on ? 8u : 4u);
         for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
             EXPECT_LE(rows[i].second.bottom(), rows[i + 1].second.top())
                 << "rules " << on << ": row " << i << " overlaps the next";
