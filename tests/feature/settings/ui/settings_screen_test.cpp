@@ -264,6 +264,11 @@ TEST_F(SettingsScreenTest, RealWindowWheelOverAnUnfocusedDropDownScrollsAndChang
     ASSERT_TRUE(runUntilSectionsSettle(*m_screen));
     auto* scroll = m_screen->findChild<QScrollArea*>();
     QScrollBar* bar = scroll->verticalScrollBar();
+    // The page takes the height of its unfolded sections a few layout turns after them; until
+    // then the drop-down can sit at the end of a shorter page, which the wheel cannot scroll.
+    const QWidget* page = scroll->widget();
+    ASSERT_TRUE(
+        runUntil([&] { return page->height() == page->heightForWidth(page->width()); }, 10s));
     auto* box = qobject_cast<BorderedDropDown*>(m_screen->control("domainStrategy"));
     ASSERT_NE(box, nullptr);
     QComboBox* combo = box->comboBox();
@@ -272,6 +277,7 @@ TEST_F(SettingsScreenTest, RealWindowWheelOverAnUnfocusedDropDownScrollsAndChang
     const DomainStrategy strategy = m_settings->state().domainStrategy();
     const int index = combo->currentIndex();
     const int position = bar->value();
+    ASSERT_LT(position, bar->maximum());
     RealPointer::turnWheel(combo, combo->rect().center(), -2);
     EXPECT_GT(bar->value(), position) << "the settings did not scroll";
     EXPECT_EQ(combo->currentIndex(), index);
