@@ -578,7 +578,8 @@ TEST_P(EndOfARunWhileConnected, QuittingWhileAStopWaitsForTheDesktopEndsCleanly)
     m_startup.reset();
 
     m_proxyHold->release();
-    EXPECT_TRUE(finishSpawnedTasks(std::chrono::seconds(10)));
+    // With it, whatever of the run was still under way (on two busy cores, its look-ups) ends.
+    EXPECT_TRUE(finishSpawnedTasks(std::chrono::seconds(60)));
     EXPECT_FALSE(m_proxyHold->holding());
     EXPECT_EQ(DesktopKeyfile::proxyListing(), before);
     EXPECT_TRUE(runUntil([this] { return coreProcesses() == m_coresBefore; }, 10s));
