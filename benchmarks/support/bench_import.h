@@ -53,16 +53,20 @@ inline std::shared_ptr<LinkImporter> makeImporter(const DatabaseFolder& folder,
 
 // Runs the notifier's import to its end in an event loop that sleeps while nothing is due, as the
 // window's does (a loop polling meanwhile would take a core from the import's worker threads);
-// gives the servers stored.
+// gives the servers stored, none when the import ended in its error (every link refused).
 inline std::size_t submitAndWait(AddServerNotifier& notifier) {
     QEventLoop loop;
     bool done = false;
     std::size_t stored = 0;
     [](AddServerNotifier& n, QEventLoop& running, bool& finished,
        std::size_t& count) -> QCoro::Task<void> {
-        QCoro::Task<std::vector<Vpn>> import = n.submit();
-        const std::vector<Vpn> servers = co_await import;
-        count = servers.size();
+        try {
+            QCoro::Task<std::vector<Vpn>> import = n.submit();
+            const std::vector<Vpn> servers = co_await import;
+            count = servers.size();
+        } catch (const std::exception&) {
+            count = 0;
+        }
         finished = true;
         running.quit();
     }(notifier, loop, done, stored);

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,10 +29,25 @@ const QString windowTitle = QStringLiteral("skarnelio");
 constexpr QRgb pageBackground = 0xFF14162B;
 constexpr QRgb accent = 0xFF5E67B0;
 constexpr QRgb secondAccent = 0xFF8E75B5;
+// A window the program has not drawn yet, on the X server's black screen.
+constexpr QRgb unpainted = 0xFF000000;
 const QString startLink = QStringLiteral("skn://config/add?url=vless%3A%2F%2Fid%40127.0.0.1%3A443");
 
 bool sameColour(QRgb a, QRgb b) {
     return qRed(a) == qRed(b) && qGreen(a) == qGreen(b) && qBlue(a) == qBlue(b);
+}
+
+// The colour that most of the picture shows (every fourth pixel of every fourth row counted).
+QRgb mostOf(const QImage& image) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            ++counts[image.pixel(x, y) | 0xFF000000];
+        }
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](auto a, auto b) { return a.second < b.second; });
+    return most == counts.end() ? unpainted : most->first;
 }
 
 // What a build with sanitizers, or glibc's heap checks, write when a run goes wrong.
@@ -207,24 +224,24 @@ TEST_F(AppProcessTest, ExitOnTheFailurePageEndsTheRunWithCodeZero) {
 
 // The first frames show the theme's background, and the snack bar of a start link lies across
 // the bottom of the 800 × 700 window, as wide as the window.
-TEST_F(AppProcessTest, DISABLED_AStartLinksSnackBarSitsAtTheBottomOfTheWindow) {
+TEST_F(AppProcessTest, AStartLinksSnackBarSitsAtTheBottomOfTheWindow) {
     auto app = launch({startLink});
     const auto window = waitForWindow();
     ASSERT_TRUE(window) << app->output().toStdString();
-    // The first frames: a picture of the window in the theme's background (a frame caught while
-    // the first paint is under way can show something between).
-    const QPoint middle(400, 230);
+    // The first picture drawn is on the theme's background. Which page it shows depends on how
+    // soon the link is handled: the empty window, or already the page the link opens, whose
+    // fields cover the middle, so the background is the colour most of the window shows.
     const auto first = waitFor([&]() -> std::optional<QImage> {
         QImage image = m_x.image(window->id);
-        if (image.isNull() || !sameColour(image.pixel(middle), pageBackground)) {
+        if (image.isNull() || sameColour(mostOf(image), unpainted)) {
             return std::nullopt;
         }
         return image;
     });
     ASSERT_TRUE(first);
     save(*first, QStringLiteral("first_frame.png"));
-    EXPECT_TRUE(sameColour(first->pixel(middle), pageBackground))
-        << QColor(first->pixel(middle)).name().toStdString();
+    EXPECT_TRUE(sameColour(mostOf(*first), pageBackground))
+        << QColor(mostOf(*first)).name().toStdString();
 
     const auto bar = waitForSnackBar(window->id);
     ASSERT_TRUE(bar) << app->output().toStdString();

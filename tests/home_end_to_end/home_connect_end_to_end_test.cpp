@@ -309,8 +309,9 @@ protected:
         processEvents();
         // A new installation starts in proxy mode: no privilege dialog comes between.
         click(home()->mainTab()->startButton());
+        // Generous: on a busy machine the core and its check's core start slowly.
         const bool connected =
-            runUntil([this] { return status() == StartButtonStatus::connected; }, 30s);
+            runUntil([this] { return status() == StartButtonStatus::connected; }, 90s);
         return connected ? http : 0;
     }
 
@@ -378,14 +379,23 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     settings->change({.httpProxyPort = std::to_string(http)});
     MainTab& tab = *home()->mainTab();
     processEvents();
-    const auto ring = [&](const QString& name) {
-        runFor(100ms);
-        const QImage picture = shown();
+    // The ring's lit pixels on the screen once they are as `wanted` (a change of the button is
+    // drawn and reaches the screen a few turns later), or as they are when the time is up.
+    const auto ring = [&](const QString& name, const std::function<bool(int)>& wanted) {
+        QImage picture;
+        int lit = 0;
+        runUntil(
+            [&] {
+                picture = shown();
+                StartButton* button = tab.startButton();
+                lit = ringPixels(picture, QRect(button->mapTo(window(), QPoint()), button->size()));
+                return wanted(lit);
+            },
+            10s);
         save(picture, name);
-        StartButton* button = tab.startButton();
-        return ringPixels(picture, QRect(button->mapTo(window(), QPoint()), button->size()));
+        return lit;
     };
-    EXPECT_EQ(ring(QStringLiteral("main_tab_idle.png")), 0);
+    EXPECT_EQ(ring(QStringLiteral("main_tab_idle.png"), [](int lit) { return lit == 0; }), 0);
 
     // Settings stored by an earlier run ask for VPN mode, which this platform cannot give: the
     // press offers proxy mode in the window, and accepting it stores the mode and goes on.
@@ -402,9 +412,10 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
                   .read(sharedPreferencesProvider)
                   ->getString(SettingsPreferences::Row<SettingsPreferences::Field::mode>::key),
               "proxy");
-    const int arc = ring(QStringLiteral("main_tab_connecting.png"));
+    const int arc =
+        ring(QStringLiteral("main_tab_connecting.png"), [](int lit) { return lit > 30; });
     EXPECT_GT(arc, 30);
-    ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connected; }, 30s));
+    ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connected; }, 90s));
     EXPECT_TRUE(tab.startButton()->showsFullRing());
     EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Disconnect"));
     EXPECT_EQ(m_tray->toolTip, QStringLiteral("skarnelio\nConnected"));
@@ -432,7 +443,9 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     }
     EXPECT_TRUE(rates) << tab.downloadText().toStdString() << " " << tab.uploadText().toStdString();
     EXPECT_GT(m_web.requestCount(), 0u);
-    EXPECT_GT(ring(QStringLiteral("main_tab_connected.png")), 2 * arc);
+    EXPECT_GT(
+        ring(QStringLiteral("main_tab_connected.png"), [&](int lit) { return lit > 2 * arc; }),
+        2 * arc);
 
     // Pressing again disconnects and leaves no core of the connection running.
     click(tab.startButton());
@@ -552,7 +565,9 @@ TEST_P(EndOfARunWhileConnected, QuittingWhileAStopWaitsForTheDesktopEndsCleanly)
     setDesktop(GetParam());
     const std::string before = DesktopKeyfile::proxyListing();
     ASSERT_NE(connectThroughTheWindow(), 0);
-    ASSERT_TRUE(desktopPointsAtUs()) << DesktopKeyfile::proxyListing();
+    // The button may show the connection a turn before the desktop follows.
+    ASSERT_TRUE(runUntil([this] { return desktopPointsAtUs(); }, 20s))
+        << DesktopKeyfile::proxyListing();
 
     m_proxyHold->holdNextClearing();
     click(home()->mainTab()->startButton());
@@ -564,7 +579,8 @@ TEST_P(EndOfARunWhileConnected, QuittingWhileAStopWaitsForTheDesktopEndsCleanly)
     m_startup.reset();
 
     m_proxyHold->release();
-    EXPECT_TRUE(finishSpawnedTasks(std::chrono::seconds(10)));
+    // With it, whatever of the run was still under way (on two busy cores, its look-ups) ends.
+    EXPECT_TRUE(finishSpawnedTasks(std::chrono::seconds(60)));
     EXPECT_FALSE(m_proxyHold->holding());
     EXPECT_EQ(DesktopKeyfile::proxyListing(), before);
     EXPECT_TRUE(runUntil([this] { return coreProcesses() == m_coresBefore; }, 10s));

@@ -27,7 +27,8 @@ std::unique_ptr<QWidget> makeThemedWindow(QSize size) {
     window->resize(size);
     window->show();
     window->activateWindow();
-    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window.get());
+    // A busy X server can take longer than Qt's five seconds to map it.
+    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window.get(), 60'000);
     return window;
 }
 

@@ -1,19 +1,22 @@
 #include "platform/core_host/loopback_ports.h"
 
 #include <QHostAddress>
-#include <QTcpServer>
+#include <QTcpSocket>
+
+LoopbackPorts::LoopbackPorts() = default;
+
+LoopbackPorts::~LoopbackPorts() = default;
 
 std::optional<int> LoopbackPorts::take() {
-    constexpr int attempts = 16;
-    for (int i = 0; i < attempts; ++i) {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0)) {
-            return std::nullopt;
-        }
-        const int port = probe.serverPort();
-        if (m_taken.insert(port).second) {
-            return port;
-        }
+    auto holder = std::make_unique<QTcpSocket>();
+    if (!holder->bind(QHostAddress::LocalHost, 0, QAbstractSocket::ReuseAddressHint)) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    const int port = holder->localPort();
+    m_taken.emplace(port, std::move(holder));
+    return port;
+}
+
+void LoopbackPorts::release(int port) {
+    m_taken.erase(port);
 }

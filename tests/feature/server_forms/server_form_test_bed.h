@@ -63,10 +63,10 @@ public:
                 .clock = &m_clock};
     }
 
-    // A notifier that has read the stored WARP server.
+    // A notifier that has read the stored WARP server (the read's result comes on the next turn).
     std::unique_ptr<VpnServerFormNotifier> build() {
         auto notifier = std::make_unique<VpnServerFormNotifier>(dependencies());
-        runFor(std::chrono::milliseconds(20));
+        processEvents();
         return notifier;
     }
 

@@ -225,6 +225,11 @@ protected:
     CoreHostLossTest() {
         m_trafficTiming = {.checkPeriod = 1000ms, .checkTimeout = 6000ms, .retryPause = 250ms};
     }
+
+    // The loss and the switch's rounds take seconds on a quiet machine (three rounds about half a
+    // minute); a busy one stretches every check and every core's start, so the waits for them are
+    // bounded only against a hang.
+    static constexpr std::chrono::seconds lossAndSwitch{150};
 };
 
 TEST_F(CoreHostLossTest, ALostConnectionSwitchesToTheCandidateThatAnswersAndNamesIt) {
@@ -253,13 +258,14 @@ TEST_F(CoreHostLossTest, ALostConnectionSwitchesToTheCandidateThatAnswersAndName
                 return v.name == VariableName::currentVPNId;
             });
         },
-        m_trafficTiming.detectionBound() + m_trafficTiming.checkTimeout + 5s));
+        lossAndSwitch))
+        << coreLog().toStdString();
     EXPECT_EQ(m_alternatives->asked, std::vector<std::string>{"server-1"});
     const auto reported =
         std::find_if(m_variables.begin(), m_variables.end(),
                      [](const Variable& v) { return v.name == VariableName::currentVPNId; });
     EXPECT_EQ(reported->value, "live");
-    ASSERT_TRUE(waitUntilConnected());
+    ASSERT_TRUE(waitUntilConnected()) << coreLog().toStdString();
     EXPECT_EQ(fetch(QUrl(m_web.url(pagePath)), socks(m_socks)), pageBody);
     ASSERT_TRUE(
         runUntil([&] { return !m_statistics.empty() && m_statistics.back().id == "live"; }, 5s));
@@ -280,7 +286,8 @@ TEST_F(CoreHostLossTest, WithoutAutomaticSwitchingALostConnectionStaysOnItsServe
     ASSERT_TRUE(waitUntilConnected());
 
     first.stop();
-    ASSERT_TRUE(pollUntil([&] { return connected() == "lost"; }, 60s, 500ms));
+    ASSERT_TRUE(pollUntil([&] { return connected() == "lost"; }, lossAndSwitch, 500ms))
+        << coreLog().toStdString();
     runFor(m_trafficTiming.checkTimeout);
     EXPECT_EQ(connected(), "lost");
     EXPECT_TRUE(m_alternatives->asked.empty());
@@ -300,8 +307,8 @@ TEST_F(CoreHostLossTest, WhenNoOtherServerAnswersTheApplicationIsToldSo) {
     ASSERT_TRUE(waitUntilConnected());
 
     first.stop();
-    ASSERT_TRUE(runUntil([&] { return !switchesReported().empty(); },
-                         m_trafficTiming.detectionBound() + m_trafficTiming.checkTimeout + 5s));
+    ASSERT_TRUE(runUntil([&] { return !switchesReported().empty(); }, lossAndSwitch))
+        << coreLog().toStdString();
     EXPECT_EQ(switchesReported(), (std::vector<ServerSwitch>{{.from = "server-1", .to = ""}}));
     EXPECT_EQ(connected(), "lost");
     m_ports.release(deadPort);
@@ -330,9 +337,8 @@ TEST_F(CoreHostLossTest, ASwitchTriesTheWholeListInRoundsUntilOneAnswers) {
     ASSERT_TRUE(waitUntilConnected());
 
     first.stop();
-    // The loss, then three rounds of eight, each within a check's time-out and its cores' start.
-    const auto bound = m_trafficTiming.detectionBound() + 3 * (m_trafficTiming.checkTimeout + 3s);
-    ASSERT_TRUE(runUntil([&] { return !switchesReported().empty(); }, bound))
+    // The loss, then three rounds of eight.
+    ASSERT_TRUE(runUntil([&] { return !switchesReported().empty(); }, lossAndSwitch))
         << coreLog().toStdString();
     EXPECT_EQ(switchesReported(),
               (std::vector<ServerSwitch>{{.from = "server-1", .to = "server-20"}}));
@@ -432,35 +438,23 @@ TEST_F(CoreHostQuickCheckTest, TheUsersOwnTrafficIsProofWhenNoCheckSiteAnswers) 
              argumentsWithSites(configuration,
                                 Json::array({"http://127.0.0.1:" + std::to_string(dead) + "/"}))),
         QVariant(QStringLiteral("starting")));
-    bool listening = false;
-    for (int attempt = 0; attempt < 100 && !listening; ++attempt) {
-        listening = runTask(InboundProbe::accepts("127.0.0.1", m_socks, 200ms));
-        runFor(50ms);
-    }
-    ASSERT_TRUE(listening);
+    ASSERT_TRUE(pollUntil(
+        [&] { return runTask(InboundProbe::accepts("127.0.0.1", m_socks, 200ms)); }, 60s));
     const QString streamPath = QStringLiteral("/stream");
     m_web.setReply(streamPath, FakeHttpServer::Reply::trickle(200, 50ms));
     QNetworkAccessManager browser;
     browser.setProxy(socks(m_socks));
     std::unique_ptr<QNetworkReply> download(
         browser.get(QNetworkRequest(QUrl(m_web.url(streamPath)))));
-    bool up = false;
-    for (int attempt = 0; attempt < 100 && !up; ++attempt) {
-        runFor(100ms);
-        up = connected() == "connected";
-    }
-    ASSERT_TRUE(up) << coreLog().toStdString();
+    ASSERT_TRUE(pollUntil([&] { return connected() == "connected"; }, 60s, 100ms))
+        << coreLog().toStdString();
     EXPECT_TRUE(staysConnectedForAMinuteOfChecks());
     EXPECT_EQ(download->error(), QNetworkReply::NoError);
 
     // Idle now: nothing shows that the server works.
     download->abort();
-    bool lost = false;
-    for (int attempt = 0; attempt < 100 && !lost; ++attempt) {
-        runFor(100ms);
-        lost = connected() == "lost";
-    }
-    EXPECT_TRUE(lost);
+    EXPECT_TRUE(pollUntil([&] { return connected() == "lost"; }, 60s, 100ms))
+        << coreLog().toStdString();
     m_ports.release(dead);
 }
 

@@ -5,7 +5,10 @@
 
 using namespace std::chrono_literals;
 
-// A TCP port of 127.0.0.1 that nothing listens on at the moment of asking.
+// A TCP port of 127.0.0.1 that this process holds bound, not listening, until it ends: the system
+// gives it to no other program (tests running side by side never meet on one), a connection to it
+// is refused, and a server that binds it by number with SO_REUSEADDR listens on it (v2ray,
+// ss-server, microsocks and Qt's servers all do).
 std::uint16_t freeLoopbackPort();
 
 // Whether something accepts TCP connections on 127.0.0.1:port within the time-out.

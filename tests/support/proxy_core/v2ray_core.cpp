@@ -20,7 +20,9 @@ CheckResult check(const std::string& configuration) {
     ChildProcess core(
         executable, {QStringLiteral("-test"), QStringLiteral("-config"), QStringLiteral("stdin:")},
         QByteArray::fromStdString(configuration), coreEnvironment());
-    const int exitCode = core.waitForExit();
+    // Reading the geo data alone costs the core a few seconds of CPU; a busy machine stretches
+    // that well past ten.
+    const int exitCode = core.waitForExit(120s);
     CheckResult result;
     result.output = core.output().toStdString();
     result.accepted = exitCode == 0 && result.output.find("Configuration OK") != std::string::npos;

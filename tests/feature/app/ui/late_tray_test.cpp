@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include <QApplication>
@@ -13,12 +15,12 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include "base/async/clock.h"
 #include "feature/app/ui/desktop_app_manager.h"
 #include "feature/app/ui/qt_system_tray.h"
 #include "feature/app/ui/xembed_tray_host.h"
 #include "l10n/app_localizations.h"
 #include "support/event_loop.h"
+#include "support/test_clock.h"
 #include "support/test_paths.h"
 #include "view/theme/app_colors.h"
 
@@ -62,23 +64,35 @@ TEST(LateTray, TheIconDocksWhenATrayAppearsAndFollowsTheConnection) {
     StateController<StartButtonState> button{StartButtonState{}};
     const auto connection =
         std::make_shared<StateController<VpnConnectorState>>(VpnConnectorState{});
+    TestClock clock;
     DesktopAppManager manager({
         .startButtonState = button,
-        .tray = std::make_unique<QtSystemTray>(Clock::system()),
+        .tray = std::make_unique<QtSystemTray>(clock),
         .trayIconPath = QStringLiteral(":/assets/skarnelio_logo.svg"),
     });
     runTask(manager.initTrayManager(lookupAppLocalizations("en"), [] {}));
     manager.followConnection(connection);
-    // Long enough for the tray to have looked for a host and found none.
-    runFor(QtSystemTray::lookInterval + 500ms);
+    // The tray looks for a host, finds none and looks again later.
+    clock.advance(QtSystemTray::lookInterval);
+    processEvents();
+    EXPECT_EQ(clock.sleeperCount(), 1u);
     EXPECT_FALSE(trayIconWindow());
 
     auto host = std::make_unique<XEmbedTrayHost>();
-    ASSERT_TRUE(runUntil([&] { return !host->dockedIcons().empty(); }, 30s));
-    QWidget* icon = trayIconWindow();
-    ASSERT_TRUE(icon);
-    EXPECT_EQ(host->dockedIcons(),
-              std::vector<std::uint32_t>{static_cast<std::uint32_t>(icon->winId())});
+    // The icon Qt shows, and the only one the tray holds.
+    const auto docked = [&] {
+        const QWidget* icon = trayIconWindow();
+        return icon && host->dockedIcons() ==
+                           std::vector<std::uint32_t>{static_cast<std::uint32_t>(icon->winId())};
+    };
+    // One of the next looks finds it. A look before the tray's announcement has reached Qt
+    // docks a first window of the icon, which Qt replaces by another once it arrives.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            clock.advance(QtSystemTray::lookInterval);
+            return docked();
+        },
+        30s));
 
     struct Case {
         const char* name;
@@ -106,17 +120,32 @@ TEST(LateTray, TheIconDocksWhenATrayAppearsAndFollowsTheConnection) {
          AppColors::error},
     };
     const QRgb badges[] = {TrayBadge::connecting, TrayBadge::connected, AppColors::error};
+    // What the tray's window shows, as the panel draws it.
+    const auto drawn = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(host->window())
+            .toImage()
+            .copy(0, 0, XEmbedTrayHost::iconSide, XEmbedTrayHost::iconSide);
+    };
+    const auto showsOnly = [&](const QImage& image, QRgb wanted) {
+        return std::all_of(std::begin(badges), std::end(badges),
+                           [&](QRgb badge) { return shows(image, badge) == (badge == wanted); });
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         button.setState(c.button);
         connection->setState(c.connection);
-        runFor(300ms);
-        EXPECT_EQ(icon->toolTip(), c.toolTip);
-        // What the tray's window shows, as the panel draws it.
-        const QImage shown = QGuiApplication::primaryScreen()
-                                 ->grabWindow(host->window())
-                                 .toImage()
-                                 .copy(0, 0, XEmbedTrayHost::iconSide, XEmbedTrayHost::iconSide);
+        // The icon is drawn again on its window, and the panel shows it, a few turns later.
+        QImage shown;
+        EXPECT_TRUE(runUntil(
+            [&] {
+                shown = drawn();
+                return docked() && trayIconWindow()->toolTip() == c.toolTip &&
+                       showsOnly(shown, c.badge);
+            },
+            30s));
+        ASSERT_TRUE(docked());
+        EXPECT_EQ(trayIconWindow()->toolTip(), c.toolTip);
         EXPECT_TRUE(shown.save(dir + QStringLiteral("/tray_%1.png").arg(QLatin1String(c.name))));
         for (const QRgb badge : badges) {
             EXPECT_EQ(shows(shown, badge), badge == c.badge) << std::hex << badge;
@@ -125,7 +154,7 @@ TEST(LateTray, TheIconDocksWhenATrayAppearsAndFollowsTheConnection) {
 
     // A panel that ends and starts again takes the icon up again.
     host.reset();
-    runFor(500ms);
+    ASSERT_TRUE(runUntil([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }, 30s));
     host = std::make_unique<XEmbedTrayHost>();
-    EXPECT_TRUE(runUntil([&] { return !host->dockedIcons().empty(); }, 30s));
+    EXPECT_TRUE(runUntil(docked, 30s));
 }

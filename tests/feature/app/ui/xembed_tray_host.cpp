@@ -1,5 +1,6 @@
 #include "feature/app/ui/xembed_tray_host.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -74,7 +75,15 @@ std::uint32_t XEmbedTrayHost::atom(const char* name) {
 
 const std::vector<std::uint32_t>& XEmbedTrayHost::dockedIcons() {
     while (auto event = owned(xcb_poll_for_event(m_connection))) {
-        if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE) {
+        const auto type = event->response_type & 0x7F;
+        if (type == XCB_DESTROY_NOTIFY) {
+            // An icon whose window goes leaves the tray, as on a panel.
+            const auto* destroyed =
+                reinterpret_cast<const xcb_destroy_notify_event_t*>(event.get());
+            std::erase(m_icons, destroyed->window);
+            continue;
+        }
+        if (type != XCB_CLIENT_MESSAGE) {
             continue;
         }
         const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
@@ -86,6 +95,9 @@ const std::vector<std::uint32_t>& XEmbedTrayHost::dockedIcons() {
 }
 
 void XEmbedTrayHost::dock(std::uint32_t icon) {
+    if (std::find(m_icons.begin(), m_icons.end(), icon) != m_icons.end()) {
+        return;
+    }
     const auto x = static_cast<std::int16_t>(m_icons.size() * iconSide);
     // So that the icon's window outlives this tray, as it outlives a panel that ends.
     xcb_change_save_set(m_connection, XCB_SET_MODE_INSERT, icon);

@@ -7,7 +7,8 @@ struct xcb_connection_t;
 
 // A system tray of the test's own on the X server of DISPLAY, as a desktop's panel has one: it
 // takes the tray selection of screen 0, says so to every client (the MANAGER message) and embeds
-// each icon that asks to dock (the XEmbed system tray protocol), side by side in its window.
+// each icon that asks to dock (the XEmbed system tray protocol), side by side in its window, each
+// once; an icon whose window is destroyed leaves it.
 // It holds the tray until it goes.
 class XEmbedTrayHost final {
 public:

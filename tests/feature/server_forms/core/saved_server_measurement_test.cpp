@@ -195,9 +195,6 @@ TEST_F(SavedServerMeasurementTest, Shadowsocks) {
                          QString::number(port), QStringLiteral("-k"), QStringLiteral("ss-pass"),
                          QStringLiteral("-m"), QStringLiteral("chacha20-ietf-poly1305")});
     ASSERT_TRUE(waitUntilListening(port)) << server.output().toStdString();
-    // A port that another program took meanwhile makes the server end at once.
-    runFor(200ms);
-    ASSERT_TRUE(server.isRunning()) << server.output().toStdString();
     expectSavedServerMeasured(ShadowsocksFormState{.address = "127.0.0.1",
                                                    .port = text(port),
                                                    .password = "ss-pass",

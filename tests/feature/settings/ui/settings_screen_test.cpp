@@ -264,6 +264,11 @@ TEST_F(SettingsScreenTest, RealWindowWheelOverAnUnfocusedDropDownScrollsAndChang
     ASSERT_TRUE(runUntilSectionsSettle(*m_screen));
     auto* scroll = m_screen->findChild<QScrollArea*>();
     QScrollBar* bar = scroll->verticalScrollBar();
+    // The page takes the height of its unfolded sections a few layout turns after them; until
+    // then the drop-down can sit at the end of a shorter page, which the wheel cannot scroll.
+    const QWidget* page = scroll->widget();
+    ASSERT_TRUE(
+        runUntil([&] { return page->height() == page->heightForWidth(page->width()); }, 10s));
     auto* box = qobject_cast<BorderedDropDown*>(m_screen->control("domainStrategy"));
     ASSERT_NE(box, nullptr);
     QComboBox* combo = box->comboBox();
@@ -272,6 +277,7 @@ TEST_F(SettingsScreenTest, RealWindowWheelOverAnUnfocusedDropDownScrollsAndChang
     const DomainStrategy strategy = m_settings->state().domainStrategy();
     const int index = combo->currentIndex();
     const int position = bar->value();
+    ASSERT_LT(position, bar->maximum());
     RealPointer::turnWheel(combo, combo->rect().center(), -2);
     EXPECT_GT(bar->value(), position) << "the settings did not scroll";
     EXPECT_EQ(combo->currentIndex(), index);
@@ -295,12 +301,8 @@ TEST_F(SettingsScreenTest, RealWindowTheRoutingRowsDoNotOverlapAfterRulesIsToggl
     Accordion* routing = m_screen->section("routing");
     auto* body = routing->findChild<QWidget*>(QStringLiteral("sectionBody"));
     auto* rules = m_screen->control("routingProxyRule");
-    for (const bool on : {true, false, true}) {
-        QTest::mouseClick(rules, Qt::LeftButton, {}, QPoint(20, rules->height() / 2));
-        ASSERT_EQ(m_settings->state().routingProxyRule(), on);
-        // The section follows its body's new height in an animation of its own, which the
-        // sections' settled state does not tell.
-        runFor(300ms);
+    // The shown rows, top to bottom, in the section's coordinates.
+    const auto shownRows = [&] {
         std::vector<std::pair<QString, QRect>> rows;
         for (QWidget* row : body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (row->isVisible()) {
@@ -308,9 +310,28 @@ TEST_F(SettingsScreenTest, RealWindowTheRoutingRowsDoNotOverlapAfterRulesIsToggl
                 rows.emplace_back(QString::fromLatin1(row->metaObject()->className()), inSection);
             }
         }
-        ASSERT_EQ(rows.size(), on ? 8u : 4u);
         std::sort(rows.begin(), rows.end(),
                   [](const auto& a, const auto& b) { return a.second.top() < b.second.top(); });
+        return rows;
+    };
+    for (const bool on : {true, false, true}) {
+        QTest::mouseClick(rules, Qt::LeftButton, {}, QPoint(20, rules->height() / 2));
+        ASSERT_EQ(m_settings->state().routingProxyRule(), on);
+        // The rows and the section take their new places over a few turns of layout requests:
+        // the layout is read once it has stopped moving.
+        std::vector<std::pair<QString, QRect>> rows = shownRows();
+        int height = routing->height();
+        int unchanged = 0;
+        ASSERT_TRUE(runUntil(
+            [&] {
+                const auto now = shownRows();
+                unchanged = now == rows && routing->height() == height ? unchanged + 1 : 0;
+                rows = now;
+                height = routing->height();
+                return unchanged >= 5;
+            },
+            10s));
+        ASSERT_EQ(rows.size(), on ? 8u : 4u);
         for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
             EXPECT_LE(rows[i].second.bottom(), rows[i + 1].second.top())
                 << "rules " << on << ": row " << i << " overlaps the next";

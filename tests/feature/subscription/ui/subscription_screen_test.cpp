@@ -120,7 +120,8 @@ TEST(SubscriptionScreen, DecliningTheDeleteChangesNothing) {
         auto* dialog = bed.window->findChild<DeleteConfirmationDialog*>();
         ASSERT_TRUE(dialog);
         (confirm ? dialog->yesButton() : dialog->cancelButton())->click();
-        runFor(50ms);
+        // The answer reaches the screen on the next turn, and a delete is written at once then.
+        processEvents();
         const auto servers = selectInt(bed.db.db(), "SELECT count(*) FROM vpns");
         const auto rows = bed.db->subscriptionDao().watchSubscriptions().fetch().size();
         EXPECT_EQ(servers, confirm ? 0 : 3);
