@@ -23,7 +23,7 @@ function(skarnelio_add_test name)
     # CTest applies the settings in order, so the test's own, coming last, win.
     set(environment QT_QPA_PLATFORM=offscreen TZ=UTC LANG=C.UTF-8 ${SKARNELIO_SANITIZER_ENVIRONMENT}
         ${ARG_ENVIRONMENT})
-    # A launcher (xvfb-run for a real window) runs the discovery and every test.
+    # A launcher (SKARNELIO_WITH_XVFB for a real window) runs the discovery and every test.
     if(ARG_LAUNCHER)
         set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARG_LAUNCHER}")
     endif()
@@ -55,17 +55,17 @@ function(skarnelio_add_test_subdirectories)
     endforeach()
 endfunction()
 
+# The launcher of a test that needs a real window: an X server of the test's own
+# (tests/support/with-xvfb; -s WIDTHxHEIGHT sets its screen).
+find_program(SKARNELIO_XVFB_EXECUTABLE Xvfb REQUIRED)
+set(SKARNELIO_WITH_XVFB "${PROJECT_SOURCE_DIR}/tests/support/with-xvfb")
+
 # skarnelio_add_xvfb_screenshots(<test name> <target> <gtest filter>)
-# Runs the screenshot tests of a target once more in a real window of an X server of their own,
-# when xvfb-run is there; the tests tell the two runs apart by QGuiApplication::platformName().
+# Runs the screenshot tests of a target once more in a real window of an X server of their own;
+# the tests tell the two runs apart by QGuiApplication::platformName().
 function(skarnelio_add_xvfb_screenshots test_name target filter)
-    find_program(XVFB_RUN xvfb-run)
-    if(XVFB_RUN)
-        add_test(NAME ${test_name}
-            COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24"
-                    $<TARGET_FILE:${target}> --gtest_filter=${filter})
-        set(environment QT_QPA_PLATFORM=xcb TZ=UTC LANG=C.UTF-8 ${SKARNELIO_SANITIZER_ENVIRONMENT})
-        set_tests_properties(${test_name} PROPERTIES
-            LABELS ui ENVIRONMENT "${environment}" TIMEOUT 120)
-    endif()
+    add_test(NAME ${test_name}
+        COMMAND ${SKARNELIO_WITH_XVFB} -s 1280x1024 $<TARGET_FILE:${target}> --gtest_filter=${filter})
+    set(environment QT_QPA_PLATFORM=xcb TZ=UTC LANG=C.UTF-8 ${SKARNELIO_SANITIZER_ENVIRONMENT})
+    set_tests_properties(${test_name} PROPERTIES LABELS ui ENVIRONMENT "${environment}" TIMEOUT 120)
 endfunction()

@@ -1,6 +1,6 @@
 // Pictures of the add-server screen (empty, with the field's error, after a successful Save) and
 // of the subscription list, in English and Persian, under test-output/import/<platform>/: under
-// xvfb-run (the "xcb" folder) they are taken from the X server's window, as a user sees it.
+// Xvfb (the "xcb" folder) they are taken from the X server's window, as a user sees it.
 // Besides saving them the test checks what they should show.
 
 #include <gtest/gtest.h>

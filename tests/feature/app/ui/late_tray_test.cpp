@@ -1,6 +1,6 @@
 // The tray icon on a real X server whose tray starts after the application, as a panel often does
 // at login: the icon docks once the tray is there, and its tooltip and picture follow the
-// connection. Runs under xvfb-run (LateTray.UnderXvfb; the pictures land in
+// connection. Runs under Xvfb (LateTray.UnderXvfb; the pictures land in
 // test-output/tray/xcb); on the offscreen platform, which has no tray, it is skipped.
 
 #include <gtest/gtest.h>

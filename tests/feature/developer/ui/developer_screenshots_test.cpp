@@ -31,7 +31,7 @@
 
 namespace {
 
-// Offscreen pictures, or a real X window's under xvfb-run.
+// Offscreen pictures, or a real X window's under Xvfb.
 QString outputFolder() {
     const QString dir = testBuildPath(u"/test-output/developer/") + QGuiApplication::platformName();
     QDir().mkpath(dir);

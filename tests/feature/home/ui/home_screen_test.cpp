@@ -148,7 +148,7 @@ protected:
         return *screen;
     }
 
-    // The window once it has painted: under xvfb-run as the X server shows it.
+    // The window once it has painted: under Xvfb as the X server shows it.
     QImage windowPicture() {
         window->update();
         return ::windowPicture(window.get());
@@ -342,7 +342,7 @@ TEST_F(HomeScreenTest, StatusLineFollowsTheStartSearch) {
 
 // The bar's items carry the installed theme's apps, chart and person icons, drawn muted and, on
 // the selected item, in the accent over a lighter pill, in either reading direction. Under
-// xvfb-run the pictures are what the X server shows of the window.
+// Xvfb the pictures are what the X server shows of the window.
 TEST_F(HomeScreenTest, BottomBarScreenshots) {
     const QString dir = testBuildPath(u"/test-output/home/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
@@ -437,7 +437,7 @@ TEST_F(HomeScreenTest, DrawerScreenshots) {
 // Arabic, Persian and Chinese: no ring, a turning arc, a full ring; the card names the server,
 // the lost line names it too, the snack bar names both servers; the panel, the captions and the
 // snack bar's text stand at the start of the reading direction; nothing overlaps or is cut, and
-// the figures follow the connection. Under xvfb-run the pictures are what the X server shows of
+// the figures follow the connection. Under Xvfb the pictures are what the X server shows of
 // the window.
 TEST_F(HomeScreenTest, MainTabScreenshots) {
     const QString dir = testBuildPath(u"/test-output/home/") + QGuiApplication::platformName();

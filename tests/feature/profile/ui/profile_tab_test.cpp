@@ -227,7 +227,7 @@ TEST_F(ProfileTabTest, EachFormShowsOnlyItsOwnErrorInTheLanguage) {
 }
 
 TEST_F(ProfileTabTest, Screenshots) {
-    // Offscreen pictures, or a real X window's under xvfb-run.
+    // Offscreen pictures, or a real X window's under Xvfb.
     const QString dir = testBuildPath(u"/test-output/profile/") + QGuiApplication::platformName();
     QDir().mkpath(dir);
     for (const char* language : {"en", "fa"}) {

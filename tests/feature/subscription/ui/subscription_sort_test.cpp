@@ -179,7 +179,7 @@ TEST(SubscriptionSort, SortButtonFollowsTheUnsavedSwitch) {
 }
 
 // The form with its rows and the sort button, in English and Persian, under
-// test-output/subscription/<platform>/: under xvfb-run (the "xcb" folder) as the X server shows
+// test-output/subscription/<platform>/: under Xvfb (the "xcb" folder) as the X server shows
 // the window.
 TEST(SubscriptionSort, FormScreenshotsInEnglishAndPersian) {
     const QString dir =

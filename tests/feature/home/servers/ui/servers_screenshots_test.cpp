@@ -1,6 +1,6 @@
 // Pictures of the home screen on its servers tab over 1,000 stored servers, wide with the side
 // panel and narrow with the drawer slid in, in English, Arabic and Chinese, under
-// test-output/servers/<platform>/: under xvfb-run (the "xcb" folder) they are taken from the X
+// test-output/servers/<platform>/: under Xvfb (the "xcb" folder) they are taken from the X
 // server's window, as a user sees it. Besides saving them the test checks what they show.
 
 #include <set>
