@@ -46,10 +46,8 @@ package: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target skarnelio_installation
 	cd $(BUILD_DIR) && cpack
 
-# A test that fails is run once more, and the run fails only if it fails again; the tests that
-# needed it are listed in CTest's output ("Passed" after "Failed" for the same test).
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --repeat until-pass:2
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # Before a release: every catalogue holds every text of en.json (a build shows English for a text
 # not translated yet, and only lists it).
