@@ -21,6 +21,7 @@
 #include "core/repository/shared_preferences_repository.h"
 #include "feature/connection/vpn_connector_notifier.h"
 #include "feature/geo_data/geo_dat_repository.h"
+#include "geo_data_folder.h"
 #include "platform/core_host/core_process.h"
 #include "platform/core_host/core_programs.h"
 #include "platform/fake/fake_data_protection.h"

@@ -2,8 +2,8 @@
 # core links) and the generator that makes geoip.dat and geosite.dat for the build tree's assets.
 #
 # For tests: SKARNELIO_GEO_DATA_DIR (a cache variable) is the folder that holds both files, and a
-# test that links skarnelio_geo_data gets it as the compile definition SKARNELIO_GEO_DATA_DIR and
-# waits for the files to be made.
+# test that links skarnelio_geo_data reads it as SKARNELIO_GEO_DATA_DIR from "geo_data_folder.h"
+# and waits for the files to be made.
 find_package(Protobuf REQUIRED)
 
 set(_geo_proto "${PROJECT_SOURCE_DIR}/src/core/model/geo_data.proto")

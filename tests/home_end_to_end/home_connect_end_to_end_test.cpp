@@ -49,6 +49,7 @@
 #include "feature/start_button/start_button_picture.h"
 #include "feature/start_button/start_button_state.h"
 #include "feature/start_button/ui/start_button.h"
+#include "geo_data_folder.h"
 #include "platform/fake/fake_app_links.h"
 #include "platform/fake/fake_connectivity.h"
 #include "platform/fake/fake_crash_reporter.h"

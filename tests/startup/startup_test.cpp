@@ -32,6 +32,7 @@
 #include "feature/app/ui/startup_failure_view.h"
 #include "feature/developer/debug_overlay_repository.h"
 #include "feature/settings/settings_notifier.h"
+#include "geo_data_folder.h"
 #include "platform/app_links_provider.h"
 #include "platform/fake/fake_advertising_repository.h"
 #include "platform/fake/fake_app_links.h"

@@ -24,6 +24,7 @@
 #include "feature/connection/user_server_alternatives.h"
 #include "feature/connection/vpn_connector_notifier.h"
 #include "feature/start_button/start_button_notifier.h"
+#include "geo_data_folder.h"
 #include "platform/core_host/core_host.h"
 #include "platform/core_host/core_programs.h"
 #include "platform/core_host/traffic_watch.h"

@@ -13,6 +13,7 @@
 #include "core/settings/settings_state.h"
 #include "core/utils/share_link/vpn_config.h"
 #include "feature/geo_data/geo_dat_repository.h"
+#include "geo_data_folder.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
 #include "support/proxy_core/v2ray_core.h"

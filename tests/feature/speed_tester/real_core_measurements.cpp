@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "geo_data_folder.h"
 #include "platform/platform_factory.h"
 #include "shared_channel/core_access.h"
 #include "support/event_loop.h"

@@ -1,5 +1,7 @@
 #include "support/proxy_core/v2ray_core.h"
 
+#include "geo_data_folder.h"
+
 namespace V2RayCore {
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QProcess>
 
 #include "core/model/geo_data.pb.h"
+#include "geo_data_folder.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "core/settings/settings_state.h"
 #include "core/utils/share_link/vpn_config.h"
 #include "feature/server_forms/server_form_test_bed.h"
+#include "geo_data_folder.h"
 #include "platform/core_host/core_host.h"
 #include "platform/core_host/core_programs.h"
 #include "shared_channel/core_access.h"
