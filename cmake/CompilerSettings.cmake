@@ -13,6 +13,10 @@ target_compile_definitions(skarnelio_settings INTERFACE
     QT_NO_KEYWORDS
     QT_DISABLE_DEPRECATED_BEFORE=0x060400)
 
+# __FILE__ (assertions, log contexts, test failures) names a source from the checkout, so that the
+# compiler cache serves a clone in another folder with what an earlier checkout compiled.
+target_compile_options(skarnelio_settings INTERFACE "-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=")
+
 include(CheckLinkerFlag)
 
 # Debug information of the optimised build with debug information (RelWithDebInfo, the default
