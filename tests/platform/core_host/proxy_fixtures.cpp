@@ -1,5 +1,7 @@
 #include "proxy_fixtures.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <qcoro/qcoronetworkreply.h>
@@ -94,7 +96,16 @@ std::string coreVerdict(const Json& configuration) {
         core.waitForFinished();
         return "the core did not finish its test within 60 s";
     }
-    const auto lines = QString::fromUtf8(core.readAll()).trimmed().split(QLatin1Char('\n'));
+    // The core logs from a thread of its own, so its "Reading config" line may follow the verdict.
+    const QString output = QString::fromUtf8(core.readAll());
+    const auto lines = output.trimmed().split(QLatin1Char('\n'));
+    const QString accepted = QStringLiteral("Configuration OK.");
+    const bool accepts = std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
+        return line.trimmed() == accepted;
+    });
+    if (core.exitStatus() == QProcess::NormalExit && core.exitCode() == 0 && accepts) {
+        return accepted.toStdString();
+    }
     return lines.isEmpty() ? std::string() : lines.last().trimmed().toStdString();
 }
 
