@@ -55,7 +55,7 @@
 
 namespace {
 
-const Logger& log() {
+const Logger& startupLog() {
     return Logger::get("Startup");
 }
 
@@ -201,7 +201,7 @@ QCoro::Task<void> Startup::run() {
         adsInitializedEarly =
             preferences->getBool(PreferenceKeys::adMobInitialized).value_or(false);
     } catch (const TypeError& error) {
-        log().warning("The advertising flag is not a truth value; taken as false", error);
+        startupLog().warning("The advertising flag is not a truth value; taken as false", error);
     }
     co_await initializeAdvertising(advertising, adsInitializedEarly);
     if (alive.expired()) {
@@ -231,9 +231,9 @@ QCoro::Task<void> Startup::run() {
     // Only now does a record reach the run's log.
     if (m_systemProxyRepair) {
         if (m_systemProxyRepairFailed) {
-            log().warning(*m_systemProxyRepair);
+            startupLog().warning(*m_systemProxyRepair);
         } else {
-            log().info(*m_systemProxyRepair);
+            startupLog().info(*m_systemProxyRepair);
         }
     }
 
@@ -414,7 +414,7 @@ void Startup::recordInstallationDates(SharedPreferences& preferences, const std:
             preferences.setInt(PreferenceKeys::installationDate, startTime);
         }
     } catch (const std::exception& error) {
-        log().warning("Recording the installation dates failed", error);
+        startupLog().warning("Recording the installation dates failed", error);
     }
 }
 
@@ -475,8 +475,8 @@ void Startup::endOnTerminationSignals() {
     m_terminationSignals = std::make_unique<TerminationSignals>();
     QObject::connect(m_terminationSignals.get(), &TerminationSignals::received, m_desktop.get(),
                      [desktop = m_desktop.get()](int signalNumber) {
-                         log().info("Signal " + std::to_string(signalNumber) +
-                                    " received; the run ends as closing the window ends it");
+                         startupLog().info("Signal " + std::to_string(signalNumber) +
+                                           " received; the run ends as closing the window ends it");
                          spawnGuarded(desktop->exitApp());
                      });
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-const Logger& logger() {
+const Logger& fileKvStoreLog() {
     return Logger::get("FileKVStore");
 }
 
@@ -50,7 +50,7 @@ void FileKVStore::load() {
         }
         m_values = std::move(values);
     } catch (const AppError& error) {
-        logger().fine("Error loading file: " + describeError(error));
+        fileKvStoreLog().fine("Error loading file: " + describeError(error));
     }
 }
 
@@ -64,7 +64,7 @@ bool FileKVStore::saveToFile() const {
                             QByteArray::fromStdString(object.dump()), PrivateFiles::fileMode);
         return true;
     } catch (const AppError& error) {
-        logger().fine("Error saving file: " + describeError(error));
+        fileKvStoreLog().fine("Error saving file: " + describeError(error));
         return false;
     }
 }

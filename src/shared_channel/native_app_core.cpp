@@ -9,7 +9,7 @@
 
 namespace {
 
-const Logger& logger() {
+const Logger& nativeAppCoreLog() {
     return Logger::get("NativeAppCore");
 }
 
@@ -65,9 +65,9 @@ QCoro::Task<void> NativeAppCore::initialize(std::string environment) {
             if (attempt == maxPortAttempts || m_dependencies.findFreePort() == port) {
                 throw;
             }
-            logger().fine("Port " + std::to_string(*port) +
-                          " was taken before the core bound it (" + error.what() +
-                          "); looking again");
+            nativeAppCoreLog().fine("Port " + std::to_string(*port) +
+                                    " was taken before the core bound it (" + error.what() +
+                                    "); looking again");
         }
     }
 }
@@ -78,14 +78,14 @@ QCoro::Task<bool> NativeAppCore::reuseRunningCore() {
     }
     const auto port = parsePort(*m_dependencies.runningCorePort);
     if (!port) {
-        logger().fine(std::string(portVariable) + " is not a port; starting a core");
+        nativeAppCoreLog().fine(std::string(portVariable) + " is not a port; starting a core");
         co_return false;
     }
     const auto address = m_dependencies.access.clientAddress(*port);
     const bool accepted = co_await CoreHandshake::accepts(address, m_dependencies.handshakeTimeout);
     if (!accepted) {
-        logger().fine("No core of this run answers at " + CoreAccess::loggableAddress(address) +
-                      "; starting a core");
+        nativeAppCoreLog().fine("No core of this run answers at " +
+                                CoreAccess::loggableAddress(address) + "; starting a core");
         co_return false;
     }
     m_port = port;

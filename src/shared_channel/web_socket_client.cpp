@@ -9,7 +9,7 @@
 
 namespace {
 
-const Logger& logger() {
+const Logger& webSocketClientLog() {
     return Logger::get("WebSocket");
 }
 
@@ -52,7 +52,7 @@ void WebSocketClient::open() {
     if (m_closed || m_state.state() != ConnectionState::idle) {
         return;
     }
-    logger().fine("Connecting " + CoreAccess::loggableAddress(m_address));
+    webSocketClientLog().fine("Connecting " + CoreAccess::loggableAddress(m_address));
     setConnectionState(ConnectionState::connecting);
     attempt();
 }
@@ -112,13 +112,13 @@ void WebSocketClient::setConnectionState(ConnectionState state) {
     if (state == m_state.state()) {
         return;
     }
-    logger().fine("WebSocket state: " + std::string(toString(state)));
+    webSocketClientLog().fine("WebSocket state: " + std::string(toString(state)));
     m_state.setState(state);
 }
 
 void WebSocketClient::sendMessage(const Json& map) {
     if (m_state.state() != ConnectionState::connected) {
-        logger().fine("Not connected; a frame was dropped");
+        webSocketClientLog().fine("Not connected; a frame was dropped");
         return;
     }
     m_socket.sendTextMessage(
@@ -145,8 +145,8 @@ Subscription WebSocketClient::listenToPayload(MessageType type,
         try {
             record = Record::fromJson(message.dataToMap());
         } catch (const AppError& error) {
-            logger().warning("Dropped a malformed " + std::string(enumName(type)) +
-                             " frame: " + describeError(error));
+            webSocketClientLog().warning("Dropped a malformed " + std::string(enumName(type)) +
+                                         " frame: " + describeError(error));
             return;
         }
         listener(*record);

@@ -6,7 +6,7 @@
 
 namespace {
 
-const Logger& log() {
+const Logger& desktopAdvertisingRepositoryLog() {
     return Logger::get("DesktopAdvertisingRepository");
 }
 
@@ -83,7 +83,7 @@ QCoro::Task<void> DesktopAdvertisingRepository::offer(std::shared_ptr<Shared> sh
     co_await waitingForContext;
     auto* navigation = shared->context();
     if (navigation == nullptr) {
-        log().fine("No screen to show the ad on; skipped");
+        desktopAdvertisingRepositoryLog().fine("No screen to show the ad on; skipped");
         co_return;
     }
     auto shown = navigation->push(QString::fromLatin1(adsScreenLocation));

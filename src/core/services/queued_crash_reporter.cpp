@@ -24,7 +24,7 @@
 
 namespace {
 
-const Logger& log() {
+const Logger& queuedCrashReporterLog() {
     return Logger::get("CrashReporter");
 }
 
@@ -105,8 +105,9 @@ void QueuedCrashReporter::addAttachment(Attachment attachment) {
 QCoro::Task<void> QueuedCrashReporter::captureException(std::string error, std::string stackTrace) {
     if (m_pendingWrites >= m_maxQueued) {
         if (!m_dropping) {
-            log().warning("Crash reports dropped: more than " + std::to_string(m_maxQueued) +
-                          " are waiting to be written");
+            queuedCrashReporterLog().warning("Crash reports dropped: more than " +
+                                             std::to_string(m_maxQueued) +
+                                             " are waiting to be written");
             m_dropping = true;
         }
         co_return;
@@ -115,7 +116,7 @@ QCoro::Task<void> QueuedCrashReporter::captureException(std::string error, std::
     try {
         text = makeReport(error, stackTrace);
     } catch (const std::exception& e) {
-        log().warning("Crash report not recorded", e);
+        queuedCrashReporterLog().warning("Crash report not recorded", e);
         co_return;
     }
     const QString path = QDir(m_queueFolder).filePath(reportFileName(m_clock.nowMilliseconds()));
@@ -146,7 +147,7 @@ QCoro::Task<void> QueuedCrashReporter::captureException(std::string error, std::
         try {
             std::rethrow_exception(failure);
         } catch (const std::exception& e) {
-            log().warning("Crash report not recorded", e);
+            queuedCrashReporterLog().warning("Crash report not recorded", e);
         }
         co_return;
     }
@@ -245,7 +246,8 @@ QCoro::Task<bool> QueuedCrashReporter::send(QString reportFile) {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
         // The endpoint's address is not logged: it may carry the project's key.
-        log().warning("Crash report not sent (HTTP status " + std::to_string(status) + ")");
+        queuedCrashReporterLog().warning("Crash report not sent (HTTP status " +
+                                         std::to_string(status) + ")");
         co_return false;
     }
     QFile::remove(reportFile);

@@ -8,7 +8,7 @@
 
 namespace {
 
-const Logger& log() {
+const Logger& userServerAlternativesLog() {
     return Logger::get("UserServerAlternatives");
 }
 
@@ -60,8 +60,8 @@ QCoro::Task<std::vector<AlternativeServers::Candidate>> UserServerAlternatives::
             config.initializeConfig(V2Ray::LogLevel::info);
             found.push_back({.vpnId = *vpn.id, .configuration = config.configString()});
         } catch (const AppError& error) {
-            log().fine("Left out a server whose specification does not build: " +
-                       describeError(error));
+            userServerAlternativesLog().fine(
+                "Left out a server whose specification does not build: " + describeError(error));
         }
     }
     co_return found;

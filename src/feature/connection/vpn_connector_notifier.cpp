@@ -17,7 +17,7 @@
 
 namespace {
 
-const Logger& log() {
+const Logger& vpnConnectorNotifierLog() {
     return Logger::get("VpnConnectorNotifier");
 }
 
@@ -224,7 +224,7 @@ QCoro::Task<bool> VpnConnectorNotifier::start(CurrentVpnState current, SettingsS
             logText = failureText("start VPN", error);
         }
     }
-    log().fine(logText);
+    vpnConnectorNotifierLog().fine(logText);
     co_return true;
 }
 
@@ -248,7 +248,7 @@ QCoro::Task<void> VpnConnectorNotifier::stop() {
         auto cleaning = systemProxy->cleanSystemProxy();
         co_await std::move(cleaning);
     } catch (const std::exception& error) {
-        log().warning("Clearing the system proxy failed", error);
+        vpnConnectorNotifierLog().warning("Clearing the system proxy failed", error);
     }
     if (!alive) {
         co_return;
@@ -257,7 +257,7 @@ QCoro::Task<void> VpnConnectorNotifier::stop() {
     m_systemProxySet = false;
     change({.state = VpnState::stopped, .connectionLost = false});
     co_await clearState();
-    log().fine(logText);
+    vpnConnectorNotifierLog().fine(logText);
 }
 
 QCoro::Task<std::optional<std::string>> VpnConnectorNotifier::invokeConnectedVpn() {
@@ -299,7 +299,7 @@ QCoro::Task<bool> VpnConnectorNotifier::isConnected() {
         connected = answer == "connected";
         reportedLost = answer == "lost";
     } catch (const ChannelError& error) {
-        log().fine(failureText("poll VPN", error));
+        vpnConnectorNotifierLog().fine(failureText("poll VPN", error));
         if (!alive) {
             co_return false;
         }
@@ -363,7 +363,8 @@ QCoro::Task<void> VpnConnectorNotifier::followWithSystemProxy(bool connected) {
             m_systemProxySet = connected;
         }
     } catch (const std::exception& error) {
-        log().warning("The system proxy could not follow the connection", error);
+        vpnConnectorNotifierLog().warning("The system proxy could not follow the connection",
+                                          error);
     }
 }
 
@@ -470,7 +471,7 @@ QCoro::Task<void> VpnConnectorNotifier::createConnectionEventLog(
 }
 
 void VpnConnectorNotifier::reportEventFailure(const char* step, const std::exception& error) {
-    log().fine(std::string(step) + ": " + error.what());
+    vpnConnectorNotifierLog().fine(std::string(step) + ": " + error.what());
     if (m_dependencies.crashReporter) {
         spawnGuarded(m_dependencies.crashReporter->captureException(
             std::string("Error in ") + step + ": " + error.what() + ".", {}));

@@ -14,7 +14,7 @@
 
 namespace {
 
-const Logger& log() {
+const Logger& deepLinkHandlerLog() {
     return Logger::get("DeepLinkHandler");
 }
 
@@ -27,7 +27,7 @@ std::optional<QString> urlParameter(const LinkUri& uri) {
         try {
             return QString::fromStdString(LinkUri::decodeQueryValue(raw, /*plusAsSpace=*/false));
         } catch (const FormatError&) {
-            log().warning("the url of a config link does not decode");
+            deepLinkHandlerLog().warning("the url of a config link does not decode");
             return std::nullopt;
         }
     }
@@ -69,7 +69,7 @@ void DeepLinkHandler::handleConfig(const QString& path, const std::optional<QStr
     if (auto* navigator = m_container.read(navigatorKeyProvider)->current()) {
         spawnGuarded(navigator->push(QStringLiteral("/add-server"), *url));
     } else {
-        log().warning("a config link came while no view can show it");
+        deepLinkHandlerLog().warning("a config link came while no view can show it");
     }
     if (messenger) {
         messenger->showSnackBar(messenger->texts().configReadyToAdd());

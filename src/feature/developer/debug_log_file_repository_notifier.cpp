@@ -13,7 +13,7 @@
 
 namespace {
 
-const Logger& logger() {
+const Logger& debugLogFileRepositoryNotifierLog() {
     return Logger::get("DebugLogFileRepository");
 }
 
@@ -79,20 +79,22 @@ void DebugLogFileRepositoryNotifier::clear() {
     QFile file(m_path);
     // ReadWrite without Truncate keeps the file and its mode; resize empties it in place.
     if (!file.exists()) {
-        logger().info("File does not exist: " + m_path.toStdString());
+        debugLogFileRepositoryNotifierLog().info("File does not exist: " + m_path.toStdString());
         return;
     }
     if (!file.open(QIODevice::ReadWrite) || !file.resize(0)) {
-        logger().warning("File could not be cleared: " + file.errorString().toStdString());
+        debugLogFileRepositoryNotifierLog().warning("File could not be cleared: " +
+                                                    file.errorString().toStdString());
         return;
     }
-    logger().info("File content cleared: " + m_path.toStdString());
+    debugLogFileRepositoryNotifierLog().info("File content cleared: " + m_path.toStdString());
 }
 
 void DebugLogFileRepositoryNotifier::shareFile(ShareService& share) const {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly)) {
-        logger().info("Error sharing file: " + file.errorString().toStdString());
+        debugLogFileRepositoryNotifierLog().info("Error sharing file: " +
+                                                 file.errorString().toStdString());
         return;
     }
     share.share(QString::fromUtf8(file.readAll()), QFileInfo(m_path).fileName());

@@ -28,7 +28,7 @@ namespace {
 constexpr std::int64_t sixHoursMilliseconds = 21'600'000;
 constexpr std::int64_t fifteenMinutesMilliseconds = 900'000;
 
-const Logger& logger() {
+const Logger& debugOverlayActionsLog() {
     return Logger::get("DebugOverlay");
 }
 
@@ -120,7 +120,7 @@ QCoro::Task<void> DebugOverlayActions::killProcessOnPort(quint16 port) {
     if (!pid) {
         co_return;
     }
-    logger().info("kill " + std::to_string(*pid));
+    debugOverlayActionsLog().info("kill " + std::to_string(*pid));
     killer->kill(*pid);
 }
 
@@ -139,7 +139,7 @@ QCoro::Task<std::string> DebugOverlayActions::startTestTunnel() {
                                                       {"socksPort", "10816"}});
     const QVariant answer = co_await std::move(starting);
     const std::string line = "V2rayVpn " + ChannelAnswers::text(answer) + ".";
-    logger().info(line);
+    debugOverlayActionsLog().info(line);
     co_return line;
 }
 
@@ -148,7 +148,7 @@ QCoro::Task<std::string> DebugOverlayActions::stopTestTunnel() {
     auto stopping = channel->invoke("stopV2rayVpn", {});
     const QVariant answer = co_await std::move(stopping);
     const std::string line = "V2rayVpn " + ChannelAnswers::text(answer) + ".";
-    logger().info(line);
+    debugOverlayActionsLog().info(line);
     co_return line;
 }
 

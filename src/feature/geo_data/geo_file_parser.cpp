@@ -13,7 +13,7 @@ namespace router = xray::app::router;
 
 namespace {
 
-const Logger& log() {
+const Logger& geoFileParserLog() {
     return Logger::get("GeoDatRepository");
 }
 
@@ -55,7 +55,7 @@ void appendGeoSites(const std::string& path, DateTime createDate, std::vector<Ge
             rows.push_back(GeoDat::fromGeoSite(entry, createDate));
         }
     } catch (const std::exception& error) {
-        log().severe("Failed to parse geosite.dat", error);
+        geoFileParserLog().severe("Failed to parse geosite.dat", error);
     }
 }
 
@@ -71,7 +71,7 @@ void appendGeoIps(const std::string& path, DateTime createDate, std::vector<GeoD
                                              createDate));
         }
     } catch (const std::exception& error) {
-        log().severe("Failed to parse geoip.dat", error);
+        geoFileParserLog().severe("Failed to parse geoip.dat", error);
     }
 }
 

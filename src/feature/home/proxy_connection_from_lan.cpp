@@ -10,7 +10,7 @@
 
 namespace {
 
-const Logger& log() {
+const Logger& proxyConnectionFromLanLog() {
     return Logger::get("ProxyConnectionFromLan");
 }
 
@@ -43,7 +43,7 @@ QCoro::Task<std::string> proxyConnectionFromLan(SettingsState settings,
         co_return "SOCKS: " + *address + ":" + settings.socksProxyPort() +
             "\nHTTP Proxy: " + *address + ":" + settings.httpProxyPort();
     } catch (const std::exception& error) {
-        log().fine("The LAN address could not be read", error);
+        proxyConnectionFromLanLog().fine("The LAN address could not be read", error);
     }
     co_return std::string();
 }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* formLink = "skarnelio://";
 
-const Logger& log() {
+const Logger& vpnServerFormNotifierLog() {
     return Logger::get("VpnServerFormNotifier");
 }
 
@@ -77,7 +77,7 @@ QCoro::Task<IpInfo> locationOf(std::shared_ptr<HttpRepository> http, std::string
         IpInfo location = co_await std::move(lookup);
         co_return location;
     } catch (const std::exception& error) {
-        log().fine("The server's location is unknown", error);
+        vpnServerFormNotifierLog().fine("The server's location is unknown", error);
     }
     co_return HttpRepository::errorLocation(address);
 }
@@ -97,7 +97,8 @@ SecretKeyGenerator makeKeys(const SharedPreferencesRepository& preferences) {
     try {
         return SecretKeyGenerator(preferences.getUserPrivateKey());
     } catch (const std::exception& error) {
-        log().warning("The stored WireGuard key is unreadable; a new one is made", error);
+        vpnServerFormNotifierLog().warning(
+            "The stored WireGuard key is unreadable; a new one is made", error);
         return SecretKeyGenerator();
     }
 }
@@ -142,7 +143,7 @@ VpnServerFormNotifier::VpnServerFormNotifier(Dependencies dependencies)
             m_dependencies.preferences->setUserPrivateKey(key);
         } catch (const std::exception& error) {
             // The key still serves this run; the next one makes another.
-            log().warning("The WireGuard key could not be stored", error);
+            vpnServerFormNotifierLog().warning("The WireGuard key could not be stored", error);
         }
     }
     spawnGuarded(loadWarpAccount());
@@ -247,7 +248,7 @@ QCoro::Task<void> VpnServerFormNotifier::loadWarpAccount() {
             firstResult(database->vpnDao().watchVpnByProtocol());
         stored = co_await std::move(query);
     } catch (const std::exception& error) {
-        log().warning("The stored WARP server could not be read", error);
+        vpnServerFormNotifierLog().warning("The stored WARP server could not be read", error);
     }
     if (alive.expired()) {
         co_return;
@@ -258,7 +259,8 @@ QCoro::Task<void> VpnServerFormNotifier::loadWarpAccount() {
     try {
         m_warpSpecification = stored->vpnSpecification();
     } catch (const std::exception& error) {
-        log().warning("The stored WARP server's specification is unreadable", error);
+        vpnServerFormNotifierLog().warning("The stored WARP server's specification is unreadable",
+                                           error);
     }
 }
 

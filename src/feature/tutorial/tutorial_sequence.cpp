@@ -4,7 +4,7 @@
 
 namespace {
 
-Logger& logger() {
+Logger& tutorialSequenceLog() {
     static Logger& log = Logger::get("TutorialSequence");
     return log;
 }
@@ -70,8 +70,8 @@ void TutorialSequence::explainMissingTarget() {
     if (!step || m_explaining) {
         return;
     }
-    logger().fine(std::string("No control for tutorial step ") + showCaseStepSpec(*step).target +
-                  "; the step says so");
+    tutorialSequenceLog().fine(std::string("No control for tutorial step ") +
+                               showCaseStepSpec(*step).target + "; the step says so");
     m_explaining = true;
     setStateAlways(step);
 }

@@ -26,7 +26,7 @@ namespace {
 
 using std::chrono::milliseconds;
 
-const Logger& logger() {
+const Logger& coreHostLog() {
     return Logger::get("CoreHost");
 }
 
@@ -414,7 +414,7 @@ QCoro::Task<void> CoreHost::switchServer(QPointer<CoreSession> lost) {
         auto asking = alternatives->candidates(lostId);
         candidates = co_await std::move(asking);
     } catch (const std::exception& error) {
-        logger().warning("The other servers could not be read", error);
+        coreHostLog().warning("The other servers could not be read", error);
     }
     if (!self) {
         co_return;
@@ -500,7 +500,7 @@ QCoro::Task<std::vector<std::int64_t>> CoreHost::measureCandidates(
             configuration =
                 withExistingDataFiles(supportedConfiguration(candidates[i].configuration));
         } catch (const ChannelError& error) {
-            logger().fine(std::string("Switch candidate refused: ") + error.what());
+            coreHostLog().fine(std::string("Switch candidate refused: ") + error.what());
             continue;
         }
         const auto port = m_ports.take();
@@ -546,8 +546,8 @@ Json CoreHost::withExistingDataFiles(Json configuration) const {
     configuration =
         CoreConfiguration::withoutMissingDataFiles(std::move(configuration), m_directory, dropped);
     if (dropped > 0) {
-        logger().warning("Left out " + std::to_string(dropped) +
-                         " routing entries that name a data file the core does not have");
+        coreHostLog().warning("Left out " + std::to_string(dropped) +
+                              " routing entries that name a data file the core does not have");
     }
     return configuration;
 }
@@ -582,7 +582,7 @@ QVariant CoreHost::measureOutboundDelayAndResponseSize(const Arguments& argument
         configuration =
             withExistingDataFiles(supportedConfiguration(argument(arguments, "config")));
     } catch (const ChannelError& error) {
-        logger().fine(std::string("Measurement refused: ") + error.what());
+        coreHostLog().fine(std::string("Measurement refused: ") + error.what());
         return QVariant(false);
     }
     auto urlText = argument(arguments, "url");
@@ -681,7 +681,7 @@ QCoro::Task<QVariant> CoreHost::startMeasurementCore(const Arguments& arguments)
         try {
             configuration = withExistingDataFiles(supportedConfiguration(each.dump()));
         } catch (const ChannelError& error) {
-            logger().fine(std::string("Left out of the measurement core: ") + error.what());
+            coreHostLog().fine(std::string("Left out of the measurement core: ") + error.what());
             continue;
         }
         const auto part = CoreConfiguration::sharedMeasurementPart(configuration);
@@ -778,7 +778,7 @@ void CoreHost::onSocketMessage(const Message& message) {
     try {
         variable = Variable::fromJson(message.dataToMap());
     } catch (const AppError& error) {
-        logger().fine("Dropped a malformed variable frame: " + describeError(error));
+        coreHostLog().fine("Dropped a malformed variable frame: " + describeError(error));
         return;
     }
     if (variable.name == VariableName::configForSpeedTestAction) {

@@ -14,7 +14,7 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-const std::string loopback = "127.0.0.1";
+const std::string loopbackAddress = "127.0.0.1";
 
 milliseconds remaining(SteadyClock::time_point deadline) {
     return std::max(milliseconds(0),
@@ -29,7 +29,8 @@ CoreMeasurement::CoreMeasurement(std::optional<CoreProcess::Launch> launch, Requ
       m_request(std::move(request)),
       m_clock(clock),
       m_process(launch ? std::make_unique<CoreProcess>(std::move(*launch)) : nullptr) {
-    m_manager.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QString::fromStdString(loopback),
+    m_manager.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy,
+                                     QString::fromStdString(loopbackAddress),
                                      quint16(m_request.socksPort)));
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-const Logger& logger() {
+const Logger& coreSocketServerLog() {
     return Logger::get("CoreSocketServer");
 }
 
@@ -66,7 +66,7 @@ bool CoreSocketServer::admits(const QWebSocket& client) const {
 void CoreSocketServer::onNewConnection() {
     while (QWebSocket* client = m_server.nextPendingConnection()) {
         if (!admits(*client)) {
-            logger().fine("Closed a web-socket client without this run's token");
+            coreSocketServerLog().fine("Closed a web-socket client without this run's token");
             client->close(QWebSocketProtocol::CloseCodePolicyViolated);
             client->deleteLater();
             continue;

@@ -11,7 +11,7 @@
 
 namespace {
 
-const Logger& log() {
+const Logger& gnomeProxyManagerLog() {
     return Logger::get("CustomProxyManager");
 }
 
@@ -73,8 +73,8 @@ const GSettingsProxyStore* GnomeProxyManager::store() {
         m_lookedUp = true;
         m_store = GSettingsProxyStore::open(m_backend, m_rootSchema);
         if (!m_store) {
-            log().info("The desktop has no proxy setting (the schema " + m_rootSchema +
-                       "); the system proxy is left alone");
+            gnomeProxyManagerLog().info("The desktop has no proxy setting (the schema " +
+                                        m_rootSchema + "); the system proxy is left alone");
         }
     }
     return m_store ? &*m_store : nullptr;
@@ -104,8 +104,8 @@ void GnomeProxyManager::putBack(const GSettingsProxyStore& desktop, const std::s
     try {
         kept = GnomeProxySettings::fromText(keptText);
     } catch (const FormatError& error) {
-        log().warning("The kept proxy settings of the desktop cannot be read; they are dropped",
-                      error);
+        gnomeProxyManagerLog().warning(
+            "The kept proxy settings of the desktop cannot be read; they are dropped", error);
     }
     const GnomeProxySettings current = desktop.read();
     // Without them all that is known is that the desktop pointed at the local proxy: no proxy,
@@ -113,7 +113,7 @@ void GnomeProxyManager::putBack(const GSettingsProxyStore& desktop, const std::s
     desktop.apply(current.changesTo(kept ? *kept : current.withoutProxy()));
     m_preferences->removeKeptDesktopProxy();
     m_localPort.reset();
-    log().info("The desktop's own proxy settings were put back");
+    gnomeProxyManagerLog().info("The desktop's own proxy settings were put back");
 }
 
 void GnomeProxyManager::watchExit(bool set) {

@@ -7,14 +7,14 @@
 
 namespace {
 
-const std::string root = GnomeProxySettings::rootSchema;
-const std::string http = root + ".http";
-const std::string https = root + ".https";
-const std::string ftp = root + ".ftp";
-const std::string socks = root + ".socks";
+const std::string proxySchema = GnomeProxySettings::rootSchema;
+const std::string httpSchema = proxySchema + ".http";
+const std::string httpsSchema = proxySchema + ".https";
+const std::string ftpSchema = proxySchema + ".ftp";
+const std::string socksSchema = proxySchema + ".socks";
 
 bool isProxySchema(const std::string& schema) {
-    return schema == root || schema.starts_with(root + ".");
+    return schema == proxySchema || schema.starts_with(proxySchema + ".");
 }
 
 }  // namespace
@@ -66,32 +66,33 @@ GnomeProxySettings GnomeProxySettings::withLocalProxy(
     GnomeProxySettings local = *this;
     const std::string host = gvariantString(CustomProxyManager::proxyHost);
     const std::string portText = std::to_string(port);
-    local.set(http, "host", host);
-    local.set(http, "port", portText);
-    local.set(http, "use-authentication", credentials ? "true" : "false");
-    local.set(http, "authentication-user", gvariantString(credentials ? credentials->user : ""));
-    local.set(http, "authentication-password",
+    local.set(httpSchema, "host", host);
+    local.set(httpSchema, "port", portText);
+    local.set(httpSchema, "use-authentication", credentials ? "true" : "false");
+    local.set(httpSchema, "authentication-user",
+              gvariantString(credentials ? credentials->user : ""));
+    local.set(httpSchema, "authentication-password",
               gvariantString(credentials ? credentials->password : ""));
-    local.set(https, "host", credentials ? gvariantString("") : host);
-    local.set(https, "port", credentials ? "0" : portText);
-    for (const std::string& other : {ftp, socks}) {
+    local.set(httpsSchema, "host", credentials ? gvariantString("") : host);
+    local.set(httpsSchema, "port", credentials ? "0" : portText);
+    for (const std::string& other : {ftpSchema, socksSchema}) {
         local.set(other, "host", gvariantString(""));
         local.set(other, "port", "0");
     }
-    local.set(root, "use-same-proxy", "true");
-    local.set(root, "mode", gvariantString("manual"));
+    local.set(proxySchema, "use-same-proxy", "true");
+    local.set(proxySchema, "mode", gvariantString("manual"));
     return local;
 }
 
 bool GnomeProxySettings::pointAtLocalProxy(int port) const {
-    return value(root, "mode") == gvariantString("manual") &&
-           value(http, "host") == gvariantString(CustomProxyManager::proxyHost) &&
-           value(http, "port") == std::to_string(port);
+    return value(proxySchema, "mode") == gvariantString("manual") &&
+           value(httpSchema, "host") == gvariantString(CustomProxyManager::proxyHost) &&
+           value(httpSchema, "port") == std::to_string(port);
 }
 
 GnomeProxySettings GnomeProxySettings::withoutProxy() const {
     GnomeProxySettings none = *this;
-    none.set(root, "mode", gvariantString("none"));
+    none.set(proxySchema, "mode", gvariantString("none"));
     return none;
 }
 

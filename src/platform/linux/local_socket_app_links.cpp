@@ -18,7 +18,7 @@ constexpr qint64 maximumLinkBytes = 64 * 1024;
 // listen yet (it is just starting).
 constexpr auto retryInterval = std::chrono::milliseconds(50);
 
-const Logger& log() {
+const Logger& localSocketAppLinksLog() {
     return Logger::get("LocalSocketAppLinks");
 }
 
@@ -101,7 +101,8 @@ void LocalSocketAppLinks::listen() {
     // The lock is ours, so a socket file there was left by an instance that crashed.
     QLocalServer::removeServer(m_serverName);
     if (!m_server.listen(m_serverName)) {
-        log().warning("cannot listen for links: " + m_server.errorString().toStdString());
+        localSocketAppLinksLog().warning("cannot listen for links: " +
+                                         m_server.errorString().toStdString());
     }
 }
 

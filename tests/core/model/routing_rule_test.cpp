@@ -4,11 +4,11 @@
 
 namespace {
 
-const DateTime made = DateTime::fromSecondsSinceEpoch(1'709'281'800);
+const DateTime ruleMade = DateTime::fromSecondsSinceEpoch(1'709'281'800);
 
 TEST(RoutingRule, JsonColumnsAndTextUseTheWireNames) {
     RoutingRule rule{
-        .type = RuleType::countryBypass, .value = "geo-1", .status = true, .createDate = made};
+        .type = RuleType::countryBypass, .value = "geo-1", .status = true, .createDate = ruleMade};
     EXPECT_EQ(rule.toJson().dump(),
               R"({"type":"countryBypass","value":"geo-1","status":true,)"
               R"("createDate":"2024-03-01T08:30:00.000Z","id":null,"updateDate":null})");
@@ -22,7 +22,7 @@ TEST(RoutingRule, JsonColumnsAndTextUseTheWireNames) {
     EXPECT_FALSE(fresh.contains("last_sync_date"));
 
     rule.id = "rule-1";
-    rule.updateDate = made;
+    rule.updateDate = ruleMade;
     EXPECT_EQ(*rule.toColumns().find("update_date"),
               ColumnMap::Value(std::int64_t{1'709'281'800'000}));
     EXPECT_EQ(rule.toString().rfind("RoutingRule(type: RuleType.countryBypass, value: geo-1, ", 0),

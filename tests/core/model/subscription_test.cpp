@@ -6,11 +6,11 @@
 
 namespace {
 
-const DateTime made = DateTime::fromSecondsSinceEpoch(1'709'281'800);
+const DateTime createdAt = DateTime::fromSecondsSinceEpoch(1'709'281'800);
 
 TEST(Subscription, AMinimalSubscriptionHasItsDefaultsAndNineJsonKeys) {
     const Model::Subscription subscription{.url = "https://lists.example.com/sub",
-                                           .createDate = made};
+                                           .createDate = createdAt};
     EXPECT_TRUE(subscription.manuallyUpdate);
     EXPECT_FALSE(subscription.automaticallyUpdate);
     EXPECT_TRUE(subscription.isSpeedChecked);
@@ -19,7 +19,7 @@ TEST(Subscription, AMinimalSubscriptionHasItsDefaultsAndNineJsonKeys) {
               R"("id":null,"updateDate":null,"deletionDate":null,"remark":null,)"
               R"("manuallyUpdate":true,"automaticallyUpdate":false,"isSpeedChecked":true})");
     Model::Subscription synced = subscription;
-    synced.lastSyncDate = made;
+    synced.lastSyncDate = createdAt;
     EXPECT_EQ(synced.toJson(), subscription.toJson());
     EXPECT_NE(synced, subscription);
 }
@@ -31,8 +31,10 @@ TEST(Subscription, ColumnsLeaveOutOnlyAnAbsentIdAndUpdateDate) {
         bool hasId;
     };
     const Case cases[] = {
-        {"fresh", {.url = "u", .createDate = made}, false},
-        {"stored", {.url = "u", .createDate = made, .id = "s-1", .updateDate = made}, true},
+        {"fresh", {.url = "u", .createDate = createdAt}, false},
+        {"stored",
+         {.url = "u", .createDate = createdAt, .id = "s-1", .updateDate = createdAt},
+         true},
     };
     for (const Case& c : cases) {
         const ColumnMap columns = c.subscription.toColumns();
@@ -50,20 +52,20 @@ TEST(Subscription, ColumnsLeaveOutOnlyAnAbsentIdAndUpdateDate) {
 
 TEST(Subscription, CopyWithTellsKeepFromClearAndKeepsTheDates) {
     const Model::Subscription original{.url = "https://a.example/s",
-                                       .createDate = made,
+                                       .createDate = createdAt,
                                        .id = "s-1",
-                                       .updateDate = made,
+                                       .updateDate = createdAt,
                                        .remark = "Mine"};
     EXPECT_EQ(original.copyWith({}), original);
     const Model::Subscription cleared =
         original.copyWith({.remark = std::nullopt, .id = std::nullopt});
     EXPECT_EQ(cleared.remark, std::nullopt);
     EXPECT_EQ(cleared.id, std::nullopt);
-    EXPECT_EQ(cleared.updateDate, made);
+    EXPECT_EQ(cleared.updateDate, createdAt);
     const Model::Subscription synced =
-        original.copyWith({.automaticallyUpdate = true, .lastSyncDate = made});
+        original.copyWith({.automaticallyUpdate = true, .lastSyncDate = createdAt});
     EXPECT_TRUE(synced.automaticallyUpdate);
-    EXPECT_EQ(synced.lastSyncDate, made);
+    EXPECT_EQ(synced.lastSyncDate, createdAt);
     EXPECT_EQ(synced.remark, "Mine");
     // The text form shows the sync date but not the address, which may carry a token.
     const std::string text = synced.toString();
@@ -81,10 +83,10 @@ TEST(Domain, HostPartJsonAndColumns) {
                           {"http://1.1.1.1/", ""},
                           {"not a site", ""}};
     for (const Case& c : cases) {
-        EXPECT_EQ((Domain{.domainName = c.domainName, .createDate = made}).domain(), c.host)
+        EXPECT_EQ((Domain{.domainName = c.domainName, .createDate = createdAt}).domain(), c.host)
             << c.domainName;
     }
-    const Domain site{.domainName = "https://example.com", .status = true, .createDate = made};
+    const Domain site{.domainName = "https://example.com", .status = true, .createDate = createdAt};
     EXPECT_EQ(
         site.toJson().dump(),
         R"({"domainName":"https://example.com","status":true,)"

@@ -5,13 +5,9 @@
 #include "base/errors/errors.h"
 #include "core/repository/database/database_schema.h"
 #include "core/repository/test_database.h"
+#include "support/file_bytes.h"
 
 namespace {
-
-std::string fileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The texts SQLite keeps in sqlite_master (it drops "IF NOT EXISTS" and the final ";").
 const std::vector<std::vector<std::string>>

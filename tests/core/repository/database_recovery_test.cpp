@@ -10,16 +10,12 @@
 #include "base/errors/errors.h"
 #include "core/repository/database/database_schema.h"
 #include "core/repository/test_database.h"
+#include "support/file_bytes.h"
 #include "support/log_capture.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string fileBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
     std::filesystem::create_directories(file.parent_path());

@@ -11,7 +11,7 @@
 
 namespace {
 
-Vpn server(std::string id, std::optional<std::string> remark, int port = 443) {
+Vpn announcedServer(std::string id, std::optional<std::string> remark, int port = 443) {
     return Vpn{.ip = "198.51.100.7", .port = port, .id = std::move(id), .remark = remark};
 }
 
@@ -29,8 +29,8 @@ protected:
     RecordingMessenger m_messenger;
     std::shared_ptr<GlobalKey<Messenger>> m_key = std::make_shared<GlobalKey<Messenger>>();
     ListenerList<Variable> m_variables;
-    std::map<std::string, Vpn> m_stored{{"a", server("a", "Frankfurt")},
-                                        {"b", server("b", std::nullopt, 8443)}};
+    std::map<std::string, Vpn> m_stored{{"a", announcedServer("a", "Frankfurt")},
+                                        {"b", announcedServer("b", std::nullopt, 8443)}};
     ServerSwitchAnnouncer m_announcer{{
         .listenToVariables =
             [this](std::function<void(const Variable&)> listener) {
@@ -50,7 +50,7 @@ TEST_F(ServerSwitchAnnouncerTest, EverySwitchIsToldWithBothNames) {
     report({.from = "a", .to = "b"});
     report({.from = "b", .to = ""});
     report({.from = "gone", .to = "a"});
-    m_announcer.announce(server("x", "Home"), server("y", std::nullopt, 1080));
+    m_announcer.announce(announcedServer("x", "Home"), announcedServer("y", std::nullopt, 1080));
     EXPECT_EQ(m_messenger.shown,
               (std::vector<QString>{
                   QStringLiteral("Server Frankfurt did not answer. Now connected through "

@@ -6,14 +6,16 @@
 
 namespace {
 
-using P = FieldProblem;
+using Problem = FieldProblem;
 
 const std::string uuid = "5a3e2b1c-7d44-4f0e-9a61-3c2b8e7f1d20";
-const std::string key = Base64::encode(std::string(32, '\x07'));
+const std::string wireguardKey = Base64::encode(std::string(32, '\x07'));
 
 WireguardFormState wireguard(WireguardFormState::Changes changes) {
-    return WireguardFormState{
-        .address = "w.example", .port = "51820", .publicKey = key, .secretKey = key}
+    return WireguardFormState{.address = "w.example",
+                              .port = "51820",
+                              .publicKey = wireguardKey,
+                              .secretKey = wireguardKey}
         .copyWith(std::move(changes));
 }
 
@@ -34,54 +36,56 @@ TEST(ServerFormCheck, RefusesWhatCannotConnectAndNothingElse) {
          {}},
         {"vmess id zzzz",
          VmessFormState{.address = "v.example", .port = "443", .id = "zzzz"},
-         {{"id", P::idNotUuid}}},
+         {{"id", Problem::idNotUuid}}},
         {"vmess id with a dash out of place",
          VmessFormState{
              .address = "v.example", .port = "443", .id = "5a3e2b1c7-d44-4f0e-9a61-3c2b8e7f1d20"},
-         {{"id", P::idNotUuid}}},
+         {{"id", Problem::idNotUuid}}},
         {"vless everything missing",
          VlessFormState{},
-         {{"address", P::addressMissing}, {"port", P::portOutOfRange}, {"id", P::idNotUuid}}},
+         {{"address", Problem::addressMissing},
+          {"port", Problem::portOutOfRange},
+          {"id", Problem::idNotUuid}}},
         {"port 0",
          SshFormState{.address = "s.example", .port = "0"},
-         {{"port", P::portOutOfRange}}},
+         {{"port", Problem::portOutOfRange}}},
         {"port 65536",
          Socks5FormState{.address = "s.example", .port = "65536"},
-         {{"port", P::portOutOfRange}}},
+         {{"port", Problem::portOutOfRange}}},
         {"port in words",
          Socks5FormState{.address = "s.example", .port = "https"},
-         {{"port", P::portOutOfRange}}},
+         {{"port", Problem::portOutOfRange}}},
         {"port 65535", Socks5FormState{.address = "s.example", .port = "65535"}, {}},
         {"blank address",
          SshFormState{.address = "  ", .port = "22"},
-         {{"address", P::addressMissing}}},
+         {{"address", Problem::addressMissing}}},
         {"trojan without password",
          TrojanFormState{.address = "t.example", .port = "443"},
-         {{"password", P::passwordMissing}}},
+         {{"password", Problem::passwordMissing}}},
         {"shadowsocks without password",
          ShadowsocksFormState{.address = "s.example", .port = "8388"},
-         {{"password", P::passwordMissing}}},
+         {{"password", Problem::passwordMissing}}},
         {"socks without password", Socks5FormState{.address = "s.example", .port = "1080"}, {}},
         {"wireguard as it should be", wireguard({}), {}},
         {"wireguard secret key no Base64",
          wireguard({.secretKey = std::string("not-a-key")}),
-         {{"secretKey", P::keyInvalid}}},
+         {{"secretKey", Problem::keyInvalid}}},
         {"wireguard public key of 31 bytes",
          wireguard({.publicKey = Base64::encode(std::string(31, 'k'))}),
-         {{"publicKey", P::keyInvalid}}},
+         {{"publicKey", Problem::keyInvalid}}},
         {"wireguard empty preshared key", wireguard({.presharedKey = std::string()}), {}},
         {"wireguard bad preshared key",
          wireguard({.presharedKey = std::string("psk")}),
-         {{"presharedKey", P::keyInvalid}}},
+         {{"presharedKey", Problem::keyInvalid}}},
         {"reserved 300",
          wireguard({.reserved = std::vector<std::string>{"1", "300", "3"}}),
-         {{"reserved", P::reservedOutOfRange}}},
+         {{"reserved", Problem::reservedOutOfRange}}},
         {"reserved negative",
          wireguard({.reserved = std::vector<std::string>{"-1", "0", "0"}}),
-         {{"reserved", P::reservedOutOfRange}}},
+         {{"reserved", Problem::reservedOutOfRange}}},
         {"reserved in words",
          wireguard({.reserved = std::vector<std::string>{"a", "0", "0"}}),
-         {{"reserved", P::reservedOutOfRange}}},
+         {{"reserved", Problem::reservedOutOfRange}}},
         // A cleared field is sent as 0, which connects.
         {"reserved cleared", wireguard({.reserved = std::vector<std::string>{"", "255", "0"}}), {}},
         {"none", NoneFormState{}, {}},

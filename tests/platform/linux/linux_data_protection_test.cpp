@@ -17,14 +17,9 @@
 #include "core/utils/secure_random.h"
 #include "platform/linux/linux_data_protection.h"
 #include "platform/platform_factory.h"
+#include "support/file_mode.h"
 
 namespace {
-
-unsigned modeOf(const QString& path) {
-    struct stat status {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0);
-    return status.st_mode & 0777;
-}
 
 class LinuxDataProtectionTest : public ::testing::Test {
 protected:

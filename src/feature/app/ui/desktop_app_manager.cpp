@@ -19,7 +19,7 @@
 
 namespace {
 
-const Logger& log() {
+const Logger& desktopAppManagerLog() {
     return Logger::get("DesktopAppManager");
 }
 
@@ -241,9 +241,9 @@ QCoro::Task<void> DesktopAppManager::resetSystemSettingsWithinBound() {
         try {
             co_await self->m_dependencies.resetSystemSettings();
         } catch (const std::exception& error) {
-            log().warning("Resetting the system settings failed", error);
+            desktopAppManagerLog().warning("Resetting the system settings failed", error);
         } catch (...) {
-            log().warning("Resetting the system settings failed");
+            desktopAppManagerLog().warning("Resetting the system settings failed");
         }
         *done = true;
         if (alive) {
@@ -256,7 +256,8 @@ QCoro::Task<void> DesktopAppManager::resetSystemSettingsWithinBound() {
     const auto result = co_await qCoro(this, &DesktopAppManager::systemSettingsResetEnded,
                                        m_dependencies.resetBound);
     if (!result) {
-        log().warning("Resetting the system settings did not end in time; quitting all the same");
+        desktopAppManagerLog().warning(
+            "Resetting the system settings did not end in time; quitting all the same");
     }
 }
 

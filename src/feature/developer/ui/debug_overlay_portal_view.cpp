@@ -8,7 +8,7 @@
 
 namespace {
 
-const Logger& logger() {
+const Logger& debugOverlayPortalViewLog() {
     return Logger::get("DebugOverlay");
 }
 
@@ -24,7 +24,7 @@ DebugOverlayPortalView::DebugOverlayPortalView(QWidget* child, QWidget* parent) 
 
 void DebugOverlayPortalView::mouseDoubleClickEvent(QMouseEvent* event) {
     m_armed = true;
-    logger().info("Double is more than one");
+    debugOverlayPortalViewLog().info("Double is more than one");
     event->accept();
 }
 
@@ -38,7 +38,7 @@ void DebugOverlayPortalView::mouseReleaseEvent(QMouseEvent* event) {
     const bool horizontalDrag = std::abs(moved.x()) >= QApplication::startDragDistance() &&
                                 std::abs(moved.x()) > std::abs(moved.y());
     if (m_armed && horizontalDrag) {
-        logger().info("Finally, let's move");
+        debugOverlayPortalViewLog().info("Finally, let's move");
         Q_EMIT portalOpened();
     }
     event->accept();

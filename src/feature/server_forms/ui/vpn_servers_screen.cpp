@@ -35,7 +35,7 @@
 
 namespace {
 
-const Logger& log() {
+const Logger& vpnServersScreenLog() {
     return Logger::get("VpnServersScreen");
 }
 
@@ -82,7 +82,7 @@ QCoro::Task<void> registerWarp(ProviderContainer& container,
     try {
         std::rethrow_exception(failure);
     } catch (const WarpRegistrationError& error) {
-        log().fine("The WARP account was not created", error);
+        vpnServersScreenLog().fine("The WARP account was not created", error);
         co_return;
     } catch (...) {
     }
@@ -153,7 +153,7 @@ VpnServersScreen::VpnServersScreen(ProviderContainer& container, const std::opti
             m_notifier->setState(
                 {.id = server->id, .vpnSpecification = server->vpnSpecification()});
         } catch (const std::exception& error) {
-            log().warning("The stored server cannot be edited in the form", error);
+            vpnServersScreenLog().warning("The stored server cannot be edited in the form", error);
         }
     }
     m_protocol = new BorderedDropDownButton<VPNProtocol>(
@@ -299,7 +299,7 @@ QCoro::Task<void> VpnServersScreen::save(QPointer<VpnServersScreen> screen) {
     showSnackBar(container,
                  duplicate ? texts.yourVPNIsAlreadyAdded() : texts.yourVpnAddedFailure());
     const std::string message = "Adding new vpn: " + describeError(failure);
-    log().fine(message);
+    vpnServersScreenLog().fine(message);
     QCoro::Task<void> reporting =
         report(readIfProvided(container, crashReporterProvider), message + ".");
     co_await std::move(reporting);

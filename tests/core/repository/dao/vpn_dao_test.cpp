@@ -17,7 +17,7 @@ Vpn server(std::string id, std::string ip, std::optional<std::string> owner = st
                .owner = std::move(owner)};
 }
 
-std::vector<std::string> idsOf(const std::vector<Vpn>& vpns) {
+std::vector<std::string> vpnIds(const std::vector<Vpn>& vpns) {
     std::vector<std::string> ids;
     for (const auto& vpn : vpns) {
         ids.push_back(vpn.id.value_or("?"));
@@ -42,7 +42,7 @@ TEST(VpnDao, DeleteNonOwnerVPNsKeepsOwnOwnerlessAndRecentServers) {
                    made(server("edge", "10.0.0.4", "other"), 86'400),
                    made(server("old", "10.0.0.5", "other"), 86'401)});
     EXPECT_EQ(dao.deleteNonOwnerVPNs("me"), 1);
-    EXPECT_EQ(idsOf(dao.watchUnSyncVPNs("me").fetch()), std::vector<std::string>{"mine"});
+    EXPECT_EQ(vpnIds(dao.watchUnSyncVPNs("me").fetch()), std::vector<std::string>{"mine"});
     EXPECT_EQ(
         selectAll(t.db(), "SELECT id FROM vpns ORDER BY id"),
         (std::vector<std::vector<std::string>>{{"edge"}, {"mine"}, {"ownerless"}, {"recent"}}));
@@ -60,7 +60,7 @@ TEST(VpnDao, UnsyncedAreTheClientsPublicServersWithoutSyncDate) {
 
     std::vector<std::vector<std::string>> results;
     auto subscription = dao.watchUnSyncVPNs("me").listen(
-        [&](const std::vector<Vpn>& vpns) { results.push_back(idsOf(vpns)); });
+        [&](const std::vector<Vpn>& vpns) { results.push_back(vpnIds(vpns)); });
     processEvents();
     // The sync stores the server with its date, and it leaves the list.
     Vpn stored = server("fresh", "10.0.0.1", "me");

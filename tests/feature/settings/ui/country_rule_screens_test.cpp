@@ -31,6 +31,7 @@
 #include "feature/settings/ui/geo_rule_detail_screen.h"
 #include "feature/settings/ui/geoip_download_action.h"
 #include "feature/settings/ui/rule_switch.h"
+#include "feature/settings/ui/screen_messenger.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "platform/fake/fake_connectivity.h"
@@ -42,7 +43,7 @@
 
 namespace {
 
-class RecordingNavigation final : public Navigation {
+class RuleScreenNavigation final : public Navigation {
 public:
     void go(const QString&, std::any) override {}
     QCoro::Task<std::any> push(const QString& location, std::any extra) override {
@@ -60,13 +61,6 @@ public:
     std::any lastExtra;
     std::any popped;
     std::any answer;
-};
-
-class RecordingMessenger final : public Messenger {
-public:
-    void showSnackBar(const QString& text) override { shown << text; }
-    const AppLocalizations& texts() const override { return InterfaceLanguage::texts(); }
-    QStringList shown;
 };
 
 TEST(CountryRuleSelection, TogglesReplaceOrClearAndOnlyChangesAreSaved) {
@@ -148,8 +142,8 @@ protected:
         database(), std::make_shared<GeoDatRepository>(database(), [] { return std::string(); }));
     std::shared_ptr<GlobalKey<Navigation>> m_navigator = std::make_shared<GlobalKey<Navigation>>();
     std::shared_ptr<GlobalKey<Messenger>> m_messenger = std::make_shared<GlobalKey<Messenger>>();
-    RecordingNavigation m_navigation;
-    RecordingMessenger m_messages;
+    RuleScreenNavigation m_navigation;
+    ScreenMessenger m_messages;
     std::unique_ptr<QWidget> m_window;
 };
 

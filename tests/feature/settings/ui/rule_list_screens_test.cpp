@@ -13,6 +13,7 @@
 #include "feature/settings/ui/entry_list_page.h"
 #include "feature/settings/ui/entry_list_row.h"
 #include "feature/settings/ui/network_address_dialog.h"
+#include "feature/settings/ui/screen_messenger.h"
 #include "feature/settings/ui/site_checker_screen.h"
 #include "feature/settings/ui/url_rule_screen.h"
 #include "l10n/app_localizations.h"
@@ -24,13 +25,6 @@
 #include "view/widgets/switch_button.h"
 
 namespace {
-
-class RecordingMessenger final : public Messenger {
-public:
-    void showSnackBar(const QString& text) override { shown << text; }
-    const AppLocalizations& texts() const override { return InterfaceLanguage::texts(); }
-    QStringList shown;
-};
 
 class RuleListScreensTest : public ::testing::Test, public SettingsTestBed {
 protected:
@@ -88,7 +82,7 @@ protected:
         std::make_shared<SettingsNotifier>(m_preferences, database(), m_dns);
     std::shared_ptr<GlobalKey<Navigation>> m_navigator = std::make_shared<GlobalKey<Navigation>>();
     std::shared_ptr<GlobalKey<Messenger>> m_messenger = std::make_shared<GlobalKey<Messenger>>();
-    RecordingMessenger m_messages;
+    ScreenMessenger m_messages;
     std::unique_ptr<QWidget> m_window;
 };
 

@@ -28,6 +28,7 @@
 #include "feature/settings/settings_test_bed.h"
 #include "feature/settings/ui/geoip_download_action.h"
 #include "feature/settings/ui/language_picker_dialog.h"
+#include "feature/settings/ui/screen_messenger.h"
 #include "feature/settings/ui/settings_text_field.h"
 #include "l10n/app_localizations.h"
 #include "l10n/display_format.h"
@@ -51,7 +52,7 @@
 
 namespace {
 
-class RecordingNavigation final : public Navigation {
+class SettingsNavigation final : public Navigation {
 public:
     void go(const QString& location, std::any) override {
         calls.push_back(QStringLiteral("go ") + location);
@@ -63,13 +64,6 @@ public:
     void pop(std::any) override { calls.push_back(QStringLiteral("pop")); }
     QString location() const override { return {}; }
     QStringList calls;
-};
-
-class RecordingMessenger final : public Messenger {
-public:
-    void showSnackBar(const QString& text) override { shown << text; }
-    const AppLocalizations& texts() const override { return InterfaceLanguage::texts(); }
-    QStringList shown;
 };
 
 class SettingsScreenTest : public ::testing::Test, public SettingsTestBed {
@@ -123,8 +117,8 @@ protected:
     std::shared_ptr<AccordionStateNotifier> m_sections = std::make_shared<AccordionStateNotifier>();
     std::shared_ptr<GlobalKey<Navigation>> m_navigator = std::make_shared<GlobalKey<Navigation>>();
     std::shared_ptr<GlobalKey<Messenger>> m_messenger = std::make_shared<GlobalKey<Messenger>>();
-    RecordingNavigation m_navigation;
-    RecordingMessenger m_messages;
+    SettingsNavigation m_navigation;
+    ScreenMessenger m_messages;
     std::unique_ptr<QWidget> m_window;
     SettingsScreen* m_screen = nullptr;
     std::optional<std::string> m_answer;
@@ -255,7 +249,7 @@ TEST_F(SettingsScreenTest, TheLanguagePickerFitsItsRowsAndCancelChoosesNothing) 
 // changes nothing; once the drop-down has the focus, the wheel is its own.
 TEST_F(SettingsScreenTest, RealWindowWheelOverAnUnfocusedDropDownScrollsAndChangesNothing) {
     if (!RealPointer::available()) {
-        GTEST_SKIP() << "needs a real window (xvfb-run)";
+        GTEST_SKIP() << "needs a real window (Xvfb)";
     }
     for (const char* key : {"general", "connection", "routing", "advanced"}) {
         m_sections->toggle(key);
