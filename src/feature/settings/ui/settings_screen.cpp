@@ -429,6 +429,7 @@ void SettingsScreen::buildSections() {
                     settings->change({.deleteVPNsFromSubscriptionWithoutSpeed = v});
                 }),
         });
+#undef LABEL
     if (m_context.geoAssets) {
         auto& rows = m_sections.back().rows;
         auto* tile = new GeoipDownloadAction(m_context.geoAssets, *m_context.clock);
