@@ -26,10 +26,6 @@ struct Statement {
     std::vector<int> braceLines;
 };
 
-bool isWordChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
 // Whether the `{` at `at` opens a block (a body, a compound statement, a class or namespace)
 // rather than a braced initialiser.
 bool opensBlock(const std::string& code, std::size_t at, const Statement& statement) {

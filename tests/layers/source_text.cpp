@@ -2,6 +2,10 @@
 
 #include <cctype>
 
+bool isWordChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
 std::string codeOnly(const std::string& text) {
     std::string code = text;
     const auto blank = [&](std::size_t from, std::size_t to) {

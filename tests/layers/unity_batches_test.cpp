@@ -23,10 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isNameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-}
-
 // The index just past the `}` that closes the `{` at `open`.
 std::size_t pastBlock(const std::string& code, std::size_t open) {
     int depth = 0;
@@ -53,7 +49,7 @@ std::string definedFunction(const std::string& declaration) {
         --end;
     }
     std::size_t begin = end;
-    while (begin > 0 && isNameChar(declaration[begin - 1])) {
+    while (begin > 0 && isWordChar(declaration[begin - 1])) {
         --begin;
     }
     const std::string name = declaration.substr(begin, end - begin);
