@@ -1,5 +1,7 @@
 #include "platform/platform_factory.h"
 
+#include <QSettings>
+
 #include "platform/core_host/core_host.h"
 #include "platform/core_host/core_programs.h"
 
@@ -67,6 +69,11 @@ std::unique_ptr<DeviceIdentifier> PlatformFactory::createDeviceIdentifier() {
 
 std::unique_ptr<ApplicationFolders> PlatformFactory::createApplicationFolders() {
     return std::make_unique<StandardApplicationFolders>();
+}
+
+void PlatformFactory::keepToolkitSettingsWithTheApplication() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       StandardApplicationFolders::configurationFolder());
 }
 
 std::unique_ptr<AppLinks> PlatformFactory::claimSingleInstance(const QStringList& arguments) {
