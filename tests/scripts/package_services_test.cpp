@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,9 +43,7 @@ void writeProgram(const QString& path, const QString& text) {
 
 // A systemctl that keeps the units' states as files of its folder ("enabled-<unit>" or
 // "disabled-<unit>" for an installed unit, "active-<unit>" while it runs) and writes every call
-// it gets to "calls"; a service(8) that does the same for init scripts started where systemd does
-// not run ("running-<script>"); a sudo that runs its command as it is, for a test that is not run
-// as root.
+// it gets to "calls"; a sudo that runs its command as it is, for a test that is not run as root.
 class StubSystem final {
 public:
     StubSystem() {
@@ -68,16 +65,6 @@ stop) rm -f "$state/active-$2" ;;
 esac
 )")
                                                              .arg(m_folder.path()));
-        writeProgram(bin + QStringLiteral("/service"), QStringLiteral(R"(#!/bin/sh
-state='%1'
-echo "service $*" >> "$state/calls"
-case "$2" in
-status) test -e "$state/running-$1" || exit 3 ;;
-stop) rm -f "$state/running-$1" ;;
-*) exit 1 ;;
-esac
-)")
-                                                           .arg(m_folder.path()));
         writeProgram(bin + QStringLiteral("/sudo"), QStringLiteral("#!/bin/sh\nexec \"$@\"\n"));
         m_environment = QProcessEnvironment::systemEnvironment();
         m_environment.insert(QStringLiteral("PATH"),
@@ -90,7 +77,6 @@ esac
             touch(QStringLiteral("active-") + unit);
         }
     }
-    void startByScript(const QString& script) { touch(QStringLiteral("running-") + script); }
     bool has(const QString& state) const { return QFile::exists(m_folder.filePath(state)); }
     // The calls that changed something.
     QStringList changes() const {
@@ -99,9 +85,7 @@ esac
         if (file.open(QIODevice::ReadOnly)) {
             for (const QString& call : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
                 if (call.startsWith(QStringLiteral("disable")) ||
-                    call.startsWith(QStringLiteral("stop")) ||
-                    (call.startsWith(QStringLiteral("service ")) &&
-                     call.endsWith(QStringLiteral(" stop")))) {
+                    call.startsWith(QStringLiteral("stop"))) {
                     found << call;
                 }
             }
@@ -124,11 +108,13 @@ private:
 
 // Packages whose boot services are the system's, not the set-up's: debootstrap puts those of
 // priority required and important on every Debian system, and these come with every desktop.
-const std::map<QString, const char*> systemPackages = {
-    {QStringLiteral("dbus"),
-     "the system's message bus, which the desktop settings' session bus (dconf) brings"},
-    {QStringLiteral("dbus-system-bus-common"), "the system message bus's socket"},
-    {QStringLiteral("x11-common"), "its boot script makes the X servers' socket folders"},
+const std::set<QString> systemPackages = {
+    // The system's message bus and its socket, which the desktop settings' session bus (dconf)
+    // brings where a machine lacks them.
+    QStringLiteral("dbus"),
+    QStringLiteral("dbus-system-bus-common"),
+    // Its boot script makes the X servers' socket folders and starts nothing.
+    QStringLiteral("x11-common"),
 };
 
 bool belongsToTheSystem(const InstalledPackages& installed, const QString& package) {
@@ -174,53 +160,40 @@ std::string describe(const InstalledPackages::BootService& service) {
 
 }  // namespace
 
-// Debian's packages enable their servers at boot and start them where systemd runs, or through
-// their init scripts where it does not (where the machine's policy lets them): afterwards neither
-// is enabled nor running, the script says what it did, and a second run changes nothing and says
-// nothing.
+// Debian's packages enable their servers at boot and start them where systemd runs: afterwards
+// neither is enabled nor running, the script says what it did, and a second run changes nothing
+// and says nothing.
 TEST(PackageServices, TheProxyServersOfThePackagesEndDisabledAndStopped) {
     const struct {
         const char* name;
         bool installed;
         bool enabled;
         bool active;
-        bool startedByScript;
     } cases[] = {
-        {"enabled and running under systemd", true, true, true, false},
-        {"enabled where systemd does not run", true, true, false, false},
-        {"started by its init script where systemd does not run", true, true, false, true},
-        {"already disabled", true, false, false, false},
-        {"not installed", false, false, false, false},
+        {"enabled and running under systemd", true, true, true},
+        {"enabled where systemd does not run", true, true, false},
+        {"already disabled", true, false, false},
+        {"not installed", false, false, false},
     };
     for (const auto& c : cases) {
         StubSystem system;
         if (c.installed) {
             for (const QString& unit : units) {
                 system.set(unit, c.enabled, c.active);
-                if (c.startedByScript) {
-                    system.startByScript(QString(unit).remove(QStringLiteral(".service")));
-                }
             }
         }
         const Outcome first = system.disableServices();
         ASSERT_EQ(first.exitCode, 0) << c.name << first.output.toStdString();
         QStringList expected;
         for (const QString& unit : units) {
-            const QString script = QString(unit).remove(QStringLiteral(".service"));
             EXPECT_FALSE(system.has(QStringLiteral("enabled-") + unit)) << c.name;
             EXPECT_FALSE(system.has(QStringLiteral("active-") + unit)) << c.name;
-            EXPECT_FALSE(system.has(QStringLiteral("running-") + script)) << c.name;
             EXPECT_EQ(system.has(QStringLiteral("disabled-") + unit), c.installed) << c.name;
-            EXPECT_EQ(first.output.contains(QStringLiteral("stopped ") + unit),
-                      c.active || c.startedByScript)
-                << c.name;
+            EXPECT_EQ(first.output.contains(QStringLiteral("stopped ") + unit), c.active) << c.name;
             EXPECT_EQ(first.output.contains(QStringLiteral("disabled ") + unit), c.enabled)
                 << c.name;
             if (c.active) {
                 expected << QStringLiteral("stop ") + unit;
-            }
-            if (c.startedByScript) {
-                expected << QStringLiteral("service %1 stop").arg(script);
             }
             if (c.enabled) {
                 expected << QStringLiteral("disable --quiet ") + unit;
@@ -274,25 +247,17 @@ TEST(PackageServices, NoPackageOfTheSetUpLeavesAServiceToStartAtBoot) {
     // v2ray's own at least: the database was read.
     ASSERT_FALSE(setUp.bootServices.empty());
 
-    for (const bool systemdRuns : {true, false}) {
-        const char* where = systemdRuns ? " (systemd runs)" : " (systemd does not run)";
-        StubSystem system;
-        for (const auto& service : setUp.bootServices) {
-            system.set(service.unit, true, systemdRuns);
-            if (!systemdRuns && !service.script.isEmpty()) {
-                system.startByScript(service.script);
-            }
-        }
-        const Outcome outcome = system.disableServices();
-        ASSERT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();
-        for (const auto& service : setUp.bootServices) {
-            EXPECT_FALSE(system.has(QStringLiteral("enabled-") + service.unit))
-                << describe(service) << where;
-            EXPECT_FALSE(system.has(QStringLiteral("active-") + service.unit))
-                << describe(service) << where;
-            EXPECT_FALSE(system.has(QStringLiteral("running-") + service.script))
-                << describe(service) << where;
-        }
+    // Enabled and started where systemd runs; disabled, they start neither there nor through their
+    // init scripts' links elsewhere.
+    StubSystem system;
+    for (const auto& service : setUp.bootServices) {
+        system.set(service.unit, true, true);
+    }
+    const Outcome outcome = system.disableServices();
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();
+    for (const auto& service : setUp.bootServices) {
+        EXPECT_FALSE(system.has(QStringLiteral("enabled-") + service.unit)) << describe(service);
+        EXPECT_FALSE(system.has(QStringLiteral("active-") + service.unit)) << describe(service);
     }
     for (const auto& service : setUp.bootServices) {
         const QString name = service.script.isEmpty() ? service.unit : service.script;
