@@ -14,6 +14,7 @@
 #include "platform/linux/standard_application_folders.h"
 #include "platform/platform_factory.h"
 #include "support/event_loop.h"
+#include "support/file_mode.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ TEST(StandardApplicationFoldersTest, QtsFileDialogRemembersInTheApplicationsConf
     EXPECT_FALSE(QFileInfo::exists(config.filePath(QStringLiteral("QtProject.conf"))));
     EXPECT_EQ(StandardApplicationFolders::configurationFolder(),
               config.filePath(QStringLiteral("skarnelio")));
+    EXPECT_EQ(modeOf(config.filePath(QStringLiteral("skarnelio"))), 0700u);
 }
 
 }  // namespace
