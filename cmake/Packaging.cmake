@@ -26,10 +26,18 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The proxy core each connection runs: no library link names it. Qt's plugins (the X11 platform,
 # the SVG icons, TLS, the camera's media) come with the libraries dpkg-shlibdeps finds.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "v2ray")
-# The desktop's proxy setting (gsettings and GNOME's schema) and links opened in the browser, each
-# told to the user where it is missing; Wayland's platform plugin (else Qt's windows go through
-# XWayland).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libglib2.0-bin, gsettings-desktop-schemas, xdg-utils, qt6-wayland")
+# What features need at run time, which no library link shows: the desktop's proxy setting
+# (gsettings, GNOME's schema, and the GSettings backend that writes it where the desktop's other
+# programs read it; GIO's fallback keeps it in memory) and links opened in the browser, each told to
+# the user where it is missing; Wayland's platform plugin (else Qt's windows go through XWayland);
+# the QR reader's camera (GStreamer's camera source and frame conversion, which Qt Multimedia
+# loads as plugins); Qt's own texts (the file dialog, the fields' menus) in the interface's
+# language; the faces of the interface's Arabic, Bengali, Devanagari, Gurmukhi, Japanese and
+# Chinese texts.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libglib2.0-bin, gsettings-desktop-schemas, dconf-gsettings-backend, xdg-utils, qt6-wayland, \
+gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-translations-l10n, fonts-noto-core, \
+fonts-noto-cjk")
 # The developer tools' look-up of a port's owner.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "lsof")
 

@@ -29,7 +29,8 @@ void addQtOptions(QCommandLineParser& parser) {
 
 }  // namespace
 
-CommandLine CommandLine::parse(const QStringList& arguments) {
+CommandLine CommandLine::parse(const QStringList& arguments,
+                               const QProcessEnvironment& environment) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Client for proxy and VPN servers."));
     // Qt's options are single-dash words ("-platform offscreen"), not bundles of letters.
@@ -55,6 +56,16 @@ CommandLine CommandLine::parse(const QStringList& arguments) {
     if (parser.isSet(version)) {
         return {0, QCoreApplication::applicationName() + QLatin1Char(' ') +
                        QCoreApplication::applicationVersion() + QLatin1Char('\n')};
+    }
+    const bool platformChosen = parser.isSet(QStringLiteral("platform")) ||
+                                !environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty();
+    const bool displayNamed = parser.isSet(QStringLiteral("display")) ||
+                              !environment.value(QStringLiteral("DISPLAY")).isEmpty() ||
+                              !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    if (!platformChosen && !displayNamed) {
+        return {noDisplayExitCode,
+                QCoreApplication::applicationName() +
+                    QStringLiteral(": cannot open a display: set DISPLAY or WAYLAND_DISPLAY\n")};
     }
     return {};
 }

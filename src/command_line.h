@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,8 @@
 struct CommandLine {
     // The code of an unknown option or a missing value, after the help on the error output.
     static constexpr int usageExitCode = 2;
+    // The code of a launch without a display to show the window on.
+    static constexpr int noDisplayExitCode = 1;
 
     // Nothing: the launch goes on and runs the application. Otherwise the launch ends with this
     // code after printing `output`: on the standard output for 0, on the error output otherwise.
@@ -18,6 +21,10 @@ struct CommandLine {
     QString output;
 
     // Reads the arguments, the program's name first. Qt's own options (-platform, -style and the
-    // like, which the application object reads) are taken and left to it.
-    static CommandLine parse(const QStringList& arguments);
+    // like, which the application object reads) are taken and left to it. A launch that would run
+    // on Qt's own choice of platform (neither -platform nor QT_QPA_PLATFORM) while the environment
+    // names no X display (DISPLAY, or Qt's -display) and no Wayland one (WAYLAND_DISPLAY) ends
+    // with one line saying so: Qt would abort there, advising to reinstall. A platform chosen is
+    // left to Qt as it is.
+    static CommandLine parse(const QStringList& arguments, const QProcessEnvironment& environment);
 };

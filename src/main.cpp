@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     {
         // Without a display: the window's application needs one, printing the help does not.
         const QCoreApplication reader(argc, argv);
-        const CommandLine commandLine = CommandLine::parse(QCoreApplication::arguments());
+        const CommandLine commandLine = CommandLine::parse(
+            QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
         if (commandLine.exitCode) {
             std::fputs(qPrintable(commandLine.output),
                        *commandLine.exitCode == 0 ? stdout : stderr);
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     // The desktop entry's name, which Wayland desktops match the window with (X11 ones match the
     // window's class, the application's name, with the entry's StartupWMClass).
     QGuiApplication::setDesktopFileName(QStringLiteral("skarnelio"));
+    PlatformFactory::keepToolkitSettingsWithTheApplication();
     // One instance per user: a later launch hands its link, or its wish to see the window, to the
     // running one and ends, so that one process at a time writes the database and the preferences.
     std::unique_ptr<AppLinks> links;

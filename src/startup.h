@@ -59,6 +59,9 @@ private:
     void recordInstallationDates(SharedPreferences& preferences, const std::string& versionKey,
                                  std::int64_t startTime) const;
     QCoro::Task<void> resetSystemSettings();
+    // The desktop's proxy that a run which was killed or crashed left pointing at its local proxy
+    // is put back before the window shows (which waits for it at most the reset bound); the log
+    // says so, and a failure is also told in the window.
     QCoro::Task<void> repairSystemProxy(std::shared_ptr<SharedPreferences> preferences);
     void endOnTerminationSignals();
 

@@ -1,5 +1,9 @@
 #include "platform/platform_factory.h"
 
+#include <QSettings>
+
+#include "base/errors/errors.h"
+#include "core/utils/private_files.h"
 #include "platform/core_host/core_host.h"
 #include "platform/core_host/core_programs.h"
 
@@ -67,6 +71,18 @@ std::unique_ptr<DeviceIdentifier> PlatformFactory::createDeviceIdentifier() {
 
 std::unique_ptr<ApplicationFolders> PlatformFactory::createApplicationFolders() {
     return std::make_unique<StandardApplicationFolders>();
+}
+
+void PlatformFactory::keepToolkitSettingsWithTheApplication() {
+    const QString folder = StandardApplicationFolders::configurationFolder();
+    // Private first, as the application's folders are; Qt would make it readable by everyone.
+    try {
+        PrivateFiles::makeFolder(folder);
+    } catch (const StateError&) {
+        // A configuration folder that cannot be made: Qt's writes fail there too, and it keeps
+        // nothing, which costs the dialog only its memory.
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
 }
 
 std::unique_ptr<AppLinks> PlatformFactory::claimSingleInstance(const QStringList& arguments) {

@@ -53,6 +53,12 @@ public:
     static std::unique_ptr<PortOwnerFinder> createPortOwnerFinder();
     static std::unique_ptr<ProcessKiller> createProcessKiller();
 
+    // Qt's widgets keep what they remember between runs (the file dialog's recent folders, the
+    // folder it was last in, its view) in the application's configuration folder, which goes
+    // with the application's own folders, instead of the one file of every Qt program of the user
+    // (~/.config/QtProject.conf).
+    static void keepToolkitSettingsWithTheApplication();
+
     // Makes this process the user's one instance of the application, which later launches reach
     // with their links. Null when another instance runs and has taken this launch's link (or,
     // without one, its wish to see the window): this launch should end. Throws StateError when

@@ -377,6 +377,35 @@ TEST_F(AppProcessTest, ThePrintingOptionsEndTheLaunchWithoutAWindow) {
     }
 }
 
+// Without a display and without a platform chosen, a launch says so in one line and ends with
+// code 1 (Qt itself would abort, advising to reinstall); the help still ends with 0. A platform
+// chosen is Qt's: offscreen, the run starts without a display, copies its geo data and ends on
+// SIGTERM with 0.
+TEST_F(AppProcessTest, ALaunchWithoutADisplaySaysSoInOneLine) {
+    auto withoutDisplay = environment();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        withoutDisplay.remove(QString::fromLatin1(variable));
+    }
+    auto bare = launch({}, withoutDisplay);
+    EXPECT_EQ(bare->waitForExit(20s), 1);
+    EXPECT_EQ(bare->output(), "skarnelio: cannot open a display: set DISPLAY or WAYLAND_DISPLAY\n");
+
+    auto help = launch({QStringLiteral("--help")}, withoutDisplay);
+    EXPECT_EQ(help->waitForExit(20s), 0);
+    EXPECT_TRUE(help->output().contains("Usage:")) << help->output().toStdString();
+
+    auto offscreen =
+        launch({QStringLiteral("-platform"), QStringLiteral("offscreen")}, withoutDisplay);
+    const QString geoData = withoutDisplay.value(QStringLiteral("XDG_DATA_HOME")) +
+                            QStringLiteral("/skarnelio/geosite.dat");
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(geoData) || !offscreen->isRunning(); }))
+        << offscreen->output().toStdString();
+    ASSERT_TRUE(offscreen->isRunning()) << offscreen->output().toStdString();
+    offscreen->sendSignal(SIGTERM);
+    EXPECT_EQ(offscreen->waitForExit(20s), 0) << offscreen->output().toStdString();
+    EXPECT_FALSE(offscreen->output().contains("display")) << offscreen->output().toStdString();
+}
+
 // After a crash the lock and the socket file stay behind; the next launch takes them over, and a
 // launch after it hands its link to that one.
 TEST_F(AppProcessTest, TheLaunchAfterACrashTakesOverAndGetsLaterLinks) {

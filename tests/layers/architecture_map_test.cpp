@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -81,6 +83,66 @@ bool exists(const std::string& written) {
     return false;
 }
 
+// The cell of the table row whose first cell starts with `change`.
+std::string rowOf(const std::string& text, const std::string& change) {
+    const std::size_t start = text.find("\n| " + change);
+    if (start == std::string::npos) {
+        return {};
+    }
+    return text.substr(start + 1, text.find('\n', start + 1) - start - 1);
+}
+
+// The sources and the English catalogue, from the project, with their texts.
+const std::vector<std::pair<std::string, std::string>>& sources() {
+    static const std::vector<std::pair<std::string, std::string>> files = [] {
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const auto& entry : fs::recursive_directory_iterator(root / "src")) {
+            const fs::path& path = entry.path();
+            const std::string extension = path.extension().string();
+            if (entry.is_regular_file() &&
+                (extension == ".h" || extension == ".cpp" || path.filename() == "en.json")) {
+                found.emplace_back(fs::relative(path, root).generic_string(), read(path));
+            }
+        }
+        return found;
+    }();
+    return files;
+}
+
+bool isWordCharacter(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The sources that name `word` as a whole word.
+std::vector<std::string> sourcesNaming(const std::string& word) {
+    std::vector<std::string> found;
+    for (const auto& [path, text] : sources()) {
+        for (std::size_t at = text.find(word); at != std::string::npos;
+             at = text.find(word, at + 1)) {
+            const std::size_t end = at + word.size();
+            if ((at == 0 || !isWordCharacter(text[at - 1])) &&
+                (end == text.size() || !isWordCharacter(text[end]))) {
+                found.push_back(path);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// Whether a backticked file or folder of the text is the source or holds it, written as the map
+// writes paths (from the project, from src/, or a tail).
+bool names(const std::vector<std::string>& written, const std::string& source) {
+    const std::string path = "/" + source;
+    for (const std::string& word : written) {
+        const std::string tail = "/" + word;
+        if (word.ends_with('/') ? path.find(tail) != std::string::npos : path.ends_with(tail)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST(ArchitectureMap, EveryFileAndFolderItNamesExists) {
@@ -92,6 +154,43 @@ TEST(ArchitectureMap, EveryFileAndFolderItNamesExists) {
         EXPECT_GT(paths.size(), 20u) << document;
         for (const std::string& path : paths) {
             EXPECT_TRUE(exists(path)) << document << " names " << path;
+        }
+    }
+}
+
+// The recipe for a new field of a server's protocol names every file that the existing fields
+// touch: each is followed from the form's field list through the code (a TLS and a REALITY field
+// of the transport section, a field of one protocol, a WireGuard credential that the form checks),
+// and every source naming it must be named in the recipe, or lie in a folder it names. A recipe
+// that misses one leaves a new field half made: absent from the core's configuration, or a secret
+// shown in the clear.
+TEST(ArchitectureMap, TheProtocolFieldRecipeNamesEveryFileAFieldTouches) {
+    const std::vector<std::string> followed = {"alpn", "spiderX", "alterId", "presharedKey"};
+    const struct {
+        const char* document;
+        const char* row;
+    } recipes[] = {
+        {"CONTRIBUTING.md", "a field of a server's protocol"},
+        {"docs/ARCHITECTURE.md", "a field of a server form"},
+    };
+    for (const auto& recipe : recipes) {
+        const std::string row = rowOf(read(root / recipe.document), recipe.row);
+        ASSERT_FALSE(row.empty()) << recipe.document;
+        const std::vector<std::string> written = pathsIn(row);
+        // No folder as wide as src/, which would hold every file.
+        EXPECT_FALSE(names(written, "src/core/model/stored_record.h")) << recipe.document;
+        for (const std::string& field : followed) {
+            const std::vector<std::string> sources = sourcesNaming(field);
+            // Still a field of the form: the check follows something.
+            EXPECT_TRUE(std::find(sources.begin(), sources.end(),
+                                  "src/feature/server_forms/vpn_server_form_fields.h") !=
+                        sources.end())
+                << field;
+            for (const std::string& source : sources) {
+                EXPECT_TRUE(names(written, source))
+                    << recipe.document << ": the field " << field << " is in " << source
+                    << ", which the recipe does not name";
+            }
         }
     }
 }

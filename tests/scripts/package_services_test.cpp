@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <set>
 #include <string>
 #include <vector>
+
+#include "installed_packages.h"
 
 namespace {
 
@@ -102,6 +106,58 @@ private:
     QProcessEnvironment m_environment;
 };
 
+// Packages whose boot services are the system's, not the set-up's: debootstrap puts those of
+// priority required and important on every Debian system, and these come with every desktop.
+const std::set<QString> systemPackages = {
+    // The system's message bus and its socket, which the desktop settings' session bus (dconf)
+    // brings where a machine lacks them.
+    QStringLiteral("dbus"),
+    QStringLiteral("dbus-system-bus-common"),
+    // Its boot script makes the X servers' socket folders and starts nothing.
+    QStringLiteral("x11-common"),
+};
+
+bool belongsToTheSystem(const InstalledPackages& installed, const QString& package) {
+    const QString priority = installed.priority(package);
+    return priority == QLatin1String("required") || priority == QLatin1String("important") ||
+           systemPackages.contains(package);
+}
+
+struct SetUpPackages {
+    QStringList listed;
+    std::vector<InstalledPackages::BootService> bootServices;
+};
+
+// What install-deps installs and, as dpkg's database has it after a run, every package that came
+// with those: the boot services of all that are not the system's.
+SetUpPackages setUpPackages() {
+    const Outcome listing =
+        run(scripts + QStringLiteral("/install-deps"), {QStringLiteral("--list")});
+    EXPECT_EQ(listing.exitCode, 0) << listing.output.toStdString();
+    SetUpPackages setUp;
+    setUp.listed = listing.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const InstalledPackages installed = InstalledPackages::read();
+    for (const QString& package : setUp.listed) {
+        EXPECT_TRUE(installed.isInstalled(package))
+            << package.toStdString() << " is not installed: run scripts/install-deps first";
+    }
+    std::set<QString> brought;
+    for (const QString& package : installed.withDependencies(setUp.listed)) {
+        if (!belongsToTheSystem(installed, package)) {
+            brought.insert(package);
+        }
+    }
+    setUp.bootServices = installed.bootServices(brought);
+    return setUp;
+}
+
+std::string describe(const InstalledPackages::BootService& service) {
+    return (service.package + QStringLiteral(" starts ") + service.file +
+            QStringLiteral(" at boot (scripts/disable-package-services and scripts/policy-rc.d "
+                           "turn it off, or install-deps installs no package that brings it)"))
+        .toStdString();
+}
+
 }  // namespace
 
 // Debian's packages enable their servers at boot and start them where systemd runs: afterwards
@@ -173,5 +229,70 @@ TEST(PackageServices, ThePolicyOfTheInstallationRefusesOnlyTheirStarts) {
                       .exitCode,
                   c.answer)
             << c.service;
+    }
+}
+
+// Every service that the set-up's packages, or any package they bring, would start at boot ends
+// disabled and stopped by disable-package-services, and the policy of the installation refuses its
+// start: a package added to install-deps that brings a daemon fails here until both scripts turn
+// it off. Tor's package, which brought a Tor client running at every boot for two range files,
+// stays out.
+TEST(PackageServices, NoPackageOfTheSetUpLeavesAServiceToStartAtBoot) {
+    const SetUpPackages setUp = setUpPackages();
+    ASSERT_TRUE(setUp.listed.contains(QStringLiteral("v2ray")))
+        << setUp.listed.join(u' ').toStdString();
+    for (const char* tor : {"tor", "tor-geoipdb"}) {
+        EXPECT_FALSE(setUp.listed.contains(QLatin1String(tor))) << tor;
+    }
+    // v2ray's own at least: the database was read.
+    ASSERT_FALSE(setUp.bootServices.empty());
+
+    // Enabled and started where systemd runs; disabled, they start neither there nor through their
+    // init scripts' links elsewhere.
+    StubSystem system;
+    for (const auto& service : setUp.bootServices) {
+        system.set(service.unit, true, true);
+    }
+    const Outcome outcome = system.disableServices();
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();
+    for (const auto& service : setUp.bootServices) {
+        EXPECT_FALSE(system.has(QStringLiteral("enabled-") + service.unit)) << describe(service);
+        EXPECT_FALSE(system.has(QStringLiteral("active-") + service.unit)) << describe(service);
+    }
+    for (const auto& service : setUp.bootServices) {
+        const QString name = service.script.isEmpty() ? service.unit : service.script;
+        EXPECT_EQ(
+            run(scripts + QStringLiteral("/policy-rc.d"), {name, QStringLiteral("start")}).exitCode,
+            101)
+            << describe(service);
+    }
+}
+
+// On the machine after install-deps: no link of the boot, systemd's or an init's runlevel, leads to
+// a service of the set-up's packages.
+TEST(PackageServices, AfterTheSetUpNoBootLinkLeadsToItsPackagesServices) {
+    const SetUpPackages setUp = setUpPackages();
+    const QDir units(QStringLiteral("/etc/systemd/system"));
+    const QStringList targets =
+        units.entryList({QStringLiteral("*.wants"), QStringLiteral("*.requires")}, QDir::Dirs);
+    const QDir etc(QStringLiteral("/etc"));
+    const QStringList runlevels = etc.entryList({QStringLiteral("rc?.d")}, QDir::Dirs);
+    for (const auto& service : setUp.bootServices) {
+        for (const QString& target : targets) {
+            const QFileInfo link(units.filePath(target + QLatin1Char('/') + service.unit));
+            EXPECT_FALSE(link.exists() || link.isSymLink())
+                << describe(service) << ", linked from " << target.toStdString();
+        }
+        if (service.script.isEmpty()) {
+            continue;
+        }
+        for (const QString& runlevel : runlevels) {
+            const QStringList starts =
+                QDir(etc.filePath(runlevel))
+                    .entryList({QStringLiteral("S[0-9][0-9]") + service.script},
+                               QDir::AllEntries | QDir::System);
+            EXPECT_TRUE(starts.isEmpty())
+                << describe(service) << ", linked from /etc/" << runlevel.toStdString();
+        }
     }
 }

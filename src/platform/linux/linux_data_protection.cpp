@@ -13,12 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include "base/errors/errors.h"
 #include "base/text/utf16.h"
 #include "core/utils/private_files.h"
+#include "platform/linux/standard_application_folders.h"
 
 namespace {
 
@@ -70,8 +70,8 @@ LinuxDataProtection::~LinuxDataProtection() {
 }
 
 QString LinuxDataProtection::defaultKeyFilePath() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("skarnelio/data-protection.key"));
+    return QDir(StandardApplicationFolders::configurationFolder())
+        .filePath(QStringLiteral("data-protection.key"));
 }
 
 const std::string& LinuxDataProtection::key() {

@@ -30,6 +30,11 @@ QString standardStateFolder() {
 
 }  // namespace
 
+QString StandardApplicationFolders::configurationFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("skarnelio"));
+}
+
 StandardApplicationFolders::StandardApplicationFolders(QString applicationSupportPath,
                                                        QString assetsPath, QString logPath)
     : m_applicationSupportPath(std::move(applicationSupportPath)),

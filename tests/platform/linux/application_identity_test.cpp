@@ -5,12 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "base/errors/errors.h"
 #include "platform/linux/linux_device_identifier.h"
 #include "platform/linux/standard_application_folders.h"
+#include "platform/platform_factory.h"
 #include "support/event_loop.h"
+#include "support/file_mode.h"
 
 namespace {
 
@@ -100,6 +104,28 @@ TEST(StandardApplicationFoldersTest, AFolderThatCannotBeMadeIsAnError) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     StandardApplicationFolders folders(dir.filePath(QStringLiteral("file/support")));
     EXPECT_THROW(folders.applicationSupportPath(), StateError);
+}
+
+// What Qt's file dialog remembers (its settings of the organisation "QtProject": the folders the
+// user picked pictures from) is kept in the application's configuration folder, which goes with
+// the application's folders, not in the file that every Qt program of the user shares.
+TEST(StandardApplicationFoldersTest, QtsFileDialogRemembersInTheApplicationsConfigurationFolder) {
+    PlatformFactory::keepToolkitSettingsWithTheApplication();
+    const QDir config(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    {
+        // As the file dialog opens its settings.
+        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        settings.setValue(QStringLiteral("FileDialog/lastVisited"),
+                          QStringLiteral("file:///home/user/Pictures"));
+        settings.sync();
+        EXPECT_EQ(settings.status(), QSettings::NoError);
+        EXPECT_EQ(settings.fileName(), config.filePath(QStringLiteral("skarnelio/QtProject.conf")));
+    }
+    EXPECT_TRUE(QFileInfo::exists(config.filePath(QStringLiteral("skarnelio/QtProject.conf"))));
+    EXPECT_FALSE(QFileInfo::exists(config.filePath(QStringLiteral("QtProject.conf"))));
+    EXPECT_EQ(StandardApplicationFolders::configurationFolder(),
+              config.filePath(QStringLiteral("skarnelio")));
+    EXPECT_EQ(modeOf(config.filePath(QStringLiteral("skarnelio"))), 0700u);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(GeneratedGeoData, HoldsTheCategoriesTheConfigurationNames) {
 
     // The blocks of a country cover exactly the addresses of its ranges in the source list.
     std::uint64_t sourceAddresses = 0;
-    QFile source(QStringLiteral("/usr/share/tor/geoip"));
+    QFile source(QStringLiteral(SKARNELIO_GEO_IP_RANGES));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     while (!source.atEnd()) {
         const QList<QByteArray> fields = source.readLine().trimmed().split(',');
