@@ -77,11 +77,11 @@ bool ShowCaseRepository::offerSecondEvent() {
         lastSearch &&
         *lastSearch + searchFreshMilliseconds > m_dependencies.clock->nowMilliseconds() &&
         m_dependencies.tabs->state() == HomeTab::servers;
-    // A running tutorial is not cut short; the second one waits for the next chance.
+    // A running tutorial is not cut short; the second one waits for the next chance. Its step
+    // marks it shown when answered, so it runs once.
     if (!due || m_sequence.isRunning()) {
         return false;
     }
-    preferences.setShowcaseTutorialShown(2);
     startSecondEvent();
     return true;
 }

@@ -120,6 +120,11 @@ void TutorialSequence::run(const std::vector<TutorialAction>& actions, bool with
                     m_effects.markShown(1);
                 }
                 break;
+            case TutorialAction::markSecondShown:
+                if (m_effects.markShown) {
+                    m_effects.markShown(2);
+                }
+                break;
         }
     }
 }
