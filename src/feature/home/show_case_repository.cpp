@@ -33,6 +33,14 @@ ShowCaseRepository::ShowCaseRepository(Dependencies dependencies)
               [this](int tutorial) {
                   m_dependencies.preferences->setShowcaseTutorialShown(tutorial);
               },
+          // The start button lies on the Home tab, and the steps before it leave the servers tab
+          // shown (or, when a step was passed over, whatever tab the user chose).
+          .showStep =
+              [this](ShowCaseStep step) {
+                  if (step == ShowCaseStep::five) {
+                      m_dependencies.tabs->select(HomeTab::main);
+                  }
+              },
       }) {
     // The servers tab coming into view is when the second tutorial may start.
     m_tabChanges = m_dependencies.tabs->listen([this](HomeTab) { offerSecondEvent(); });

@@ -91,17 +91,19 @@ TEST(TutorialSequenceTest, TheBarrierInTheFirstThreeStepsMarksBothShown) {
 }
 
 // Picking the first fast server through step four marks the first tutorial shown and goes on to
-// the start button; an empty dialog ends the tutorial with nothing marked; the dimmed area ends it
-// and marks the first shown.
+// the start button, on the Home tab; an empty dialog ends the tutorial with nothing marked; the
+// dimmed area ends it and marks the first shown.
 TEST(TutorialSequenceTest, StepFourOnItsTargetMarksTheFirstShownAndGoesOnToFive) {
     TutorialBed bed;
     bed.startAt(Step::three);
     // The fast-servers dialog moves the tutorial on as it opens.
     bed.repository->nextStep();
     ASSERT_EQ(bed.step(), Step::four);
+    ASSERT_EQ(bed.tabs->state(), HomeTab::servers);
     bed.sequence().tapTarget();
     EXPECT_EQ(bed.picks, 1);
     EXPECT_EQ(bed.step(), Step::five);
+    EXPECT_EQ(bed.tabs->state(), HomeTab::main) << "the start button's tab";
     EXPECT_TRUE(bed.shown(1));
     EXPECT_FALSE(bed.shown(2));
 
@@ -118,6 +120,7 @@ TEST(TutorialSequenceTest, StepFourOnItsTargetMarksTheFirstShownAndGoesOnToFive)
     EXPECT_EQ(empty.picks, 1);
     EXPECT_EQ(empty.step(), Step::five);
     EXPECT_FALSE(empty.sequence().explainsMissingTarget());
+    EXPECT_EQ(empty.tabs->state(), HomeTab::main) << "no pick left the servers tab";
     EXPECT_TRUE(empty.shown(1));
 
     TutorialBed beside;

@@ -107,7 +107,8 @@ TEST(TutorialOverlayTest, AMissingControlIsWaitedForThenExplained) {
 
 // Without public servers the servers tab has no top section, so neither the search button nor
 // what a search shows: the tutorial still reaches its end, each step shown on its control or
-// explained, and never ends without a word.
+// explained, and never ends without a word. The start button is there all along, on the Home tab,
+// which its step brings back.
 TEST(TutorialOverlayTest, WithoutPublicServersEveryStepIsShownOrExplained) {
     TutorialWindowBed bed;
     const QString unavailable = lookupAppLocalizations("en")->tutorialStepUnavailable();
@@ -132,8 +133,9 @@ TEST(TutorialOverlayTest, WithoutPublicServersEveryStepIsShownOrExplained) {
                                                                 {ShowCaseStep::two, true},
                                                                 {ShowCaseStep::three, true},
                                                                 {ShowCaseStep::four, true},
-                                                                {ShowCaseStep::five, true}}));
-    EXPECT_EQ(bed.tabs->state(), HomeTab::servers);
+                                                                {ShowCaseStep::five, false}}));
+    EXPECT_EQ(bed.tabs->state(), HomeTab::main);
+    EXPECT_EQ(bed.presses, 1) << "step five's click pressed the start button";
     EXPECT_EQ(bed.searches, 0);
     EXPECT_TRUE(bed.shown(1));
 }
