@@ -71,6 +71,7 @@
 #include "view/ads/ads_screen.h"
 #include "view/components/delete_confirmation_dialog.h"
 #include "view/components/screen_app_bar.h"
+#include "view/components/unsaved_changes_dialog.h"
 #include "view/dialog/modal_barrier.h"
 #include "view/router/message_page.h"
 #include "view/router/router.h"
@@ -485,3 +486,54 @@ TEST(SkarnelioAppTutorial, TheUpdateDialogAndTheTutorialTakeTurns) {
     EXPECT_FALSE(preferences->isShowcaseTutorialShown(2));
 }
 
+// A language picked in the settings turns the window at once; leaving by the back arrow asks, in
+// that language, whether to save it. Saved, it is the language of the next start; discarded, the
+// window turns back and the next start keeps the stored language.
+TEST(SkarnelioAppSettings, ALanguagePickedIsKeptForTheNextStartOnlyWhenSaved) {
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "discard");
+        QString preferences;
+        {
+            AppRun run;
+            run.followSettingsLanguage();
+            run.container.read(sharedPreferencesProvider)->setString("current_language", "en");
+            run.start();
+            preferences = run.preferencesFile;
+            spawnGuarded(run.view().router()->push(QString::fromLatin1(SettingsScreen::location)));
+            processEvents();
+            auto* settings = qobject_cast<SettingsScreen*>(run.view().router()->currentPage());
+            ASSERT_NE(settings, nullptr);
+            qobject_cast<QPushButton*>(settings->control("language"))->click();
+            processEvents();
+            auto* picker = run.app->findChild<LanguagePickerDialog*>();
+            ASSERT_NE(picker, nullptr);
+            int arabic = -1;
+            for (int row = 0; row < picker->list()->count(); ++row) {
+                arabic = picker->code(row) == QStringLiteral("ar") ? row : arabic;
+            }
+            ASSERT_GE(arabic, 0);
+            picker->choose(arabic);
+            processEvents();
+            EXPECT_EQ(InterfaceLanguage::code(), "ar");
+            EXPECT_EQ(run.view().layoutDirection(), Qt::RightToLeft);
+
+            run.click(settings->appBar()->backButton());
+            auto* question = run.app->findChild<UnsavedChangesDialog*>();
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(run.view().router()->currentPage(), settings) << "not left yet";
+            const auto arabicTexts = lookupAppLocalizations("ar");
+            EXPECT_EQ(question->saveButton()->text(), arabicTexts->save());
+            EXPECT_EQ(question->discardButton()->text(), arabicTexts->discardChanges());
+            run.click(save ? question->saveButton() : question->discardButton());
+            EXPECT_EQ(run.view().router()->location(), QStringLiteral("/"));
+            EXPECT_EQ(InterfaceLanguage::code(), save ? "ar" : "en");
+        }
+        AppRun next(std::nullopt, false, true, preferences);
+        next.followSettingsLanguage();
+        next.start();
+        processEvents();
+        EXPECT_EQ(InterfaceLanguage::code(), save ? "ar" : "en");
+        EXPECT_EQ(next.view().layoutDirection(), save ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    InterfaceLanguage::set("en");
+}
