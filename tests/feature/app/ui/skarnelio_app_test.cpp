@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -68,6 +69,7 @@
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
 #include "support/test_clock.h"
+#include "support/test_paths.h"
 #include "view/ads/ads_screen.h"
 #include "view/components/delete_confirmation_dialog.h"
 #include "view/components/screen_app_bar.h"
@@ -76,6 +78,7 @@
 #include "view/router/message_page.h"
 #include "view/router/router.h"
 #include "view/snack_bar/snack_bar_host.h"
+#include "view/view_test_window.h"
 
 namespace {
 
@@ -534,6 +537,82 @@ TEST(SkarnelioAppSettings, ALanguagePickedIsKeptForTheNextStartOnlyWhenSaved) {
         processEvents();
         EXPECT_EQ(InterfaceLanguage::code(), save ? "ar" : "en");
         EXPECT_EQ(next.view().layoutDirection(), save ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    InterfaceLanguage::set("en");
+}
+
+namespace {
+
+// The colour of the picture at a point of the window.
+QColor colourAt(const QImage& picture, QPoint point) {
+    return picture.pixelColor((QPointF(point) * picture.devicePixelRatio()).toPoint());
+}
+
+}  // namespace
+
+// The two first-run overlays in turn, in English and in Arabic (right to left): the update dialog
+// over the undimmed home screen while the tutorial waits, then, once the dialog's close button was
+// clicked, the tutorial's first step over the window.
+TEST(AppScreenshots, TheUpdateDialogThenTheTutorial) {
+    const QString dir = testBuildPath(u"/test-output/first-run/") + QGuiApplication::platformName();
+    QDir().mkpath(dir);
+    installTheme();
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        FakeHttpServer updates;
+        updates.setReply(QStringLiteral("/app-update.json"),
+                         FakeHttpServer::Reply::json(
+                             200, R"({"version":"2.0.0","buildVersion":101,"required":false,)"
+                                  R"("description":{"en":"Faster start","ar":"بدء أسرع"},)"
+                                  R"("urls":[{"os":"linux","store":"https://store.example/l",)"
+                                  R"("direct":"https://dl.example/l"}]})"));
+        AppRun run(2000);
+        run.locale->choose(language);
+        run.checkUpdatesAt(updates.url(QStringLiteral("/app-update.json")));
+        run.start();
+        const auto dialog = [&run] { return run.app->findChild<AppUpdateDialog*>(); };
+        ASSERT_TRUE(runUntil([&] { return dialog() != nullptr; }));
+        run.clock.advance(5s);
+        processEvents();
+        run.clock.advance(TutorialOverlay::targetGrace * 2);
+        ASSERT_TRUE(runUntil([&] { return run.starts == 1; }));
+        auto* overlay = run.app->findChild<TutorialOverlay*>();
+        processEvents();
+        EXPECT_EQ(run.app->layoutDirection(),
+                  std::string(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        const QImage first = windowPicture(run.app.get());
+        EXPECT_TRUE(first.save(
+            dir + QStringLiteral("/1_update_dialog_%1.png").arg(QLatin1String(language))));
+        EXPECT_FALSE(overlay->isVisible());
+        const QRect dialogBox(dialog()->mapTo(run.app.get(), QPoint()), dialog()->size());
+        EXPECT_TRUE(run.app->rect().contains(dialogBox));
+
+        run.click(dialog()->closeButton());
+        ASSERT_TRUE(runUntil([&] { return overlay->isVisible(); }));
+        ASSERT_TRUE(runUntil([&] { return !run.app->findChild<ModalBarrier*>(); }));
+        // The tooltip in its place, after its entry.
+        run.clock.advance(2500ms);
+        overlay->update();
+        processEvents();
+        const QImage second = windowPicture(run.app.get());
+        EXPECT_TRUE(second.save(
+            dir + QStringLiteral("/2_tutorial_after_dialog_%1.png").arg(QLatin1String(language))));
+        // The step over the window: its control cut out undimmed, the rest dimmed, the tooltip
+        // white, in the language.
+        auto* home = qobject_cast<HomeScreen*>(run.view().router()->currentPage());
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(overlay->target(), home->barItem(1));
+        const QImage plain = home->grab().toImage();
+        const QPoint corner(6, 6);
+        EXPECT_LT(colourAt(second, home->mapTo(run.app.get(), corner)).value(),
+                  std::max(1, colourAt(plain, corner).value()));
+        const QPoint item = overlay->cutOut().center();
+        EXPECT_EQ(colourAt(second, item), colourAt(plain, home->mapFrom(run.app.get(), item)));
+        const QRect tip = overlay->tooltipBox();
+        EXPECT_EQ(colourAt(second, QPoint(tip.left() + 4, tip.center().y())), QColor(Qt::white));
+        EXPECT_EQ(overlay->tooltipTexts().first(),
+                  lookupAppLocalizations(language)->tutorialFirstStepSentence1());
+        EXPECT_EQ(run.tutorial().sequence().state(), ShowCaseStep::one);
     }
     InterfaceLanguage::set("en");
 }

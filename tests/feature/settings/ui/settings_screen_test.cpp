@@ -598,6 +598,51 @@ TEST_F(SettingsScreenTest, Screenshots) {
     InterfaceLanguage::set("en");
 }
 
+// The question on leaving with a change not saved, in English and in Arabic (as after picking
+// Arabic in the settings): over the settings, its title, text and both answers in the language,
+// whole inside the window, the answers in the reading order of the language.
+TEST_F(SettingsScreenTest, LeavingWithChangesScreenshots) {
+    const QString dir = testBuildPath(u"/test-output/settings/") + QGuiApplication::platformName();
+    QDir().mkpath(dir);
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        InterfaceLanguage::set(language);
+        m_settings->change({.language = language});
+        open();
+        flip("blockAdvertisements");
+        m_screen->appBar()->backButton()->click();
+        processEvents();
+        auto* question = m_window->findChild<UnsavedChangesDialog*>();
+        ASSERT_NE(question, nullptr);
+        const QImage picture = windowPicture(m_window.get());
+        EXPECT_TRUE(picture.save(
+            dir + QStringLiteral("/leaving_with_changes_%1.png").arg(QLatin1String(language))));
+        const auto texts = lookupAppLocalizations(language);
+        QStringList shown;
+        for (const TextLabel* label : question->findChildren<TextLabel*>()) {
+            shown << label->text();
+        }
+        EXPECT_EQ(shown, (QStringList{texts->unsavedChangesTitle(), texts->unsavedChangesBody()}));
+        EXPECT_EQ(question->saveButton()->text(), texts->save());
+        EXPECT_EQ(question->discardButton()->text(), texts->discardChanges());
+        const QRect box(question->mapTo(m_window.get(), QPoint()), question->size());
+        EXPECT_TRUE(m_window->rect().contains(box));
+        for (const QPushButton* answer : {question->saveButton(), question->discardButton()}) {
+            EXPECT_TRUE(
+                box.contains(QRect(answer->mapTo(m_window.get(), QPoint()), answer->size())));
+            EXPECT_GE(answer->width(), answer->sizeHint().width()) << "the answer whole";
+        }
+        const bool saveFirstFromTheLeft =
+            question->saveButton()->mapTo(m_window.get(), QPoint()).x() <
+            question->discardButton()->mapTo(m_window.get(), QPoint()).x();
+        EXPECT_EQ(saveFirstFromTheLeft, std::string(language) == "ar");
+        question->discardButton()->click();
+        processEvents();
+        EXPECT_FALSE(m_settings->hasUnsavedChanges());
+    }
+    InterfaceLanguage::set("en");
+}
+
 }  // namespace
 
 namespace {
