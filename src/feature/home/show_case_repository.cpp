@@ -33,6 +33,14 @@ ShowCaseRepository::ShowCaseRepository(Dependencies dependencies)
               [this](int tutorial) {
                   m_dependencies.preferences->setShowcaseTutorialShown(tutorial);
               },
+          // The start button lies on the Home tab, and the steps before it leave the servers tab
+          // shown (or, when a step was passed over, whatever tab the user chose).
+          .showStep =
+              [this](ShowCaseStep step) {
+                  if (step == ShowCaseStep::five) {
+                      m_dependencies.tabs->select(HomeTab::main);
+                  }
+              },
       }) {
     // The servers tab coming into view is when the second tutorial may start.
     m_tabChanges = m_dependencies.tabs->listen([this](HomeTab) { offerSecondEvent(); });
@@ -77,11 +85,11 @@ bool ShowCaseRepository::offerSecondEvent() {
         lastSearch &&
         *lastSearch + searchFreshMilliseconds > m_dependencies.clock->nowMilliseconds() &&
         m_dependencies.tabs->state() == HomeTab::servers;
-    // A running tutorial is not cut short; the second one waits for the next chance.
+    // A running tutorial is not cut short; the second one waits for the next chance. Its step
+    // marks it shown when answered, so it runs once.
     if (!due || m_sequence.isRunning()) {
         return false;
     }
-    preferences.setShowcaseTutorialShown(2);
     startSecondEvent();
     return true;
 }

@@ -46,7 +46,8 @@ public:
     void markFirstTutorialStarted() { m_firstTutorialStarted = true; }
     // Starts the second tutorial when it is due: the first was shown, the second was not, the last
     // best-server search is less than an hour old, the servers tab is selected and no tutorial is
-    // running. It is marked shown as it starts, so it runs once. True when it started.
+    // running. Its step marks it shown when the user answers it, so it runs once, and again at a
+    // later start when the step never came into view. True when it started.
     bool offerSecondEvent();
 
     TutorialSequence& sequence() { return m_sequence; }

@@ -174,9 +174,15 @@ void VpnServerFormNotifier::setState(Fill fill) {
     }
     if (protocol == VPNProtocol::none || !map) {
         replace(ServerForm::blank(protocol));
-        return;
+    } else {
+        replace(ServerFormSpecification::fromSpecification(protocol, *map, std::move(fill.id)));
     }
-    replace(ServerFormSpecification::fromSpecification(protocol, *map, std::move(fill.id)));
+    m_filled = state();
+}
+
+bool VpnServerFormNotifier::hasUnsavedEntries() const {
+    const VPNProtocol protocol = ServerForm::vpnProtocol(state());
+    return protocol != VPNProtocol::none && protocol != VPNProtocol::warp && state() != m_filled;
 }
 
 void VpnServerFormNotifier::updateState(VpnServerFormState state) {
@@ -235,6 +241,7 @@ QCoro::Task<VpnServerFormNotifier::Saved> VpnServerFormNotifier::submit() {
     dependencies.database->vpnDao().upsert(row);
     if (!alive.expired()) {
         replace(NoneFormState{});
+        m_filled = state();
     }
     co_return stored ? Saved::updated : Saved::added;
 }

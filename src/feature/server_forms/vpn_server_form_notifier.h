@@ -65,6 +65,10 @@ public:
     // none: false.
     void setPublic(std::optional<bool> value);
 
+    // Whether something was entered (a field, the share box) since the form was last filled,
+    // blanked or saved, in a form that Save stores (neither none nor warp).
+    bool hasUnsavedEntries() const;
+
     // What a save did.
     enum class Saved { nothing, added, updated };
 
@@ -96,6 +100,8 @@ private:
     Dependencies m_dependencies;
     SecretKeyGenerator m_keys;
     std::optional<SpecificationMap> m_warpSpecification;
+    // The state as last filled, blanked or saved: what leaving the form loses nothing against.
+    VpnServerFormState m_filled = NoneFormState{};
     // Shared with a running registration, which may outlive the notifier.
     std::shared_ptr<AsyncMutex> m_warpMutex = std::make_shared<AsyncMutex>();
     LifeToken m_life;

@@ -43,7 +43,8 @@ SettingsNotifier::SettingsNotifier(std::shared_ptr<SharedPreferencesRepository> 
       m_database(database),
       m_preferences(preferences),
       m_bypassAddresses(std::make_shared<BypassAddressUpdater>(
-          std::move(preferences), std::move(database), std::move(resolver))) {
+          std::move(preferences), std::move(database), std::move(resolver))),
+      m_stored(state()) {
     loadRuleList(0);
 }
 
@@ -79,7 +80,16 @@ void SettingsNotifier::loadRuleList(std::size_t index) {
 void SettingsNotifier::submit() {
     const SettingsState saved = state();
     SettingsPreferences::write(saved, *m_preferences);
+    m_stored = saved;
     spawnGuarded(updateInBackground(m_bypassAddresses, saved));
+}
+
+bool SettingsNotifier::hasUnsavedChanges() const {
+    return SettingsPreferences::withStoredFields(m_stored, state()) != state();
+}
+
+void SettingsNotifier::discardChanges() {
+    setState(SettingsPreferences::withStoredFields(m_stored, state()));
 }
 
 void SettingsNotifier::change(SettingsState::Changes changes) {

@@ -40,6 +40,12 @@ public:
     // resolved and stored in the background.
     void submit();
 
+    // Whether a field that the store keeps differs from what was last read or stored; the rule
+    // lists do not count, as their screens store them in the rule table at once.
+    bool hasUnsavedChanges() const;
+    // Puts those fields back as last read or stored: the interface language with them.
+    void discardChanges();
+
     // Replaces the named fields: a setting without rules of its own needs no setter
     // (`change({.sniffing = true})`; `{.udpGateway = std::nullopt}` clears an optional one).
     void change(SettingsState::Changes changes);
@@ -67,6 +73,8 @@ private:
     std::shared_ptr<Database> m_database;
     std::shared_ptr<SharedPreferencesRepository> m_preferences;
     std::shared_ptr<BypassAddressUpdater> m_bypassAddresses;
+    // The record as last read from the store or written to it.
+    SettingsState m_stored;
     // The rule list being loaded. A listener rather than an awaited first result: a coroutine
     // waiting on a database that goes first would never resume and never be freed.
     Subscription m_ruleLoad;

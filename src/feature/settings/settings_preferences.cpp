@@ -45,6 +45,12 @@ void readField(const SharedPreferencesRepository& preferences, SettingsState::Fi
 }
 
 template <Field F>
+void takeField(const SettingsState& kept, const SettingsState& rest,
+               SettingsState::Fields& fields) {
+    fields.*Row<F>::member = Row<F>::of(stored<F> ? kept : rest);
+}
+
+template <Field F>
 void check(const SettingsState& settings) {
     if constexpr (requires { Row<F>::Kind::check(Row<F>::of(settings), Row<F>::name); }) {
         Row<F>::Kind::check(Row<F>::of(settings), Row<F>::name);
@@ -84,6 +90,14 @@ constexpr std::array<WriteStep, storedCount> writeSteps = [] {
 SettingsState read(const SharedPreferencesRepository& preferences) {
     SettingsState::Fields fields;
 #define SKARNELIO_FIELD(name, ...) readField<Field::name>(preferences, fields);
+    SKARNELIO_SETTINGS_STATE_FIELDS(SKARNELIO_FIELD)
+#undef SKARNELIO_FIELD
+    return SettingsState(std::move(fields));
+}
+
+SettingsState withStoredFields(const SettingsState& kept, const SettingsState& rest) {
+    SettingsState::Fields fields;
+#define SKARNELIO_FIELD(name, ...) takeField<Field::name>(kept, rest, fields);
     SKARNELIO_SETTINGS_STATE_FIELDS(SKARNELIO_FIELD)
 #undef SKARNELIO_FIELD
     return SettingsState(std::move(fields));

@@ -52,6 +52,10 @@ void set(SharedPreferencesRepository& preferences, const typename Row<F>::Value&
 // absent: they come from the rule table.
 SettingsState read(const SharedPreferencesRepository& preferences);
 
+// `rest` with every field that the store keeps taken from `kept`: the rule lists stay those of
+// `rest`.
+SettingsState withStoredFields(const SettingsState& kept, const SettingsState& rest);
+
 // Stores every field in the table's written order. Every field's check runs first: when a port
 // text is no port from 1 to 65535, or a DNS server is none the core can use (the domestic one may
 // be empty), FormatError naming the field is thrown and nothing is written. Optional fields are

@@ -40,12 +40,14 @@ const std::array<ShowCaseStepSpec, 6>& table() {
          true,
          {A::pressStartButton, A::end},
          {A::next}},
+        // Marked when its step is answered rather than when it starts: a step that never came
+        // into view (the window closed while a dialog covered it) is offered again.
         {ShowCaseStep::six,
          "topServersList",
          CutOut::roundedRectangle,
          false,
-         {A::next},
-         {A::next}},
+         {A::markSecondShown, A::next},
+         {A::markSecondShown, A::next}},
     }};
     return steps;
 }

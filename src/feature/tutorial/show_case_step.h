@@ -21,6 +21,7 @@ enum class TutorialAction {
     pressStartButton,
     markBothShown,
     markFirstShown,
+    markSecondShown,
 };
 
 // The shape cut out of the dimmed window around the step's control.

@@ -28,8 +28,15 @@ void TutorialSequence::start(std::vector<ShowCaseStep> steps) {
         setState(std::nullopt);
         return;
     }
+    enter(m_steps.front());
+}
+
+void TutorialSequence::enter(ShowCaseStep step) {
+    if (m_effects.showStep) {
+        m_effects.showStep(step);
+    }
     // Always heard: a start over the same step restarts its overlay.
-    setStateAlways(m_steps.front());
+    setStateAlways(step);
 }
 
 void TutorialSequence::next() {
@@ -42,7 +49,7 @@ void TutorialSequence::next() {
         dismiss();
         return;
     }
-    setState(m_steps[m_index]);
+    enter(m_steps[m_index]);
 }
 
 void TutorialSequence::dismiss() {
@@ -118,6 +125,11 @@ void TutorialSequence::run(const std::vector<TutorialAction>& actions, bool with
             case TutorialAction::markFirstShown:
                 if (m_effects.markShown) {
                     m_effects.markShown(1);
+                }
+                break;
+            case TutorialAction::markSecondShown:
+                if (m_effects.markShown) {
+                    m_effects.markShown(2);
                 }
                 break;
         }

@@ -21,6 +21,9 @@ public:
         std::function<void()> pressStartButton;
         // 1 for the first tutorial, 2 for the second.
         std::function<void(int tutorial)> markShown;
+        // A step has become the current one: brings its control into view where it lies on a
+        // part of the window that is not shown.
+        std::function<void(ShowCaseStep step)> showStep;
     };
 
     explicit TutorialSequence(Effects effects);
@@ -44,6 +47,7 @@ public:
     Effects& effects() { return m_effects; }
 
 private:
+    void enter(ShowCaseStep step);
     void run(const std::vector<TutorialAction>& actions, bool withoutControl);
 
     Effects m_effects;

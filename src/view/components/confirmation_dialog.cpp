@@ -11,9 +11,17 @@
 #include "view/widgets/text_label.h"
 
 ConfirmationDialog::ConfirmationDialog(Text title, std::vector<Text> paragraphs, QWidget* parent)
+    : ConfirmationDialog(std::move(title), std::move(paragraphs),
+                         {.no = [](const AppLocalizations& t) { return t.cancel(); },
+                          .yes = [](const AppLocalizations& t) { return t.yes(); }},
+                         parent) {}
+
+ConfirmationDialog::ConfirmationDialog(Text title, std::vector<Text> paragraphs, Answers answers,
+                                       QWidget* parent)
     : DialogPanel(parent),
       m_titleText(std::move(title)),
       m_paragraphTexts(std::move(paragraphs)),
+      m_answers(std::move(answers)),
       m_title(new TextLabel(lightTheme().textStyle(TextRole::headlineSmall))) {
     setTitle(m_title);
     auto* body = new QWidget;
@@ -41,8 +49,8 @@ void ConfirmationDialog::retranslate() {
     for (std::size_t i = 0; i < m_paragraphs.size(); ++i) {
         m_paragraphs[i]->setText(m_paragraphTexts[i](texts).trimmed());
     }
-    m_cancel->setText(texts.cancel());
-    m_yes->setText(texts.yes());
+    m_cancel->setText(m_answers.no(texts));
+    m_yes->setText(m_answers.yes(texts));
 }
 
 void ConfirmationDialog::changeEvent(QEvent* event) {

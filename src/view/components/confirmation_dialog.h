@@ -8,15 +8,22 @@
 class AppLocalizations;
 class TextLabel;
 
-// A question with the answers Cancel (false) and Yes (true): a title and paragraphs of scrollable
-// text, read from the language shown and read again when it changes.
+// A question with two answers, Cancel (false) and Yes (true) unless named otherwise: a title and
+// paragraphs of scrollable text, read from the language shown and read again when it changes.
 class ConfirmationDialog : public DialogPanel {
     Q_OBJECT
 
 public:
     using Text = std::function<QString(const AppLocalizations&)>;
+    // The texts of the two answers.
+    struct Answers {
+        Text no;
+        Text yes;
+    };
 
     ConfirmationDialog(Text title, std::vector<Text> paragraphs, QWidget* parent = nullptr);
+    ConfirmationDialog(Text title, std::vector<Text> paragraphs, Answers answers,
+                       QWidget* parent = nullptr);
 
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* yesButton() const { return m_yes; }
@@ -29,6 +36,7 @@ private:
 
     Text m_titleText;
     std::vector<Text> m_paragraphTexts;
+    Answers m_answers;
     TextLabel* m_title;
     std::vector<TextLabel*> m_paragraphs;
     QPushButton* m_cancel;

@@ -91,17 +91,19 @@ TEST(TutorialSequenceTest, TheBarrierInTheFirstThreeStepsMarksBothShown) {
 }
 
 // Picking the first fast server through step four marks the first tutorial shown and goes on to
-// the start button; an empty dialog ends the tutorial with nothing marked; the dimmed area ends it
-// and marks the first shown.
+// the start button, on the Home tab; an empty dialog ends the tutorial with nothing marked; the
+// dimmed area ends it and marks the first shown.
 TEST(TutorialSequenceTest, StepFourOnItsTargetMarksTheFirstShownAndGoesOnToFive) {
     TutorialBed bed;
     bed.startAt(Step::three);
     // The fast-servers dialog moves the tutorial on as it opens.
     bed.repository->nextStep();
     ASSERT_EQ(bed.step(), Step::four);
+    ASSERT_EQ(bed.tabs->state(), HomeTab::servers);
     bed.sequence().tapTarget();
     EXPECT_EQ(bed.picks, 1);
     EXPECT_EQ(bed.step(), Step::five);
+    EXPECT_EQ(bed.tabs->state(), HomeTab::main) << "the start button's tab";
     EXPECT_TRUE(bed.shown(1));
     EXPECT_FALSE(bed.shown(2));
 
@@ -118,6 +120,7 @@ TEST(TutorialSequenceTest, StepFourOnItsTargetMarksTheFirstShownAndGoesOnToFive)
     EXPECT_EQ(empty.picks, 1);
     EXPECT_EQ(empty.step(), Step::five);
     EXPECT_FALSE(empty.sequence().explainsMissingTarget());
+    EXPECT_EQ(empty.tabs->state(), HomeTab::main) << "no pick left the servers tab";
     EXPECT_TRUE(empty.shown(1));
 
     TutorialBed beside;
@@ -225,7 +228,8 @@ TEST(TutorialSequenceTest, TheFirstTutorialIsDueAfterHalfAnHour) {
 }
 
 // The second tutorial starts when the servers tab comes into view, once, after the first was
-// shown and within an hour of the last best-server search, and never over a running tutorial.
+// shown and within an hour of the last best-server search, and never over a running tutorial. It
+// counts as shown once its step is answered, not when it starts.
 TEST(TutorialSequenceTest, TheSecondTutorialRunsOnceOnTheServersTabWithinAnHour) {
     const struct {
         const char* what;
@@ -255,11 +259,12 @@ TEST(TutorialSequenceTest, TheSecondTutorialRunsOnceOnTheServersTabWithinAnHour)
         EXPECT_EQ(bed.step(), std::nullopt) << c.what;
         bed.tabs->select(HomeTab::servers);
         EXPECT_EQ(bed.step() == Step::six, c.starts) << c.what;
-        EXPECT_EQ(bed.shown(2), c.starts || c.secondShown) << c.what;
+        EXPECT_EQ(bed.shown(2), c.secondShown) << c.what;
         if (!c.starts) {
             continue;
         }
         bed.sequence().tapTarget();
+        EXPECT_TRUE(bed.shown(2)) << c.what;
         bed.tabs->select(HomeTab::main);
         bed.tabs->select(HomeTab::servers);
         EXPECT_EQ(bed.step(), std::nullopt) << c.what << ": only once";
@@ -277,6 +282,20 @@ TEST(TutorialSequenceTest, TheSecondTutorialRunsOnceOnTheServersTabWithinAnHour)
     running.preferences->clearShowcaseTutorialShown(2);
     running.tabs->select(HomeTab::servers);
     EXPECT_EQ(running.step(), Step::six);
+
+    // Left unanswered (the window closed over it), it is offered again at the next chance.
+    TutorialBed unanswered;
+    unanswered.preferences->setShowcaseTutorialShown(1);
+    unanswered.searchedAgo(60s);
+    unanswered.tabs->select(HomeTab::servers);
+    ASSERT_EQ(unanswered.step(), Step::six);
+    unanswered.sequence().dismiss();
+    EXPECT_FALSE(unanswered.shown(2));
+    unanswered.tabs->select(HomeTab::main);
+    unanswered.tabs->select(HomeTab::servers);
+    EXPECT_EQ(unanswered.step(), Step::six);
+    unanswered.sequence().tapBarrier();
+    EXPECT_TRUE(unanswered.shown(2));
 }
 
 }  // namespace

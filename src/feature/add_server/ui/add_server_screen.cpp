@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "base/async/spawn_guarded.h"
 #include "base/provider/read_if_provided.h"
 #include "base/state/qt_listen.h"
 #include "base/text/utf16.h"
@@ -121,7 +122,28 @@ void AddServerScreen::onTypeChanged(ServerFormType type) {
 }
 
 void AddServerScreen::onBackClicked() {
-    if (Navigation* navigation = m_container.read(navigatorKeyProvider)->current()) {
+    spawnGuarded(leave());
+}
+
+QCoro::Task<bool> AddServerScreen::mayPop() {
+    if (!m_manual || !m_manual->notifier().hasUnsavedEntries()) {
+        co_return true;
+    }
+    // The form the question is about, and where a save marks what it refuses.
+    m_tab->select(ServerFormType::manual);
+    QCoro::Task<bool> asking = m_manual->mayLeave();
+    const bool mayGo = co_await std::move(asking);
+    co_return mayGo;
+}
+
+QCoro::Task<void> AddServerScreen::leave() {
+    const QPointer<AddServerScreen> self(this);
+    QCoro::Task<bool> asking = mayPop();
+    const bool mayGo = co_await std::move(asking);
+    if (!self || !mayGo) {
+        co_return;
+    }
+    if (Navigation* navigation = self->m_container.read(navigatorKeyProvider)->current()) {
         navigation->pop();
     }
 }

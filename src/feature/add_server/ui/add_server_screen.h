@@ -10,18 +10,21 @@
 #include "feature/add_server/add_server_notifier.h"
 #include "feature/add_server/server_form_type.h"
 #include "feature/add_server/ui/qr_reader_screen.h"
+#include "view/router/back_guard.h"
 #include "view/router/route.h"
 
 class AddServerUrlForm;
 class QStackedWidget;
 class ScreenAppBar;
+class VpnServersScreen;
 
 // The screen of "/add-server" ("Connection"): the mode selector, then the Url form, the form by
 // hand or the QR reader by the mode chosen last, then the banner slot. Opened with a link (a deep
 // link's), it shows the Url form with the link in its field after its first frame. The form by
 // hand (VpnServersScreen) is made when its mode is first chosen; the QR reader exists only while
-// its mode is chosen.
-class AddServerScreen final : public QWidget {
+// its mode is chosen. The back arrow asks first when the form by hand holds entries not saved,
+// and shows that form when they are to be saved.
+class AddServerScreen final : public QWidget, public BackGuard {
     Q_OBJECT
 
 public:
@@ -35,6 +38,10 @@ public:
     // The QR reader while its mode is chosen, else nullptr.
     QRReaderScreen* qrReader() const { return m_qrReader; }
     QWidget* currentMode() const;
+    // The form by hand, nullptr until its mode is first chosen.
+    VpnServersScreen* manualForm() const { return m_manual; }
+
+    QCoro::Task<bool> mayPop() override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -42,6 +49,7 @@ protected:
 private:
     void onTypeChanged(ServerFormType type);
     void onBackClicked();
+    QCoro::Task<void> leave();
     void showInitialLink();
 
     ProviderContainer& m_container;
@@ -52,6 +60,6 @@ private:
     QStackedWidget* m_modes;
     AddServerUrlForm* m_urlForm;
     // The form by hand, made when its mode is first chosen.
-    QWidget* m_manual;
+    VpnServersScreen* m_manual;
     QPointer<QRReaderScreen> m_qrReader;
 };

@@ -72,13 +72,17 @@ void SkarnelioApp::onFirstFrame() {
 }
 
 void SkarnelioApp::hostUpdateDialog() {
-    // The dialog is offered over whichever page is shown; a run without the update check or
-    // without a way to open links has none.
+    // The dialog is offered over whichever page is shown, in turn with the tutorial; a run
+    // without the update check or without a way to open links has none.
     try {
         const auto updater = readIfProvided(m_container, appUpdaterNotifierProvider);
         const auto opener = readIfProvided(m_container, urlOpenerProvider);
         if (updater && opener) {
-            new AppUpdateHost(this, updater, opener);
+            std::shared_ptr<TutorialSequence> tutorial;
+            if (const auto showCase = readIfProvided(m_container, showCaseRepositoryProvider)) {
+                tutorial = std::shared_ptr<TutorialSequence>(showCase, &showCase->sequence());
+            }
+            new AppUpdateHost(this, updater, opener, std::move(tutorial), &m_clock);
         }
     } catch (...) {
         GuardedZone::report(std::current_exception());

@@ -21,7 +21,8 @@ class SnackBarHost;
 // after the first frame, later ones as they come) and, once per run, the update check, which opens
 // "/app-update" when the update is required and otherwise offers the update dialog. The first-run
 // tutorial starts 5 s after the view, once per run, when the installation is older than 30 minutes
-// and the tutorial has not been shown; its overlay lies over the window.
+// and the tutorial has not been shown; its overlay lies over the window. The update dialog and the
+// tutorial take turns: whichever shows first, the other waits until it is done.
 class SkarnelioApp final : public QWidget {
     Q_OBJECT
 

@@ -32,6 +32,7 @@
 #include "view/components/bordered_drop_down_button.h"
 #include "view/components/container_box.h"
 #include "view/components/raised_button.h"
+#include "view/components/unsaved_changes_dialog.h"
 
 namespace {
 
@@ -240,6 +241,23 @@ void VpnServersScreen::showView(const VpnServerFormState& state, bool rebuild) {
         m_view->show();
     }
     m_viewBox->setVisible(m_view != nullptr);
+}
+
+QCoro::Task<bool> VpnServersScreen::mayLeave() {
+    if (!m_notifier->hasUnsavedEntries()) {
+        co_return true;
+    }
+    const QPointer<VpnServersScreen> self(this);
+    QCoro::Task<std::optional<bool>> asking = UnsavedChangesDialog::openDialog(this);
+    const std::optional<bool> save = co_await std::move(asking);
+    if (!self || !save) {
+        co_return false;
+    }
+    if (*save) {
+        self->onSaveClicked();
+        co_return false;
+    }
+    co_return true;
 }
 
 void VpnServersScreen::onSaveClicked() {

@@ -47,6 +47,12 @@ public:
     ~VpnServersScreen() override;
 
     VpnServerFormNotifier& notifier() const { return *m_notifier; }
+
+    // Leaving with entries not saved asks whether to save them or discard them. True when the
+    // form may go: nothing was entered, or the entries were discarded. Save saves as the button
+    // does, which closes the screen when it succeeds and marks the fields it refuses; the answer
+    // is then false, as when the question is dismissed.
+    QCoro::Task<bool> mayLeave();
     // The protocol view shown, nullptr for the none state.
     ProtocolFormView* view() const { return m_view; }
 

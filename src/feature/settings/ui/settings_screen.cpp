@@ -35,6 +35,7 @@
 #include "view/components/list_tile_button.h"
 #include "view/components/raised_button.h"
 #include "view/components/screen_app_bar.h"
+#include "view/components/unsaved_changes_dialog.h"
 
 namespace {
 
@@ -114,11 +115,7 @@ SettingsScreen::SettingsScreen(Context context, QWidget* parent)
     bottom->addWidget(m_save);
     layout->addLayout(bottom);
 
-    connect(m_appBar, &ScreenAppBar::backClicked, this, [this] {
-        if (auto* navigator = m_context.navigator->current()) {
-            navigator->pop();
-        }
-    });
+    connect(m_appBar, &ScreenAppBar::backClicked, this, [this] { spawnGuarded(leave()); });
     connect(m_save, &QPushButton::clicked, this, &SettingsScreen::onSave);
     if (m_context.pageStorage) {
         m_restoring = m_context.pageStorage->offset(scrollKey) > 0;
@@ -489,6 +486,12 @@ void SettingsScreen::onState(const State& state) {
 }
 
 void SettingsScreen::onSave() {
+    if (store()) {
+        pop();
+    }
+}
+
+bool SettingsScreen::store() {
     try {
         m_context.settings->submit();
     } catch (const FormatError& error) {
@@ -497,7 +500,7 @@ void SettingsScreen::onSave() {
         if (auto* messenger = m_context.messenger->current()) {
             messenger->showSnackBar(QString::fromStdString(error.what()));
         }
-        return;
+        return false;
     } catch (const StateError& error) {
         // The file kept the old values: the screen stays, so the user can free space and save.
         Logger::get("SettingsScreen").log(LogLevel::Warning, "Settings not saved: ", error);
@@ -505,13 +508,43 @@ void SettingsScreen::onSave() {
             messenger->showSnackBar(isDiskFull(error) ? messenger->texts().noSpaceLeft()
                                                       : messenger->texts().yourChangesNotSaved());
         }
-        return;
+        return false;
     }
     if (m_context.saved) {
         m_context.saved();
     }
+    return true;
+}
+
+void SettingsScreen::pop() {
     if (auto* navigator = m_context.navigator->current()) {
         navigator->pop();
+    }
+}
+
+QCoro::Task<bool> SettingsScreen::mayPop() {
+    if (!m_context.settings->hasUnsavedChanges()) {
+        co_return true;
+    }
+    const QPointer<SettingsScreen> self(this);
+    QCoro::Task<std::optional<bool>> asking = UnsavedChangesDialog::openDialog(this);
+    const std::optional<bool> save = co_await std::move(asking);
+    if (!self || !save) {
+        co_return false;
+    }
+    if (*save) {
+        co_return self->store();
+    }
+    self->m_context.settings->discardChanges();
+    co_return true;
+}
+
+QCoro::Task<void> SettingsScreen::leave() {
+    const QPointer<SettingsScreen> self(this);
+    QCoro::Task<bool> asking = mayPop();
+    const bool mayGo = co_await std::move(asking);
+    if (self && mayGo) {
+        self->pop();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "core/settings/settings_state.h"
+#include "view/router/back_guard.h"
 #include "view/router/route.h"
 
 class Accordion;
@@ -27,9 +28,11 @@ template <class T>
 class GlobalKey;
 
 // Every user setting in five sections that open and close, and Save. Each control writes its
-// change into the record in memory at once; Save stores it and leaves, the back button leaves
-// without storing.
-class SettingsScreen final : public QWidget {
+// change into the record in memory at once; Save stores it and leaves. The back button leaves at
+// once when nothing is left unsaved; otherwise it asks whether to save the changes or discard
+// them (which puts the record back as stored), and stays when the question is dismissed or the
+// save fails.
+class SettingsScreen final : public QWidget, public BackGuard {
     Q_OBJECT
 
 public:
@@ -67,6 +70,9 @@ public:
     QScrollArea* scrollArea() const { return m_scroll; }
     ScreenAppBar* appBar() const { return m_appBar; }
 
+    // Asks about changes not saved, as the back button does; true when the screen may go.
+    QCoro::Task<bool> mayPop() override;
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -89,6 +95,10 @@ private:
     void addSection(std::string key, std::function<QString()> title, std::vector<Row> rows);
     void onState(const SettingsState& state);
     void onSave();
+    // Stores the settings; false, with the reason said, when they were not stored.
+    bool store();
+    void pop();
+    QCoro::Task<void> leave();
     void onScrollRangeChanged(int minimum, int maximum);
     void onScrolled(int offset);
     void push(const QString& location, std::any extra = {});

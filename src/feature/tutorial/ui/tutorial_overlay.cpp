@@ -14,6 +14,7 @@
 #include "feature/home/show_case_repository.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "view/dialog/modal_barrier.h"
 #include "view/theme/app_colors.h"
 #include "view/theme/custom_typography.h"
 #include "view/widgets/text_label.h"
@@ -125,6 +126,8 @@ void TutorialOverlay::onStepChanged(std::optional<ShowCaseStep> step) {
     m_step = step;
     m_target = nullptr;
     m_missingSince.reset();
+    m_covered = false;
+    m_uncoveredAt.reset();
     m_pressed = false;
     if (!step || !m_host) {
         m_frames.stop();
@@ -192,8 +195,40 @@ QWidget* TutorialOverlay::findTarget(const char* name) const {
     return nullptr;
 }
 
+bool TutorialOverlay::coveredByDialog() const {
+    const QObjectList& layers = m_host->window()->children();
+    for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+        const auto* barrier = qobject_cast<const ModalBarrier*>(*layer);
+        if (barrier != nullptr && barrier->isVisible()) {
+            // The topmost dialog; the fast-servers dialog is the control of step four.
+            return barrier->findChild<QWidget*>(
+                       QString::fromLatin1(showCaseStepSpec(*m_step).target)) == nullptr;
+        }
+    }
+    return false;
+}
+
+bool TutorialOverlay::waitForDialog() {
+    if (coveredByDialog()) {
+        // The control is there, only covered: no grace runs out while the dialog shows.
+        hide();
+        m_covered = true;
+        m_target = nullptr;
+        m_missingSince.reset();
+        return true;
+    }
+    if (m_covered) {
+        m_covered = false;
+        m_uncoveredAt = m_clock.now();
+    }
+    return false;
+}
+
 void TutorialOverlay::followTarget() {
     if (!m_step || !m_host) {
+        return;
+    }
+    if (waitForDialog()) {
         return;
     }
     if (explaining()) {
@@ -344,7 +379,8 @@ bool TutorialOverlay::inCutOut(QPoint point) const {
 }
 
 void TutorialOverlay::mousePressEvent(QMouseEvent* event) {
-    m_pressed = event->button() == Qt::LeftButton;
+    const bool handingOver = m_uncoveredAt && m_clock.now() - *m_uncoveredAt < handOverPause;
+    m_pressed = event->button() == Qt::LeftButton && !handingOver;
     event->accept();
 }
 

@@ -17,8 +17,10 @@ class ShowCaseRepository;
 // the step's sentences beside it. A click in the cut-out is the step's target action, a click
 // anywhere else its barrier action. A control that does not show within a few seconds is not
 // waited on: the step's sentences then stand in the middle of the dimmed window with a line that
-// says the control is not there, and a click anywhere goes on. The animations take their phase
-// from the clock.
+// says the control is not there, and a click anywhere goes on. A dialog over the window that does
+// not hold the step's control keeps the step back, without counting as a missing control, until
+// it closes; then, for a moment, a click is taken for one meant for the dialog and does nothing.
+// The animations take their phase from the clock.
 class TutorialOverlay final : public QWidget {
     Q_OBJECT
 
@@ -29,6 +31,9 @@ public:
 
     // How long a missing control is waited for.
     static constexpr std::chrono::milliseconds targetGrace{3000};
+    // How long after a dialog over it has gone the overlay takes no click: the second click of a
+    // double click on the dialog's close button.
+    static constexpr std::chrono::milliseconds handOverPause{500};
 
     // The control of the shown step, null while none is found.
     QWidget* target() const { return m_target; }
@@ -57,6 +62,10 @@ private:
     void paceFrames(bool entering);
     bool inCutOut(QPoint point) const;
     double secondsSinceStep() const;
+    // Whether a dialog other than the step's own lies over the window.
+    bool coveredByDialog() const;
+    // Hidden while such a dialog shows; true when it did.
+    bool waitForDialog();
 
     QPointer<QWidget> m_host;
     std::shared_ptr<ShowCaseRepository> m_tutorial;
@@ -68,6 +77,8 @@ private:
     QStringList m_sentences;
     Clock::TimePoint m_stepShown;
     std::optional<Clock::TimePoint> m_missingSince;
+    bool m_covered = false;
+    std::optional<Clock::TimePoint> m_uncoveredAt;
     bool m_pressed = false;
     QTimer m_frames;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "feature/add_server/ui/qr_reader_screen.h"
 #include "feature/add_server/ui/screen_test_bed.h"
 #include "feature/home/home_tab_notifier.h"
+#include "feature/server_forms/ui/form_text_field.h"
 #include "feature/server_forms/ui/vpn_servers_screen.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
@@ -27,6 +29,9 @@
 #include "support/full_disk.h"
 #include "view/components/qr_code_view.h"
 #include "view/components/raised_button.h"
+#include "view/components/screen_app_bar.h"
+#include "view/components/unsaved_changes_dialog.h"
+#include "view/dialog/modal_barrier.h"
 #include "view/widgets/text_label.h"
 
 namespace {
@@ -235,4 +240,74 @@ TEST(AddServerScreen, StartLinkShowsTheUrlFormEvenAfterManual) {
     EXPECT_EQ(bed.container.read(serverFormTypeTabProvider)->state(), ServerFormType::url);
     EXPECT_EQ(bed.form()->field()->text(), QString::fromStdString(vlessLink(7)));
     EXPECT_EQ(bed.container.read(addServerNotifier)->state().url, vlessLink(7));
+}
+
+// The back arrow leaves at once while the form by hand holds nothing entered (fresh, or a stored
+// server as it was loaded). Once something is entered it asks first: dismissed, the screen stays;
+// Discard leaves and stores nothing; Save saves as the form's button does, here refused at the
+// empty port, and the screen stays with the form shown.
+TEST(AddServerScreen, TheBackArrowAsksAboutEntriesOfTheFormByHand) {
+    AddServerBed bed;
+    const auto tab = bed.container.read(serverFormTypeTabProvider);
+    const auto back = [&bed] {
+        bed.screen()->appBar()->backButton()->click();
+        processEvents();
+    };
+    const auto question = [&bed] { return bed.window->findChild<UnsavedChangesDialog*>(); };
+    const auto reopen = [&] {
+        if (bed.router->depth() == 1) {
+            bed.open();
+        }
+        tab->select(ServerFormType::manual);
+        processEvents();
+        return bed.screen()->manualForm();
+    };
+    const auto fill = [&](VpnServersScreen* form) {
+        form->notifier().setState({.protocol = VPNProtocol::vmess});
+        processEvents();
+        auto* address = form->findChild<FormTextField*>(QStringLiteral("address"));
+        ASSERT_NE(address, nullptr);
+        QTest::keyClicks(address->lineEdit(), QStringLiteral("198.51.100.20"));
+        processEvents();
+    };
+
+    VpnServersScreen* form = reopen();
+    back();
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_EQ(bed.router->location(), QStringLiteral("/")) << "nothing entered";
+    form = reopen();
+    form->notifier().setState(
+        {.id = "7",
+         .vpnSpecification = SpecificationMap{{"protocol", "ssh"}, {"address", "s.example"}}});
+    processEvents();
+    back();
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_EQ(bed.router->location(), QStringLiteral("/")) << "a stored server as loaded";
+
+    form = reopen();
+    fill(form);
+    tab->select(ServerFormType::url);
+    back();
+    ASSERT_NE(question(), nullptr);
+    EXPECT_EQ(bed.screen()->currentMode(), form) << "the form the question is about";
+    ModalBarrier::of(question())->dismiss();
+    processEvents();
+    EXPECT_EQ(bed.router->location(), QStringLiteral("/add-server"));
+    back();
+    ASSERT_NE(question(), nullptr);
+    question()->discardButton()->click();
+    processEvents();
+    EXPECT_EQ(bed.router->location(), QStringLiteral("/"));
+    EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 0);
+
+    form = reopen();
+    fill(form);
+    back();
+    ASSERT_NE(question(), nullptr);
+    question()->saveButton()->click();
+    ASSERT_TRUE(
+        runUntil([&] { return bed.snackBar->lastText() == bed.texts().formFieldsRefused(); }));
+    EXPECT_EQ(bed.router->location(), QStringLiteral("/add-server"));
+    EXPECT_EQ(bed.screen()->currentMode(), form);
+    EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 0);
 }

@@ -9,23 +9,28 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMediaDevices>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTest>
 #include <QToolButton>
 
 #include "base/async/spawn_guarded.h"
 #include "core/repository/dao/subscription_dao.h"
 #include "feature/add_server/import_context.h"
 #include "feature/add_server/import_text.h"
+#include "feature/add_server/server_form_type.h"
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/add_server/ui/add_server_url_form.h"
 #include "feature/add_server/ui/camera_view.h"
 #include "feature/add_server/ui/link_field.h"
 #include "feature/add_server/ui/qr_reader_screen.h"
 #include "feature/add_server/ui/screen_test_bed.h"
+#include "feature/server_forms/ui/form_text_field.h"
+#include "feature/server_forms/ui/vpn_servers_screen.h"
 #include "feature/subscription/ui/subscription_row.h"
 #include "feature/subscription/ui/subscription_screen.h"
 #include "l10n/app_language.h"
@@ -37,6 +42,7 @@
 #include "support/test_paths.h"
 #include "view/components/raised_button.h"
 #include "view/components/screen_app_bar.h"
+#include "view/components/unsaved_changes_dialog.h"
 #include "view/widgets/switch_button.h"
 #include "view/widgets/text_label.h"
 
@@ -119,6 +125,46 @@ TEST(ImportScreenshots, AddServerScreenInEnglishAndPersian) {
         save(bed.window.get(), QStringLiteral("add_server_success") + suffix);
         EXPECT_EQ(bed.snackBar->lastText(), InterfaceLanguage::texts().yourVpnAddedSuccessfully());
         EXPECT_TRUE(bed.snackBar->isShowing());
+    }
+    InterfaceLanguage::set("en");
+}
+
+// The back arrow over a filled form by hand, in English and in Arabic: the question whether to
+// save the entries, in the language, over the form, which stays as typed beneath it.
+TEST(ImportScreenshots, LeavingAFilledFormAsksInEnglishAndArabic) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        InterfaceLanguage::set(language);
+        ScreenTestBed bed;
+        AddServerScreen* screen = openAddServer(bed);
+        ASSERT_TRUE(screen);
+        bed.container.read(serverFormTypeTabProvider)->select(ServerFormType::manual);
+        processEvents();
+        VpnServersScreen* form = screen->manualForm();
+        ASSERT_TRUE(form);
+        form->notifier().setState({.protocol = VPNProtocol::vless});
+        processEvents();
+        auto* address = form->findChild<FormTextField*>(QStringLiteral("address"));
+        ASSERT_TRUE(address);
+        QTest::keyClicks(address->lineEdit(), QStringLiteral("vpn.example.org"));
+        screen->appBar()->backButton()->click();
+        processEvents();
+        auto* question = bed.window->findChild<UnsavedChangesDialog*>();
+        ASSERT_TRUE(question);
+        const QImage shot = picture(bed.window.get());
+        save(bed.window.get(),
+             QStringLiteral("leaving_filled_form_") + QString::fromLatin1(language));
+        const auto texts = lookupAppLocalizations(language);
+        EXPECT_EQ(question->saveButton()->text(), texts->save());
+        EXPECT_EQ(question->discardButton()->text(), texts->discardChanges());
+        EXPECT_EQ(question->layoutDirection(),
+                  std::string(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_TRUE(bed.window->rect().contains(areaOf(question)));
+        EXPECT_EQ(address->lineEdit()->text(), QStringLiteral("vpn.example.org"));
+        EXPECT_EQ(bed.router->location(), QStringLiteral("/add-server"));
+        question->discardButton()->click();
+        processEvents();
+        EXPECT_EQ(bed.router->location(), QStringLiteral("/"));
     }
     InterfaceLanguage::set("en");
 }

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QGuiApplication>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include "base/async/guarded_zone.h"
+#include "base/async/spawn_guarded.h"
 #include "core/app/maker_links.h"
 #include "core/app/package_info.h"
 #include "core/app_update/app_updater.h"
@@ -23,6 +27,7 @@
 #include "feature/app/ui/connection_stand_ins.h"
 #include "feature/app/ui/sync_worker_stand_ins.h"
 #include "feature/app_update/app_updater_notifier.h"
+#include "feature/app_update/ui/app_update_dialog.h"
 #include "feature/app_update/ui/app_update_screen.h"
 #include "feature/developer/debug_log_file_repository_notifier.h"
 #include "feature/developer/ui/database_viewer_page.h"
@@ -41,9 +46,11 @@
 #include "feature/info/ui/remote_message_screen.h"
 #include "feature/personal_servers/ui/personal_vpns_screen.h"
 #include "feature/settings/geo_rule_detail_args.h"
+#include "feature/settings/settings_notifier.h"
 #include "feature/settings/ui/country_rules_list_screen.h"
 #include "feature/settings/ui/country_rules_screen.h"
 #include "feature/settings/ui/geo_rule_detail_screen.h"
+#include "feature/settings/ui/language_picker_dialog.h"
 #include "feature/settings/ui/settings_screen.h"
 #include "feature/settings/ui/site_checker_screen.h"
 #include "feature/settings/ui/url_rule_screen.h"
@@ -60,13 +67,18 @@
 #include "platform/fake/fake_url_opener.h"
 #include "shared_channel/native_core_providers.h"
 #include "support/event_loop.h"
+#include "support/fake_http_server.h"
 #include "support/test_clock.h"
+#include "support/test_paths.h"
 #include "view/ads/ads_screen.h"
 #include "view/components/delete_confirmation_dialog.h"
+#include "view/components/screen_app_bar.h"
+#include "view/components/unsaved_changes_dialog.h"
 #include "view/dialog/modal_barrier.h"
 #include "view/router/message_page.h"
 #include "view/router/router.h"
 #include "view/snack_bar/snack_bar_host.h"
+#include "view/view_test_window.h"
 
 namespace {
 
@@ -90,14 +102,20 @@ public:
     int checks = 0;
 };
 
+// A preference file of its own in the test's folder: a fresh installation.
+QString freshPreferences() {
+    static int runs = 0;
+    return QDir::home().filePath(QStringLiteral("prefs-%1.json").arg(++runs));
+}
+
 // One run of the application view over a container of fakes, with the preferences in the test's
-// own folder.
+// own folder (a later start of the same installation passes the earlier run's file).
 struct AppRun {
     explicit AppRun(std::optional<std::int64_t> installedAgoSeconds = std::nullopt,
-                    bool tutorialShown = false, bool withUpdateAndTutorial = true) {
-        static int runs = 0;
-        auto store = SharedPreferences::open(
-            QDir::home().filePath(QStringLiteral("prefs-%1.json").arg(++runs)));
+                    bool tutorialShown = false, bool withUpdateAndTutorial = true,
+                    QString preferences = freshPreferences())
+        : preferencesFile(std::move(preferences)) {
+        auto store = SharedPreferences::open(preferencesFile);
         container.overrideWithValue(sharedPreferencesProvider, store);
         container.overrideWithValue<DataProtection>(dataProtectionProvider,
                                                     std::make_shared<FakeDataProtection>());
@@ -134,9 +152,11 @@ struct AppRun {
             analyticsRepositoryProvider,
             std::shared_ptr<AnalyticsRepository>(std::make_shared<FakeAnalyticsRepository>()));
         container.overrideWithValue(makerLinksProvider, std::make_shared<MakerLinks>());
-        // The real update check behind the update page, with no address to ask.
-        container.overrideWithValue(appUpdaterOptionsProvider,
-                                    std::make_shared<AppUpdaterNotifier::Options>());
+        // The real update check behind the update page, with no address to ask unless given.
+        container.overrideWithValue(
+            appUpdaterOptionsProvider,
+            std::make_shared<AppUpdaterNotifier::Options>(
+                AppUpdaterNotifier::Options{.addresses = updateAddresses, .osKey = "linux"}));
         container.overrideWithValue(packageInfoProvider,
                                     std::make_shared<PackageInfo>(PackageInfo{"1.0.0", "1"}));
         container.overrideWithValue(urlOpenerProvider,
@@ -147,6 +167,28 @@ struct AppRun {
     }
     SkarnelioApp& view() { return *app->view(); }
     const ShowCaseRepository& tutorial() { return *container.read(showCaseRepositoryProvider); }
+    // The update check of the run is the real one, asking `address`, as start-up makes it.
+    void checkUpdatesAt(const QString& address) {
+        updateAddresses = {address.toStdString()};
+        container.overrideWith(appUpdaterProvider, [](ProviderContainer& c) {
+            return std::shared_ptr<AppUpdater>(c.read(appUpdaterNotifierProvider));
+        });
+    }
+    // The interface follows the settings' language, as in the application.
+    void followSettingsLanguage() {
+        container.overrideWith(localeProvider, [](ProviderContainer& c) {
+            return std::make_shared<LocaleNotifier>(c.read(settingsNotifierProvider));
+        });
+    }
+    // A click through the window, as the window system delivers it.
+    void click(const QWidget* widget) {
+        QTest::mouseClick(app->windowHandle(), Qt::LeftButton, {},
+                          widget->mapTo(app.get(), widget->rect().center()));
+        processEvents();
+    }
+
+    QString preferencesFile;
+    std::vector<std::string> updateAddresses;
 
     ProviderContainer container;
     // Put in first, so that the run's own preferences take their place.
@@ -406,4 +448,171 @@ TEST(SkarnelioAppTutorial, TheDrawerEntryStartsItOverTheWindow) {
     run.clock.advance(10s);
     processEvents();
     EXPECT_EQ(run.starts, 1);
+}
+
+// With both due, the update dialog (the check answers at once) shows first and the tutorial waits
+// under it, unseen and unmarked; the click on the dialog's close button closes the dialog alone,
+// and the tutorial's first step then shows over the window.
+TEST(SkarnelioAppTutorial, TheUpdateDialogAndTheTutorialTakeTurns) {
+    FakeHttpServer updates;
+    updates.setReply(QStringLiteral("/app-update.json"),
+                     FakeHttpServer::Reply::json(
+                         200, R"({"version":"2.0.0","buildVersion":101,"required":false,)"
+                              R"("description":{"en":"Faster start"},"urls":[{"os":"linux",)"
+                              R"("store":"https://store.example/l","direct":""}]})"));
+    AppRun run(2000);
+    run.checkUpdatesAt(updates.url(QStringLiteral("/app-update.json")));
+    run.start();
+    const auto dialog = [&run] { return run.app->findChild<AppUpdateDialog*>(); };
+    ASSERT_TRUE(runUntil([&] { return dialog() != nullptr; }));
+    const auto* overlay = run.app->findChild<TutorialOverlay*>();
+    ASSERT_NE(overlay, nullptr);
+    run.clock.advance(5s);
+    processEvents();
+    ASSERT_EQ(run.starts, 1);
+    run.clock.advance(TutorialOverlay::targetGrace * 2);
+    processEvents();
+    EXPECT_FALSE(overlay->isVisible()) << "under the dialog";
+    EXPECT_TRUE(dialog()->isVisible());
+
+    run.click(dialog()->closeButton());
+    EXPECT_EQ(dialog(), nullptr);
+    const auto preferences = run.container.read(sharedPreferencesRepositoryProvider);
+    EXPECT_TRUE(preferences->getLastAppUpdateDialogDate()) << "the close button was pressed";
+    ASSERT_TRUE(runUntil([&] { return overlay->isVisible(); }));
+    EXPECT_EQ(run.tutorial().sequence().state(), ShowCaseStep::one);
+    EXPECT_FALSE(run.tutorial().sequence().explainsMissingTarget());
+    auto* home = qobject_cast<HomeScreen*>(run.view().router()->currentPage());
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(overlay->target(), home->barItem(1));
+    EXPECT_FALSE(preferences->isShowcaseTutorialShown(1));
+    EXPECT_FALSE(preferences->isShowcaseTutorialShown(2));
+}
+
+// A language picked in the settings turns the window at once; leaving by the back arrow asks, in
+// that language, whether to save it. Saved, it is the language of the next start; discarded, the
+// window turns back and the next start keeps the stored language.
+TEST(SkarnelioAppSettings, ALanguagePickedIsKeptForTheNextStartOnlyWhenSaved) {
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "discard");
+        QString preferences;
+        {
+            AppRun run;
+            run.followSettingsLanguage();
+            run.container.read(sharedPreferencesProvider)->setString("current_language", "en");
+            run.start();
+            preferences = run.preferencesFile;
+            spawnGuarded(run.view().router()->push(QString::fromLatin1(SettingsScreen::location)));
+            processEvents();
+            auto* settings = qobject_cast<SettingsScreen*>(run.view().router()->currentPage());
+            ASSERT_NE(settings, nullptr);
+            qobject_cast<QPushButton*>(settings->control("language"))->click();
+            processEvents();
+            auto* picker = run.app->findChild<LanguagePickerDialog*>();
+            ASSERT_NE(picker, nullptr);
+            int arabic = -1;
+            for (int row = 0; row < picker->list()->count(); ++row) {
+                arabic = picker->code(row) == QStringLiteral("ar") ? row : arabic;
+            }
+            ASSERT_GE(arabic, 0);
+            picker->choose(arabic);
+            processEvents();
+            EXPECT_EQ(InterfaceLanguage::code(), "ar");
+            EXPECT_EQ(run.view().layoutDirection(), Qt::RightToLeft);
+
+            run.click(settings->appBar()->backButton());
+            auto* question = run.app->findChild<UnsavedChangesDialog*>();
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(run.view().router()->currentPage(), settings) << "not left yet";
+            const auto arabicTexts = lookupAppLocalizations("ar");
+            EXPECT_EQ(question->saveButton()->text(), arabicTexts->save());
+            EXPECT_EQ(question->discardButton()->text(), arabicTexts->discardChanges());
+            run.click(save ? question->saveButton() : question->discardButton());
+            EXPECT_EQ(run.view().router()->location(), QStringLiteral("/"));
+            EXPECT_EQ(InterfaceLanguage::code(), save ? "ar" : "en");
+        }
+        AppRun next(std::nullopt, false, true, preferences);
+        next.followSettingsLanguage();
+        next.start();
+        processEvents();
+        EXPECT_EQ(InterfaceLanguage::code(), save ? "ar" : "en");
+        EXPECT_EQ(next.view().layoutDirection(), save ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+    InterfaceLanguage::set("en");
+}
+
+namespace {
+
+// The colour of the picture at a point of the window.
+QColor colourAt(const QImage& picture, QPoint point) {
+    return picture.pixelColor((QPointF(point) * picture.devicePixelRatio()).toPoint());
+}
+
+}  // namespace
+
+// The two first-run overlays in turn, in English and in Arabic (right to left): the update dialog
+// over the undimmed home screen while the tutorial waits, then, once the dialog's close button was
+// clicked, the tutorial's first step over the window.
+TEST(AppScreenshots, TheUpdateDialogThenTheTutorial) {
+    const QString dir = testBuildPath(u"/test-output/first-run/") + QGuiApplication::platformName();
+    QDir().mkpath(dir);
+    installTheme();
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        FakeHttpServer updates;
+        updates.setReply(QStringLiteral("/app-update.json"),
+                         FakeHttpServer::Reply::json(
+                             200, R"({"version":"2.0.0","buildVersion":101,"required":false,)"
+                                  R"("description":{"en":"Faster start","ar":"بدء أسرع"},)"
+                                  R"("urls":[{"os":"linux","store":"https://store.example/l",)"
+                                  R"("direct":"https://dl.example/l"}]})"));
+        AppRun run(2000);
+        run.locale->choose(language);
+        run.checkUpdatesAt(updates.url(QStringLiteral("/app-update.json")));
+        run.start();
+        const auto dialog = [&run] { return run.app->findChild<AppUpdateDialog*>(); };
+        ASSERT_TRUE(runUntil([&] { return dialog() != nullptr; }));
+        run.clock.advance(5s);
+        processEvents();
+        run.clock.advance(TutorialOverlay::targetGrace * 2);
+        ASSERT_TRUE(runUntil([&] { return run.starts == 1; }));
+        auto* overlay = run.app->findChild<TutorialOverlay*>();
+        processEvents();
+        EXPECT_EQ(run.app->layoutDirection(),
+                  std::string(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        const QImage first = windowPicture(run.app.get());
+        EXPECT_TRUE(first.save(
+            dir + QStringLiteral("/1_update_dialog_%1.png").arg(QLatin1String(language))));
+        EXPECT_FALSE(overlay->isVisible());
+        const QRect dialogBox(dialog()->mapTo(run.app.get(), QPoint()), dialog()->size());
+        EXPECT_TRUE(run.app->rect().contains(dialogBox));
+
+        run.click(dialog()->closeButton());
+        ASSERT_TRUE(runUntil([&] { return overlay->isVisible(); }));
+        ASSERT_TRUE(runUntil([&] { return !run.app->findChild<ModalBarrier*>(); }));
+        // The tooltip in its place, after its entry.
+        run.clock.advance(2500ms);
+        overlay->update();
+        processEvents();
+        const QImage second = windowPicture(run.app.get());
+        EXPECT_TRUE(second.save(
+            dir + QStringLiteral("/2_tutorial_after_dialog_%1.png").arg(QLatin1String(language))));
+        // The step over the window: its control cut out undimmed, the rest dimmed, the tooltip
+        // white, in the language.
+        auto* home = qobject_cast<HomeScreen*>(run.view().router()->currentPage());
+        ASSERT_NE(home, nullptr);
+        EXPECT_EQ(overlay->target(), home->barItem(1));
+        const QImage plain = home->grab().toImage();
+        const QPoint corner(6, 6);
+        EXPECT_LT(colourAt(second, home->mapTo(run.app.get(), corner)).value(),
+                  std::max(1, colourAt(plain, corner).value()));
+        const QPoint item = overlay->cutOut().center();
+        EXPECT_EQ(colourAt(second, item), colourAt(plain, home->mapFrom(run.app.get(), item)));
+        const QRect tip = overlay->tooltipBox();
+        EXPECT_EQ(colourAt(second, QPoint(tip.left() + 4, tip.center().y())), QColor(Qt::white));
+        EXPECT_EQ(overlay->tooltipTexts().first(),
+                  lookupAppLocalizations(language)->tutorialFirstStepSentence1());
+        EXPECT_EQ(run.tutorial().sequence().state(), ShowCaseStep::one);
+    }
+    InterfaceLanguage::set("en");
 }

@@ -7,6 +7,7 @@
 #include "feature/app_update/ui/app_update_host.h"
 #include "feature/app_update/ui/app_update_screen.h"
 #include "feature/app_update/ui/app_update_widget.h"
+#include "feature/tutorial/tutorial_sequence.h"
 #include "platform/fake/fake_url_opener.h"
 #include "view/components/screen_app_bar.h"
 #include "view/dialog/modal_barrier.h"
@@ -15,10 +16,12 @@
 
 namespace {
 
-// One run of the application's window with the update host over it.
+// One run of the application's window with the update host over it, taking turns with
+// `tutorial` when given.
 struct HostRun {
-    explicit HostRun(UpdateCheckBed& bed) : window(makeThemedWindow()) {
-        new AppUpdateHost(window.get(), bed.updater, opener);
+    explicit HostRun(UpdateCheckBed& bed, std::shared_ptr<TutorialSequence> tutorial = nullptr)
+        : window(makeThemedWindow()) {
+        new AppUpdateHost(window.get(), bed.updater, opener, std::move(tutorial), &bed.clock);
         bed.check();
         processEvents();
     }
@@ -56,6 +59,34 @@ TEST(AppUpdateHostTest, TheCloseButtonKeepsTheDialogAwayForAnHour) {
         HostRun run(bed);
         EXPECT_TRUE(run.dialog());
     }
+}
+
+// While the tutorial runs, the update found waits; it is offered a moment after the tutorial has
+// ended (so the click that ended it does not land on the dialog), and only once.
+TEST(AppUpdateHostTest, TheDialogWaitsUntilTheTutorialHasEnded) {
+    UpdateCheckBed bed;
+    bed.serve(bed.first, updateFile(101, false));
+    auto tutorial = std::make_shared<TutorialSequence>(TutorialSequence::Effects{});
+    tutorial->start({ShowCaseStep::one, ShowCaseStep::two});
+    HostRun run(bed, tutorial);
+    ASSERT_TRUE(bed.updater->state().newUpdate);
+    EXPECT_FALSE(run.dialog());
+    tutorial->next();
+    processEvents();
+    EXPECT_FALSE(run.dialog());
+    tutorial->next();
+    processEvents();
+    EXPECT_FALSE(run.dialog()) << "not at once after the tutorial";
+    bed.clock.advance(AppUpdateHost::handOverPause);
+    processEvents();
+    ASSERT_TRUE(run.dialog());
+    QTest::mouseClick(run.dialog()->closeButton(), Qt::LeftButton);
+    processEvents();
+    tutorial->start({ShowCaseStep::six});
+    tutorial->dismiss();
+    bed.clock.advance(AppUpdateHost::handOverPause);
+    processEvents();
+    EXPECT_FALSE(run.dialog()) << "once per run";
 }
 
 // A refused first address still brings the dialog, from the second address's file.

@@ -46,6 +46,8 @@
 #include "view/components/list_info_button.h"
 #include "view/components/raised_button.h"
 #include "view/components/screen_app_bar.h"
+#include "view/components/unsaved_changes_dialog.h"
+#include "view/dialog/modal_barrier.h"
 #include "view/view_test_window.h"
 #include "view/widgets/switch_button.h"
 #include "view/widgets/text_label.h"
@@ -370,17 +372,65 @@ TEST_F(SettingsScreenTest, RealWindowTheArabicTitleStandsBesideTheBackArrow) {
     InterfaceLanguage::set("en");
 }
 
-TEST_F(SettingsScreenTest, SavePopsAndStoresWhileBackStoresNothing) {
-    flip("blockAdvertisements");
-    m_screen->appBar()->backButton()->click();
-    EXPECT_EQ(m_navigation.calls, QStringList{QStringLiteral("pop")});
-    EXPECT_TRUE(m_settings->state().adsBlocker());
-    EXPECT_EQ(preferenceFile().find("adsBlocker"), std::string::npos);
+// Back with nothing changed leaves at once; a rule list, which its own screen stores, does not
+// count. With a setting changed and not saved, Back asks first: dismissed, the screen stays;
+// Discard leaves, stores nothing and puts the setting back as stored; Save stores and leaves, as
+// the Save button does, or, when the settings cannot be stored, says why and stays.
+TEST_F(SettingsScreenTest, BackAsksAboutChangesNotSavedAndSaveStoresThem) {
+    const auto back = [this] {
+        m_screen->appBar()->backButton()->click();
+        processEvents();
+    };
+    const auto question = [this] { return m_window->findChild<UnsavedChangesDialog*>(); };
+    const QStringList popped{QStringLiteral("pop")};
+    m_settings->setRoutingRuleByType(RuleType::proxy, {"example.com"});
+    back();
+    EXPECT_EQ(question(), nullptr);
+    EXPECT_EQ(m_navigation.calls, popped);
 
     m_navigation.calls.clear();
-    m_screen->saveButton()->click();
-    EXPECT_EQ(m_navigation.calls, QStringList{QStringLiteral("pop")});
+    flip("blockAdvertisements");
+    back();
+    ASSERT_NE(question(), nullptr);
+    EXPECT_TRUE(m_navigation.calls.isEmpty()) << "not before the answer";
+    ModalBarrier::of(question())->dismiss();
+    processEvents();
+    EXPECT_TRUE(m_navigation.calls.isEmpty());
+    EXPECT_TRUE(m_settings->state().adsBlocker());
+    back();
+    ASSERT_NE(question(), nullptr);
+    question()->discardButton()->click();
+    processEvents();
+    EXPECT_EQ(m_navigation.calls, popped);
+    EXPECT_FALSE(m_settings->state().adsBlocker());
+    EXPECT_EQ(m_settings->state().proxyRoutingRules(), SettingsState::TextList{"example.com"});
+    EXPECT_EQ(preferenceFile().find("adsBlocker"), std::string::npos);
+
+    open();
+    m_navigation.calls.clear();
+    flip("blockAdvertisements");
+    type("serverPort", "");
+    back();
+    question()->saveButton()->click();
+    processEvents();
+    EXPECT_TRUE(m_navigation.calls.isEmpty()) << "an empty port is not stored";
+    EXPECT_EQ(m_messages.shown.size(), 1);
+    type("serverPort", "10811");
+    back();
+    question()->saveButton()->click();
+    processEvents();
+    EXPECT_EQ(m_navigation.calls, popped);
     EXPECT_NE(preferenceFile().find("adsBlocker"), std::string::npos);
+    EXPECT_FALSE(m_settings->hasUnsavedChanges());
+
+    open();
+    m_navigation.calls.clear();
+    flip("blockAdvertisements");
+    m_screen->saveButton()->click();
+    EXPECT_EQ(m_navigation.calls, popped);
+    EXPECT_EQ(question(), nullptr);
+    restartPreferences();
+    EXPECT_EQ(m_store->getBool("adsBlocker"), false) << "as the next run reads it";
 }
 
 // The route's screen over a container: Save works the home screen's LAN line out again from the
@@ -544,6 +594,51 @@ TEST_F(SettingsScreenTest, Screenshots) {
         EXPECT_FALSE(dialog->list()->verticalScrollBar()->isVisible()) << language;
         dialog->cancelButton()->click();
         EXPECT_EQ(runTask(std::move(picking)), std::nullopt);
+    }
+    InterfaceLanguage::set("en");
+}
+
+// The question on leaving with a change not saved, in English and in Arabic (as after picking
+// Arabic in the settings): over the settings, its title, text and both answers in the language,
+// whole inside the window, the answers in the reading order of the language.
+TEST_F(SettingsScreenTest, LeavingWithChangesScreenshots) {
+    const QString dir = testBuildPath(u"/test-output/settings/") + QGuiApplication::platformName();
+    QDir().mkpath(dir);
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        InterfaceLanguage::set(language);
+        m_settings->change({.language = language});
+        open();
+        flip("blockAdvertisements");
+        m_screen->appBar()->backButton()->click();
+        processEvents();
+        auto* question = m_window->findChild<UnsavedChangesDialog*>();
+        ASSERT_NE(question, nullptr);
+        const QImage picture = windowPicture(m_window.get());
+        EXPECT_TRUE(picture.save(
+            dir + QStringLiteral("/leaving_with_changes_%1.png").arg(QLatin1String(language))));
+        const auto texts = lookupAppLocalizations(language);
+        QStringList shown;
+        for (const TextLabel* label : question->findChildren<TextLabel*>()) {
+            shown << label->text();
+        }
+        EXPECT_EQ(shown, (QStringList{texts->unsavedChangesTitle(), texts->unsavedChangesBody()}));
+        EXPECT_EQ(question->saveButton()->text(), texts->save());
+        EXPECT_EQ(question->discardButton()->text(), texts->discardChanges());
+        const QRect box(question->mapTo(m_window.get(), QPoint()), question->size());
+        EXPECT_TRUE(m_window->rect().contains(box));
+        for (const QPushButton* answer : {question->saveButton(), question->discardButton()}) {
+            EXPECT_TRUE(
+                box.contains(QRect(answer->mapTo(m_window.get(), QPoint()), answer->size())));
+            EXPECT_GE(answer->width(), answer->sizeHint().width()) << "the answer whole";
+        }
+        const bool saveFirstFromTheLeft =
+            question->saveButton()->mapTo(m_window.get(), QPoint()).x() <
+            question->discardButton()->mapTo(m_window.get(), QPoint()).x();
+        EXPECT_EQ(saveFirstFromTheLeft, std::string(language) == "ar");
+        question->discardButton()->click();
+        processEvents();
+        EXPECT_FALSE(m_settings->hasUnsavedChanges());
     }
     InterfaceLanguage::set("en");
 }

@@ -1,11 +1,14 @@
 #include "feature/tutorial/ui/tutorial_overlay.h"
 
 #include <gtest/gtest.h>
+#include <QLabel>
 #include <QPushButton>
 
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "tutorial_window_bed.h"
+#include "view/dialog/dialog_panel.h"
+#include "view/dialog/modal_barrier.h"
 
 namespace {
 
@@ -104,7 +107,8 @@ TEST(TutorialOverlayTest, AMissingControlIsWaitedForThenExplained) {
 
 // Without public servers the servers tab has no top section, so neither the search button nor
 // what a search shows: the tutorial still reaches its end, each step shown on its control or
-// explained, and never ends without a word.
+// explained, and never ends without a word. The start button is there all along, on the Home tab,
+// which its step brings back.
 TEST(TutorialOverlayTest, WithoutPublicServersEveryStepIsShownOrExplained) {
     TutorialWindowBed bed;
     const QString unavailable = lookupAppLocalizations("en")->tutorialStepUnavailable();
@@ -129,10 +133,79 @@ TEST(TutorialOverlayTest, WithoutPublicServersEveryStepIsShownOrExplained) {
                                                                 {ShowCaseStep::two, true},
                                                                 {ShowCaseStep::three, true},
                                                                 {ShowCaseStep::four, true},
-                                                                {ShowCaseStep::five, true}}));
-    EXPECT_EQ(bed.tabs->state(), HomeTab::servers);
+                                                                {ShowCaseStep::five, false}}));
+    EXPECT_EQ(bed.tabs->state(), HomeTab::main);
+    EXPECT_EQ(bed.presses, 1) << "step five's click pressed the start button";
     EXPECT_EQ(bed.searches, 0);
     EXPECT_TRUE(bed.shown(1));
+}
+
+// A dialog over the window (the update offer, say) keeps the tutorial back without the step
+// counting as missing: a click on the dialog closes the dialog alone, and the step then shows
+// with nothing marked. For a moment the step takes no click, so the second click of a double
+// click on the dialog's close button does not end it; after that its dimmed area works again.
+TEST(TutorialOverlayTest, ADialogOverTheWindowHoldsTheStepBackAndItsClicksStayItsOwn) {
+    TutorialWindowBed bed;
+    auto* dialog = new DialogPanel;
+    dialog->setTitle(new QLabel(QStringLiteral("New Version: 2.0.0")));
+    QPushButton* close = dialog->addAction(QStringLiteral("Close"));
+    QObject::connect(close, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
+    new ModalBarrier(bed.window.get(), dialog);
+    processEvents();
+    bed.tutorial->startEvent();
+    processEvents();
+    for (int frame = 0; frame < 4; ++frame) {
+        bed.clock.advance(TutorialOverlay::targetGrace);
+        bed.overlay->followTarget();
+        EXPECT_FALSE(bed.overlay->isVisible()) << "over the dialog";
+    }
+    EXPECT_FALSE(bed.tutorial->sequence().explainsMissingTarget());
+
+    bed.click(bed.centreOf(close));
+    EXPECT_EQ(bed.window->findChild<DialogPanel*>(), nullptr) << "the click closed the dialog";
+    bed.overlay->followTarget();
+    ASSERT_TRUE(bed.overlay->isVisible());
+    EXPECT_EQ(bed.step(), ShowCaseStep::one);
+    EXPECT_EQ(bed.overlay->target(), bed.home->barItem(1));
+    EXPECT_FALSE(bed.shown(1) || bed.shown(2));
+
+    const QPoint beside(bed.window->width() / 2, 20);
+    bed.click(beside);
+    EXPECT_EQ(bed.step(), ShowCaseStep::one) << "a click on the way out of the dialog";
+    EXPECT_FALSE(bed.shown(1) || bed.shown(2));
+    bed.clock.advance(TutorialOverlay::handOverPause);
+    bed.click(beside);
+    EXPECT_EQ(bed.step(), std::nullopt);
+    EXPECT_TRUE(bed.shown(1) && bed.shown(2));
+}
+
+// A dialog of the application that opens over a shown step hides it until the dialog closes; the
+// fast-servers dialog, which step four points at, does not.
+TEST(TutorialOverlayTest, ADialogThatOpensOverAStepHidesItButStepFoursOwnDoesNot) {
+    TutorialWindowBed bed;
+    bed.tutorial->startEvent();
+    processEvents();
+    ASSERT_TRUE(bed.overlay->isVisible());
+    auto* other = new DialogPanel;
+    other->setTitle(new QLabel(QStringLiteral("Are you sure?")));
+    auto* barrier = new ModalBarrier(bed.window.get(), other);
+    bed.overlay->followTarget();
+    EXPECT_FALSE(bed.overlay->isVisible());
+    barrier->dismiss();
+    processEvents();
+    bed.overlay->followTarget();
+    EXPECT_TRUE(bed.overlay->isVisible());
+    EXPECT_EQ(bed.step(), ShowCaseStep::one);
+
+    auto* fast = new DialogPanel;
+    fast->setObjectName(QStringLiteral("fastServersDialog"));
+    fast->setTitle(new QLabel(QStringLiteral("The Best VPN Servers")));
+    new ModalBarrier(bed.window.get(), fast);
+    bed.tutorial->sequence().start({ShowCaseStep::four});
+    processEvents();
+    ASSERT_TRUE(bed.overlay->isVisible());
+    EXPECT_EQ(bed.overlay->target(), fast);
+    EXPECT_EQ(bed.window->children().last(), bed.overlay) << "above the dialog it points at";
 }
 
 // Step four picks the first row of the fast-servers dialog; step five presses the start button.

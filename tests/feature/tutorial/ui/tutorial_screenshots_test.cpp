@@ -161,3 +161,55 @@ TEST(TutorialScreenshots, EveryStepOverTheHomeScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Step five after step four was passed over on the servers tab (no fast-servers dialog came up),
+// in English and in Arabic: the step brings back the Home tab and cuts its start button out, with
+// the sentence below it, instead of saying the button is missing.
+TEST(TutorialScreenshots, StepFiveShowsTheStartButtonAfterAPassedOverStepFour) {
+    const QString dir = testBuildPath(u"/test-output/tutorial/") + QGuiApplication::platformName();
+    QDir().mkpath(dir);
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        TutorialWindowBed bed;
+        InterfaceLanguage::set(language);
+        bed.tabs->select(HomeTab::servers);
+        processEvents();
+        bed.tutorial->sequence().start({ShowCaseStep::four, ShowCaseStep::five});
+        processEvents();
+        for (int wait = 0; wait < 4 && !bed.overlay->isVisible(); ++wait) {
+            bed.clock.advance(TutorialOverlay::targetGrace);
+            bed.overlay->followTarget();
+        }
+        ASSERT_TRUE(bed.tutorial->sequence().explainsMissingTarget()) << "step four passed over";
+        bed.click(bed.overlay->mapToParent(bed.overlay->rect().center()));
+        ASSERT_EQ(bed.step(), ShowCaseStep::five);
+        // The tooltip in its place, after its entry.
+        bed.clock.advance(2500ms);
+        bed.overlay->followTarget();
+        bed.overlay->update();
+        processEvents();
+        const QImage picture = windowPicture(bed.window.get());
+        EXPECT_TRUE(picture.save(
+            dir + QStringLiteral("/step5_after_four_%1.png").arg(QLatin1String(language))));
+        EXPECT_EQ(bed.tabs->state(), HomeTab::main);
+        EXPECT_FALSE(bed.tutorial->sequence().explainsMissingTarget());
+        const QWidget* button = bed.home->mainTab()->startButton();
+        ASSERT_EQ(bed.overlay->target(), button);
+        EXPECT_TRUE(bed.overlay->cutOut().contains(bed.centreOf(button)));
+        EXPECT_GE(bed.overlay->tooltipBox().top(), bed.overlay->cutOut().bottom()) << "below";
+        EXPECT_EQ(bed.overlay->tooltipTexts(),
+                  QStringList{lookupAppLocalizations(language)->tutorialFiveStepSentence1()});
+        EXPECT_EQ(picture.pixelColor((QPointF(bed.overlay->tooltipBox().left() + 5,
+                                              bed.overlay->tooltipBox().center().y()) *
+                                      picture.devicePixelRatio())
+                                         .toPoint()),
+                  QColor(Qt::white));
+        bed.click(bed.overlay->mapToParent(bed.overlay->cutOut().center()));
+        EXPECT_EQ(bed.presses, 1);
+    }
+    InterfaceLanguage::set("en");
+}
+
+}  // namespace
