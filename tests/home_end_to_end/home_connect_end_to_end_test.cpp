@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -27,12 +31,15 @@
 #include "base/text/base64.h"
 #include "bootstrap.h"
 #include "build_settings.h"
+#include "core/app/config.h"
+#include "core/repository/dao/domain_dao.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/database_provider.h"
 #include "core/repository/shared_preferences.h"
 #include "core/repository/shared_preferences_providers.h"
 #include "core/repository/shared_preferences_repository.h"
 #include "core/system/custom_proxy_manager.h"
+#include "core/utils/share_link/vpn_config.h"
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/add_server/ui/add_server_url_form.h"
 #include "feature/add_server/ui/link_field.h"
@@ -40,6 +47,9 @@
 #include "feature/app/ui/desktop_app_manager.h"
 #include "feature/app/ui/skarnelio_app.h"
 #include "feature/connection/connection_providers.h"
+#include "feature/connection/server_switch_announcer.h"
+#include "feature/home/home_tab_notifier.h"
+#include "feature/home/servers/ui/server_list_model.h"
 #include "feature/home/servers/ui/server_list_view.h"
 #include "feature/home/servers/ui/servers_tab.h"
 #include "feature/home/ui/home_screen.h"
@@ -50,6 +60,10 @@
 #include "feature/start_button/start_button_state.h"
 #include "feature/start_button/ui/start_button.h"
 #include "geo_data_folder.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
+#include "platform/core_host/core_host.h"
+#include "platform/core_host/core_programs.h"
 #include "platform/fake/fake_app_links.h"
 #include "platform/fake/fake_connectivity.h"
 #include "platform/fake/fake_crash_reporter.h"
@@ -72,6 +86,7 @@
 #include "view/components/admin_privilege_dialog.h"
 #include "view/components/raised_button.h"
 #include "view/router/router.h"
+#include "view/snack_bar/snack_bar_host.h"
 
 namespace {
 
@@ -83,12 +98,24 @@ const std::string userId = "5a3e2b1c-7d44-4f0e-9a61-3c2b8e7f1d20";
 class RecordingTray final : public SystemTray {
 public:
     bool isAvailable() const override { return false; }
-    void setIcon(const QIcon&, const QString& shownToolTip) override { toolTip = shownToolTip; }
-    void setMenu(const std::vector<TrayMenuItem>& items) override { menu = items; }
+    void setIcon(const QIcon&, const QString& shownToolTip) override {
+        toolTip = shownToolTip;
+        if (changed) {
+            changed();
+        }
+    }
+    void setMenu(const std::vector<TrayMenuItem>& items) override {
+        menu = items;
+        if (changed) {
+            changed();
+        }
+    }
     void setClickHandler(ClickHandler) override {}
     QString connectLabel() const { return menu.empty() ? QString() : menu.front().label; }
     std::vector<TrayMenuItem> menu;
     QString toolTip;
+    // Told of every change, as it is made.
+    std::function<void()> changed;
 };
 
 // Where a test holds back the desktop's proxy: the next clearing waits until released.
@@ -181,22 +208,11 @@ QString vmessLink(std::uint16_t port) {
 class HomeConnectEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        // A VMess server on loopback: a second core sending everything out directly.
+        // The server the user connects through.
         m_serverPort = freeLoopbackPort();
-        const std::uint16_t serverPort = m_serverPort;
-        const Json server{
-            {"log", {{"loglevel", "warning"}}},
-            {"inbounds",
-             Json::array(
-                 {Json{{"listen", "127.0.0.1"},
-                       {"port", serverPort},
-                       {"protocol", "vmess"},
-                       {"settings",
-                        {{"clients", Json::array({Json{{"id", userId}, {"alterId", 0}}})}}}}})},
-            {"outbounds", Json::array({Json{{"protocol", "freedom"}}})}};
-        m_server = V2RayCore::start(server.dump());
-        ASSERT_TRUE(waitUntilListening(serverPort)) << m_server->output().toStdString();
-        m_link = vmessLink(serverPort);
+        m_server = V2RayCore::startVmessServer(m_serverPort, userId);
+        ASSERT_TRUE(waitUntilListening(m_serverPort)) << m_server->output().toStdString();
+        m_link = vmessLink(m_serverPort);
         m_web.setDefaultReply(FakeHttpServer::Reply::text(200, QByteArray(512 * 1024, 'x')));
         m_web.setReply(QStringLiteral("/check"), FakeHttpServer::Reply::text(204, QByteArray()));
 
@@ -242,10 +258,20 @@ protected:
         };
         // The check site that says traffic passes: the loopback web server, reached through the
         // server like any page.
-        services.createVpnChannel = [check = m_web.url(QStringLiteral("/check")).toStdString()](
-                                        const CoreAccess& access,
-                                        std::shared_ptr<AlternativeServers> alternatives) {
-            return PlatformFactory::createVpnChannel(access, check, std::move(alternatives));
+        services.createVpnChannel =
+            [check = m_web.url(QStringLiteral("/check")).toStdString(), timing = m_trafficTiming](
+                const CoreAccess& access,
+                std::shared_ptr<AlternativeServers> alternatives) -> std::unique_ptr<VpnChannel> {
+            if (!timing) {
+                return PlatformFactory::createVpnChannel(access, check, std::move(alternatives));
+            }
+            return std::make_unique<CoreHost>(CoreHostOptions{
+                .token = access.token,
+                .coreProgram = CorePrograms::locate().core,
+                .defaultMeasurementUrl = check,
+                .alternatives = std::move(alternatives),
+                .trafficTiming = *timing,
+            });
         };
         services.createConnectivity = [] { return std::make_unique<FakeConnectivity>(); };
         services.createDataProtection = [] { return std::make_unique<FakeDataProtection>(); };
@@ -354,6 +380,8 @@ protected:
     RecordingTray* m_tray = nullptr;
     std::unique_ptr<Startup> m_startup;
     std::set<int> m_coresBefore;
+    // The connection's traffic check; none: the user's.
+    std::optional<TrafficWatch::Timing> m_trafficTiming;
 };
 
 }  // namespace
@@ -699,3 +727,273 @@ TEST_F(HomeConnectEndToEnd, DISABLED_StaysConnected) {
     ASSERT_NE(connectThroughTheWindow(), 0);
     runFor(120s);
 }
+
+namespace {
+
+// What the window shows of the connection at one moment: the main tab, its start button and the
+// tray.
+struct ShownConnection {
+    QString server;
+    QString caption;
+    // Empty while the line is hidden.
+    QString statusLine;
+    StartButtonStatus button = StartButtonStatus::idle;
+    bool spinning = false;
+    bool fullRing = false;
+    QString trayToolTip;
+    QString trayItem;
+    // Empty while none shows.
+    QString snackBar;
+
+    bool operator==(const ShownConnection&) const = default;
+    std::string toString() const {
+        return (server + QStringLiteral(" | ") + caption + QStringLiteral(" | ") + statusLine +
+                QStringLiteral(" | button ") + QString::number(static_cast<int>(button)) +
+                (spinning ? QStringLiteral(" spinning") : QString()) +
+                (fullRing ? QStringLiteral(" ring") : QString()) + QStringLiteral(" | ") +
+                QString(trayToolTip).replace(QLatin1Char('\n'), QLatin1Char(' ')) +
+                QStringLiteral(" | ") + trayItem + QStringLiteral(" | ") + snackBar)
+            .toStdString();
+    }
+};
+
+// Every state the window shows, taken whenever a part of the window paints, and when the tray has
+// changed (the desktop draws the tray once the change is complete, after the event that made it);
+// a state is kept once however often it is drawn. It records while it lives.
+class ShownConnectionRecorder final : public QObject {
+public:
+    ShownConnectionRecorder(QWidget* window, RecordingTray& tray,
+                            std::function<ShownConnection()> take)
+        : m_window(window), m_tray(tray), m_take(std::move(take)) {
+        qApp->installEventFilter(this);
+        m_tray.changed = [this] { trayChanged(); };
+        record();
+    }
+    ~ShownConnectionRecorder() override { m_tray.changed = nullptr; }
+    Q_DISABLE_COPY_MOVE(ShownConnectionRecorder)
+
+    std::vector<ShownConnection> shown;
+    std::string listing() const {
+        std::string all;
+        for (const ShownConnection& s : shown) {
+            all += s.toString() + "\n";
+        }
+        return all;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == m_window) {
+            record();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void record() {
+        ShownConnection now = m_take();
+        if (shown.empty() || !(shown.back() == now)) {
+            shown.push_back(std::move(now));
+        }
+    }
+    void trayChanged() {
+        if (!m_trayChange) {
+            m_trayChange = true;
+            QTimer::singleShot(0, this, [this] {
+                m_trayChange = false;
+                record();
+            });
+        }
+    }
+
+    QPointer<QWidget> m_window;
+    RecordingTray& m_tray;
+    std::function<ShownConnection()> m_take;
+    bool m_trayChange = false;
+};
+
+// Two servers of the user's own on loopback, the first chosen by hand; when it ends, the
+// connection moves to the second. In the language of the parameter.
+class SwitchInTheWindow : public HomeConnectEndToEnd,
+                          public ::testing::WithParamInterface<const char*> {
+protected:
+    SwitchInTheWindow() {
+        m_trafficTiming = TrafficWatch::Timing{
+            .checkPeriod = 1000ms, .checkTimeout = 6000ms, .retryPause = 250ms};
+    }
+};
+
+}  // namespace
+
+TEST_P(SwitchInTheWindow, EveryStateNamesItsOwnServerAndNoneCallsTheNewOneLost) {
+    const std::string language = GetParam();
+    const std::uint16_t secondPort = freeLoopbackPort();
+    auto secondServer = V2RayCore::startVmessServer(secondPort, userId);
+    ASSERT_TRUE(waitUntilListening(secondPort)) << secondServer->output().toStdString();
+
+    const std::string clientId = container().read(configProvider)->clientId;
+    const auto stored = [&](std::uint16_t port, const std::string& id, const char* remark) {
+        VpnConfig config = VpnConfig::parse(vmessLink(port).toStdString());
+        config.prepareOutbound();
+        return Vpn{.ip = "127.0.0.1",
+                   .port = port,
+                   .country = "de",
+                   .config = config.vpnSpecificationString(),
+                   .id = id,
+                   .owner = clientId,
+                   .remark = std::string(remark),
+                   .protocol = VPNProtocol::vmess};
+    };
+    // The check site is the loopback web server, as a user keeps one in Settings; the stored
+    // ones of the internet are switched off (this machine may have no way out).
+    auto& sites = container().read(databaseProvider)->domainDao();
+    for (Domain site : sites.watchDomains().fetch()) {
+        site.status = false;
+        sites.upsert(site);
+    }
+    sites.upsert(
+        Domain{.domainName = m_web.url(QStringLiteral("/check")).toStdString(), .status = true});
+    auto& servers = container().read(databaseProvider)->vpnDao();
+    servers.upsert(stored(m_serverPort, "alpha", "Alpha"));
+    servers.upsert(stored(secondPort, "bravo", "Bravo"));
+    // A server that takes connections and never answers holds the switch's round for the whole
+    // time-out, so that the window shows the loss meanwhile.
+    QTcpServer silent;
+    std::vector<QTcpSocket*> held;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QObject::connect(&silent, &QTcpServer::newConnection,
+                     [&] { held.push_back(silent.nextPendingConnection()); });
+    servers.upsert(stored(silent.serverPort(), "charlie", "Charlie"));
+    const auto settings = container().read(settingsNotifierProvider);
+    settings->change({.language = language});
+    settings->change({.socksProxyPort = std::to_string(freeLoopbackPort())});
+    settings->change({.httpProxyPort = std::to_string(freeLoopbackPort())});
+    processEvents();
+
+    // The user picks Alpha in the servers tab.
+    container().read(homeTabProvider)->select(HomeTab::servers);
+    ASSERT_TRUE(runUntil([this] { return qobject_cast<ServersTab*>(home()->currentTab()); }));
+    ServerListView* own = qobject_cast<ServersTab*>(home()->currentTab())->ownList();
+    ASSERT_TRUE(runUntil([&] { return own->model()->rowCount() == 3; }, 10s));
+    int alphaRow = 0;
+    while (own->serverModel()->row(alphaRow)->vpn.id != "alpha") {
+        ++alphaRow;
+    }
+    const QRect row = own->visualRect(own->model()->index(alphaRow, 0));
+    QTest::mouseClick(own->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_TRUE(runUntil([this] { return home()->currentTab() == home()->mainTab(); }));
+    MainTab& tab = *home()->mainTab();
+    ASSERT_EQ(tab.serverName(), QStringLiteral("Alpha"));
+
+    click(tab.startButton());
+    ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connected; }, 90s));
+
+    const SnackBarHost* snack = window()->findChild<SnackBarHost*>();
+    ASSERT_TRUE(snack);
+    auto recorder = std::make_unique<ShownConnectionRecorder>(window(), *m_tray, [&] {
+        return ShownConnection{
+            .server = tab.serverName(),
+            .caption = tab.connectionCaption(),
+            .statusLine = tab.statusLineShown() ? tab.statusText() : QString(),
+            .button = tab.startButton()->status(),
+            .spinning = tab.startButton()->isAnimated() && !tab.startButton()->showsFullRing(),
+            .fullRing = tab.startButton()->showsFullRing(),
+            .trayToolTip = m_tray->toolTip,
+            .trayItem = m_tray->connectLabel(),
+            .snackBar = snack->isShowing() ? snack->lastText() : QString(),
+        };
+    });
+
+    const AppLocalizations& t = InterfaceLanguage::texts();
+    const QString alpha = QStringLiteral("Alpha");
+    const QString bravo = QStringLiteral("Bravo");
+    m_server.reset();
+    QImage lostPicture;
+    const auto coreLog = [&] {
+        std::string text;
+        QDirIterator files(qEnvironmentVariable("XDG_STATE_HOME"), {QStringLiteral("core.log")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly)) {
+                text += file.fileName().toStdString() + ":\n" + file.readAll().toStdString();
+            }
+        }
+        return text;
+    };
+    // The lost tab as it looks once its status line has faded in (or as it last looked).
+    QElapsedTimer lostFor;
+    bool lostSettled = false;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (tab.connectionCaption() == t.connectionLost() && !lostSettled) {
+                if (!lostFor.isValid()) {
+                    lostFor.start();
+                    lostPicture = shown();
+                } else if (lostFor.elapsed() > 2500) {
+                    lostSettled = true;
+                    lostPicture = shown();
+                }
+            }
+            // Until the window has drawn the new server connected, with the switch told.
+            const auto& last = recorder->shown.back();
+            return last.server == bravo && last.caption == t.connected() && last.fullRing &&
+                   !last.snackBar.isEmpty();
+        },
+        150s))
+        << recorder->listing() << container().read(vpnConnectorNotifier)->state().toString() << "\n"
+        << coreLog();
+    const QImage switchedPicture = shown();
+    const std::string all = recorder->listing();
+    const std::vector<ShownConnection> states = std::move(recorder->shown);
+    recorder.reset();
+    save(lostPicture, QStringLiteral("switch_lost_%1.png").arg(QLatin1String(language.c_str())));
+    save(switchedPicture,
+         QStringLiteral("switch_done_%1.png").arg(QLatin1String(language.c_str())));
+
+    const auto text = [](const QString& shownText) { return shownText.toStdString(); };
+    const auto firstLost = std::find_if(states.begin(), states.end(), [&](const auto& s) {
+        return s.caption == t.connectionLost();
+    });
+    const auto firstBravo = std::find_if(states.begin(), states.end(),
+                                         [&](const auto& s) { return s.server == bravo; });
+    ASSERT_TRUE(firstLost < firstBravo && firstBravo != states.end()) << all;
+    for (auto s = states.begin(); s != states.end(); ++s) {
+        SCOPED_TRACE(s->toString() + "\nof\n" + all);
+        // Only the server that was lost is ever named lost, and only before the switch.
+        const bool lost = s->caption == t.connectionLost() ||
+                          s->trayToolTip.endsWith(t.connectionLost()) || !s->statusLine.isEmpty();
+        EXPECT_TRUE(!lost || s < firstBravo);
+        EXPECT_EQ(text(s->server), text(s < firstBravo ? alpha : bravo));
+        // The status line says nothing but the loss of the server that the card names.
+        if (!s->statusLine.isEmpty()) {
+            EXPECT_EQ(text(s->statusLine), text(t.connectionLostOn(s->server)));
+        }
+        // A lost connection is retried: the button turns throughout, and the tray offers to stop.
+        if (s >= firstLost && s < firstBravo) {
+            EXPECT_TRUE(s->spinning);
+            EXPECT_EQ(text(s->trayItem), text(t.stopConnectingToVPN()));
+        }
+        // The switch is told over the tab that shows it.
+        if (!s->snackBar.isEmpty()) {
+            EXPECT_EQ(text(s->snackBar),
+                      text(ServerSwitchAnnouncer::message(t, "Alpha", std::string("Bravo"))));
+            EXPECT_TRUE(s >= firstBravo);
+        }
+    }
+
+    // The loss was told in words, naming its server; the end is the new server, connected.
+    EXPECT_TRUE(std::any_of(firstLost, firstBravo, [&](const auto& s) {
+        return s.statusLine == t.connectionLostOn(alpha);
+    })) << all;
+    EXPECT_TRUE(states.back().fullRing) << all;
+    EXPECT_EQ(text(states.back().trayToolTip),
+              text(t.appName() + QLatin1Char('\n') + t.connected()));
+    settings->change({.language = "en"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SwitchInTheWindow, ::testing::Values("en", "ar"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param);
+                         });

@@ -49,6 +49,14 @@ const Provider<VpnConnectorNotifier> vpnConnectorNotifier{
                 [socket](std::function<void(const Statistic&)> listener) {
                     return socket->listenToStatistic(std::move(listener));
                 },
+            .listenToVariables =
+                [socket](std::function<void(const Variable&)> listener) {
+                    return socket->listenToVariables(std::move(listener));
+                },
+            .findServer =
+                [database](const std::string& id) {
+                    return database->vpnDao().watchVpn(id).fetch();
+                },
             .trackEvent = [http](Json event) { spawnGuarded(push(http, std::move(event))); },
             .crashReporter = readIfProvided(container, crashReporterProvider),
             .reportStartFailure =

@@ -70,6 +70,16 @@ VpnConnectorNotifier::VpnConnectorNotifier(Dependencies dependencies)
     if (!m_dependencies.drawNotificationId) {
         m_dependencies.drawNotificationId = randomNotificationId;
     }
+    if (m_dependencies.listenToVariables) {
+        m_variables = m_dependencies.listenToVariables([this](const Variable& variable) {
+            if (variable.name != VariableName::serverSwitch) {
+                return;
+            }
+            if (const auto change = ServerSwitch::fromText(variable.value)) {
+                onServerSwitch(*change);
+            }
+        });
+    }
     // After the constructor, so that whoever made the notifier sees its first state.
     QMetaObject::invokeMethod(
         &m_context, [this] { spawnGuarded(init()); }, Qt::QueuedConnection);
@@ -150,11 +160,13 @@ QCoro::Task<bool> VpnConnectorNotifier::start(CurrentVpnState current, SettingsS
     }
     const QPointer<QObject> alive = &m_context;
     const auto channel = m_dependencies.channel;
+    ++m_connection;
     m_startRunningSince = m_clock.now();
     m_startStoppedAt = std::chrono::milliseconds(0);
     change({.state = VpnState::starting,
             .socksPort = settings.socksProxyPort(),
-            .connectionLost = false});
+            .connectionLost = false,
+            .server = current.vpn});
     const auto geoData = m_dependencies.geoData;
     auto loading = geoData->loadActiveCountryRules();
     const GeoCountryRules rules = co_await std::move(loading);
@@ -232,6 +244,7 @@ QCoro::Task<void> VpnConnectorNotifier::stop() {
     const QPointer<QObject> alive = &m_context;
     const auto channel = m_dependencies.channel;
     const auto systemProxy = m_dependencies.systemProxy;
+    ++m_connection;
     change({.state = VpnState::stopping});
     std::string logText;
     try {
@@ -274,14 +287,19 @@ QCoro::Task<std::optional<std::string>> VpnConnectorNotifier::invokeConnectedVpn
 QCoro::Task<bool> VpnConnectorNotifier::isConnected() {
     const QPointer<QObject> alive = &m_context;
     const PollMark mark(alive, m_polling);
+    const std::uint64_t askedAbout = m_connection;
+    // The answer is of a connection that a start, a stop or a switch has replaced meanwhile.
+    const auto outdated = [&] { return !alive || askedAbout != m_connection; };
+    const auto startedNow = [&] { return alive && state().state == VpnState::started; };
     bool connected = false;
     bool reportedLost = false;
+    bool onItsWay = false;
     try {
         if (startStopwatchElapsed() < startGrace && state().state == VpnState::starting) {
             auto asking = invokeConnectedVpn();
             const auto early = co_await std::move(asking);
-            if (!alive) {
-                co_return false;
+            if (outdated()) {
+                co_return startedNow();
             }
             if (early != "connected") {
                 co_return false;
@@ -293,15 +311,19 @@ QCoro::Task<bool> VpnConnectorNotifier::isConnected() {
         }
         auto asking = invokeConnectedVpn();
         const auto answer = co_await std::move(asking);
-        if (!alive) {
-            co_return false;
+        if (outdated()) {
+            co_return startedNow();
         }
-        connected = answer == "connected";
+        // The core runs and has not been judged yet.
+        onItsWay = answer == "starting";
+        // A connection that the core has moved to a server it found answering is up while the
+        // new server's first check is on its way.
+        connected = answer == "connected" || (onItsWay && state().state == VpnState::started);
         reportedLost = answer == "lost";
     } catch (const ChannelError& error) {
         vpnConnectorNotifierLog().fine(failureText("poll VPN", error));
-        if (!alive) {
-            co_return false;
+        if (outdated()) {
+            co_return startedNow();
         }
     }
     if (connected) {
@@ -320,11 +342,14 @@ QCoro::Task<bool> VpnConnectorNotifier::isConnected() {
             change({.connectionDateTime = std::optional(now)});
             m_dependencies.preferences->setLastVPNConnectionDate(now.millisecondsSinceEpoch());
         }
-    } else if (reportedLost && state().state != VpnState::stopping &&
-               state().state != VpnState::stopped) {
+    } else if ((reportedLost || (onItsWay && state().state == VpnState::lost)) &&
+               state().state != VpnState::stopping && state().state != VpnState::stopped) {
         // The core runs on and keeps checking: the desktop keeps pointing at it, so that nothing
-        // goes out around the server unasked, until traffic passes again or the user stops.
+        // goes out around the server unasked, until traffic passes again or the user stops. A
+        // lost connection whose core is being replaced by the next server's is retried still.
         change({.state = VpnState::lost, .connectionLost = true});
+    } else if (onItsWay && state().state == VpnState::starting) {
+        // Also past a start's grace: the core is up and its first check is on its way.
     } else {
         // A stop on its way is the user's, not a loss.
         const VpnState before = state().state;
@@ -339,7 +364,8 @@ QCoro::Task<bool> VpnConnectorNotifier::isConnected() {
     }
     const bool started = state().state == VpnState::started;
     m_dependencies.connectionStatus->update(started, state().socksPort);
-    auto following = followWithSystemProxy(connected || state().state == VpnState::lost);
+    auto following = followWithSystemProxy(connected || state().state == VpnState::lost ||
+                                           state().state == VpnState::starting);
     co_await std::move(following);
     co_return started;
 }
@@ -384,6 +410,24 @@ void VpnConnectorNotifier::onStatistic(const Statistic& statistic) {
         {.upStreamSpeed = std::optional(static_cast<double>(statistic.currentUpLink.value_or(0))),
          .downStreamSpeed =
              std::optional(static_cast<double>(statistic.currentDownLink.value_or(0)))});
+}
+
+void VpnConnectorNotifier::onServerSwitch(const ServerSwitch& moved) {
+    const VpnState now = state().state;
+    const bool running =
+        now == VpnState::starting || now == VpnState::started || now == VpnState::lost;
+    // A report of a connection the user has ended, or of another one than this, changes nothing.
+    if (moved.foundNone() || !running ||
+        (state().server && state().server->id.value_or("") != moved.from)) {
+        return;
+    }
+    ++m_connection;
+    std::optional<Vpn> next =
+        m_dependencies.findServer ? m_dependencies.findServer(moved.to) : std::nullopt;
+    // The core moved only to a server that a site answered through, a moment ago: the connection
+    // is up, while the new server's own first check is on its way.
+    change({.state = VpnState::started, .connectionLost = false, .server = std::move(next)});
+    m_dependencies.connectionStatus->update(true, state().socksPort);
 }
 
 void VpnConnectorNotifier::onConnectivityChange(const std::vector<ConnectionType>& results) {

@@ -24,7 +24,9 @@
 #include "feature/connection/current_vpn_state.h"
 #include "feature/connection/vpn_connector_state.h"
 #include "feature/geo_data/geo_dat_repository.h"
+#include "shared_channel/server_switch.h"
 #include "shared_channel/statistic.h"
+#include "shared_channel/variable.h"
 #include "shared_channel/vpn_channel.h"
 
 class CrashReporter;
@@ -34,7 +36,15 @@ class CrashReporter;
 // duration every second, stops when the network goes, and pushes one connection event when a
 // started connection first comes up. The core says "connected" while traffic passes through the
 // server; one it reports lost is `lost` (its core runs on and keeps checking) until traffic passes
-// again or the user stops; one whose core has ended is stopped and marked lost.
+// again or the user stops; one whose core has ended is stopped and marked lost. While the core
+// replaces a lost server's core by another server's, the connection stays lost; when it reports the
+// move, the new server and the started state are one change (the core moves only to a server that
+// a site answered through), so that no state names one server with the state of the other.
+//
+// A core that runs but has not been judged yet ("starting") keeps a connection on its way
+// starting, also past a start's grace, with the desktop pointed at it. An answer of the core is
+// taken for the connection it was asked about: one that comes after a start, a stop or a switch
+// is dropped.
 //
 // In proxy mode the desktop's proxy follows what the polls see: set at the start, kept while the
 // connection is lost (the user's traffic goes nowhere rather than around the server), cleared when
@@ -63,6 +73,11 @@ public:
         // The web socket's two uses here: a variable to the core, and the traffic figures.
         std::function<void(const Json& variable)> sendVariable;
         std::function<Subscription(std::function<void(const Statistic&)>)> listenToStatistic;
+        // The core's reports over the web socket; of them, this follows the switches of the
+        // server. Not given: a connection stays on the server it was started with.
+        std::function<Subscription(std::function<void(const Variable&)>)> listenToVariables;
+        // The stored server of an id; nothing when there is none.
+        std::function<std::optional<Vpn>(const std::string& id)> findServer;
         // Hands one connection event to the maker's log service without waiting.
         std::function<void(Json event)> trackEvent;
         // Not given: a failing connection event is only logged.
@@ -111,6 +126,7 @@ private:
     QCoro::Task<void> poll();
     void watchVpnSpeed();
     void onStatistic(const Statistic& statistic);
+    void onServerSwitch(const ServerSwitch& change);
     QCoro::Task<void> clearState();
     QCoro::Task<void> createConnectionEventLog(SettingsState settings, std::optional<Vpn> vpn,
                                                std::optional<VpnStatus> vpnStatus);
@@ -126,6 +142,10 @@ private:
     // The life of this notifier for its coroutines: gone, they end at their next step.
     QObject m_context;
     Subscription m_statistics;
+    Subscription m_variables;
+    // Counts the starts, stops and switches: a poll's answer is for the connection it was asked
+    // about.
+    std::uint64_t m_connection = 0;
     std::optional<std::string> m_followedServerId;
     std::optional<Json> m_pendingConnectionEvent;
     // The stopwatch of the latest start: running since, or stopped at its reading.

@@ -13,6 +13,7 @@ VpnConnectorState VpnConnectorState::copyWith(Changes c) const {
     std::move(c.duration).applyTo(copy.duration);
     std::move(c.socksPort).applyTo(copy.socksPort);
     std::move(c.connectionLost).applyTo(copy.connectionLost);
+    std::move(c.server).applyTo(copy.server);
     return copy;
 }
 
@@ -30,5 +31,6 @@ std::string VpnConnectorState::toString() const {
         .field("duration", duration ? std::optional<std::string>(durationTime()) : std::nullopt)
         .field("socksPort", socksPort)
         .field("connectionLost", connectionLost)
+        .field("server", server ? server->id : std::nullopt)
         .str();
 }

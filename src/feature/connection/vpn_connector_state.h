@@ -7,11 +7,12 @@
 
 #include "core/model/date_time.h"
 #include "core/model/field_change.h"
+#include "core/model/vpn.h"
 #include "feature/connection/vpn_state.h"
 
-// The connection as the home screen shows it: its state, the two current rates, when the core was
-// first seen connected and for how long, the local SOCKS port, and whether the connection was
-// lost.
+// The connection as the home screen shows it: its state, its server, the two current rates, when
+// the core was first seen connected and for how long, the local SOCKS port, and whether the
+// connection was lost.
 struct VpnConnectorState {
     VpnState state = VpnState::stopped;
     // The connection's notification, drawn when the core is first seen connected.
@@ -25,6 +26,11 @@ struct VpnConnectorState {
     // Traffic stopped passing through the server of a connection that was up, or its core ended;
     // cleared when traffic passes again and by a start or a stop.
     bool connectionLost = false;
+    // The server the connection runs through: the one it was started with, or the one the core
+    // moved it to when that one stopped carrying traffic. Kept after the connection ends, until
+    // the next start; absent for a connection this run did not start (the application was
+    // restarted while connected).
+    std::optional<Vpn> server;
 
     struct Changes {
         FieldChange<VpnState> state;
@@ -35,6 +41,7 @@ struct VpnConnectorState {
         FieldChange<std::optional<std::chrono::microseconds>> duration;
         FieldChange<std::string> socksPort;
         FieldChange<bool> connectionLost;
+        FieldChange<std::optional<Vpn>> server;
     };
 
     VpnConnectorState copyWith(Changes changes) const;

@@ -454,7 +454,10 @@ QCoro::Task<void> CoreHost::switchServer(QPointer<CoreSession> lost) {
             auto inbounds = CoreConfiguration::listenEndpoints(configuration);
             auto session =
                 makeSession(std::move(configuration), m_sessionRequest, chosen.vpnId, {});
-            co_await replaceSession(std::move(session), std::move(inbounds));
+            {
+                const SwitchMark replacing(self, m_replacingLostSession);
+                co_await replaceSession(std::move(session), std::move(inbounds));
+            }
             if (!self) {
                 co_return;
             }
@@ -563,7 +566,8 @@ QCoro::Task<QVariant> CoreHost::stopVpn() {
 
 QCoro::Task<QVariant> CoreHost::connectedVpn() {
     if (!m_session) {
-        co_return QVariant(QStringLiteral("disconnected"));
+        co_return QVariant(m_replacingLostSession ? QStringLiteral("lost")
+                                                  : QStringLiteral("disconnected"));
     }
     QPointer<CoreSession> session(m_session.get());
     const auto state = co_await session->connectionState();

@@ -115,6 +115,9 @@ private:
     std::unique_ptr<CoreSession> m_session;
     SessionRequest m_sessionRequest;
     bool m_switching = false;
+    // A switch has ended the lost server's core and starts the next one's: the connection is
+    // still the lost one, being retried.
+    bool m_replacingLostSession = false;
     std::set<CoreMeasurement*> m_measurements;
     // The measurement cores by the id their caller gave.
     std::map<std::string, MeasurementCore*> m_measurementCores;

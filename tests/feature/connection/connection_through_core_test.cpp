@@ -85,20 +85,6 @@ std::vector<pid_t> hostCores(const QString& directory) {
     return found;
 }
 
-// A second core on 127.0.0.1 serving VMess and sending everything out directly.
-std::unique_ptr<ChildProcess> startVmessServer(std::uint16_t port) {
-    const Json server{
-        {"log", {{"loglevel", "warning"}}},
-        {"inbounds",
-         Json::array({Json{
-             {"listen", "127.0.0.1"},
-             {"port", port},
-             {"protocol", "vmess"},
-             {"settings", {{"clients", Json::array({Json{{"id", userId}, {"alterId", 0}}})}}}}})},
-        {"outbounds", Json::array({Json{{"protocol", "freedom"}}})}};
-    return V2RayCore::start(server.dump());
-}
-
 // A second core on 127.0.0.1 that serves one inbound with the stream settings and sends everything
 // out directly; for transports that listen on UDP only, nothing is waited for.
 std::unique_ptr<ChildProcess> startServer(std::uint16_t port, const std::string& protocol,
@@ -136,7 +122,7 @@ protected:
         }
 
         m_serverPort = freeLoopbackPort();
-        m_server = startVmessServer(m_serverPort);
+        m_server = V2RayCore::startVmessServer(m_serverPort, userId);
         ASSERT_TRUE(waitUntilListening(m_serverPort)) << m_server->output().toStdString();
 
         const CoreAccess access = CoreAccess::generate();
@@ -365,7 +351,7 @@ TEST_F(ConnectionThroughCoreTest, AServerThatDiesIsSeenLostAndPassesAgainWhenItI
     EXPECT_EQ(hostCores(m_hostFolder.path()).size(), 2u);
 
     // The server comes back on its port: traffic passes again without a new start.
-    m_server = startVmessServer(m_serverPort);
+    m_server = V2RayCore::startVmessServer(m_serverPort, userId);
     ASSERT_TRUE(waitUntilListening(m_serverPort)) << m_server->output().toStdString();
     EXPECT_TRUE(
         runUntil([&] { return m_notifier->state().state == VpnState::started; }, lossAndSwitch))
@@ -468,7 +454,7 @@ TEST_F(ConnectionThroughCoreTest, APressWhileLostEndsTheCoreAndGivesTheDesktopIt
 TEST_F(ConnectionThroughCoreTest, WithAutomaticSwitchingALostConnectionMovesToALiveServer) {
     m_autoSwitch = true;
     const std::uint16_t secondPort = freeLoopbackPort();
-    auto second = startVmessServer(secondPort);
+    auto second = V2RayCore::startVmessServer(secondPort, userId);
     ASSERT_TRUE(waitUntilListening(secondPort)) << second->output().toStdString();
     const Vpn secondServer = vmessServer(secondPort, "vmess-second", "fr");
     m_database.db().vpnDao().upsert(secondServer);
@@ -521,7 +507,7 @@ TEST_F(ConnectionThroughCoreTest, WithAutomaticSwitchingALostConnectionMovesToAL
 TEST_F(ConnectionThroughCoreTest, ASwitchReachesTheOneLiveServerOfTwentyTwoAndSaysSo) {
     m_autoSwitch = true;
     const std::uint16_t livePort = freeLoopbackPort();
-    auto live = startVmessServer(livePort);
+    auto live = V2RayCore::startVmessServer(livePort, userId);
     ASSERT_TRUE(waitUntilListening(livePort)) << live->output().toStdString();
     m_database.db().vpnDao().upsert(
         storedServer().copyWith({.remark = std::optional<std::string>("First")}));
@@ -585,7 +571,7 @@ TEST_F(ConnectionThroughCoreTest, ASwitchReachesTheOneLiveServerOfTwentyTwoAndSa
 
 TEST_F(ConnectionThroughCoreTest, WithoutAutomaticSwitchingALostConnectionStaysAndSaysSo) {
     const std::uint16_t secondPort = freeLoopbackPort();
-    auto second = startVmessServer(secondPort);
+    auto second = V2RayCore::startVmessServer(secondPort, userId);
     ASSERT_TRUE(waitUntilListening(secondPort)) << second->output().toStdString();
     m_database.db().vpnDao().upsert(vmessServer(secondPort, "vmess-second", "fr"));
     ASSERT_TRUE(connect()) << m_notifier->state().toString();

@@ -1,5 +1,7 @@
 #include "connector_test_bed.h"
 
+#include "core/repository/dao/vpn_dao.h"
+
 ConnectorTestBed::ConnectorTestBed(std::shared_ptr<VpnChannel> vpnChannel)
     : channel(std::move(vpnChannel)),
       m_preferences(std::make_shared<SharedPreferencesRepository>(
@@ -23,6 +25,12 @@ std::unique_ptr<VpnConnectorNotifier> ConnectorTestBed::makeNotifier() {
             [this](std::function<void(const Statistic&)> listener) {
                 return m_statistics.add(std::move(listener));
             },
+        .listenToVariables =
+            [this](std::function<void(const Variable&)> listener) {
+                return m_variables.add(std::move(listener));
+            },
+        .findServer =
+            [this](const std::string& id) { return database().vpnDao().watchVpn(id).fetch(); },
         .trackEvent =
             [this](Json event) {
                 if (trackEvent) {
@@ -41,4 +49,9 @@ std::unique_ptr<VpnConnectorNotifier> ConnectorTestBed::makeNotifier() {
 
 void ConnectorTestBed::sendStatistic(const Statistic& statistic) {
     m_statistics.notify(statistic);
+}
+
+void ConnectorTestBed::reportSwitch(const std::string& from, const std::string& to) {
+    m_variables.notify(
+        Variable{.name = VariableName::serverSwitch, .value = ServerSwitch{from, to}.toText()});
 }

@@ -19,12 +19,15 @@
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/fake_device_information.h"
 #include "platform/fake/recording_proxy_manager.h"
+#include "shared_channel/server_switch.h"
 #include "shared_channel/statistic.h"
+#include "shared_channel/variable.h"
 #include "support/test_clock.h"
 
-// The connector's surroundings for a test: preferences and a database in a temporary folder, the
-// status notifier, a recording system proxy, a fake network, and the web socket's two uses and the
-// event push as recorders. The channel is the test's.
+// The connector's surroundings for a test: preferences and a database in a temporary folder (where
+// the connector finds the servers a switch names), the status notifier, a recording system proxy,
+// a fake network, and the web socket's uses and the event push as recorders. The channel is the
+// test's.
 class ConnectorTestBed final {
 public:
     explicit ConnectorTestBed(std::shared_ptr<VpnChannel> channel);
@@ -33,6 +36,9 @@ public:
     std::unique_ptr<VpnConnectorNotifier> makeNotifier();
     // Delivers a statistic as the web socket would.
     void sendStatistic(const Statistic& statistic);
+    // Delivers the core's report that it moved the connection from one server to another (`to`
+    // empty: none of the others answered), as the web socket would.
+    void reportSwitch(const std::string& from, const std::string& to);
 
     TestClock& clock() { return m_database.clock; }
     SharedPreferencesRepository& preferences() { return *m_preferences; }
@@ -60,4 +66,5 @@ private:
     std::shared_ptr<SharedPreferencesRepository> m_preferences;
     std::shared_ptr<GeoDatRepository> m_geoData;
     ListenerList<Statistic> m_statistics;
+    ListenerList<Variable> m_variables;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/async/completer.h"
+#include "core/repository/dao/vpn_dao.h"
 #include "feature/connection/vpn_connector_notifier.h"
 #include "platform/fake/fake_vpn_channel.h"
 #include "shared_channel/channel_error.h"
@@ -157,6 +158,24 @@ TEST_F(VpnConnectorNotifierTest, ACoreThatComesUpAfterSevenSecondsIsStartedAtThe
     EXPECT_EQ(m_notifier->state().durationTime(), "00:00:03");
 }
 
+// A core that runs but whose first check has not ended ("starting") is on its way, also past the
+// grace: the connection stays starting with the desktop pointed at it, and is started when the
+// check passes.
+TEST_F(VpnConnectorNotifierTest, ACoreUpButNotYetCheckedStaysStartingPastTheGrace) {
+    build();
+    m_coreAnswer = "starting";
+    ASSERT_TRUE(runTask(m_notifier->start(current(), proxySettings())));
+    advance(VpnConnectorNotifier::startGrace + 6s);
+    EXPECT_EQ(state(), VpnState::starting);
+    EXPECT_FALSE(m_notifier->state().connectionLost);
+    EXPECT_EQ(m_bed.systemProxy->port(), 10811);
+    EXPECT_FALSE(m_bed.status->state().isConnected);
+    m_coreAnswer = "connected";
+    advance(2s);
+    EXPECT_EQ(state(), VpnState::started);
+    EXPECT_EQ(m_bed.pushedEvents.size(), 1u);
+}
+
 TEST_F(VpnConnectorNotifierTest, StartSendsTheSettingsAndTheConfigurationToTheCore) {
     build();
     EXPECT_FALSE(runTask(m_notifier->start(CurrentVpnState{}, proxySettings())));
@@ -263,6 +282,69 @@ TEST_F(VpnConnectorNotifierTest, ALostConnectionKeepsItsCoreAndDesktopProxyUntil
     EXPECT_EQ(m_bed.systemProxy->port(), 10811);
 }
 
+// The core moves a lost connection to another server: the connection's server and its state are
+// one change, so no state names the one server with the other's state. While the core replaces
+// the lost server's core the connection stays lost; the new server (one the core found answering)
+// is connected at once, with the desktop still pointed at the core, also while the new core's
+// first check is on its way, and is never called lost. Reports of another connection, of none
+// answering, or after a stop change nothing.
+TEST_F(VpnConnectorNotifierTest, ASwitchMovesTheServerAndTheStateInOneChange) {
+    Vpn second = storedServer();
+    second.id = "server-2";
+    second.port = 1081;
+    second.remark = "Second";
+    m_bed.database().vpnDao().upsert(second);
+    build();
+    std::vector<VpnConnectorState> changes;
+    const Subscription recording =
+        m_notifier->listen([&](const VpnConnectorState& s) { changes.push_back(s); });
+    ASSERT_TRUE(runTask(m_notifier->start(current(), proxySettings())));
+    m_coreAnswer = "connected";
+    advance(2s);
+    ASSERT_EQ(state(), VpnState::started);
+    EXPECT_EQ(m_notifier->state().server->id, "server-1");
+    m_coreAnswer = "lost";
+    advance(2s);
+    ASSERT_EQ(state(), VpnState::lost);
+
+    // The new server's core has started before the report comes.
+    m_coreAnswer = "starting";
+    advance(2s);
+    EXPECT_EQ(state(), VpnState::lost);
+    const std::size_t before = changes.size();
+    m_bed.reportSwitch("server-1", "server-2");
+    ASSERT_EQ(changes.size(), before + 1);
+    EXPECT_EQ(changes.back().state, VpnState::started);
+    EXPECT_FALSE(changes.back().connectionLost);
+    EXPECT_EQ(changes.back().server->remark, "Second");
+    EXPECT_TRUE(m_bed.status->state().isConnected);
+    advance(VpnConnectorNotifier::startGrace + 4s);
+    EXPECT_EQ(state(), VpnState::started);
+    EXPECT_EQ(m_bed.systemProxy->port(), 10811);
+    m_coreAnswer = "connected";
+    advance(2s);
+    EXPECT_EQ(state(), VpnState::started);
+    EXPECT_EQ(m_notifier->state().server->id, "server-2");
+    EXPECT_EQ(calls("stopVpn"), 0u);
+    for (const VpnConnectorState& change : changes) {
+        ASSERT_TRUE(change.server) << change.toString();
+        if (change.server->id == second.id) {
+            EXPECT_FALSE(change.connectionLost) << change.toString();
+        } else {
+            EXPECT_NE(change.state, VpnState::stopped) << change.toString();
+        }
+    }
+
+    const VpnConnectorState switched = m_notifier->state();
+    m_bed.reportSwitch("server-1", "server-3");
+    m_bed.reportSwitch("server-2", "");
+    EXPECT_EQ(m_notifier->state(), switched);
+    runTask(m_notifier->stop());
+    m_bed.reportSwitch("server-2", "server-1");
+    EXPECT_EQ(state(), VpnState::stopped);
+    EXPECT_EQ(m_notifier->state().server->id, "server-2");
+}
+
 // The check sites go to the core with the start.
 TEST_F(VpnConnectorNotifierTest, TheCheckSitesGoWithTheStart) {
     m_bed.checkSites = {"http://one.test/", "http://two.test/generate_204"};
@@ -365,6 +447,63 @@ TEST(VpnConnectorNotifierSlowCore, APollIsSkippedWhileThePreviousOneWaits) {
     EXPECT_EQ(channel->polls, 3);
     channel->pending.back()->complete(QStringLiteral("connected"));
     processEvents();
+    notifier.reset();
+    bed.clock().advance(VpnConnectorNotifier::pollInterval);
+    processEvents();
+}
+
+// An answer that the core gives about a connection that was stopped or moved meanwhile is not
+// taken for the next: a "connected" asked before a stop does not bring the stopped connection
+// back, and a "disconnected" asked while the lost server's core was replaced does not end the
+// connection to the next server.
+TEST(VpnConnectorNotifierSlowCore, AnAnswerAskedBeforeAStopOrASwitchIsDropped) {
+    const auto channel = std::make_shared<SlowChannel>();
+    ConnectorTestBed bed(channel);
+    Vpn next{.ip = "127.0.0.1", .port = 1081, .id = std::string("server-2")};
+    bed.database().vpnDao().upsert(next);
+    auto notifier = bed.makeNotifier();
+    processEvents();
+    // One poll with the core's answer (a young start's poll asks twice).
+    const auto poll = [&](const char* answer) {
+        channel->holding = true;
+        std::size_t answered = channel->pending.size();
+        bed.clock().advance(2s);
+        processEvents();
+        for (int question = 0; question < 2 && answered < channel->pending.size(); ++question) {
+            channel->pending[answered++]->complete(QString::fromLatin1(answer));
+            processEvents();
+        }
+    };
+    const auto holdPoll = [&] {
+        channel->holding = true;
+        bed.clock().advance(2s);
+        processEvents();
+    };
+    ASSERT_TRUE(runTask(notifier->start(current(), proxySettings())));
+    poll("connected");
+    ASSERT_EQ(notifier->state().state, VpnState::started);
+
+    holdPoll();
+    runTask(notifier->stop());
+    channel->pending.back()->complete(QStringLiteral("connected"));
+    processEvents();
+    EXPECT_EQ(notifier->state().state, VpnState::stopped);
+    EXPECT_EQ(bed.systemProxy->port(), std::nullopt);
+
+    ASSERT_TRUE(runTask(notifier->start(current(), proxySettings())));
+    poll("connected");
+    poll("lost");
+    ASSERT_EQ(notifier->state().state, VpnState::lost);
+    holdPoll();
+    bed.reportSwitch("server-1", "server-2");
+    channel->pending.back()->complete(QStringLiteral("disconnected"));
+    processEvents();
+    EXPECT_EQ(notifier->state().state, VpnState::started);
+    EXPECT_EQ(notifier->state().server->id, "server-2");
+    EXPECT_EQ(bed.systemProxy->port(), 10811);
+
+    poll("connected");
+    EXPECT_EQ(notifier->state().state, VpnState::started);
     notifier.reset();
     bed.clock().advance(VpnConnectorNotifier::pollInterval);
     processEvents();

@@ -139,18 +139,7 @@ TEST_F(SearchThroughCoreTest, QuicAndMkcpServersPassTheServerTest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.network);
         const std::uint16_t port = freeLoopbackPort();
-        const Json server{
-            {"log", {{"loglevel", "warning"}}},
-            {"inbounds",
-             Json::array({Json{
-                 {"listen", "127.0.0.1"},
-                 {"port", port},
-                 {"protocol", "vmess"},
-                 {"settings", {{"clients", Json::array({Json{{"id", uuid}, {"alterId", 0}}})}}},
-                 {"streamSettings", c.serverStream}}})}};
-        Json withOutbound = server;
-        withOutbound["outbounds"] = Json::array({Json{{"protocol", "freedom"}}});
-        const auto core = V2RayCore::start(withOutbound.dump());
+        const auto core = V2RayCore::startVmessServer(port, uuid, c.serverStream);
         ASSERT_TRUE(waitUntilBoundUdp(port)) << core->output().toStdString();
         ASSERT_TRUE(core->isRunning()) << core->output().toStdString();
 

@@ -37,4 +37,19 @@ std::unique_ptr<ChildProcess> start(const std::string& configuration) {
         QByteArray::fromStdString(configuration), coreEnvironment());
 }
 
+std::unique_ptr<ChildProcess> startVmessServer(std::uint16_t port, const std::string& userId,
+                                               const Json& stream) {
+    Json inbound{{"listen", "127.0.0.1"},
+                 {"port", port},
+                 {"protocol", "vmess"},
+                 {"settings", {{"clients", Json::array({Json{{"id", userId}, {"alterId", 0}}})}}}};
+    if (!stream.is_null()) {
+        inbound["streamSettings"] = stream;
+    }
+    const Json server{{"log", {{"loglevel", "warning"}}},
+                      {"inbounds", Json::array({inbound})},
+                      {"outbounds", Json::array({Json{{"protocol", "freedom"}}})}};
+    return start(server.dump());
+}
+
 }  // namespace V2RayCore

@@ -133,6 +133,10 @@ LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchYourVpnsWithStatus(const std:
         query.where += " AND \"vpns\".\"subscription\" = ?";
         parameters.emplace_back(*filter.subscription);
     }
+    if (filter.id) {
+        query.where += " AND \"vpns\".\"id\" = ?";
+        parameters.emplace_back(*filter.id);
+    }
     if (filter.limit) {
         query.limited = true;
         parameters.emplace_back(*filter.limit);

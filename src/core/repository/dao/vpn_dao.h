@@ -17,6 +17,7 @@ public:
     struct YourVpnsFilter {
         std::optional<std::int64_t> limit;
         std::optional<std::string> subscription;  // only the servers of this subscription
+        std::optional<std::string> id;            // only the server of this id
         // Kept when the address, country, protocol or remark contains it (SQL LIKE: ASCII
         // letters in any case; "%" and "_" only match themselves).
         std::string term;

@@ -52,6 +52,15 @@ ServersTabSections ServersTabSections::build(Lists lists, const QString& search,
     }
     sections.own = pointersTo(l.own, l.own ? l.own->size() : 0);
     sections.showMore = sections.own.size() >= static_cast<std::size_t>(ownLimit);
+    if (hasRows(l.ownInUse) && hasRows(l.own)) {
+        const VpnWithStatus& inUse = l.ownInUse->front();
+        const bool listed =
+            std::any_of(sections.own.begin(), sections.own.end(),
+                        [&](const VpnWithStatus* row) { return row->vpn.id == inUse.vpn.id; });
+        if (!listed) {
+            sections.own.push_back(&inUse);
+        }
+    }
     sections.otherRefreshOnly = !l.all || l.all->size() < otherListMinimum;
     if (!sections.otherRefreshOnly) {
         sections.other.reserve(l.all->size());

@@ -24,6 +24,9 @@ struct ServersTabSections {
         ServerRows all;   // the reachable servers of others, at most allLimit
         ServerRows fast;  // the measured ones, at most fastLimit
         ServerRows own;   // the user's own, at most ownLimit
+        // The server in use when it is the user's own (none or one row), which may be beyond
+        // the own list's first rows.
+        ServerRows ownInUse;
     };
 
     static constexpr std::int64_t allLimit = 1000;
@@ -47,6 +50,8 @@ struct ServersTabSections {
     std::vector<const VpnWithStatus*> top;
     // "Last Checked: …", only beside measured servers.
     std::optional<QString> lastChecked;
+    // The own list, and after it the server in use when it is one of the user's own that the
+    // list does not reach, so that its row is always there to be marked.
     std::vector<const VpnWithStatus*> own;
     // The own list came full, so there may be more in the personal list.
     bool showMore = false;

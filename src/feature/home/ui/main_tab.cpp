@@ -1,5 +1,7 @@
 #include "feature/home/ui/main_tab.h"
 
+#include <utility>
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -12,6 +14,7 @@
 #include "core/utils/utils.h"
 #include "core/utils/vpn_name.h"
 #include "feature/connection/current_vpn_notifier.h"
+#include "feature/connection/server_in_use.h"
 #include "feature/connection/vpn_connector_notifier.h"
 #include "feature/home/home_shell_texts.h"
 #include "feature/start_button/start_button_state.h"
@@ -150,23 +153,38 @@ void MainTab::showTester(const TesterProgress& progress) {
 
 void MainTab::showStatusLine() {
     const AppLocalizations& t = InterfaceLanguage::texts();
-    // A search on behalf of the start button speaks first; it is what happens now.
-    const bool lost = m_connector->state().connectionLost && !m_tester.startClicked;
-    const bool shown = m_tester.startClicked || lost;
-    if (shown != m_statusShown) {
-        m_statusShown = shown;
-        m_statusFade->stop();
-        m_statusFade->setStartValue(m_statusOpacity->opacity());
-        m_statusFade->setEndValue(shown ? 1.0 : 0.0);
-        m_statusFade->start();
-    }
-    const auto& vpn = m_current->state().vpn;
-    const QString lostText =
-        vpn ? t.connectionLostOn(QString::fromStdString(VpnName::of(*vpn))) : t.connectionLost();
-    m_status->setText(lost ? lostText
-                           : HomeShellTexts::statusLine(t, InterfaceLanguage::format(),
-                                                        m_tester.startClicked, m_tester.progress));
     const VpnConnectorState& connection = m_connector->state();
+    // A search on behalf of the start button speaks first; it is what happens now.
+    const StatusLine line = m_tester.startClicked       ? StatusLine::search
+                            : connection.connectionLost ? StatusLine::lost
+                                                        : StatusLine::none;
+    const StatusLine before = std::exchange(m_statusLine, line);
+    if (line != before) {
+        m_statusFade->stop();
+        if (before == StatusLine::lost && line == StatusLine::none) {
+            // The loss is over (traffic passes, or the core moved to another server): nothing
+            // that the line said is true any more, so it does not linger.
+            m_statusOpacity->setOpacity(0);
+        } else {
+            m_statusFade->setStartValue(m_statusOpacity->opacity());
+            m_statusFade->setEndValue(line == StatusLine::none ? 0.0 : 1.0);
+            m_statusFade->start();
+        }
+    }
+    if (line == StatusLine::lost) {
+        // The server the connection was lost on: the card's while its core runs; the connection's
+        // own once it has ended, when the card may show another chosen since.
+        const Vpn* lostOn = connection.state == VpnState::stopped && connection.server
+                                ? &*connection.server
+                                : serverInUse(m_current->state(), connection);
+        m_status->setText(lostOn ? t.connectionLostOn(QString::fromStdString(VpnName::of(*lostOn)))
+                                 : t.connectionLost());
+    } else if (line == StatusLine::search || before == StatusLine::search) {
+        m_status->setText(HomeShellTexts::statusLine(t, InterfaceLanguage::format(),
+                                                     m_tester.startClicked, m_tester.progress));
+    } else if (before == StatusLine::lost) {
+        m_status->setText(QString());
+    }
     m_connectedCaption->setText(connection.connectionLost               ? t.connectionLost()
                                 : connection.state == VpnState::started ? t.connected()
                                                                         : t.notConnected());
@@ -177,6 +195,9 @@ QString MainTab::serverName() const {
 }
 QString MainTab::statusText() const {
     return m_status->text();
+}
+bool MainTab::statusLineShown() const {
+    return m_statusOpacity->opacity() > 0;
 }
 QString MainTab::connectionCaption() const {
     return m_connectedCaption->text();
@@ -198,8 +219,13 @@ QString MainTab::yourIpText() const {
 }
 
 void MainTab::showServer() {
-    const auto& vpn = m_current->state().vpn;
-    m_figures->setVisible(vpn.has_value());
+    const Vpn* vpn = serverInUse(m_current->state(), m_connector->state());
+    if (m_serverShown && (vpn ? m_shownServer == *vpn : !m_shownServer)) {
+        return;
+    }
+    m_serverShown = true;
+    m_shownServer = vpn ? std::optional(*vpn) : std::nullopt;
+    m_figures->setVisible(vpn != nullptr);
     if (!vpn) {
         return;
     }
@@ -213,6 +239,8 @@ void MainTab::showServer() {
 }
 
 void MainTab::showConnection() {
+    // The server first: the connection may have moved to another one with this change.
+    showServer();
     const VpnConnectorState& connection = m_connector->state();
     m_startButton->setStatus(m_startButtonState->state().status, connection.state);
     m_duration->setText(inLanguageDigits(InterfaceLanguage::format(),
@@ -247,6 +275,8 @@ void MainTab::retranslate() {
     m_yourIpCaption->setText(t.yourIP());
     m_downloadCaption->setText(t.download());
     m_uploadCaption->setText(t.upload());
+    // The country's name is the language's.
+    m_serverShown = false;
     showServer();
     showConnection();
 }

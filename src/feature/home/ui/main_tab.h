@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QWidget>
 
@@ -19,8 +20,9 @@ class StartButton;
 class TextLabel;
 
 // The main tab: the start button, the tagline with the start search's status line (or the lost
-// connection, naming its server), and the card (the current server's name, country and city) and
-// figures of the current server and connection.
+// connection, naming its server), and the card (the name, country and city of the server in use,
+// serverInUse) and figures of that server and the connection. Whatever changes, the card and the
+// connection's state are shown together, so no state is shown beside another server's name.
 class MainTab final : public QWidget {
     Q_OBJECT
 
@@ -39,6 +41,8 @@ public:
     // The current server's name on its card.
     QString serverName() const;
     QString statusText() const;
+    // Whether the status line can be seen (it fades in and out).
+    bool statusLineShown() const;
     // The caption over the duration: connected, the connection lost, or not connected.
     QString connectionCaption() const;
     // The tester's line of the developer view, empty when it is not shown.
@@ -60,6 +64,9 @@ private:
     void showConnection();
     // The line under the name: the start search's progress, else a lost connection.
     void showStatusLine();
+
+    // What the status line tells.
+    enum class StatusLine { none, search, lost };
     void retranslate();
 
     std::shared_ptr<StateNotifier<CurrentVpnState>> m_current;
@@ -72,7 +79,10 @@ private:
     TextLabel* m_testLog;
     QGraphicsOpacityEffect* m_statusOpacity;
     QPropertyAnimation* m_statusFade;
-    bool m_statusShown = false;
+    StatusLine m_statusLine = StatusLine::none;
+    // The server the card shows.
+    std::optional<Vpn> m_shownServer;
+    bool m_serverShown = false;
     QWidget* m_figures;
     QWidget* m_card;
     CountryIcon* m_flag;

@@ -100,6 +100,31 @@ TEST(ServersTabSections, SectionsFollowTheSizesOfTheLists) {
     }
 }
 
+// The own section always holds the server in use when it is one of the user's own: after the
+// list's rows when the list does not reach it, and once when it does.
+TEST(ServersTabSections, TheOwnServerInUseIsAlwaysAmongTheOwnRows) {
+    const struct {
+        const char* name;
+        ServerRows own;
+        ServerRows inUse;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"beyond the list",
+         numbered(3, "own"),
+         rows({server("own19")}),
+         {"own0", "own1", "own2", "own19"}},
+        {"in the list", numbered(3, "own"), rows({server("own1")}), {"own0", "own1", "own2"}},
+        {"not an own server", numbered(2, "own"), rows({}), {"own0", "own1"}},
+        {"still loading", numbered(2, "own"), nullptr, {"own0", "own1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sections = ServersTabSections::build({.own = c.own, .ownInUse = c.inUse}, {},
+                                                        std::nullopt, inEnglish());
+        EXPECT_EQ(ids(sections.own), c.shown);
+    }
+}
+
 // The country's name is found in any case, the address only as it was typed; the title counts
 // what the search kept.
 TEST(ServersTabSections, SearchByCountryNameOrAddress) {

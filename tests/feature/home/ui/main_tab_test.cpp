@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/repository/dao/vpn_dao.h"
 #include "feature/connection/connector_test_bed.h"
+#include "feature/start_button/ui/start_button.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "platform/fake/fake_vpn_channel.h"
@@ -151,4 +153,48 @@ TEST_F(MainTabLiveTest, TheCardNamesTheServerInUse) {
     m_current->setState(CurrentVpnState{.vpn = ipv6});
     processEvents();
     EXPECT_EQ(m_tab->serverName(), QStringLiteral("[2001:db8::1]:1080"));
+}
+
+// The core moves a lost connection to another server: the name of the current server may change
+// first (its report comes on its own), but the card keeps naming the lost server as long as the
+// tab calls it lost, and the switch moves the card, the caption and the status line at once; the
+// line that told the loss goes with it rather than fading out with another text.
+TEST_F(MainTabLiveTest, ASwitchMovesTheCardAndTheStateTogether) {
+    const auto& texts = InterfaceLanguage::texts();
+    Vpn second = storedServer();
+    second.id = "server-2";
+    second.remark = "Second";
+    m_bed.database().vpnDao().upsert(second);
+    ASSERT_NO_FATAL_FAILURE(connect());
+    m_coreAnswer = QStringLiteral("lost");
+    m_bed.clock().advance(VpnConnectorNotifier::pollInterval);
+    processEvents();
+    ASSERT_EQ(m_tab->connectionCaption(), texts.connectionLost());
+    // The line fades in.
+    ASSERT_TRUE(runUntil([&] { return m_tab->statusLineShown(); }));
+
+    m_current->setState(CurrentVpnState{.vpn = second});
+    processEvents();
+    EXPECT_EQ(m_tab->serverName(), QStringLiteral("127.0.0.1:1080"));
+    EXPECT_EQ(m_tab->statusText(), texts.connectionLostOn(QStringLiteral("127.0.0.1:1080")));
+
+    m_bed.reportSwitch("server-1", "server-2");
+    EXPECT_EQ(m_tab->serverName(), QStringLiteral("Second"));
+    EXPECT_EQ(m_tab->connectionCaption(), texts.connected());
+    EXPECT_FALSE(m_tab->statusLineShown());
+    EXPECT_TRUE(m_tab->startButton()->showsFullRing());
+    // The new server's core, its first check on the way.
+    m_coreAnswer = QStringLiteral("starting");
+    m_bed.clock().advance(VpnConnectorNotifier::pollInterval);
+    processEvents();
+    EXPECT_EQ(m_tab->serverName(), QStringLiteral("Second"));
+    EXPECT_EQ(m_tab->connectionCaption(), texts.connected());
+
+    // After the end of the connection the card shows the server the next start uses.
+    m_current->setState(CurrentVpnState{.vpn = storedServer()});
+    processEvents();
+    EXPECT_EQ(m_tab->serverName(), QStringLiteral("Second"));
+    runTask(m_connector->stop());
+    processEvents();
+    EXPECT_EQ(m_tab->serverName(), QStringLiteral("127.0.0.1:1080"));
 }

@@ -54,13 +54,25 @@ void ServerListView::followTests(std::shared_ptr<ServerTestsRunning> tests) {
     });
 }
 
-void ServerListView::followCurrent(std::shared_ptr<StateNotifier<CurrentVpnState>> current) {
-    m_current = std::move(current);
-    m_delegate->setCurrent([current = m_current.get()](const std::string& id) {
-        const auto& vpn = current->state().vpn;
-        return vpn && vpn->id == id;
-    });
-    listenWhileAlive(this, *m_current, [this](const CurrentVpnState&) { viewport()->update(); });
+void ServerListView::markServerInUse(std::optional<std::string> id) {
+    if (id == m_inUse) {
+        return;
+    }
+    m_inUse = std::move(id);
+    m_delegate->setCurrent([this](const std::string& rowId) { return m_inUse == rowId; });
+    viewport()->update();
+}
+
+std::optional<int> ServerListView::rowInUse() const {
+    if (!m_inUse) {
+        return std::nullopt;
+    }
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+        if (m_model->row(i)->vpn.id == m_inUse) {
+            return i;
+        }
+    }
+    return std::nullopt;
 }
 
 void ServerListView::onRowsChanged() {

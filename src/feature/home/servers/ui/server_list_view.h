@@ -1,12 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include <QListView>
 
-#include "base/state/state_notifier.h"
 #include "core/repository/dao/vpn_with_status.h"
-#include "feature/connection/current_vpn_state.h"
 #include "feature/home/servers/ui/server_item_delegate.h"
 
 class ServerListModel;
@@ -28,8 +28,10 @@ public:
     QRect menuButtonRect(int row) const;
     // Rows whose server is under its own test show a spinner, turning while any test runs.
     void followTests(std::shared_ptr<ServerTestsRunning> tests);
-    // The row of the current server is marked, and follows when another becomes current.
-    void followCurrent(std::shared_ptr<StateNotifier<CurrentVpnState>> current);
+    // The row of this server carries the mark of the server in use; none: no row does.
+    void markServerInUse(std::optional<std::string> id);
+    // The row of the marked server, when the list has it.
+    std::optional<int> rowInUse() const;
 
 Q_SIGNALS:
     void serverClicked(const VpnWithStatus& server);
@@ -46,6 +48,6 @@ private:
     ServerItemDelegate* m_delegate;
     bool m_fitRows;
     std::shared_ptr<ServerTestsRunning> m_tests;
-    std::shared_ptr<StateNotifier<CurrentVpnState>> m_current;
+    std::optional<std::string> m_inUse;
     QTimer* m_spin = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "base/async/clock.h"
@@ -30,6 +31,7 @@
 #include "core/utils/utils.h"
 #include "feature/connection/connection_providers.h"
 #include "feature/connection/current_vpn_notifier.h"
+#include "feature/connection/server_in_use.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/servers/last_server_search.h"
 #include "feature/home/servers/server_tests_running.h"
@@ -138,9 +140,6 @@ ServersTab* ServersTab::create(ProviderContainer& container) {
     });
     tab->m_context.rowActions = ServerRowActions::fromContainer(container, tab);
     tab->m_ownList->followTests(container.read(serverTestsRunningProvider));
-    for (ServerListView* list : {tab->m_topList, tab->m_ownList, tab->m_otherList}) {
-        list->followCurrent(current);
-    }
     return tab;
 }
 
@@ -296,6 +295,15 @@ ServersTab::ServersTab(Context context, QWidget* parent)
     m_ownQuery =
         servers.watchYourVpnsWithStatus(m_context.clientId, {.limit = ServersTabSections::ownLimit})
             .listen(keep(&ServersTabSections::Lists::own));
+    if (m_context.current) {
+        listenWhileAlive(this, *m_context.current,
+                         [this](const CurrentVpnState&) { onServerInUseChanged(); });
+    }
+    if (m_context.connector) {
+        listenWhileAlive(this, *m_context.connector,
+                         [this](const VpnConnectorState&) { onServerInUseChanged(); });
+    }
+    onServerInUseChanged();
     retranslate();
     waitingForSyncing();
 }
@@ -336,6 +344,9 @@ void ServersTab::rebuild() {
     m_otherList->serverModel()->setRows(sections, sections->other);
     m_otherList->setVisible(!sections->other.empty());
     m_noItem->setVisible(sections->other.empty());
+    if (m_revealPending) {
+        QTimer::singleShot(0, this, &ServersTab::revealServerInUse);
+    }
 }
 
 void ServersTab::selectVpn(const VpnWithStatus& server) {
@@ -428,6 +439,66 @@ void ServersTab::onTesterChanged(const SpeedTesterState& state) {
     };
     busy(m_request, state.fastVPNClicked.value_or(false));
     busy(m_sort, state.yourVPNClicked.value_or(false));
+}
+
+void ServersTab::onServerInUseChanged() {
+    std::optional<std::string> id;
+    if (m_context.current) {
+        const VpnConnectorState none;
+        const Vpn* vpn = serverInUse(m_context.current->state(),
+                                     m_context.connector ? m_context.connector->state() : none);
+        id = vpn ? vpn->id : std::nullopt;
+    }
+    if (id == m_inUse) {
+        return;
+    }
+    m_inUse = std::move(id);
+    for (ServerListView* list : {m_topList, m_ownList, m_otherList}) {
+        list->markServerInUse(m_inUse);
+    }
+    m_lists.ownInUse.reset();
+    m_ownInUseQuery = Subscription();
+    if (m_inUse) {
+        m_ownInUseQuery = m_context.database->vpnDao()
+                              .watchYourVpnsWithStatus(m_context.clientId, {.id = m_inUse})
+                              .listen([this](const std::vector<VpnWithStatus>& rows) {
+                                  m_lists.ownInUse =
+                                      std::make_shared<const std::vector<VpnWithStatus>>(rows);
+                                  rebuild();
+                              });
+    }
+    rebuild();
+}
+
+void ServersTab::revealServerInUse() {
+    if (!m_revealPending) {
+        return;
+    }
+    // The lists in the order they stand in the page; the first that has the row shows it.
+    for (ServerListView* list : {m_topList, m_ownList, m_otherList}) {
+        const auto row = list->rowInUse();
+        if (!row || !list->isVisibleTo(m_scroll->widget())) {
+            continue;
+        }
+        m_revealPending = false;
+        // The rows may have just been set: the page takes its new size first, from the lists up.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const QRect area = list->visualRect(list->model()->index(*row, 0));
+        const QPoint centre = list->viewport()->mapTo(m_scroll->widget(), area.center());
+        m_scroll->ensureVisible(centre.x(), centre.y(), 0, area.height());
+        return;
+    }
+}
+
+void ServersTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_revealPending = true;
+    QTimer::singleShot(0, this, &ServersTab::revealServerInUse);
+}
+
+void ServersTab::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    m_revealPending = false;
 }
 
 void ServersTab::changeEvent(QEvent* event) {

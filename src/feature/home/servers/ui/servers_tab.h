@@ -32,7 +32,9 @@ class TextLabel;
 // The second tab of the home screen: the fastest servers, the user's own and all others, each
 // list from a live query, so the tab follows the database without reloads. A row picked here
 // becomes the server of the next connection (a running connection moves to it) and the main tab
-// shows.
+// shows. The row of the server in use (serverInUse) is marked in every list that has it, the own
+// list holds it also when it is beyond the list's first rows, and the tab scrolls to it when it
+// opens.
 class ServersTab final : public QWidget {
     Q_OBJECT
 
@@ -98,6 +100,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // The row with its server's specification, which the list of all servers leaves out.
@@ -106,6 +110,9 @@ private:
     void waitingForSyncing();
     QCoro::Task<void> refresh();
     void onTesterChanged(const SpeedTesterState& state);
+    void onServerInUseChanged();
+    // Scrolls the row of the server in use into sight once the lists have it.
+    void revealServerInUse();
     void retranslate();
 
     Context m_context;
@@ -116,6 +123,10 @@ private:
     Subscription m_allQuery;
     Subscription m_fastQuery;
     Subscription m_ownQuery;
+    Subscription m_ownInUseQuery;
+    std::optional<std::string> m_inUse;
+    // The tab has opened and has not yet shown the row of the server in use.
+    bool m_revealPending = false;
 
     QStackedWidget* m_pages;
     ProgressIndicator* m_waitSpinner;

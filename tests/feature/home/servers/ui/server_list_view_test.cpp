@@ -67,10 +67,10 @@ TEST(ServerListView, ARowUnderTestShowsASpinnerUntilTheTestEnds) {
     EXPECT_EQ(accentPixels(*view, 1), 0);
 }
 
-// The row of the current server carries the mark at its leading edge (the right one in a
-// right-to-left language), and the mark moves when another server becomes current. The row under
+// The row of the server in use carries the mark at its leading edge (the right one in a
+// right-to-left language), and the mark moves when another server comes into use. The row under
 // the pointer is lit a little, mark and all.
-TEST(ServerListView, TheCurrentServersRowIsMarked) {
+TEST(ServerListView, TheRowOfTheServerInUseIsMarked) {
     installTheme();
     auto window = makeThemedWindow({600, 400});
     auto rows = std::make_shared<std::vector<VpnWithStatus>>(2);
@@ -82,8 +82,6 @@ TEST(ServerListView, TheCurrentServersRowIsMarked) {
     view->serverModel()->setRows(rows, {&(*rows)[0], &(*rows)[1]});
     view->setGeometry(window->rect());
     view->show();
-    auto current = std::make_shared<StateController<CurrentVpnState>>(CurrentVpnState{});
-    view->followCurrent(current);
     processEvents();
     // Whether the row's edge at the start (or the end) of the reading direction shows the mark.
     const auto marked = [&](int row, Qt::LayoutDirection direction, bool leading = true) {
@@ -98,19 +96,22 @@ TEST(ServerListView, TheCurrentServersRowIsMarked) {
     };
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
-        current->setState(CurrentVpnState{});
+        view->markServerInUse(std::nullopt);
         processEvents();
+        EXPECT_EQ(view->rowInUse(), std::nullopt);
         EXPECT_FALSE(marked(0, direction));
         EXPECT_FALSE(marked(1, direction));
 
-        current->setState(CurrentVpnState{.vpn = (*rows)[1].vpn});
+        view->markServerInUse((*rows)[1].vpn.id);
         processEvents();
+        EXPECT_EQ(view->rowInUse(), 1);
         EXPECT_FALSE(marked(0, direction));
         EXPECT_TRUE(marked(1, direction));
         EXPECT_FALSE(marked(1, direction, false));
 
-        current->setState(CurrentVpnState{.vpn = (*rows)[0].vpn});
+        view->markServerInUse((*rows)[0].vpn.id);
         processEvents();
+        EXPECT_EQ(view->rowInUse(), 0);
         EXPECT_TRUE(marked(0, direction));
         EXPECT_FALSE(marked(0, direction, false));
         EXPECT_FALSE(marked(1, direction));

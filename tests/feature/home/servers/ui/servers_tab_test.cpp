@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/repository/dao/vpn_dao.h"
@@ -155,6 +157,56 @@ TEST_F(ServersTabTest, PickingSelectsAndReconnectsWhileConnected) {
     click(servers.topList(), 1);
     EXPECT_EQ(current->state().vpn->id, "other-1");
     EXPECT_EQ(reconnected, (std::vector<std::string>{"other-1"}));
+}
+
+// The row of the server in use is marked wherever it stands in the lists, and the tab scrolls to
+// it when it opens: one of the user's own beyond the own list's first rows (the 20th of 22) is
+// shown after them, one far down the list of all servers is scrolled to, and the mark follows the
+// connection when the core has moved it to another server.
+TEST_F(ServersTabTest, TheServerInUseIsMarkedAndBroughtIntoViewWhereverItIs) {
+    storeServers(t.db(), 60, 0, 22);
+    const auto server = [&](const char* id) { return *t->vpnDao().watchVpn(id).fetch(); };
+    const auto inSight = [&](ServerListView* list) {
+        const auto row = list->rowInUse();
+        if (!row) {
+            return false;
+        }
+        QWidget* page = tab->scrollArea()->viewport();
+        const QRect area = list->visualRect(list->model()->index(*row, 0));
+        const QRect shown(list->viewport()->mapTo(page, area.topLeft()), area.size());
+        return page->rect().contains(shown);
+    };
+    current->setState({.vpn = server("own-19")});
+    auto& servers = make();
+    ASSERT_TRUE(runUntil([&] { return servers.ownList()->rowInUse().has_value(); }));
+    const std::vector<std::string> own = shownIds(servers.ownList());
+    ASSERT_EQ(own.size(), 11u);
+    EXPECT_EQ(own.back(), "own-19");
+    EXPECT_TRUE(servers.showMoreButton()->isVisibleTo(&servers));
+    EXPECT_EQ(servers.ownList()->rowInUse(), 10);
+    EXPECT_TRUE(runUntil([&] { return inSight(servers.ownList()); }));
+    EXPECT_GT(servers.scrollArea()->verticalScrollBar()->value(), 0);
+
+    servers.hide();
+    current->setState({.vpn = server("other-50")});
+    processEvents();
+    EXPECT_EQ(shownIds(servers.ownList()).size(), 10u);
+    EXPECT_EQ(servers.ownList()->rowInUse(), std::nullopt);
+    servers.show();
+    EXPECT_TRUE(runUntil([&] { return inSight(servers.otherList()); }));
+    const auto marked = [](ServerListView* list) {
+        const auto row = list->rowInUse();
+        return row ? *list->serverModel()->row(*row)->vpn.id : std::string();
+    };
+    EXPECT_EQ(marked(servers.otherList()), "other-50");
+
+    connector->setState(VpnConnectorState{.state = VpnState::started, .server = server("other-7")});
+    processEvents();
+    EXPECT_EQ(marked(servers.otherList()), "other-7");
+    EXPECT_EQ(marked(servers.topList()), std::string());
+    connector->setState(VpnConnectorState{.state = VpnState::stopped, .server = server("other-7")});
+    processEvents();
+    EXPECT_EQ(marked(servers.otherList()), "other-50");
 }
 
 // The menu button of an own row asks for the row's menu instead of picking it; deleting from it
