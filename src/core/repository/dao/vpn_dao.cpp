@@ -121,14 +121,17 @@ LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchYourVpnsWithStatus(const std:
                                                                       YourVpnsFilter filter) {
     JoinedQuery query{.statusJoin = "LEFT OUTER JOIN",
                       .subscription = true,
-                      .where = "\"vpns\".\"owner\" = ? AND (" +
-                               LikeTerm::contains("\"vpns\".\"ip\"") + " OR " +
-                               LikeTerm::contains("\"vpns\".\"country\"") + " OR " +
-                               LikeTerm::contains("\"vpns\".\"protocol\"") + " OR " +
-                               LikeTerm::contains("\"vpns\".\"remark\"") + ")",
+                      .where = "\"vpns\".\"owner\" = ?",
                       .order = byDelayNullsLast};
-    const std::string term = LikeTerm::escaped(filter.term);
-    std::vector<SqlValue> parameters = {clientId, term, term, term, term};
+    std::vector<SqlValue> parameters = {clientId};
+    if (!filter.term.empty()) {
+        query.where += " AND (" + LikeTerm::contains("\"vpns\".\"ip\"") + " OR " +
+                       LikeTerm::contains("\"vpns\".\"country\"") + " OR " +
+                       LikeTerm::contains("\"vpns\".\"protocol\"") + " OR " +
+                       LikeTerm::contains("\"vpns\".\"remark\"") + ")";
+        const std::string term = LikeTerm::escaped(filter.term);
+        parameters.insert(parameters.end(), {term, term, term, term});
+    }
     if (filter.subscription) {
         query.where += " AND \"vpns\".\"subscription\" = ?";
         parameters.emplace_back(*filter.subscription);
