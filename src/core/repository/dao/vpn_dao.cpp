@@ -119,10 +119,13 @@ LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchJoined(JoinedQuery query,
 
 LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchYourVpnsWithStatus(const std::string& clientId,
                                                                       YourVpnsFilter filter) {
+    // Servers of the same delay keep the order they were added in.
+    auto order = byDelayNullsLast;
+    order.emplace_back("\"vpns\".rowid", false);
     JoinedQuery query{.statusJoin = "LEFT OUTER JOIN",
                       .subscription = true,
                       .where = "\"vpns\".\"owner\" = ?",
-                      .order = byDelayNullsLast};
+                      .order = std::move(order)};
     std::vector<SqlValue> parameters = {clientId};
     if (!filter.term.empty()) {
         query.where += " AND (" + LikeTerm::contains("\"vpns\".\"ip\"") + " OR " +

@@ -46,11 +46,15 @@ struct AddServerBed : ScreenTestBed {
     }
     AddServerUrlForm* form() const { return screen()->urlForm(); }
     void type(const std::string& text) { form()->field()->setText(QString::fromStdString(text)); }
-    // Presses Save and waits until the import has ended.
+    // Presses Save and waits until the import has ended and said so.
     void save() {
         form()->saveButton()->click();
-        ASSERT_TRUE(
-            runUntil([&] { return !container.read(addServerNotifier)->state().isLoading(); }, 10s));
+        ASSERT_TRUE(runUntil(
+            [&] {
+                return !container.read(addServerNotifier)->state().isLoading() &&
+                       !snackBar->lastText().isEmpty();
+            },
+            10s));
         processEvents();
     }
     const AppLocalizations& texts() const { return InterfaceLanguage::texts(); }
