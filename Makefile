@@ -11,7 +11,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 
 .PHONY: all deps configure build app run install package test test-asan l10n-complete bench-build \
-        bench fuzz-build fuzz format clean
+        bench fuzz-build fuzz fuzz-smoke format clean
 
 all: build
 
@@ -90,6 +90,21 @@ fuzz: fuzz-build
 	        -dict=$(CURDIR)/fuzz/link.dict -print_final_stats=1 \
 	        corpus/$$t $(CURDIR)/fuzz/corpus/$$t) || exit 1; \
 	done; done
+
+# CI's short run: every target for FUZZ_SMOKE_SECONDS on its seeds with inputs up to 8 KiB, as many
+# side by side as JOBS allows; the inputs it finds stay in $(FUZZ_BUILD_DIR)/smoke, and a crash,
+# a leak or a time-out of any target fails it, its log printed.
+FUZZ_SMOKE_SECONDS ?= 20
+
+fuzz-smoke: fuzz-build
+	rm -rf $(FUZZ_BUILD_DIR)/smoke
+	printf '%s\n' $(FUZZ_TARGETS) | xargs -P $(JOBS) -I{} sh -c '\
+	    mkdir -p $(FUZZ_BUILD_DIR)/smoke/{}/corpus && cd $(FUZZ_BUILD_DIR)/smoke/{} && \
+	    if ../../fuzz_{} -max_total_time=$(FUZZ_SMOKE_SECONDS) -timeout=5 -rss_limit_mb=2048 \
+	        -max_len=8192 -dict=$(CURDIR)/fuzz/link.dict -artifact_prefix=./ \
+	        corpus $(CURDIR)/fuzz/corpus/{} > log 2>&1; \
+	    then echo "fuzz {}: no finding in $(FUZZ_SMOKE_SECONDS) s"; \
+	    else cat log; echo "fuzz {}: FAILED (finding in $(FUZZ_BUILD_DIR)/smoke/{})"; exit 1; fi'
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

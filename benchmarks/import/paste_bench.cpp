@@ -1,9 +1,10 @@
 // Pastes into the add-server screen's link field with its paste button, with the longest time the
 // event loop went without a turn meanwhile (the window cannot answer during it): 100,000 share
-// links imported through the add-server notifier into an empty database, 5,000 links that the
-// parser refuses (one crash report of a day's log), and a text over the import's limit, which the
-// field refuses. The location service fails at once, as the import's probe then skips it for every
-// link.
+// links imported through the add-server notifier into an empty database, the same through the Url
+// form's Save until its message shows (the end of an import as the user sees it, with a paged
+// live list of the servers as the servers tab keeps), 5,000 links that the parser refuses (one
+// crash report of a day's log), and a text over the import's limit, which the field refuses. The
+// location service fails at once, as the import's probe then skips it for every link.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,16 +18,28 @@
 
 #include "base/async/clock.h"
 #include "base/errors/errors.h"
+#include "base/state/subscription.h"
 #include "base/text/utf16.h"
+#include "core/app/vpn_connection_status_notifier.h"
+#include "core/navigation/global_key.h"
+#include "core/navigation/messenger.h"
+#include "core/navigation/navigation.h"
+#include "core/repository/dao/vpn_dao.h"
 #include "core/services/queued_crash_reporter.h"
 #include "core/utils/share_link/input_limits.h"
 #include "core/utils/share_link/own_link_codec.h"
 #include "feature/add_server/add_server_notifier.h"
 #include "feature/add_server/link_importer.h"
+#include "feature/add_server/ui/add_server_url_form.h"
 #include "feature/add_server/ui/link_field.h"
+#include "feature/home/home_tab_notifier.h"
+#include "l10n/app_localizations.h"
+#include "l10n/view/interface_language.h"
 #include "support/bench_database.h"
 #include "support/bench_import.h"
 #include "support/event_loop_gap.h"
+#include "view/components/raised_button.h"
+#include "view/snack_bar/snack_bar_host.h"
 
 namespace {
 
@@ -94,6 +107,63 @@ static void BM_Paste100kLinksThroughTheField(benchmark::State& state) {
     state.counters["longest_gap_ms"] = static_cast<double>(longestGap);
 }
 BENCHMARK(BM_Paste100kLinksThroughTheField)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(false);
+
+static void BM_Import100kLinksThroughTheFormToItsMessage(benchmark::State& state) {
+    const auto codec = std::make_shared<OwnLinkCodec>("BenchLinkKey-0123456789abcdefghij");
+    const QString text = pasted();
+    qint64 longestGap = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        BenchSupport::DatabaseFolder folder;
+        auto importer = BenchSupport::makeImporter(folder, codec);
+        const auto notifier = std::make_shared<AddServerNotifier>(importer);
+        const auto messenger = std::make_shared<GlobalKey<Messenger>>();
+        QWidget window;
+        window.resize(800, 700);
+        SnackBarHost messages(&window);
+        messenger->attach(messages);
+        AddServerUrlForm form({.notifier = notifier,
+                               .connection = std::make_shared<VpnConnectionStatusNotifier>(),
+                               .homeTab = std::make_shared<HomeTabNotifier>(),
+                               .navigator = std::make_shared<GlobalKey<Navigation>>(),
+                               .messenger = messenger},
+                              &window);
+        window.show();
+        // The servers tab's first page of the user's servers follows every write.
+        std::size_t listed = 0;
+        const Subscription page = importer->database()
+                                      .vpnDao()
+                                      .watchYourVpnsWithStatus("me", {.limit = 40})
+                                      .listen([&listed](const std::vector<VpnWithStatus>& rows) {
+                                          listed = rows.size();
+                                      });
+        form.field()->setText(text);
+        QApplication::processEvents();
+        state.ResumeTiming();
+
+        const EventLoopGap gap;
+        form.saveButton()->click();
+        runUntil([&] { return !messages.lastText().isEmpty(); });
+        // The turns after the message: the list's new page, the freed import.
+        runUntil([&] { return listed == 40; });
+        QApplication::processEvents();
+        longestGap = std::max<qint64>(longestGap, gap.longest().count());
+
+        state.PauseTiming();
+        if (messages.lastText() != InterfaceLanguage::texts().yourVpnAddedSuccessfully()) {
+            state.SkipWithError("the import did not say it added the servers");
+        }
+        importer.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["longest_gap_ms"] = static_cast<double>(longestGap);
+}
+BENCHMARK(BM_Import100kLinksThroughTheFormToItsMessage)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

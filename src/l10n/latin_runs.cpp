@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr QChar leftToRightIsolate(0x2066);
-constexpr QChar popDirectionalIsolate(0x2069);
+constexpr QChar latinRunIsolate(0x2066);
+constexpr QChar latinRunIsolateEnd(0x2069);
 
 bool isAsciiDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -56,9 +56,9 @@ QString isolateLatinRuns(const DisplayFormat& format, const QString& text) {
         if (marks == size || !isRightToLeftLetter(text[marks])) {
             end = marks;
         }
-        written += leftToRightIsolate;
+        written += latinRunIsolate;
         written += QStringView(text).sliced(start, end - start);
-        written += popDirectionalIsolate;
+        written += latinRunIsolateEnd;
         start = end;
     }
     return written;

@@ -76,6 +76,7 @@
 #include "support/desktop_keyfile.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
+#include "support/full_disk.h"
 #include "support/log_capture.h"
 #include "support/proxy_core/child_process.h"
 #include "support/proxy_core/loopback.h"
@@ -565,6 +566,12 @@ protected:
 // The run in another process is on an X server of the test's own.
 class EndOfTheXServer : public StartAfterAKill {};
 
+// The application of this process starts on a disk of the test's own, which the test fills.
+class StartOnAFullDisk : public HomeConnectEndToEnd {
+protected:
+    bool startsInSetUp() const override { return false; }
+};
+
 }  // namespace
 
 // SIGTERM while connected ends the run as closing the window does: the desktop gets its own proxy
@@ -997,3 +1004,34 @@ INSTANTIATE_TEST_SUITE_P(Languages, SwitchInTheWindow, ::testing::Values("en", "
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              return std::string(param.param);
                          });
+
+// A press of Start that finds the disk full tells the user so in the window, in words, and the
+// button is back at rest: nothing is connected. With no server chosen yet, the press first
+// searches for the best one, which writes the servers' test results.
+TEST_F(StartOnAFullDisk, SaysNoSpaceLeftAndTheButtonRests) {
+    // Room for the database, the preferences and what a start writes, until it is filled.
+    FullDisk disk(64 * 1024);
+    if (!disk.isTmpfs()) {
+        GTEST_SKIP() << "only a real full disk makes the database report one";
+    }
+    startApp(disk.filePath(QStringLiteral("support")));
+    ASSERT_TRUE(runUntil([this] { return home() != nullptr && window()->isVisible(); }, 20s));
+    ASSERT_TRUE(importThroughTheAddScreen());
+    container().read(homeTabProvider)->select(HomeTab::main);
+    ASSERT_TRUE(runUntil([this] { return home()->currentTab() == home()->mainTab(); }));
+    const auto settings = container().read(settingsNotifierProvider);
+    settings->change({.socksProxyPort = std::to_string(freeLoopbackPort())});
+    settings->change({.httpProxyPort = std::to_string(freeLoopbackPort())});
+    processEvents();
+    auto* messages = window()->findChild<SnackBarHost*>();
+    ASSERT_NE(messages, nullptr);
+
+    disk.fill();
+    click(home()->mainTab()->startButton());
+    EXPECT_TRUE(runUntil(
+        [&] { return messages->lastText() == InterfaceLanguage::texts().noSpaceLeft(); }, 60s))
+        << messages->lastText().toStdString();
+    EXPECT_TRUE(runUntil([this] { return status() == StartButtonStatus::idle; }, 30s))
+        << static_cast<int>(status());
+    disk.release();
+}

@@ -65,3 +65,14 @@ void FullDisk::fill() {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
     m_limited = true;
 }
+
+void FullDisk::release() {
+    if (m_mounted) {
+        QFile::remove(filePath(QStringLiteral(".filler")));
+        return;
+    }
+    if (m_limited) {
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &m_oldLimit), 0);
+        m_limited = false;
+    }
+}

@@ -25,6 +25,8 @@ public:
 
     // From now on no write finds room.
     void fill();
+    // The room comes back, as when the user has freed some space (nothing when it was not full).
+    void release();
 
 private:
     QTemporaryDir m_folder;

@@ -12,6 +12,8 @@ std::string_view toString(HttpError::Kind kind) noexcept {
             return "badResponse";
         case HttpError::Kind::Cancelled:
             return "cancelled";
+        case HttpError::Kind::TooLarge:
+            return "tooLarge";
         case HttpError::Kind::Other:
             return "other";
     }

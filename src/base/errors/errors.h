@@ -71,8 +71,9 @@ public:
         ReceiveTimeout,     // connected, but the reply did not arrive in time
         ConnectionError,    // refused, reset, unreachable, name not found, TLS failure
         BadResponse,        // a reply with a status the request does not accept
-        Cancelled,          // cancelled by the caller
-        Other,              // anything else (a reply over its size cap, an unsupported scheme)
+        Cancelled,          // given up by its caller (the owner of the request went)
+        TooLarge,           // a reply body over the request's size cap
+        Other,              // anything else (an unsupported scheme, a reply without a status)
     };
 
     HttpError(Kind kind, const std::string& message, std::optional<int> status = std::nullopt)

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "base/errors/errors.h"
+#include "core/network/reply_flow.h"
 
 namespace {
 
@@ -20,7 +21,15 @@ struct DeleteLater {
 };
 
 // Why we ended a request ourselves.
-enum class AbortReason { None, ConnectTimeout, ReceiveTimeout, Deadline, TooLarge };
+enum class AbortReason {
+    None,
+    ConnectTimeout,
+    ReceiveTimeout,
+    Deadline,
+    TooLarge,
+    RefusedStatus,
+    Abandoned
+};
 
 HttpError::Kind kindOfNetworkError(QNetworkReply::NetworkError error, bool requestSent) {
     using E = QNetworkReply::NetworkError;
@@ -63,9 +72,10 @@ std::string networkErrorName(QNetworkReply::NetworkError error) {
     return name ? std::string(name) : "error " + std::to_string(static_cast<int>(error));
 }
 
-// Watches one reply: runs its two timers, caps its body and, when the reply has finished, says
-// what came of it. Aborts are queued, so that the awaiting coroutine never resumes inside one of
-// our own signal handlers.
+// Watches one reply: runs its two timers, takes its body as it arrives and caps it, aborts it when
+// its status is refused or its owner goes, and, when the reply has finished, says what came of
+// it. Aborts are queued, so that the awaiting coroutine never resumes inside one of our own signal
+// handlers; until then nothing more is read, so Qt reads no more from the connection either.
 class ReplyWatch final {
 public:
     ReplyWatch(QNetworkReply* reply, std::string method, const HttpRequestOptions& options)
@@ -83,11 +93,21 @@ public:
             QObject::connect(reply, &QNetworkReply::requestSent, [this] { onRequestSent(); }));
         m_connections.push_back(
             QObject::connect(reply, &QNetworkReply::metaDataChanged, [this] { onMetaData(); }));
+        m_connections.push_back(
+            QObject::connect(reply, &QNetworkReply::readyRead, [this] { onReadyRead(); }));
         m_connections.push_back(QObject::connect(
             reply, &QNetworkReply::downloadProgress,
             [this](qint64 received, qint64 total) { onProgress(received, total); }));
         m_connectTimer.start(m_options.connectTimeout);
         m_deadlineTimer.start(m_options.totalTimeout);
+        if (m_options.owner) {
+            if (QObject* owner = m_options.owner->data()) {
+                m_connections.push_back(QObject::connect(
+                    owner, &QObject::destroyed, [this] { abortLater(AbortReason::Abandoned); }));
+            } else {
+                abortLater(AbortReason::Abandoned);
+            }
+        }
     }
 
     ~ReplyWatch() {
@@ -97,7 +117,7 @@ public:
     }
     Q_DISABLE_COPY_MOVE(ReplyWatch)
 
-    HttpResponse result() const {
+    HttpResponse result() {
         switch (m_reason) {
             case AbortReason::ConnectTimeout:
                 throw HttpError(HttpError::Kind::ConnectionTimeout,
@@ -113,9 +133,12 @@ public:
                                 m_method + " request not finished within " +
                                     std::to_string(m_options.totalTimeout.count()) + " ms");
             case AbortReason::TooLarge:
-                throw HttpError(HttpError::Kind::Other, m_method + " reply body over " +
-                                                            std::to_string(m_options.maxBodyBytes) +
-                                                            " bytes");
+                throwTooLarge();
+            case AbortReason::RefusedStatus:
+                throwRefusedStatus(*m_refusedStatus);
+            case AbortReason::Abandoned:
+                throw HttpError(HttpError::Kind::Cancelled,
+                                m_method + " request given up: its owner is gone");
             case AbortReason::None:
                 break;
         }
@@ -123,10 +146,8 @@ public:
             m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const std::optional<int> status =
             statusAttribute.isValid() ? std::optional<int>(statusAttribute.toInt()) : std::nullopt;
-        if (status &&
-            (*status < m_options.firstAcceptedStatus || *status > m_options.lastAcceptedStatus)) {
-            throw HttpError(HttpError::Kind::BadResponse,
-                            m_method + " reply with status " + std::to_string(*status), status);
+        if (status && !accepts(*status)) {
+            throwRefusedStatus(*status);
         }
         // An accepted status is a reply, also when Qt reports it as an error of its own.
         if (m_reply->error() != QNetworkReply::NoError &&
@@ -137,19 +158,33 @@ public:
         if (!status) {
             throw HttpError(HttpError::Kind::Other, m_method + " reply without a status");
         }
+        take();
+        if (m_body.size() > m_options.maxBodyBytes) {
+            throwTooLarge();
+        }
         HttpResponse response;
         response.status = *status;
         response.contentType = m_reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        response.body = m_reply->readAll();
-        if (response.body.size() > m_options.maxBodyBytes) {
-            throw HttpError(
-                HttpError::Kind::Other,
-                m_method + " reply body over " + std::to_string(m_options.maxBodyBytes) + " bytes");
-        }
+        response.body = std::move(m_body);
         return response;
     }
 
 private:
+    bool accepts(int status) const {
+        return status >= m_options.firstAcceptedStatus && status <= m_options.lastAcceptedStatus;
+    }
+
+    [[noreturn]] void throwTooLarge() const {
+        throw HttpError(
+            HttpError::Kind::TooLarge,
+            m_method + " reply body over " + std::to_string(m_options.maxBodyBytes) + " bytes");
+    }
+
+    [[noreturn]] void throwRefusedStatus(int status) const {
+        throw HttpError(HttpError::Kind::BadResponse,
+                        m_method + " reply with status " + std::to_string(status), status);
+    }
+
     void onRequestSent() {
         m_requestSent = true;
         m_connectTimer.stop();
@@ -158,8 +193,28 @@ private:
 
     void onMetaData() {
         restartReceiveTimer();
+        // The body of a refused error status is never used: nothing of it is read.
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && status.toInt() >= 400 && !accepts(status.toInt())) {
+            m_refusedStatus = status.toInt();
+            abortLater(AbortReason::RefusedStatus);
+            return;
+        }
         const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > m_options.maxBodyBytes) {
+            abortLater(AbortReason::TooLarge);
+        }
+    }
+
+    void onReadyRead() {
+        restartReceiveTimer();
+        // An ended reply is not read on: Qt stops reading its connection until the abort.
+        if (m_reason != AbortReason::None) {
+            return;
+        }
+        take();
+        if (m_body.size() > m_options.maxBodyBytes) {
+            m_body = QByteArray();
             abortLater(AbortReason::TooLarge);
         }
     }
@@ -169,10 +224,10 @@ private:
         if (m_options.onProgress && m_reason == AbortReason::None) {
             m_options.onProgress(received, total);
         }
-        if (received > m_options.maxBodyBytes || total > m_options.maxBodyBytes) {
-            abortLater(AbortReason::TooLarge);
-        }
     }
+
+    // Moves what Qt holds of the body into ours, which frees Qt's read buffer for more.
+    void take() { m_body.append(m_reply->readAll()); }
 
     void restartReceiveTimer() {
         if (m_requestSent && m_options.receiveTimeout && m_reason == AbortReason::None) {
@@ -198,6 +253,8 @@ private:
     QTimer m_receiveTimer;
     QTimer m_deadlineTimer;
     std::vector<QMetaObject::Connection> m_connections;
+    QByteArray m_body;
+    std::optional<int> m_refusedStatus;
     bool m_requestSent = false;
     AbortReason m_reason = AbortReason::None;
 };
@@ -230,6 +287,7 @@ QCoro::Task<HttpResponse> send(std::shared_ptr<QNetworkAccessManager> manager, Q
                                QUrl url, QByteArray body, HttpRequestOptions options) {
     requireWebUrl(url);
     QNetworkRequest request(url);
+    ReplyFlow::limit(request);
     for (const auto& [name, value] : options.headers) {
         request.setRawHeader(name, value);
     }
@@ -242,7 +300,8 @@ QCoro::Task<HttpResponse> send(std::shared_ptr<QNetworkAccessManager> manager, Q
     std::unique_ptr<QNetworkReply, DeleteLater> reply(
         body.isNull() ? manager->sendCustomRequest(request, method)
                       : manager->sendCustomRequest(request, method, body));
-    const ReplyWatch watch(reply.get(), method.toStdString(), options);
+    ReplyFlow::limit(*reply);
+    ReplyWatch watch(reply.get(), method.toStdString(), options);
     auto awaitable = qCoro(reply.get());
     QCoro::Task<bool> finished = awaitable.waitForFinished();
     co_await finished;

@@ -18,8 +18,13 @@ class QNetworkAccessManager;
 // either gives a reply whose status it accepts, with the whole body, or fails with an HttpError
 // whose kind tells what went wrong: ConnectionTimeout, ReceiveTimeout, ConnectionError (refused,
 // reset, closed, unreachable, unknown host, TLS or proxy failure), BadResponse (with the status),
-// Cancelled, or Other (a body over the cap, a URL that is not http or https). Error texts never
-// carry the URL, which can be a subscription address or hold a token.
+// Cancelled (its owner went), TooLarge (a body over the cap), or Other (a URL that is not http or
+// https). Error texts never carry the URL, which can be a subscription address or hold a token.
+//
+// What a reply holds in memory is bounded by its cap, whatever the server sends and however it
+// frames it (a length, the end of the connection, chunks that never end): the body is taken as it
+// arrives, Qt reads the connection only as fast as that (ReplyFlow, HTTP/1.1 only), and a request
+// that ends early for any reason is aborted, so its connection closes and what it held is freed.
 //
 // Only http and https URLs are requested: Qt would also read file:, qrc: and data: URLs, and the
 // URLs come from users, deep links and subscriptions.

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QObject>
+#include <QPointer>
 
 // What one request allows itself. Every request carries its own options, so a time-out chosen for
 // one request never applies to another.
@@ -24,9 +26,11 @@ struct HttpRequestOptions {
     // sending a byte now and then never trips the receive time-out. Exceeding it is a
     // ConnectionTimeout before the request was sent and a ReceiveTimeout after.
     std::chrono::milliseconds totalTimeout{std::chrono::minutes(5)};
-    // The largest body accepted; a longer one ends the request with an error of kind Other.
+    // The largest body accepted; the request ends, aborted, with a TooLarge error as soon as a
+    // reply announces or delivers more, with what it had received freed.
     std::int64_t maxBodyBytes = 16 * 1024 * 1024;
-    // Statuses from first to last are accepted; any other reply is a BadResponse with its status.
+    // Statuses from first to last are accepted; any other reply is a BadResponse with its status
+    // (one of 400 and above is aborted as soon as its head arrives: its body is never read).
     int firstAcceptedStatus = 200;
     int lastAcceptedStatus = 299;
     // A request that carries a credential (an Authorization, Proxy-Authorization or Cookie header,
@@ -35,4 +39,8 @@ struct HttpRequestOptions {
     Headers headers;
     // Told of the body's progress: bytes received and the total, -1 while unknown.
     std::function<void(std::int64_t received, std::int64_t total)> onProgress;
+    // What the request is made for (a screen, the mark of a notifier's life): once it is destroyed
+    // nobody wants the reply, so the request is aborted and fails as Cancelled, at once when it is
+    // gone already. Without an owner the request runs until it ends by itself.
+    std::optional<QPointer<QObject>> owner;
 };

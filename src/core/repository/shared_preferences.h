@@ -24,7 +24,8 @@ class Logger;
 // the same file and are kept as they are.
 //
 // A write that fails is logged at WARNING and the new value stays in memory for the rest of the
-// run, so a value set while the disk is full is still read back. Use it from the UI thread only.
+// run, so a value set while the disk is full is still read back; but a batch whose caller tells
+// the user of the failure (batchOrThrow) is undone. Use it from the UI thread only.
 class SharedPreferences final {
 public:
     // Opens the file at `filePath`. A missing or empty file, or one whose JSON is not an object,
@@ -60,12 +61,17 @@ public:
     bool batch(F&& body) {
         return !writeOnce(std::forward<F>(body));
     }
-    // The same, for callers that tell the user: a failed write is logged and then thrown
-    // (DiskFullError when the disk is full, StateError otherwise); the new values stay in memory,
-    // as after every failed write.
+    // The same, for callers that tell the user the change was not saved: a failed write is logged
+    // and then thrown (DiskFullError when the disk is full, StateError otherwise), and the store
+    // goes back to what it held before the batch, so that no later write stores the refused
+    // change behind the user's back.
     template <class F>
     void batchOrThrow(F&& body) {
+        Json before = m_document;
+        const bool unwrittenBefore = m_unwritten;
         if (const std::exception_ptr failure = writeOnce(std::forward<F>(body))) {
+            m_document = std::move(before);
+            m_unwritten = unwrittenBefore;
             std::rethrow_exception(failure);
         }
     }

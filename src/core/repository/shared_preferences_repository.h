@@ -108,7 +108,8 @@ public:
 
     // Runs `body` with the file written once at its end (SharedPreferences::batch).
     bool batch(const std::function<void()>& body);
-    // The same, throwing the failed write's error (SharedPreferences::batchOrThrow).
+    // The same, throwing the failed write's error and undoing the batch
+    // (SharedPreferences::batchOrThrow).
     void batchOrThrow(const std::function<void()>& body);
 
     // The last location look-up. FormatError when the stored text is no JSON, TypeError when it

@@ -19,6 +19,7 @@
 #include "base/text/utf16.h"
 #include "base/text/utf8_sequence.h"
 #include "core/model/date_time.h"
+#include "core/network/reply_flow.h"
 #include "core/utils/atomic_file.h"
 #include "core/utils/private_files.h"
 
@@ -236,7 +237,11 @@ QCoro::Task<bool> QueuedCrashReporter::send(QString reportFile) {
     QNetworkRequest request(m_endpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(static_cast<int>(std::chrono::milliseconds(sendTimeout).count()));
+    // Only the status counts: an endless reply waits in a buffer of its own size until the wait
+    // ends and the reply goes.
+    ReplyFlow::limit(request);
     QPointer<QNetworkReply> reply = m_network->post(request, body);
+    ReplyFlow::limit(*reply);
     auto awaitable = qCoro(reply.data());
     co_await awaitable.waitForFinished(sendTimeout + std::chrono::seconds(1));
     if (!reply) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-const Logger& utilsLog() {
+const Logger& utilsFilesLog() {
     return Logger::get("Utils");
 }
 
@@ -106,7 +106,7 @@ void Utils::copyRequiredFilesToAppFolders(const QString& assetsDir, const QStrin
         // Readable by the user alone, as every file of the application-support folder.
         writeFileAtomically(target, *bytes, PrivateFiles::fileMode);
         writeMarker(markerFile, {fingerprint(*bytes), stamp});
-        utilsLog().fine("Copied " + std::string(name) + " from the packaged assets.");
+        utilsFilesLog().fine("Copied " + std::string(name) + " from the packaged assets.");
     }
 }
 
@@ -115,7 +115,7 @@ void Utils::verifySharedPreferenceFileHealth(const QString& appSupportDir) {
     const QString backup = inDirectory(appSupportDir, PreferenceFile::backupFileName);
     const std::string fileName(PreferenceFile::fileName);
     if (!QFileInfo::exists(file)) {
-        utilsLog().fine("Preference file " + fileName + " does not exist.");
+        utilsFilesLog().fine("Preference file " + fileName + " does not exist.");
         return;
     }
     try {
@@ -129,25 +129,25 @@ void Utils::verifySharedPreferenceFileHealth(const QString& appSupportDir) {
             throw FormatError("Root is not a JSON object.");
         }
     } catch (const AppError& error) {
-        utilsLog().fine("Preference file " + fileName + " is invalid: " + error.what());
+        utilsFilesLog().fine("Preference file " + fileName + " is invalid: " + error.what());
         if (QFileInfo::exists(backup)) {
             copyPrivately(backup, file);
-            utilsLog().fine("Preference file " + fileName + " restored from the backup.");
+            utilsFilesLog().fine("Preference file " + fileName + " restored from the backup.");
         } else {
             if (!QFile::remove(file)) {
                 throw StateError("Cannot delete the invalid preference file " + fileName);
             }
-            utilsLog().fine("No backup available to restore.");
+            utilsFilesLog().fine("No backup available to restore.");
         }
         return;
     }
-    utilsLog().fine("Preference file " + fileName + " is valid.");
+    utilsFilesLog().fine("Preference file " + fileName + " is valid.");
     // A failing backup (a full disk) leaves the good file and the old backup alone; the next start
     // tries again.
     try {
         copyPrivately(file, backup);
-        utilsLog().fine("Backup created at " + toStdString(backup) + ".");
+        utilsFilesLog().fine("Backup created at " + toStdString(backup) + ".");
     } catch (const AppError& error) {
-        utilsLog().fine("Backup of " + fileName + " failed: " + error.what());
+        utilsFilesLog().fine("Backup of " + fileName + " failed: " + error.what());
     }
 }

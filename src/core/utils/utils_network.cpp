@@ -6,7 +6,7 @@
 
 namespace {
 
-const Logger& utilsLog() {
+const Logger& utilsNetworkLog() {
     return Logger::get("Utils");
 }
 
@@ -17,7 +17,7 @@ QCoro::Task<std::optional<std::string>> Utils::ipLookup(DnsResolver& resolver, s
     try {
         addresses = co_await resolver.lookup(std::move(host));
     } catch (const std::exception& error) {
-        utilsLog().fine(std::string("ipLookup: ") + error.what());
+        utilsNetworkLog().fine(std::string("ipLookup: ") + error.what());
     }
     if (addresses.empty()) {
         co_return std::nullopt;

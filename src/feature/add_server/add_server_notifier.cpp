@@ -32,6 +32,7 @@ QCoro::Task<std::vector<Vpn>> AddServerNotifier::submit() {
             return;
         }
         m_lastImportReported = context->reported;
+        m_lastImportRefused = context->refused;
         AddServerState next = state().copyWith({.isPublic = context->isPublic,
                                                 .loading = std::optional<bool>(false),
                                                 .ipLookUpError = context->ipLookUpError,

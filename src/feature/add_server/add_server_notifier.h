@@ -14,6 +14,7 @@
 #include "core/app/vpn_connection_status.h"
 #include "core/model/vpn.h"
 #include "feature/add_server/add_server_state.h"
+#include "feature/add_server/refused_links.h"
 
 class LinkImporter;
 
@@ -36,6 +37,8 @@ public:
     // Whether the last import sent a crash report of its own (a link of it failed): the caller
     // then sends none for its failure, so that one import makes at most one report.
     bool lastImportReported() const { return m_lastImportReported; }
+    // The links of the last import that were not added, by why.
+    const RefusedLinks& lastImportRefused() const { return m_lastImportRefused; }
 
     void setUrl(std::string text);
     void setPublic(std::optional<bool> value);  // unset is false
@@ -47,6 +50,7 @@ private:
     std::shared_ptr<LinkImporter> m_importer;
     std::optional<VPNConnectionStatus> m_connection;
     bool m_lastImportReported = false;
+    RefusedLinks m_lastImportRefused;
     LifeToken m_life;
 };
 

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include "base/async/async_mutex.h"
+#include "feature/add_server/refused_links.h"
 
 // What one run of the import learns while its links are parsed, and the lock that keeps their
 // location look-ups one at a time. Each import of the add-server screen and each subscription
@@ -23,6 +24,8 @@ struct ImportContext {
     bool httpRequestError = false;
     // Links of this run that failed so far.
     std::size_t failedLinks = 0;
+    // The same, by why.
+    RefusedLinks refused;
     // The run sent its one crash report.
     bool reported = false;
     AsyncMutex locationLock;

@@ -3,25 +3,27 @@
 #include "base/errors/errors.h"
 #include "feature/add_server/no_links_error.h"
 #include "l10n/app_localizations.h"
+#include "l10n/storage_failure_message.h"
 
 QString importFailureMessage(const std::exception_ptr& failure, const AppLocalizations& texts) {
     try {
         std::rethrow_exception(failure);
     } catch (const DatabaseError& error) {
-        if (error.isDiskFull()) {
-            return texts.noSpaceLeft();
-        }
         if (error.isUniqueConstraint()) {
             return texts.yourVPNIsAlreadyAdded();
         }
-    } catch (const DiskFullError&) {
-        return texts.noSpaceLeft();
     } catch (const HttpError& error) {
-        return error.kind() == HttpError::Kind::ConnectionTimeout ? texts.checkYourInternetAndVpn()
-                                                                  : texts.httpUrlUnreachable();
+        switch (error.kind()) {
+            case HttpError::Kind::ConnectionTimeout:
+                return texts.checkYourInternetAndVpn();
+            case HttpError::Kind::TooLarge:
+                return texts.httpReplyTooLarge();
+            default:
+                return texts.httpUrlUnreachable();
+        }
     } catch (const NoLinksError&) {
         return texts.noValidUrlsFound();
     } catch (...) {
     }
-    return texts.yourVpnAddedFailure();
+    return storageFailureMessage(failure, texts).value_or(texts.yourVpnAddedFailure());
 }

@@ -6,7 +6,8 @@
 
 class AppLocalizations;
 
-// The snack bar of a failed import, by the kind of failure: a full disk, a server already stored
-// (the database's unique-key clash; any other database error is a failure like the rest), a list
-// that timed out or could not be reached, an input without links, anything else.
+// The snack bar of a failed import, by the kind of failure: a server already stored (the
+// database's unique-key clash), a full disk or another failed write of the database, a list that
+// timed out, was too large or could not be reached, an input without links, and for anything else
+// (a link the parser refused) that the link is not right.
 QString importFailureMessage(const std::exception_ptr& failure, const AppLocalizations& texts);

@@ -524,11 +524,13 @@ LinkImporter::LinkResult LinkImporter::failed(std::exception_ptr error, const st
     try {
         std::rethrow_exception(error);
     } catch (const DatabaseError& failure) {
+        context.refused.count(failure);
         const std::string message = "error-submitOne-vpn: " + describeError(failure);
         logFailure(context, message);
         reportOnce(context, message + ".");
         return LinkResult{.vpn = std::nullopt, .error = error};
     } catch (const std::exception& failure) {
+        context.refused.count(failure);
         const std::string message = "error-submitOne-vpn: " + describeError(failure);
         logFailure(context, message + " - url: " + ImportLogText::ofLink(link, parsed));
         reportOnce(context, message + ".");

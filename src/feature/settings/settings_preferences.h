@@ -62,7 +62,7 @@ SettingsState withStoredFields(const SettingsState& kept, const SettingsState& r
 // written only while set (the user name and password only both together), but an absent QUIC
 // handling, which is stored as the empty text. The resolved by-pass addresses are not part of it.
 // When the file cannot be written the write's error is thrown (DiskFullError on a full disk); the
-// values then stay in the store's memory for the run.
+// store then holds what it held before, in memory as on disk (SharedPreferences::batchOrThrow).
 void write(const SettingsState& settings, SharedPreferencesRepository& preferences);
 
 }  // namespace SettingsPreferences

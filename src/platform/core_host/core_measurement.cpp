@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "core/network/reply_flow.h"
 #include "platform/core_host/inbound_probe.h"
 #include "platform/core_host/proxied_answer.h"
 
@@ -71,9 +72,13 @@ QCoro::Task<MeasurementResult> CoreMeasurement::fetch(SteadyClock::time_point de
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(int(std::max(milliseconds(1), remaining(deadline)).count()));
+    // The site is outside input: what it sends is counted and dropped as it comes, and Qt holds
+    // no more of it meanwhile.
+    ReplyFlow::limit(request);
     QElapsedTimer elapsed;
     elapsed.start();
     QNetworkReply* reply = m_manager.get(request);
+    ReplyFlow::limit(*reply);
     m_reply = reply;
     connect(reply, &QNetworkReply::readyRead, this,
             [this, reply] { m_size += reply->readAll().size(); });

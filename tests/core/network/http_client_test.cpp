@@ -4,10 +4,16 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QThread>
+#include <QTimer>
+
+#include <unistd.h>
 
 #include "base/errors/errors.h"
+#include "endless_reply_server.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
 #include "support/proxy_core/loopback.h"
@@ -28,6 +34,41 @@ HttpError requestError(const HttpClient& client, const QUrl& url,
     }
     throw std::runtime_error("the request did not fail");
 }
+
+// The most this process has held in memory since the last resetPeakResident(), from
+// /proc/self/status; -1 when it cannot be read.
+std::int64_t peakResidentBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+        }
+    }
+    return -1;
+}
+
+void resetPeakResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
+// A window busy with its own work: every turn of the event loop spends a few milliseconds
+// elsewhere, so the reply's pieces arrive faster than they are taken.
+class BusyWindow final {
+public:
+    BusyWindow() {
+        QObject::connect(&m_work, &QTimer::timeout, [] { QThread::msleep(5); });
+        m_work.start(1);
+    }
+
+private:
+    QTimer m_work;
+};
 
 HttpRequestOptions quick() {
     HttpRequestOptions options;
@@ -81,6 +122,7 @@ TEST(HttpClientTest, FailuresAreClassifiedByKind) {
     server.setReply(QStringLiteral("/closed"), Reply::closed());
     server.setReply(QStringLiteral("/large"), Reply::text(200, QByteArray(2048, 'x')));
     server.setReply(QStringLiteral("/trickle"), Reply::trickle(200, 200ms));
+    server.setReply(QStringLiteral("/trickle-500"), Reply::trickle(500, 200ms));
     const HttpClient client;
     const QString refusedUrl = QStringLiteral("http://127.0.0.1:%1/").arg(freeLoopbackPort());
 
@@ -110,8 +152,11 @@ TEST(HttpClientTest, FailuresAreClassifiedByKind) {
          HttpError::Kind::ReceiveTimeout, std::nullopt},
         {"closed without a reply", server.url(QStringLiteral("/closed")), quick(),
          HttpError::Kind::ConnectionError, std::nullopt},
-        {"body over the cap", server.url(QStringLiteral("/large")), capped, HttpError::Kind::Other,
-         std::nullopt},
+        {"body over the cap", server.url(QStringLiteral("/large")), capped,
+         HttpError::Kind::TooLarge, std::nullopt},
+        // Its body is never read: the status alone ends it, long before the deadline.
+        {"500 with a body that trickles on", server.url(QStringLiteral("/trickle-500")), deadline,
+         HttpError::Kind::BadResponse, 500},
         {"a body trickling past the overall deadline", server.url(QStringLiteral("/trickle")),
          deadline, HttpError::Kind::ReceiveTimeout, std::nullopt},
     };
@@ -242,4 +287,102 @@ TEST(HttpClientTest, ProxiedRequestsGoThroughARealSocks5Server) {
     EXPECT_EQ(requestError(deadProxy, QUrl(server.url(QStringLiteral("/via"))), quick()).kind(),
               HttpError::Kind::ConnectionError);
     EXPECT_EQ(server.requestCount(), 1u);
+}
+
+// A server that never ends its chunked body: the request ends with the size error as soon as the
+// body passes the cap, the connection is closed (no more is read behind the error), and the
+// process never held much more than the cap, however small the chunks and however busy the window.
+TEST(HttpClientTest, AnEndlessChunkedReplyEndsAtTheCapAndItsConnectionCloses) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer holds freed memory back, so the resident size says nothing";
+#endif
+    struct Case {
+        const char* name;
+        std::size_t chunkBytes;
+        std::int64_t cap;
+    };
+    const std::vector<Case> cases = {
+        {"chunks of 1 KiB, the default cap", 1024, HttpRequestOptions{}.maxBodyBytes},
+        {"chunks of one byte", 1, 256 * 1024},
+    };
+    const HttpClient client;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndlessReplyServer server(c.chunkBytes);
+        HttpRequestOptions options = quick();
+        options.receiveTimeout = 10s;
+        options.totalTimeout = 60s;
+        options.maxBodyBytes = c.cap;
+        resetPeakResident();
+        const BusyWindow busy;
+        const HttpError error = [&] {
+            try {
+                runTask(client.get(QUrl(server.url()), options), 60s);
+            } catch (const HttpError& e) {
+                return e;
+            }
+            throw std::runtime_error("the endless reply did not fail");
+        }();
+        EXPECT_EQ(error.kind(), HttpError::Kind::TooLarge) << error.what();
+        EXPECT_TRUE(runUntil([&] { return server.clientClosed(); }, 20s))
+            << "the reply went on behind its error: " << server.bytesSent() << " bytes sent";
+        const std::int64_t peak = peakResidentBytes();
+        EXPECT_GT(peak, 0);
+        EXPECT_LT(peak, 200 * 1024 * 1024) << server.bytesSent() << " bytes sent";
+    }
+}
+
+// Whatever ends a request before its reply is whole closes its connection: the server sees it.
+TEST(HttpClientTest, ARequestEndedEarlyClosesItsConnection) {
+    struct Case {
+        const char* name;
+        HttpError::Kind kind;
+        // Whether the request ends only after the server has answered.
+        bool answered;
+        // Adjusts the options; gives what the test does once the server has answered the head.
+        std::function<std::function<void()>(HttpRequestOptions&)> prepare;
+    };
+    const std::vector<Case> cases = {
+        {"its owner went while the body was awaited", HttpError::Kind::Cancelled, true,
+         [](HttpRequestOptions& options) -> std::function<void()> {
+             auto owner = std::make_shared<std::unique_ptr<QObject>>(std::make_unique<QObject>());
+             options.owner = QPointer<QObject>(owner->get());
+             return [owner] { owner->reset(); };
+         }},
+        {"its owner was gone before it started", HttpError::Kind::Cancelled, false,
+         [](HttpRequestOptions& options) -> std::function<void()> {
+             options.owner = QPointer<QObject>();
+             return [] {};
+         }},
+        {"the body stalled past the receive time-out", HttpError::Kind::ReceiveTimeout, true,
+         [](HttpRequestOptions& options) -> std::function<void()> {
+             options.receiveTimeout = 300ms;
+             return [] {};
+         }},
+    };
+    const HttpClient client;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The head, then nothing: the reply is never whole.
+        EndlessReplyServer server(0);
+        HttpRequestOptions options = quick();
+        options.receiveTimeout = 30s;
+        const std::function<void()> onAnswered = c.prepare(options);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (server.answered()) {
+                watch.stop();
+                onAnswered();
+            }
+        });
+        watch.start(10);
+        const HttpError error = requestError(client, QUrl(server.url()), options);
+        EXPECT_EQ(error.kind(), c.kind) << error.what();
+        if (c.answered) {
+            EXPECT_TRUE(server.answered());
+        }
+        if (server.answered()) {
+            EXPECT_TRUE(runUntil([&] { return server.clientClosed(); }, 20s));
+        }
+    }
 }

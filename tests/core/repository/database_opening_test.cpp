@@ -51,7 +51,8 @@ TEST(DatabaseOpening, NewFileIsEncryptedWithTheSchemaAndReopensOnlyWithItsKey) {
         (std::vector<std::vector<std::string>>{
             {"vpn_statuses_by_delay",
              R"(CREATE INDEX "vpn_statuses_by_delay" ON "vpn_statuses" ("status", ("your_speed" IS NULL), "your_speed", "speed" DESC))"},
-            {"vpns_by_owner", R"(CREATE INDEX "vpns_by_owner" ON "vpns" ("owner"))"}}));
+            {"vpns_by_owner_and_id",
+             R"(CREATE INDEX "vpns_by_owner_and_id" ON "vpns" ("owner", "id"))"}}));
     EXPECT_EQ(selectInt(*raw, "PRAGMA user_version"), DatabaseSchema::version);
     raw.reset();
     const std::string bytes = fileBytes(t.file());

@@ -64,5 +64,11 @@ void createSchemaOfVersion(SqliteConnection& connection, int version) {
             }
         }
     }
+    if (version == 16) {
+        connection.execute(
+            "CREATE INDEX \"vpn_statuses_by_delay\" ON \"vpn_statuses\" (\"status\", "
+            "(\"your_speed\" IS NULL), \"your_speed\", \"speed\" DESC);"
+            "CREATE INDEX \"vpns_by_owner\" ON \"vpns\" (\"owner\");");
+    }
     connection.execute("PRAGMA user_version = " + std::to_string(version) + ";");
 }

@@ -116,6 +116,12 @@ TEST(SchemaMigration, EveryOlderVersionEndsWithTheCurrentSchema) {
          "SELECT v.id, s.your_speed FROM vpns v JOIN vpn_statuses s ON s.id = v.id "
          "WHERE s.status = 1 ORDER BY (s.your_speed IS NULL), s.your_speed",
          {{"v1", "120.000000"}}},
+        // Version 16's index of the owners gives way to one that holds the ids too.
+        {16,
+         aServer + "UPDATE vpns SET owner = 'me';",
+         {},
+         "SELECT id FROM vpns WHERE owner = 'me'",
+         {{"v1"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("version " + std::to_string(c.version));

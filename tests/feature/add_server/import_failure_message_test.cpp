@@ -11,8 +11,8 @@
 #include "l10n/app_localizations.h"
 
 // The snack bar follows the type of the failure, never its wording: only the database's unique-key
-// clash reads as a server stored already, and a message that merely ends like the no-links one is
-// an ordinary failure.
+// clash reads as a server stored already, no other database error reads as a bad link, and a
+// message that merely ends like the no-links one is an ordinary failure.
 TEST(ImportFailureMessageTest, TheKindOfTheFailureChoosesTheText) {
     const auto texts = lookupAppLocalizations("en");
     using Text = QString (AppLocalizations::*)() const;
@@ -27,10 +27,10 @@ TEST(ImportFailureMessageTest, TheKindOfTheFailureChoosesTheText) {
     const std::vector<Case> cases = {
         {"unique-key clash", database(DatabaseError::uniqueConstraintCode),
          &AppLocalizations::yourVPNIsAlreadyAdded},
-        {"primary-key clash", database(1555), &AppLocalizations::yourVpnAddedFailure},
-        {"trigger refused the row", database(1811), &AppLocalizations::yourVpnAddedFailure},
-        {"read-only database", database(8), &AppLocalizations::yourVpnAddedFailure},
-        {"corrupt database", database(11), &AppLocalizations::yourVpnAddedFailure},
+        {"primary-key clash", database(1555), &AppLocalizations::databaseWriteFailed},
+        {"trigger refused the row", database(1811), &AppLocalizations::databaseWriteFailed},
+        {"read-only database", database(8), &AppLocalizations::databaseWriteFailed},
+        {"corrupt database", database(11), &AppLocalizations::databaseWriteFailed},
         {"database disk full", database(DatabaseError::diskFullCode),
          &AppLocalizations::noSpaceLeft},
         {"file disk full", std::make_exception_ptr(DiskFullError("preferences not written")),
@@ -38,6 +38,9 @@ TEST(ImportFailureMessageTest, TheKindOfTheFailureChoosesTheText) {
         {"list timed out",
          std::make_exception_ptr(HttpError(HttpError::Kind::ConnectionTimeout, "timed out")),
          &AppLocalizations::checkYourInternetAndVpn},
+        {"list too large",
+         std::make_exception_ptr(HttpError(HttpError::Kind::TooLarge, "body over the cap")),
+         &AppLocalizations::httpReplyTooLarge},
         {"list not found",
          std::make_exception_ptr(HttpError(HttpError::Kind::BadResponse, "not found", 404)),
          &AppLocalizations::httpUrlUnreachable},

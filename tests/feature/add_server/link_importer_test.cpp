@@ -335,7 +335,7 @@ TEST(LinkImport, DownloadedBodies) {
     try {
         std::rethrow_exception(huge);
     } catch (const HttpError& error) {
-        EXPECT_EQ(error.kind(), HttpError::Kind::Other);
+        EXPECT_EQ(error.kind(), HttpError::Kind::TooLarge);
     }
 }
 

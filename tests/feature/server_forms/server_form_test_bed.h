@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,7 +30,9 @@ public:
     static constexpr const char* berlin =
         R"({"ip":"198.51.100.7","country_code":"DE","country_name":"Germany","city":"Berlin"})";
 
-    ServerFormTestBed() {
+    // The database in a temporary folder, or in the given one.
+    explicit ServerFormTestBed(const std::optional<QString>& databaseFolder = std::nullopt)
+        : m_database(databaseFolder ? TestDatabase(*databaseFolder) : TestDatabase()) {
         m_location.setDefaultReply(FakeHttpServer::Reply::json(200, berlin));
         restartPreferences();
     }

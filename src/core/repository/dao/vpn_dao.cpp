@@ -119,16 +119,22 @@ LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchJoined(JoinedQuery query,
 
 LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchYourVpnsWithStatus(const std::string& clientId,
                                                                       YourVpnsFilter filter) {
+    // Servers of the same delay keep the order they were added in.
+    auto order = byDelayNullsLast;
+    order.emplace_back("\"vpns\".rowid", false);
     JoinedQuery query{.statusJoin = "LEFT OUTER JOIN",
                       .subscription = true,
-                      .where = "\"vpns\".\"owner\" = ? AND (" +
-                               LikeTerm::contains("\"vpns\".\"ip\"") + " OR " +
-                               LikeTerm::contains("\"vpns\".\"country\"") + " OR " +
-                               LikeTerm::contains("\"vpns\".\"protocol\"") + " OR " +
-                               LikeTerm::contains("\"vpns\".\"remark\"") + ")",
-                      .order = byDelayNullsLast};
-    const std::string term = LikeTerm::escaped(filter.term);
-    std::vector<SqlValue> parameters = {clientId, term, term, term, term};
+                      .where = "\"vpns\".\"owner\" = ?",
+                      .order = std::move(order)};
+    std::vector<SqlValue> parameters = {clientId};
+    if (!filter.term.empty()) {
+        query.where += " AND (" + LikeTerm::contains("\"vpns\".\"ip\"") + " OR " +
+                       LikeTerm::contains("\"vpns\".\"country\"") + " OR " +
+                       LikeTerm::contains("\"vpns\".\"protocol\"") + " OR " +
+                       LikeTerm::contains("\"vpns\".\"remark\"") + ")";
+        const std::string term = LikeTerm::escaped(filter.term);
+        parameters.insert(parameters.end(), {term, term, term, term});
+    }
     if (filter.subscription) {
         query.where += " AND \"vpns\".\"subscription\" = ?";
         parameters.emplace_back(*filter.subscription);

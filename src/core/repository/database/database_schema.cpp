@@ -160,12 +160,14 @@ std::span<const TableDefinition* const> allTables() {
 
 std::span<const IndexDefinition> allIndexes() {
     // The keys follow the order of the server lists (no delay last, then the delay, then the
-    // speed, highest first), so the statuses are read in that order already.
+    // speed, highest first), so the statuses are read in that order already. The user's own
+    // servers are found, and joined to their statuses, from the owner's index alone: reading
+    // 100,000 whole rows (long specifications) after a large import held the window a second.
     static const std::array<IndexDefinition, 2> indexes = {{
         {.name = "vpn_statuses_by_delay",
          .table = "vpn_statuses",
          .keys = "\"status\", (\"your_speed\" IS NULL), \"your_speed\", \"speed\" DESC"},
-        {.name = "vpns_by_owner", .table = "vpns", .keys = "\"owner\""},
+        {.name = "vpns_by_owner_and_id", .table = "vpns", .keys = "\"owner\", \"id\""},
     }};
     return indexes;
 }

@@ -94,6 +94,11 @@ void SchemaMigrator::upgrade(int from) {
     if (from < 16) {
         createIndexes();
     }
+    if (from < 17) {
+        // The owner's index of version 16 lacked the id.
+        m_connection.execute("DROP INDEX IF EXISTS \"vpns_by_owner\";");
+        createIndexes();
+    }
 }
 
 void SchemaMigrator::addColumn(const TableDefinition& table, std::string_view column) {

@@ -8,8 +8,8 @@ namespace InputLimits {
 
 void requireAtMost(std::string_view text, std::size_t maxBytes, std::string_view what) {
     if (text.size() > maxBytes) {
-        throw FormatError(std::string(what) + " is longer than " + std::to_string(maxBytes) +
-                          " bytes");
+        throw TooLongError(std::string(what) + " is longer than " + std::to_string(maxBytes) +
+                           " bytes");
     }
 }
 

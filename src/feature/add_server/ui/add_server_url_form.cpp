@@ -1,10 +1,12 @@
 #include "feature/add_server/ui/add_server_url_form.h"
 
+#include <qcoro/qcorofuture.h>
 #include <QCheckBox>
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
@@ -114,8 +116,8 @@ QCoro::Task<void> AddServerUrlForm::save(QPointer<AddServerUrlForm> form, Contex
     } catch (...) {
         failure = std::current_exception();
     }
-    Messenger* messenger = context.messenger->current();
     if (failure) {
+        Messenger* messenger = context.messenger->current();
         context.notifier->resetLoading();
         if (messenger) {
             messenger->showSnackBar(importFailureMessage(failure, messenger->texts()));
@@ -127,10 +129,17 @@ QCoro::Task<void> AddServerUrlForm::save(QPointer<AddServerUrlForm> form, Contex
         }
         co_return;
     }
+    // What the message says of a large import takes every server's specification to find out: it
+    // is read on a worker thread, which also frees the servers there, and the window goes on.
+    QFuture<ImportSuccess> telling = QtConcurrent::run(
+        [servers = std::move(added), notAdded = context.notifier->lastImportRefused()] {
+            return ImportSuccess::of(servers, notAdded);
+        });
+    const ImportSuccess success = co_await std::move(telling);
     if (form) {
-        if (messenger) {
+        if (Messenger* messenger = context.messenger->current()) {
             messenger->showSnackBar(
-                importSuccessMessage(added, messenger->texts(), InterfaceLanguage::format()));
+                success.message(messenger->texts(), InterfaceLanguage::format()));
         }
         form->m_field->editor()->clearFocus();
         form->m_field->setText(QString());

@@ -39,6 +39,7 @@
 #include "feature/speed_tester/speed_tester_providers.h"
 #include "feature/start_button/ui/start_button.h"
 #include "feature/start_button/ui/start_button_providers.h"
+#include "feature/start_button/ui/start_press.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "view/theme/app_colors.h"
@@ -130,9 +131,9 @@ Route HomeScreen::getRoute(ProviderContainer& container) {
             }
             const auto desktop = readIfProvided(container, desktopAppManagerProvider);
             if (const auto start = readIfProvided(container, startButtonNotifier)) {
-                context.pressStart = [start, tabs](QWidget* screen) {
-                    spawnGuarded(
-                        start->trigger(screen, [tabs] { tabs->select(HomeTab::servers); }));
+                context.pressStart = [start, tabs, messenger](QWidget* screen) {
+                    spawnGuarded(StartPress::run(
+                        start, screen, [tabs] { tabs->select(HomeTab::servers); }, messenger));
                 };
                 if (desktop) {
                     context.setUpTray = [desktop, press = context.pressStart,

@@ -28,6 +28,7 @@
 #include "feature/server_forms/ui/wire_guard_screen.h"
 #include "feature/server_forms/vpn_server_form_providers.h"
 #include "l10n/app_localizations.h"
+#include "l10n/storage_failure_message.h"
 #include "l10n/view/interface_language.h"
 #include "view/components/bordered_drop_down_button.h"
 #include "view/components/container_box.h"
@@ -315,7 +316,9 @@ QCoro::Task<void> VpnServersScreen::save(QPointer<VpnServersScreen> screen) {
     } catch (...) {
     }
     showSnackBar(container,
-                 duplicate ? texts.yourVPNIsAlreadyAdded() : texts.yourVpnAddedFailure());
+                 duplicate
+                     ? texts.yourVPNIsAlreadyAdded()
+                     : storageFailureMessage(failure, texts).value_or(texts.yourVpnAddedFailure()));
     const std::string message = "Adding new vpn: " + describeError(failure);
     vpnServersScreenLog().fine(message);
     QCoro::Task<void> reporting =

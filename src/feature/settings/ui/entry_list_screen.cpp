@@ -9,6 +9,8 @@
 #include "core/navigation/messenger.h"
 #include "core/navigation/navigation.h"
 #include "feature/settings/ui/entry_list_page.h"
+#include "l10n/storage_failure_message.h"
+#include "l10n/view/interface_language.h"
 
 EntryListScreen::EntryListScreen(std::shared_ptr<GlobalKey<Navigation>> navigator,
                                  std::shared_ptr<GlobalKey<Messenger>> messenger,
@@ -49,7 +51,8 @@ void EntryListScreen::showMessage(const QString& text) {
 
 void EntryListScreen::showError(const std::exception& error) {
     Logger::get(m_loggerName).log(LogLevel::Warning, m_failurePrefix, error);
-    showMessage(QString::fromStdString(error.what()));
+    showMessage(storageFailureMessage(error, InterfaceLanguage::texts())
+                    .value_or(QString::fromStdString(error.what())));
 }
 
 void EntryListScreen::changeEvent(QEvent* event) {

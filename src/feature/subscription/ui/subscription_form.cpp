@@ -30,6 +30,7 @@
 #include "l10n/app_localizations.h"
 #include "l10n/display_format.h"
 #include "l10n/latin_runs.h"
+#include "l10n/storage_failure_message.h"
 #include "l10n/view/interface_language.h"
 #include "view/components/accordion.h"
 #include "view/components/bordered_switch_list_tile.h"
@@ -301,7 +302,8 @@ void SubscriptionForm::onSaveClicked() {
         m_notifier->submit();
     } catch (const std::exception& error) {
         if (messenger) {
-            messenger->showSnackBar(messenger->texts().yourChangesNotSaved());
+            messenger->showSnackBar(storageFailureMessage(error, messenger->texts())
+                                        .value_or(messenger->texts().yourChangesNotSaved()));
         }
         const std::string message = "SubscriptionForm: " + describeError(error);
         Logger::get("SubscriptionForm").fine(message);

@@ -51,11 +51,15 @@ struct AddServerBed : ScreenTestBed {
     }
     AddServerUrlForm* form() const { return screen()->urlForm(); }
     void type(const std::string& text) { form()->field()->setText(QString::fromStdString(text)); }
-    // Presses Save and waits until the import has ended.
+    // Presses Save and waits until the import has ended and said so.
     void save() {
         form()->saveButton()->click();
-        ASSERT_TRUE(
-            runUntil([&] { return !container.read(addServerNotifier)->state().isLoading(); }, 10s));
+        ASSERT_TRUE(runUntil(
+            [&] {
+                return !container.read(addServerNotifier)->state().isLoading() &&
+                       !snackBar->lastText().isEmpty();
+            },
+            10s));
         processEvents();
     }
     const AppLocalizations& texts() const { return InterfaceLanguage::texts(); }
@@ -78,7 +82,7 @@ TEST(AddServerScreen, FailureShowsTheSnackBarOfItsKindAndTheRouteStays) {
              return vlessLink(1);
          },
          texts.yourVPNIsAlreadyAdded()},
-        // A database error other than the unique-key clash is no duplicate.
+        // A database error other than the unique-key clash is no duplicate, nor a bad link.
         {"write refused by the database",
          [](AddServerBed& bed) {
              bed.count("SELECT count(*) FROM vpns");
@@ -87,7 +91,7 @@ TEST(AddServerScreen, FailureShowsTheSnackBarOfItsKindAndTheRouteStays) {
                  " BEGIN SELECT RAISE(ABORT, 'refused'); END");
              return vlessLink(1);
          },
-         texts.yourVpnAddedFailure()},
+         texts.databaseWriteFailed()},
         {"time-out while not connected",
          [](AddServerBed& bed) {
              bed.network->failNextDirect(HttpError::Kind::ConnectionTimeout);
@@ -163,6 +167,47 @@ TEST(AddServerScreen, ServersThisCoreCannotRunAreKeptAndCountedWithTheirReason) 
                   bed.texts().addedServersCoreCannotRun() +
                   QStringLiteral(" 2 (This core does not support the gRPC transport)"));
     EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(*) FROM vpns"), 3);
+}
+
+// A list keeps its good links beside those it refuses, and the message counts the refused ones
+// by why.
+TEST(AddServerScreen, RefusedLinksAreCountedWithTheirReasonAndTheOthersStored) {
+    const std::string json = R"({"v":"2","ps":")" + std::string(70 * 1024, 'r') +
+                             R"(","add":"10.0.8.1","port":"443","id":"7f3c1c5e-1d2b-4c3a-)"
+                             R"(9e8f-0a1b2c3d4e5f","aid":"0","net":"tcp","type":"none"})";
+    const std::string oversized = "vmess://" + Base64::encode(json);
+    ASSERT_GT(oversized.size(), 64u * 1024);
+    struct Case {
+        const char* name;
+        std::string text;
+        std::int64_t stored;
+        QString why;
+    };
+    const AppLocalizations& texts = InterfaceLanguage::texts();
+    const std::vector<Case> cases = {
+        {"an oversized VMess link beside a valid one", oversized + "\n" + vlessLink(2), 1,
+         QStringLiteral("1 (1 ") + texts.linkTooLong() + QLatin1Char(')')},
+        {"one refused for each reason",
+         vlessLink(1) + "\n" + oversized + "\ntrojan://p@10.0.0.9:443\n" + vlessLink(2) + "\n" +
+             vlessLink(3),
+         2,
+         QStringLiteral("3 (1 ") + texts.linkTooLong() + QStringLiteral("; 1 ") +
+             texts.linkNotValid() + QStringLiteral("; 1 ") + texts.linkAlreadyAdded() +
+             QLatin1Char(')')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddServerBed bed;
+        runTask(
+            bed.importer->submit(vlessLink(1), std::make_shared<ImportContext>(), std::nullopt));
+        bed.type(c.text);
+        bed.save();
+        EXPECT_EQ(bed.snackBar->lastText(), texts.yourVpnAddedSuccessfully() + QLatin1Char('\n') +
+                                                texts.linksNotAdded() + QLatin1Char(' ') + c.why);
+        EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 1 + c.stored);
+        EXPECT_EQ(bed.count("SELECT count(*) FROM vpns WHERE ip = '10.0.0.3'"), 1)
+            << "the valid link is stored";
+    }
 }
 
 TEST(AddServerScreen, DoubleSaveStartsOneImport) {

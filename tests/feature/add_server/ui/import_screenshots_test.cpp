@@ -169,6 +169,35 @@ TEST(ImportScreenshots, LeavingAFilledFormAsksInEnglishAndArabic) {
     InterfaceLanguage::set("en");
 }
 
+// An import that added some links and refused others says how many and why, under the message
+// of success, in the reading direction of the language.
+TEST(ImportScreenshots, RefusedLinksAreCountedInEnglishAndArabic) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        InterfaceLanguage::set(language);
+        const AppLocalizations& texts = InterfaceLanguage::texts();
+        const DisplayFormat& format = InterfaceLanguage::format();
+        ScreenTestBed bed;
+        AddServerScreen* screen = openAddServer(bed);
+        ASSERT_TRUE(screen);
+        const std::string oversized = "vless://" + std::string(70 * 1024, 'x') + "@10.0.9.1:443";
+        screen->urlForm()->field()->setText(QString::fromStdString(
+            vlessLink(1) + "\n" + oversized + "\ntrojan://p@10.0.0.9:443\n" + vlessLink(2)));
+        screen->urlForm()->saveButton()->click();
+        ASSERT_TRUE(runUntil([&] { return bed.router->location() == QStringLiteral("/"); }));
+        save(bed.window.get(),
+             QStringLiteral("add_server_refused_links_") + QString::fromLatin1(language));
+        EXPECT_EQ(bed.snackBar->lastText(),
+                  texts.yourVpnAddedSuccessfully() + QLatin1Char('\n') + texts.linksNotAdded() +
+                      QLatin1Char(' ') + format.number(2) + QStringLiteral(" (") +
+                      format.number(1) + QLatin1Char(' ') + texts.linkTooLong() +
+                      QStringLiteral("; ") + format.number(1) + QLatin1Char(' ') +
+                      texts.linkNotValid() + QLatin1Char(')'));
+        EXPECT_TRUE(bed.snackBar->isShowing());
+    }
+    InterfaceLanguage::set("en");
+}
+
 // The QR mode of a machine without a camera: the camera view says so, the picture buttons stay.
 TEST(ImportScreenshots, QrModeWithoutCameraInEnglishAndPersian) {
     if (!QMediaDevices::defaultVideoInput().isNull()) {

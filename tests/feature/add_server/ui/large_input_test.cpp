@@ -54,10 +54,10 @@ struct LargeInputBed : ScreenTestBed {
         field()->pasteButton()->click();
     }
     bool loading() { return container.read(addServerNotifier)->state().isLoading(); }
-    // Presses Save and waits until the import has ended.
+    // Presses Save and waits until the import has ended and said so.
     void save() {
         form()->saveButton()->click();
-        ASSERT_TRUE(runUntil([&] { return !loading(); }, 60s));
+        ASSERT_TRUE(runUntil([&] { return !loading() && !snackBar->lastText().isEmpty(); }, 60s));
     }
     // How many reports the import left in the queue. The reporter writes its reports one after
     // the other, so once a report of the test's own is written, so are the import's before it.

@@ -47,7 +47,8 @@ private:
 // record what they are asked.
 class FormScreenTestBed : public ServerFormTestBed {
 public:
-    FormScreenTestBed() {
+    explicit FormScreenTestBed(const std::optional<QString>& databaseFolder = std::nullopt)
+        : ServerFormTestBed(databaseFolder) {
         ProviderContainer& c = m_container;
         c.overrideWithValue(databaseProvider, database());
         c.overrideWithValue(httpRepositoryProvider, m_http);

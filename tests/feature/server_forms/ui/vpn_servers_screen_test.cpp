@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 
 #include "base/text/base64.h"
 #include "core/repository/dao/vpn_dao.h"
@@ -11,7 +12,10 @@
 #include "feature/server_forms/ui/protocol_form_view.h"
 #include "feature/server_forms/ui/reserved_text_form_field.h"
 #include "feature/server_forms/vpn_server_form_specification.h"
+#include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "support/event_loop.h"
+#include "support/full_disk.h"
 #include "view/components/raised_button.h"
 
 namespace {
@@ -300,6 +304,50 @@ TEST_F(VpnServersScreenTest, AFailedSaveSaysWhyLogsAndKeepsTheForm) {
     EXPECT_EQ(formState<Socks5FormState>().port, "1080");
     EXPECT_EQ(m_navigation.pops, 0);
     EXPECT_EQ(servers().size(), 1u);
+}
+
+// A database that cannot write is no fault of the link: a full disk says so, any other refused
+// write says the database could not be written; the form is kept either way.
+TEST(VpnServersScreenStorage, AFailedWriteSaysWhatFailed) {
+    FullDisk disk(8192);
+    if (!disk.isTmpfs()) {
+        GTEST_SKIP() << "only a real full disk makes the database report one";
+    }
+    struct Case {
+        const char* name;
+        std::function<void(FormScreenTestBed&)> breakStorage;
+        QString message;
+    };
+    const AppLocalizations& texts = InterfaceLanguage::texts();
+    const std::vector<Case> cases = {
+        {"the disk is full", [&disk](FormScreenTestBed&) { disk.fill(); }, texts.noSpaceLeft()},
+        {"the database refuses the row",
+         [](FormScreenTestBed& bed) {
+             bed.m_database.openRaw()->execute(
+                 "CREATE TRIGGER refuseServers BEFORE INSERT ON vpns"
+                 " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+         },
+         texts.databaseWriteFailed()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = disk.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        FormScreenTestBed bed(folder);
+        // Opened, as it is from the start of a run on.
+        ASSERT_TRUE(bed.servers().empty());
+        c.breakStorage(bed);
+        const auto form = bed.screen();
+        FormScreenTestBed::pick(*form, "vpnProtocol", QStringLiteral("socks"));
+        FormScreenTestBed::type(*form, "address", QStringLiteral("198.51.100.31"));
+        FormScreenTestBed::type(*form, "port", QStringLiteral("1080"));
+        FormScreenTestBed::control<RaisedButton>(*form, "save")->click();
+        ASSERT_TRUE(runUntil([&] { return !bed.m_messenger.shown.empty(); }));
+        EXPECT_EQ(bed.m_messenger.shown, std::vector<QString>{c.message});
+        EXPECT_EQ(bed.m_navigation.pops, 0);
+        EXPECT_EQ(FormScreenTestBed::fieldText(*form, "port"), QStringLiteral("1080"));
+        disk.release();
+    }
 }
 
 // Per protocol, what cannot connect: Save stores nothing, says so, marks each refused field

@@ -537,6 +537,31 @@ TEST_F(SettingsScreenTest, SaveOnAFullDiskSaysSoAndTheScreenStays) {
                      .value_or(true));
 }
 
+// The user was told that "Enable Mux" was not saved: once there is room again, the next write of
+// the preferences for another reason (a form stores its own key) does not store it either, and
+// the store reads the value of before.
+TEST_F(SettingsScreenTest, ARefusedSaveStaysUnsavedAfterRoomComesBack) {
+    FullDisk disk;
+    m_store = SharedPreferences::open(SharedPreferences::filePathIn(disk.path()));
+    m_preferences = std::make_shared<SharedPreferencesRepository>(m_store, m_protection);
+    m_settings = std::make_shared<SettingsNotifier>(m_preferences, database(), m_dns);
+    ASSERT_TRUE(m_store->setBool("mux", false));
+    open();
+    disk.fill();
+    flip("enableMux");
+    ASSERT_TRUE(m_settings->state().mux());
+    m_screen->saveButton()->click();
+    ASSERT_EQ(m_messages.shown.size(), 1);
+    EXPECT_EQ(m_store->getBool("mux"), false);
+
+    disk.release();
+    ASSERT_TRUE(m_store->setString("current_vpn_id", "a-form-wrote-this"));
+    const auto stored = SharedPreferences::open(SharedPreferences::filePathIn(disk.path()));
+    EXPECT_EQ(stored->getString("current_vpn_id"), "a-form-wrote-this");
+    EXPECT_EQ(stored->getBool("mux"), false);
+    EXPECT_EQ(m_store->getBool("mux"), false);
+}
+
 TEST_F(SettingsScreenTest, SectionsStayAsTheUserLeftThemForTheRun) {
     EXPECT_FALSE(m_screen->section("routing")->isOpen());
     m_screen->section("routing")->header()->click();

@@ -8,6 +8,7 @@
 #include <QToolButton>
 
 #include "base/async/spawn_guarded.h"
+#include "core/network/endless_reply_server.h"
 #include "core/repository/dao/subscription_dao.h"
 #include "feature/add_server/import_context.h"
 #include "feature/add_server/ui/screen_test_bed.h"
@@ -172,4 +173,26 @@ TEST(SubscriptionForm, ListFormHasNoAddressAndDownloadedOneValidatesIt) {
     const auto stored = bed.db->subscriptionDao().watch("weekly").fetch();
     EXPECT_EQ(stored.url, "https://lists.example/renamed");
     EXPECT_EQ(stored.remark, "Home");
+}
+
+TEST(SubscriptionForm, AnUpdateWhoseReplyNeverEndsSaysItWasTooLarge) {
+    SubscriptionScreenBed bed;
+    EndlessReplyServer server(1024);
+    bed.db->subscriptionDao().upsert(
+        Model::Subscription{.url = server.url().toStdString(),
+                            .createDate = DateTime::fromSecondsSinceEpoch(3),
+                            .id = "endless"});
+    ASSERT_TRUE(runUntil([&] { return bed.row("endless") != nullptr; }));
+    QTest::mouseClick(bed.row("endless"), Qt::LeftButton);
+    ASSERT_TRUE(runUntil(
+        [&] { return qobject_cast<SubscriptionForm*>(bed.router->currentPage()) != nullptr; }));
+    auto* form = qobject_cast<SubscriptionForm*>(bed.router->currentPage());
+    form->updateButton()->click();
+    ASSERT_TRUE(runUntil(
+        [&] { return bed.snackBar->lastText() == InterfaceLanguage::texts().httpReplyTooLarge(); },
+        std::chrono::seconds(30)))
+        << "shown: " << bed.snackBar->lastText().toStdString();
+    EXPECT_TRUE(runUntil([&] { return server.clientClosed(); }));
+    EXPECT_EQ(bed.db->subscriptionDao().watch("endless").fetch().url, server.url().toStdString())
+        << "the subscription stays as it was";
 }
