@@ -1,5 +1,6 @@
 #include "feature/add_server/ui/qr_reader_screen.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include "feature/add_server/ui/camera_view.h"
 #include "feature/add_server/ui/image_qr_scan_source.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 #include "l10n/view/interface_language.h"
 #include "view/components/container_box.h"
 #include "view/theme/app_colors.h"
@@ -92,9 +94,16 @@ QWidget* QRReaderScreen::makeView() {
 }
 
 void QRReaderScreen::onOpenClicked() {
+    const QString patterns = QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.webp");
     // Opened without a nested event loop: the picture is read when the dialog reports it.
-    auto* dialog = new QFileDialog(window(), QString(), QString(),
-                                   QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.webp"));
+    auto* dialog = new QFileDialog(window(), QString(), QString(), patterns);
+    // The patterns read left to right in every language: in a right-to-left one their list shows
+    // them as one isolated run, else the first "*." goes to the end. Only the shown text changes;
+    // the dialog filters by the patterns it was given.
+    if (auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        filters && filters->count() == 1) {
+        filters->setItemText(0, InterfaceLanguage::format().isolated(patterns));
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     connect(dialog, &QFileDialog::fileSelected, m_pictures.get(), &ImageQrScanSource::scanFile);

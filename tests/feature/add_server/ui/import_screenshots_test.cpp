@@ -4,9 +4,11 @@
 // Besides saving them the test checks what they should show.
 
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMediaDevices>
@@ -158,9 +160,12 @@ TEST(ImportScreenshots, QrModeWithoutCameraInEnglishAndPersian) {
 }
 
 // The QR mode's open-picture dialog is Qt's own: in Arabic and Chinese it speaks the language
-// (right to left in Arabic), Qt's translations being loaded with the interface's.
+// (right to left in Arabic), Qt's translations being loaded with the interface's. Its filter, our
+// text, keeps its order as an isolated run in Arabic and still filters by its patterns, and its
+// buttons show their texts whole.
 TEST(ImportScreenshots, OpenPictureDialogInArabicAndChinese) {
-    for (const char* language : {"ar", "zh"}) {
+    const QString patterns = QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.webp");
+    for (const char* language : {"ar", "zh", "en"}) {
         SCOPED_TRACE(language);
         InterfaceLanguage::set(language);
         ScreenTestBed bed;
@@ -177,17 +182,34 @@ TEST(ImportScreenshots, OpenPictureDialogInArabicAndChinese) {
             dialog = bed.window->findChild<QFileDialog*>();
             return dialog && dialog->isVisible();
         }));
-        dialog->resize(700, 450);
         save(dialog, QStringLiteral("open_picture_") + QString::fromLatin1(language));
+        const bool rtl = QString::fromLatin1(language) == QStringLiteral("ar");
+        const auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_TRUE(filters);
+        ASSERT_EQ(filters->count(), 1);
+        EXPECT_EQ(filters->itemText(0), rtl ? QChar(0x2068) + patterns + QChar(0x2069) : patterns);
+        const auto* files = dialog->findChild<QFileSystemModel*>();
+        ASSERT_TRUE(files);
+        EXPECT_EQ(files->nameFilters(), patterns.split(QLatin1Char(' ')));
         const auto* buttons = dialog->findChild<QDialogButtonBox*>();
         ASSERT_TRUE(buttons && buttons->button(QDialogButtonBox::Cancel));
-        const QString cancel = buttons->button(QDialogButtonBox::Cancel)->text();
-        EXPECT_EQ(cancel, QCoreApplication::translate("QPlatformTheme", "Cancel"));
-        EXPECT_NE(cancel, QStringLiteral("Cancel"));
-        const auto* lookIn = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"));
-        ASSERT_TRUE(lookIn);
-        EXPECT_NE(lookIn->text(), QStringLiteral("Look in:"));
-        const bool rtl = QString::fromLatin1(language) == QStringLiteral("ar");
+        for (const QAbstractButton* button : buttons->buttons()) {
+            // Only the text, with the theme's padding of 16 on either side of it.
+            EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+            const int text =
+                button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+            EXPECT_GE(button->width(), text + 32) << button->text().toStdString();
+            EXPECT_TRUE(QRect(QPoint(0, 0), buttons->size())
+                            .contains(QRect(button->pos(), button->size())));
+        }
+        if (std::string_view(language) != "en") {
+            const QString cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+            EXPECT_EQ(cancel, QCoreApplication::translate("QPlatformTheme", "Cancel"));
+            EXPECT_NE(cancel, QStringLiteral("Cancel"));
+            const auto* lookIn = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"));
+            ASSERT_TRUE(lookIn);
+            EXPECT_NE(lookIn->text(), QStringLiteral("Look in:"));
+        }
         EXPECT_EQ(dialog->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
         dialog->reject();
         processEvents();
