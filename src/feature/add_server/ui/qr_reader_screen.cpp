@@ -59,6 +59,9 @@ QRReaderScreen::QRReaderScreen(std::shared_ptr<AddServerNotifier> notifier,
         connect(each, &QrScanSource::detected, this, &QRReaderScreen::onDetected);
         each->start();
     }
+    if (auto* camera = dynamic_cast<CameraQrScanSource*>(m_source.get())) {
+        connect(camera, &CameraQrScanSource::failureChanged, this, &QRReaderScreen::showOutcome);
+    }
     showOutcome();
 }
 
@@ -135,12 +138,17 @@ void QRReaderScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+bool QRReaderScreen::cameraWorks() const {
+    const auto* camera = dynamic_cast<const CameraQrScanSource*>(m_source.get());
+    return camera == nullptr || camera->failure() == CameraQrScanSource::Failure::none;
+}
+
 void QRReaderScreen::showOutcome() {
     const AppLocalizations& texts = InterfaceLanguage::texts();
     switch (m_outcome) {
         case Outcome::waiting:
             m_label->setTextStyle(CustomTypography::body50r());
-            m_label->setText(texts.scanQRCode());
+            m_label->setText(cameraWorks() ? texts.scanQRCode() : texts.scanQRCodePicture());
             break;
         case Outcome::noLink:
             m_label->setTextStyle(CustomTypography::body50r().withColor(AppColors::error));

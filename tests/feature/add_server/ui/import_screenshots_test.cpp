@@ -13,9 +13,11 @@
 #include <QLabel>
 #include <QMediaDevices>
 #include <QPlainTextEdit>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "base/async/spawn_guarded.h"
@@ -24,7 +26,10 @@
 #include "feature/add_server/import_text.h"
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/add_server/ui/add_server_url_form.h"
+#include "feature/add_server/ui/camera_plugins.h"
+#include "feature/add_server/ui/camera_qr_scan_source.h"
 #include "feature/add_server/ui/camera_view.h"
+#include "feature/add_server/ui/image_qr_scan_source.h"
 #include "feature/add_server/ui/link_field.h"
 #include "feature/add_server/ui/qr_reader_screen.h"
 #include "feature/add_server/ui/screen_test_bed.h"
@@ -36,7 +41,9 @@
 #include "l10n/latin_runs.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
+#include "support/proxy_core/child_process.h"
 #include "support/test_paths.h"
+#include "view/components/qr_code_view.h"
 #include "view/components/raised_button.h"
 #include "view/components/screen_app_bar.h"
 #include "view/widgets/switch_button.h"
@@ -125,12 +132,13 @@ TEST(ImportScreenshots, AddServerScreenInEnglishAndPersian) {
     InterfaceLanguage::set("en");
 }
 
-// The QR mode of a machine without a camera: the camera view says so, the picture buttons stay.
-TEST(ImportScreenshots, QrModeWithoutCameraInEnglishAndPersian) {
+// The QR mode of a machine without a camera: the camera view says so, the picture buttons stay
+// and the label asks for a picture.
+TEST(ImportScreenshots, QrModeWithoutCameraInEnglishPersianAndArabic) {
     if (!QMediaDevices::defaultVideoInput().isNull()) {
         GTEST_SKIP() << "this machine has a camera";
     }
-    for (const char* language : {"en", "fa"}) {
+    for (const char* language : {"en", "fa", "ar"}) {
         SCOPED_TRACE(language);
         InterfaceLanguage::set(language);
         ScreenTestBed bed;
@@ -146,17 +154,86 @@ TEST(ImportScreenshots, QrModeWithoutCameraInEnglishAndPersian) {
              QStringLiteral("qr_mode_no_camera_") + QString::fromLatin1(language));
         EXPECT_TRUE(view->failureLabel()->isVisible());
         EXPECT_EQ(view->failureLabel()->text(), InterfaceLanguage::texts().noCameraFound());
+        EXPECT_EQ(screen->qrReader()->label()->text(),
+                  InterfaceLanguage::texts().scanQRCodePicture());
         // The reason is written in the error colour inside the camera's box.
         EXPECT_TRUE(shows(shot, areaOf(view), QColor(0xE8, 0x38, 0x3B)));
         // The selected third button is filled with the accent, in either reading direction the
         // last of the three.
-        const bool rtl = QString::fromLatin1(language) == QStringLiteral("fa");
+        const bool rtl = QString::fromLatin1(language) != QStringLiteral("en");
         auto* qr = screen->findChild<QPushButton*>(QStringLiteral("qrcode"));
         auto* url = screen->findChild<QPushButton*>(QStringLiteral("url"));
         EXPECT_EQ(areaOf(qr).center().x() < areaOf(url).center().x(), rtl);
         EXPECT_TRUE(shows(shot, areaOf(qr), QColor(0x5E, 0x67, 0xB0)));
     }
     InterfaceLanguage::set("en");
+}
+
+namespace {
+
+constexpr auto withoutPluginsVariable = "SKARNELIO_TEST_WITHOUT_CAMERA_PLUGINS";
+
+}  // namespace
+
+// Run by the next test in a process whose GStreamer finds no plugin at all.
+TEST(ImportScreenshots, DISABLED_QrModeInAProcessWithoutPlugins) {
+    if (qEnvironmentVariableIsEmpty(withoutPluginsVariable)) {
+        GTEST_SKIP() << "started by QrModeWithoutGStreamersPluginsSaysSoQuietly";
+    }
+    EXPECT_FALSE(CameraPlugins::installed());
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        InterfaceLanguage::set(language);
+        ScreenTestBed bed;
+        AddServerScreen* screen = openAddServer(bed);
+        ASSERT_TRUE(screen);
+        screen->findChild<QPushButton*>(QStringLiteral("qrcode"))->click();
+        processEvents();
+        QRReaderScreen* reader = screen->qrReader();
+        ASSERT_TRUE(reader);
+        auto* camera = dynamic_cast<CameraQrScanSource*>(&reader->source());
+        ASSERT_TRUE(camera);
+        EXPECT_EQ(camera->failure(), CameraQrScanSource::Failure::pluginsMissing);
+        const QString reason = isolateLatinRuns(InterfaceLanguage::format(),
+                                                InterfaceLanguage::texts().cameraNeedsPlugins());
+        EXPECT_EQ(reader->findChild<CameraView*>()->failureLabel()->text(), reason);
+        EXPECT_EQ(reader->label()->text(), InterfaceLanguage::texts().scanQRCodePicture());
+        save(bed.window.get(),
+             QStringLiteral("qr_mode_no_plugins_") + QString::fromLatin1(language));
+        // A picture is still read.
+        reader->pictureSource().scanImage(
+            QrCodeView(QString::fromStdString(vlessLink(1)), 300).grab().toImage());
+        ASSERT_TRUE(runUntil([&] { return screen->qrReader() == nullptr; }));
+        EXPECT_EQ(screen->urlForm()->field()->text(), QString::fromStdString(vlessLink(1)));
+    }
+    InterfaceLanguage::set("en");
+}
+
+// Without GStreamer's plugins the QR mode says what the camera needs, and GStreamer prints none
+// of the assertion failures that a capture session made all the same gave.
+TEST(ImportScreenshots, QrModeWithoutGStreamersPluginsSaysSoQuietly) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString empty = folder.filePath(QStringLiteral("plugins"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH",
+                             "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_PATH"}) {
+        environment.insert(QString::fromLatin1(name), empty);
+    }
+    // Its registry of no plugins stays in the test's folder, apart from the user's.
+    environment.insert(QStringLiteral("GST_REGISTRY_1_0"),
+                       folder.filePath(QStringLiteral("registry.bin")));
+    environment.insert(QString::fromLatin1(withoutPluginsVariable), QStringLiteral("1"));
+    ChildProcess child(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=ImportScreenshots.DISABLED_QrModeInAProcessWithoutPlugins"),
+         QStringLiteral("--gtest_also_run_disabled_tests")},
+        {}, environment);
+    EXPECT_EQ(child.waitForExit(120s), 0);
+    const QByteArray output = child.output();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_FALSE(output.contains("CRITICAL")) << output.toStdString();
 }
 
 // The QR mode's open-picture dialog is Qt's own: in Arabic and Chinese it speaks the language
