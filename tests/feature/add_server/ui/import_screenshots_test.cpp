@@ -95,6 +95,17 @@ AddServerScreen* openAddServer(ScreenTestBed& bed) {
     return qobject_cast<AddServerScreen*>(bed.router->currentPage());
 }
 
+// The add-server screen in its QR mode; none when it does not get there.
+AddServerScreen* openQrMode(ScreenTestBed& bed) {
+    AddServerScreen* screen = openAddServer(bed);
+    if (!screen) {
+        return nullptr;
+    }
+    screen->findChild<QPushButton*>(QStringLiteral("qrcode"))->click();
+    processEvents();
+    return screen->qrReader() ? screen : nullptr;
+}
+
 }  // namespace
 
 TEST(ImportScreenshots, AddServerScreenInEnglishAndPersian) {
@@ -142,11 +153,8 @@ TEST(ImportScreenshots, QrModeWithoutCameraInEnglishPersianAndArabic) {
         SCOPED_TRACE(language);
         InterfaceLanguage::set(language);
         ScreenTestBed bed;
-        AddServerScreen* screen = openAddServer(bed);
+        AddServerScreen* screen = openQrMode(bed);
         ASSERT_TRUE(screen);
-        screen->findChild<QPushButton*>(QStringLiteral("qrcode"))->click();
-        processEvents();
-        ASSERT_TRUE(screen->qrReader());
         auto* view = screen->qrReader()->findChild<CameraView*>();
         ASSERT_TRUE(view);
         const QImage shot = picture(bed.window.get());
@@ -185,12 +193,9 @@ TEST(ImportScreenshots, DISABLED_QrModeInAProcessWithoutPlugins) {
         SCOPED_TRACE(language);
         InterfaceLanguage::set(language);
         ScreenTestBed bed;
-        AddServerScreen* screen = openAddServer(bed);
+        AddServerScreen* screen = openQrMode(bed);
         ASSERT_TRUE(screen);
-        screen->findChild<QPushButton*>(QStringLiteral("qrcode"))->click();
-        processEvents();
         QRReaderScreen* reader = screen->qrReader();
-        ASSERT_TRUE(reader);
         auto* camera = dynamic_cast<CameraQrScanSource*>(&reader->source());
         ASSERT_TRUE(camera);
         EXPECT_EQ(camera->failure(), CameraQrScanSource::Failure::pluginsMissing);
@@ -246,11 +251,8 @@ TEST(ImportScreenshots, OpenPictureDialogInArabicAndChinese) {
         SCOPED_TRACE(language);
         InterfaceLanguage::set(language);
         ScreenTestBed bed;
-        AddServerScreen* screen = openAddServer(bed);
+        AddServerScreen* screen = openQrMode(bed);
         ASSERT_TRUE(screen);
-        screen->findChild<QPushButton*>(QStringLiteral("qrcode"))->click();
-        processEvents();
-        ASSERT_TRUE(screen->qrReader());
         auto* open = screen->qrReader()->findChild<QToolButton*>(QStringLiteral("openPicture"));
         ASSERT_TRUE(open);
         open->click();
