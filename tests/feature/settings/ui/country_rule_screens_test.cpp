@@ -403,15 +403,24 @@ TEST_F(CountryRuleScreensTest, Screenshots) {
         .applicationSupportPath = [this] { return m_folder.path().toStdString(); }});
     auto download = assets->downloadAssets();
     ASSERT_TRUE(assets->state().isDownloading);
+    // Region codes of the geo data without a country: named by their code, with the address
+    // picture.
+    addGeo("AB", GeoType::ip, {"10.0.0.0/8"});
+    addGeo("AP", GeoType::ip, {"10.1.0.0/16"});
+    m_window->setWindowTitle(QStringLiteral("skarnelio"));
     for (const char* language : {"en", "ar"}) {
         InterfaceLanguage::set(language);
         auto* list = openList();
-        ASSERT_TRUE(runUntil([&] { return list->rows().size() == 3; }));
+        ASSERT_TRUE(runUntil([&] { return list->rows().size() == 5; }));
         EXPECT_EQ(list->layoutDirection(),
                   std::string(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(list->findChild<ScreenAppBar*>()->title(),
+                  InterfaceLanguage::texts().rulesIpAndSite());
         processEvents();
-        EXPECT_TRUE(m_window->grab().save(
-            dir + QStringLiteral("/country_rule_list_%1.png").arg(QLatin1String(language))));
+        EXPECT_TRUE(
+            windowPicture(m_window.get())
+                .save(dir +
+                      QStringLiteral("/country_rule_list_%1.png").arg(QLatin1String(language))));
         delete list;
         auto* tile = new GeoipDownloadAction(assets, Clock::system(), m_window.get());
         tile->setGeometry(0, 0, m_window->width(), 140);

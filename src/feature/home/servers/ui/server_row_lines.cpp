@@ -78,8 +78,8 @@ ServerRowLines ServerRowLines::fit(const ServerItemTexts& texts, const QFont& ba
         fitted.title = wrappedRowText(texts.title, titleFont, width, titleLines, direction);
         for (std::size_t i = 0; i < texts.subtitle.size(); ++i) {
             if (allowed[i] > 0) {
-                fitted.below.push_back(wrappedRowText(texts.subtitle[i].text, lineFont, width,
-                                                      allowed[i], direction));
+                fitted.below.push_back(
+                    wrappedRowText(texts.subtitle[i].text, lineFont, width, allowed[i], direction));
             }
         }
         if (fitted.height() <= height) {
