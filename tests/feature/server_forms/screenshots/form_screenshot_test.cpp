@@ -9,7 +9,6 @@
 #include <QTest>
 
 #include "feature/server_forms/ui/form_screen_test_bed.h"
-#include "feature/server_forms/ui/reserved_text_form_field.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
 #include "support/test_paths.h"
@@ -264,17 +263,8 @@ TEST_F(FormScreenshotTest, TheFormsDetailsInEnglishAndArabic) {
             auto window = screen();
             window->resize(520, 1300);
             ASSERT_TRUE(shown(*window));
-            pick(*window, "vpnProtocol", QStringLiteral("wireguard"));
-            const QString key = QStringLiteral("a2tra2tra2tra2tra2tra2tra2tra2tra2tra2tra2s=");
-            type(*window, "address", QStringLiteral("198.51.100.46"));
-            type(*window, "port", QStringLiteral("51820"));
-            type(*window, "secretKey", key);
-            type(*window, "publicKey", key);
-            auto* reserved = control<ReservedTextFormField>(*window, "reserved");
+            auto* reserved = typeWireguard(*window, {"300", "0", "0"});
             ASSERT_TRUE(reserved);
-            for (int i = 0; i < 3; ++i) {
-                typeInto(reserved->field(i), i == 0 ? QStringLiteral("300") : QStringLiteral("0"));
-            }
             m_messenger.shown.clear();
             control<RaisedButton>(*window, "save")->click();
             ASSERT_TRUE(runUntil([&] { return !m_messenger.shown.empty(); }));

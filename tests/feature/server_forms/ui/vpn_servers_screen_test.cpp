@@ -481,16 +481,8 @@ TEST_F(VpnServersScreenTest, TheReservedValuesAreMarkedOneByOne) {
         SCOPED_TRACE(std::string(c.typed[0]) + "," + c.typed[1] + "," + c.typed[2]);
         m_messenger.shown.clear();
         const auto form = screen();
-        pick(*form, "vpnProtocol", QStringLiteral("wireguard"));
-        type(*form, "address", QStringLiteral("198.51.100.46"));
-        type(*form, "port", QStringLiteral("51820"));
-        type(*form, "secretKey", key);
-        type(*form, "publicKey", key);
-        auto* reserved = control<ReservedTextFormField>(*form, "reserved");
+        auto* reserved = typeWireguard(*form, c.typed);
         ASSERT_TRUE(reserved);
-        for (int i = 0; i < 3; ++i) {
-            typeInto(reserved->field(i), QString::fromLatin1(c.typed[static_cast<std::size_t>(i)]));
-        }
         clickSave(*form);
         ASSERT_TRUE(runUntil([&] { return !m_messenger.shown.empty(); }));
         if (c.marked.empty()) {
