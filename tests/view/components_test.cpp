@@ -1,6 +1,7 @@
 #include <optional>
 
 #include <gtest/gtest.h>
+#include <QAbstractItemView>
 #include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTest>
@@ -119,6 +120,61 @@ TEST(BorderedDropDownButton, ShowsTheValueAndReportsPicks) {
     EXPECT_EQ(drop->comboBox()->currentIndex(), -1);
     Q_EMIT drop->comboBox()->activated(0);
     EXPECT_EQ(picked, 1);
+}
+
+// The list of a drop-down opens inside its window, as wide as the frame: under the field where
+// the window has the room, over it near the window's end, shortened where neither side holds it;
+// the same in a right-to-left window, and with the chosen entry in view.
+TEST(BorderedDropDownButton, ItsListOpensInsideTheWindowAlignedWithTheField) {
+    struct Case {
+        const char* name;
+        int fieldTop;
+        int entries;
+        Qt::LayoutDirection direction;
+        bool below;  // the list's top at the frame's bottom; else its bottom at the frame's top
+    };
+    const Case cases[] = {
+        {"near the top", 10, 8, Qt::LeftToRight, true},
+        {"near the bottom", 400, 8, Qt::LeftToRight, false},
+        {"near the bottom, right to left", 400, 8, Qt::RightToLeft, false},
+        {"in the middle, a long list", 200, 40, Qt::LeftToRight, false},
+        {"near the top, right to left", 10, 8, Qt::RightToLeft, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto window = makeThemedWindow({400, 460});
+        window->setLayoutDirection(c.direction);
+        std::vector<DropDownItem<int>> items;
+        for (int i = 0; i < c.entries; ++i) {
+            items.push_back({i, QStringLiteral("Entry %1").arg(i)});
+        }
+        auto* drop = new BorderedDropDownButton<int>(QStringLiteral("Protocol"), std::move(items),
+                                                     c.entries - 1, {}, window.get());
+        drop->setGeometry(30, c.fieldTop, 300, drop->sizeHint().height());
+        drop->show();
+        processEvents();
+        drop->comboBox()->showPopup();
+        QWidget* popup = drop->comboBox()->view()->window();
+        ASSERT_TRUE(runUntil([&] { return popup->isVisible(); }));
+        processEvents();
+        const QRect list = popup->geometry();
+        const QRect frame(drop->mapToGlobal(QPoint(0, 8)),
+                          QSize(drop->width(), drop->height() - 8));
+        const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+        EXPECT_TRUE(inside.contains(list)) << list.top() << " " << list.bottom();
+        EXPECT_EQ(list.left(), frame.left());
+        EXPECT_EQ(list.width(), frame.width());
+        if (c.below) {
+            EXPECT_EQ(list.top(), frame.bottom() + 1);
+        } else {
+            EXPECT_EQ(list.bottom(), frame.top() - 1);
+        }
+        const QAbstractItemView* view = drop->comboBox()->view();
+        const QRect current = view->visualRect(view->model()->index(c.entries - 1, 0));
+        EXPECT_GE(current.top(), 0);
+        EXPECT_LE(current.bottom(), view->viewport()->height());
+        drop->comboBox()->hidePopup();
+    }
 }
 
 // A link goes to the platform's handler without waiting; a link nothing can open reaches the

@@ -80,8 +80,12 @@ std::vector<FieldRefusal> refusalsOf(const Variant& s) {
         if (s.presharedKey && !s.presharedKey->empty() && !isKey(*s.presharedKey)) {
             refuse("presharedKey", FieldProblem::keyInvalid);
         }
-        if (s.reserved && !std::all_of(s.reserved->begin(), s.reserved->end(), isReservedByte)) {
-            refuse("reserved", FieldProblem::reservedOutOfRange);
+        // Each value on its own, so that the form marks only the boxes that are wrong.
+        const std::vector<std::string> reserved = s.reserved.value_or(std::vector<std::string>{});
+        for (std::size_t i = 0; i < reserved.size(); ++i) {
+            if (!isReservedByte(reserved[i])) {
+                found.push_back({"reserved" + std::to_string(i), FieldProblem::reservedOutOfRange});
+            }
         }
     }
     return found;

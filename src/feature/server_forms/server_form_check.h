@@ -20,7 +20,7 @@ enum class FieldProblem {
 
 struct FieldRefusal {
     // The form field, as the views name their controls ("address", "port", "secretKey", …;
-    // "reserved" for the row of the three reserved values).
+    // "reserved0", "reserved1", … for each refused reserved value, by its place in the list).
     std::string field;
     FieldProblem problem;
     bool operator==(const FieldRefusal&) const = default;

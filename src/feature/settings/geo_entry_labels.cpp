@@ -1,5 +1,7 @@
 #include "feature/settings/geo_entry_labels.h"
 
+#include <QFile>
+
 #include "core/utils/country.h"
 #include "core/utils/utils.h"
 #include "l10n/app_localizations.h"
@@ -30,7 +32,10 @@ QString icon(const GeoDatLite& entry) {
     const std::string code = entry.countryType.size() == 2
                                  ? QString::fromStdString(entry.countryType).toLower().toStdString()
                                  : std::string();
-    return Utils::getCountryImage(code, true);
+    const QString flag = Utils::getCountryImage(code, true);
+    // A region code of the data without a flag picture ("AP", "UK") is a range without a country,
+    // not an empty flag.
+    return QFile::exists(flag) ? flag : Utils::getCountryImage("", true);
 }
 
 QString ruleTypeLabel(RuleType type, const AppLocalizations& texts) {

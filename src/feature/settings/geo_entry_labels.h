@@ -16,7 +16,7 @@ namespace GeoEntryLabels {
 // the user wrote shows as written.
 QString label(const GeoDatLite& entry, const DisplayFormat& format);
 // The site picture for a geosite entry; for a geoip entry the country's flag when the code has
-// two letters, else the address picture.
+// two letters and a flag picture, else the address picture.
 QString icon(const GeoDatLite& entry);
 // "Block", "Bypass" or "Proxy" for the plain and the country kinds alike.
 QString ruleTypeLabel(RuleType type, const AppLocalizations& texts);

@@ -1,5 +1,6 @@
 #include "view/components/bordered_drop_down.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -18,10 +19,51 @@ constexpr int captionRoom = 8;
 constexpr int captionStart = 10;
 constexpr int patchPadding = 4;
 
+// The frame, where the field's edges are drawn.
+QRect frameRect(const QWidget& field) {
+    return field.rect().adjusted(0, captionRoom, 0, 0);
+}
+
+// Qt places a drop-down's list by the screen and the combo box alone: over the chosen entry, so
+// that a long list reaches past the window's top, and at the combo box's edge inside the frame.
+// This one opens its list as wide as the frame and under it, or over it where the window has no
+// room below, and never beyond the window.
+class FramedComboBox final : public QComboBox {
+public:
+    void showPopup() override {
+        QComboBox::showPopup();
+        QWidget* popup = view()->window();
+        const QWidget* field = parentWidget();
+        if (popup == window() || field == nullptr) {
+            return;
+        }
+        const QRect frame(field->mapToGlobal(frameRect(*field).topLeft()),
+                          frameRect(*field).size());
+        const QRect bounds(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+        const int below = bounds.bottom() - frame.bottom();
+        const int above = frame.top() - bounds.top();
+        const int wanted = popup->height();
+        int height = wanted;
+        int top = frame.bottom() + 1;
+        if (wanted > below) {
+            if (wanted <= above || above > below) {
+                height = qMin(wanted, above);
+                top = frame.top() - height;
+            } else {
+                height = below;
+            }
+        }
+        const int width = qMin(frame.width(), bounds.width());
+        const int left = qBound(bounds.left(), frame.left(), bounds.right() + 1 - width);
+        popup->setGeometry(left, top, width, height);
+        view()->scrollTo(view()->currentIndex());
+    }
+};
+
 }  // namespace
 
 BorderedDropDown::BorderedDropDown(const QString& label, QWidget* parent)
-    : QWidget(parent), m_label(label), m_combo(new QComboBox) {
+    : QWidget(parent), m_label(label), m_combo(new FramedComboBox) {
     m_combo->setProperty("textStyle", QStringLiteral("h16r"));
     WheelWhenFocused::install(m_combo);
     auto* layout = new QHBoxLayout(this);
@@ -37,7 +79,7 @@ void BorderedDropDown::setLabel(const QString& label) {
 
 void BorderedDropDown::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    BorderedFrame::paint(painter, QRectF(rect()).adjusted(0, captionRoom, 0, 0));
+    BorderedFrame::paint(painter, QRectF(frameRect(*this)));
     if (m_label.isEmpty()) {
         return;
     }

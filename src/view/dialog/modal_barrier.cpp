@@ -62,6 +62,14 @@ void ModalBarrier::place() {
                           dialogHeight);
 }
 
+bool ModalBarrier::event(QEvent* event) {
+    // The dialog has no layout above it: a change of the size it asks for arrives here.
+    if (event->type() == QEvent::LayoutRequest) {
+        place();
+    }
+    return QWidget::event(event);
+}
+
 bool ModalBarrier::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parent() && event->type() == QEvent::Resize) {
         place();

@@ -10,8 +10,9 @@
 
 // The layer of a modal dialog inside its window: it covers the window, dims it, keeps the
 // keyboard focus among the dialog's widgets, and dismisses the dialog (no value) on a click
-// beside it or on Esc. The dialog closes itself with a value through close(). No nested event
-// loop runs: whoever opened it awaits result().
+// beside it or on Esc. The dialog is centred at the size it asks for, again whenever that changes
+// (a message that appears under a field gets its own room). The dialog closes itself with a value
+// through close(). No nested event loop runs: whoever opened it awaits result().
 class ModalBarrier final : public QWidget {
     Q_OBJECT
 
@@ -33,6 +34,7 @@ public:
     QCoro::Task<std::any> result() const { return m_result.future(); }
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -134,6 +134,11 @@ QString buildStyleSheet() {
         "QPushButton[variant=\"outlined\"]:disabled, QPushButton[variant=\"text\"]:disabled {"
         " background-color: transparent; }");
 
+    // The buttons of Qt's own dialogs (the file dialog's Open and Cancel) carry their text alone,
+    // as the application's do: beside a right-to-left text the padding left an icon no room, and
+    // it covered the text.
+    rules << QStringLiteral("QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }");
+
     // A text button that is only its text (a link).
     rules << QStringLiteral(
         "QPushButton[compact=\"true\"] { padding: 0px; min-height: 0px; border-radius: 0px; }");

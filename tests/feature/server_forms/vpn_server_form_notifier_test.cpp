@@ -197,7 +197,7 @@ TEST_F(VpnServerFormNotifierTest, AFormThatCannotConnectIsRefusedBeforeAnyLookUp
                             .publicKey = key,
                             .secretKey = "not-a-key",
                             .reserved = std::vector<std::string>{"1", "300", "3"}},
-         {{"secretKey", P::keyInvalid}, {"reserved", P::reservedOutOfRange}}},
+         {{"secretKey", P::keyInvalid}, {"reserved1", P::reservedOutOfRange}}},
     };
     auto notifier = build();
     for (const Case& c : cases) {

@@ -1,10 +1,12 @@
 #include "feature/add_server/ui/camera_qr_scan_source.h"
 
 #include <QCamera>
+#include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QVideoFrame>
 #include <QVideoSink>
 
+#include "feature/add_server/ui/camera_plugins.h"
 #include "feature/add_server/ui/image_qr_scan_source.h"
 
 namespace {
@@ -30,14 +32,21 @@ bool keepsLuminanceFirst(QVideoFrameFormat::PixelFormat format) {
 
 }  // namespace
 
-CameraQrScanSource::CameraQrScanSource(QCameraDevice device, QObject* parent)
-    : QrScanSource(parent), m_device(std::move(device)), m_sink(new QVideoSink(this)) {
-    m_session.setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, &CameraQrScanSource::onFrame);
+CameraQrScanSource::CameraQrScanSource(QCameraDevice device, bool pluginsInstalled, QObject* parent)
+    : QrScanSource(parent),
+      m_device(std::move(device)),
+      // Even a sink is made of GStreamer's elements.
+      m_sink(pluginsInstalled ? new QVideoSink(this) : nullptr),
+      m_pluginsInstalled(pluginsInstalled) {
+    if (m_sink) {
+        connect(m_sink, &QVideoSink::videoFrameChanged, this, &CameraQrScanSource::onFrame);
+    }
 }
 
 CameraQrScanSource::CameraQrScanSource(QObject* parent)
-    : CameraQrScanSource(QMediaDevices::defaultVideoInput(), parent) {}
+    : CameraQrScanSource(
+          CameraPlugins::installed() ? QMediaDevices::defaultVideoInput() : QCameraDevice(),
+          CameraPlugins::installed(), parent) {}
 
 CameraQrScanSource::~CameraQrScanSource() {
     stop();
@@ -46,14 +55,20 @@ CameraQrScanSource::~CameraQrScanSource() {
 void CameraQrScanSource::start() {
     m_running = true;
     m_sinceDecode.invalidate();
+    if (!m_pluginsInstalled) {
+        setFailure(Failure::pluginsMissing);
+        return;
+    }
     if (m_device.isNull()) {
         setFailure(Failure::noCamera);
         return;
     }
     if (!m_camera) {
+        m_session = std::make_unique<QMediaCaptureSession>();
+        m_session->setVideoSink(m_sink);
         m_camera = std::make_unique<QCamera>(m_device);
         connect(m_camera.get(), &QCamera::errorOccurred, this, &CameraQrScanSource::onCameraFailed);
-        m_session.setCamera(m_camera.get());
+        m_session->setCamera(m_camera.get());
     }
     m_camera->start();
     if (m_camera->error() != QCamera::NoError) {

@@ -7,6 +7,7 @@
 #include <QVideoSink>
 
 #include "l10n/app_localizations.h"
+#include "l10n/latin_runs.h"
 #include "l10n/view/interface_language.h"
 #include "view/theme/app_colors.h"
 #include "view/theme/custom_typography.h"
@@ -22,7 +23,9 @@ CameraView::CameraView(CameraQrScanSource& source, QWidget* parent)
     m_failure->setWordWrap(true);
     auto* column = new QVBoxLayout(this);
     column->addWidget(m_failure, 1, Qt::AlignCenter);
-    connect(m_source.videoSink(), &QVideoSink::videoFrameChanged, this, &CameraView::onFrame);
+    if (QVideoSink* sink = m_source.videoSink()) {
+        connect(sink, &QVideoSink::videoFrameChanged, this, &CameraView::onFrame);
+    }
     connect(&m_source, &CameraQrScanSource::failureChanged, this, &CameraView::showFailure);
     showFailure();
 }
@@ -41,6 +44,11 @@ void CameraView::showFailure() {
         case CameraQrScanSource::Failure::none:
             m_failure->hide();
             return;
+        case CameraQrScanSource::Failure::pluginsMissing:
+            // The packages' names keep their order among right-to-left words.
+            m_failure->setText(
+                isolateLatinRuns(InterfaceLanguage::format(), texts.cameraNeedsPlugins()));
+            break;
         case CameraQrScanSource::Failure::noCamera:
             m_failure->setText(texts.noCameraFound());
             break;

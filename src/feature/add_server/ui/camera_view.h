@@ -8,8 +8,9 @@
 class QVideoFrame;
 class TextLabel;
 
-// What the camera sees, filling the view and cropped to it; or, when the source has no camera or
-// the camera cannot start, the reason in words in the middle of the view.
+// What the camera sees, filling the view and cropped to it; or, when the source has no camera,
+// lacks GStreamer's plugins or cannot start the camera, the reason in words in the middle of the
+// view.
 class CameraView final : public QWidget {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "feature/add_server/ui/qr_reader_screen.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include "feature/add_server/ui/camera_view.h"
 #include "feature/add_server/ui/image_qr_scan_source.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 #include "l10n/view/interface_language.h"
 #include "view/components/container_box.h"
 #include "view/theme/app_colors.h"
@@ -57,6 +59,9 @@ QRReaderScreen::QRReaderScreen(std::shared_ptr<AddServerNotifier> notifier,
         connect(each, &QrScanSource::detected, this, &QRReaderScreen::onDetected);
         each->start();
     }
+    if (auto* camera = dynamic_cast<CameraQrScanSource*>(m_source.get())) {
+        connect(camera, &CameraQrScanSource::failureChanged, this, &QRReaderScreen::showOutcome);
+    }
     showOutcome();
 }
 
@@ -92,9 +97,16 @@ QWidget* QRReaderScreen::makeView() {
 }
 
 void QRReaderScreen::onOpenClicked() {
+    const QString patterns = QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.webp");
     // Opened without a nested event loop: the picture is read when the dialog reports it.
-    auto* dialog = new QFileDialog(window(), QString(), QString(),
-                                   QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.webp"));
+    auto* dialog = new QFileDialog(window(), QString(), QString(), patterns);
+    // The patterns read left to right in every language: in a right-to-left one their list shows
+    // them as one isolated run, else the first "*." goes to the end. Only the shown text changes;
+    // the dialog filters by the patterns it was given.
+    if (auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        filters && filters->count() == 1) {
+        filters->setItemText(0, InterfaceLanguage::format().isolated(patterns));
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     connect(dialog, &QFileDialog::fileSelected, m_pictures.get(), &ImageQrScanSource::scanFile);
@@ -126,12 +138,17 @@ void QRReaderScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
+bool QRReaderScreen::cameraWorks() const {
+    const auto* camera = dynamic_cast<const CameraQrScanSource*>(m_source.get());
+    return camera == nullptr || camera->failure() == CameraQrScanSource::Failure::none;
+}
+
 void QRReaderScreen::showOutcome() {
     const AppLocalizations& texts = InterfaceLanguage::texts();
     switch (m_outcome) {
         case Outcome::waiting:
             m_label->setTextStyle(CustomTypography::body50r());
-            m_label->setText(texts.scanQRCode());
+            m_label->setText(cameraWorks() ? texts.scanQRCode() : texts.scanQRCodePicture());
             break;
         case Outcome::noLink:
             m_label->setTextStyle(CustomTypography::body50r().withColor(AppColors::error));

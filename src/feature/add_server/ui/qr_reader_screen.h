@@ -15,8 +15,9 @@ class ServerFormTypeTabNotifier;
 class TextLabel;
 
 // The QR mode of the add-server screen, 400 high: the source's view above (five sixths), a label
-// below. The label asks for a code until one is detected, then says whether the last code held a
-// link. A code with a link stops the source, says so in a snack bar, puts the link into the
+// below. The label asks for a code until one is detected (to hold it before the camera, or, while
+// the camera cannot work, to open or paste a picture of it), then says whether the last code held
+// a link. A code with a link stops the source, says so in a snack bar, puts the link into the
 // import and switches the screen back to its Url mode, whose field shows it.
 //
 // The source is the camera (CameraQrScanSource) unless one is given; its view shows the camera or
@@ -45,6 +46,8 @@ private:
     enum class Outcome { waiting, noLink, link };
 
     QWidget* makeView();
+    // Whether the codes can come from the camera; a source that is no camera counts as working.
+    bool cameraWorks() const;
     void onDetected(const QrScanSource::Codes& codes);
     void onOpenClicked();
     void showOutcome();

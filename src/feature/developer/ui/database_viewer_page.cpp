@@ -6,18 +6,11 @@
 #include <QVBoxLayout>
 
 #include "base/async/guarded_zone.h"
+#include "base/text/utf16.h"
 #include "core/repository/database_provider.h"
 #include "feature/developer/database_browser.h"
 #include "feature/developer/ui/developer_route.h"
 #include "view/components/screen_app_bar.h"
-
-namespace {
-
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-}  // namespace
 
 Route DatabaseViewerPage::getRoute(ProviderContainer& container) {
     return developerRoute<DatabaseViewerPage>(container, location, [](ProviderContainer& c) {
@@ -42,7 +35,7 @@ DatabaseViewerPage::DatabaseViewerPage(std::shared_ptr<Database> database, QWidg
 
     try {
         for (const std::string& name : DatabaseBrowser(*m_database).tableNames()) {
-            m_tables->addItem(qText(name));
+            m_tables->addItem(toQString(name));
         }
     } catch (...) {
         GuardedZone::report(std::current_exception());
@@ -67,7 +60,7 @@ void DatabaseViewerPage::onTableChosen(const QString& table) {
     }
     QStringList headers;
     for (const std::string& column : rows.columns) {
-        headers << qText(column);
+        headers << toQString(column);
     }
     m_rows->setColumnCount(static_cast<int>(headers.size()));
     m_rows->setHorizontalHeaderLabels(headers);
@@ -75,7 +68,7 @@ void DatabaseViewerPage::onTableChosen(const QString& table) {
     for (std::size_t r = 0; r < rows.values.size(); ++r) {
         for (std::size_t c = 0; c < rows.values[r].size(); ++c) {
             m_rows->setItem(static_cast<int>(r), static_cast<int>(c),
-                            new QTableWidgetItem(qText(rows.values[r][c])));
+                            new QTableWidgetItem(toQString(rows.values[r][c])));
         }
     }
 }

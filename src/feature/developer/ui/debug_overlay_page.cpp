@@ -13,6 +13,7 @@
 #include "base/provider/provider_container.h"
 #include "base/provider/read_if_provided.h"
 #include "base/state/qt_listen.h"
+#include "base/text/utf16.h"
 #include "core/navigation/navigation_keys.h"
 #include "feature/developer/auth_debug_portal_notifier.h"
 #include "feature/developer/ui/database_viewer_page.h"
@@ -29,10 +30,6 @@
 #include "view/components/screen_app_bar.h"
 
 namespace {
-
-QString qText(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QString truthText(bool value) {
     return value ? QStringLiteral("true") : QStringLiteral("false");
@@ -52,7 +49,7 @@ Route DebugOverlayPage::getRoute(ProviderContainer& container) {
     return developerRoute<DebugOverlayPage>(container, location, [](ProviderContainer& c) {
         const auto core = readIfProvided(c, nativeAppCoreProvider);
         return new DebugOverlayPage(c, Clock::system(),
-                                    core ? qText(core->directory()) : QString());
+                                    core ? toQString(core->directory()) : QString());
     });
 }
 
@@ -154,18 +151,18 @@ std::vector<DebugOverlayPage::Entry> DebugOverlayPage::makeEntries() {
                               scaffoldMessengerKeyProvider)]() mutable -> QCoro::Task<void> {
                  auto asking = a.messagingToken();
                  const std::optional<std::string> token = co_await std::move(asking);
-                 QGuiApplication::clipboard()->setText(qText(token.value_or("")));
+                 QGuiApplication::clipboard()->setText(toQString(token.value_or("")));
                  if (Messenger* m = messenger->current()) {
                      m->showSnackBar(QStringLiteral("Copied to your clipboard! - ") +
-                                     qText(token.value_or("null")));
+                                     toQString(token.value_or("null")));
                  }
              });
          }},
-        {[&a] { return qText(a.deviceIdTitle()); }, nothing},
-        {[&a] { return qText(a.clientIdTitle()); },
+        {[&a] { return toQString(a.deviceIdTitle()); }, nothing},
+        {[&a] { return toQString(a.clientIdTitle()); },
          [this, &a] {
              run([this, &a] {
-                 QGuiApplication::clipboard()->setText(qText(a.clientIdClipboardText()));
+                 QGuiApplication::clipboard()->setText(toQString(a.clientIdClipboardText()));
                  showSnack(QStringLiteral("Copied to your clipboard!"));
              });
          }},
@@ -179,11 +176,11 @@ std::vector<DebugOverlayPage::Entry> DebugOverlayPage::makeEntries() {
          }},
         {[&a] {
              const auto dates = a.dates();
-             return QStringLiteral("Installation Date: ") + qText(dates.installation) +
+             return QStringLiteral("Installation Date: ") + toQString(dates.installation) +
                     QStringLiteral("\nUpdate Installation Date: ") +
-                    qText(dates.updateInstallation) +
+                    toQString(dates.updateInstallation) +
                     QStringLiteral("\n Last Shown InterstitialAd Date: ") +
-                    qText(dates.lastShownInterstitialAd);
+                    toQString(dates.lastShownInterstitialAd);
          },
          nothing},
         {fixed("Subtract update installation date - 6 hours"),

@@ -9,13 +9,13 @@ ServerItemTexts ServerItemTexts::of(const VpnWithStatus& row, bool ownDelay, boo
     ServerItemTexts texts;
     texts.title = QString::fromStdString(vpn.countryName(format));
     if (vpn.city && !vpn.city->empty()) {
-        texts.subtitle << QString::fromStdString(*vpn.city);
+        texts.subtitle.push_back({QString::fromStdString(*vpn.city)});
     }
     if (vpn.remark) {
-        texts.subtitle << QString::fromStdString(*vpn.remark);
+        texts.subtitle.push_back({QString::fromStdString(*vpn.remark), 2});
     }
     if (debugView) {
-        texts.subtitle << QString::fromStdString(vpn.owner.value_or(""));
+        texts.subtitle.push_back({QString::fromStdString(vpn.owner.value_or(""))});
     }
     if (!row.status) {
         texts.figure = QStringLiteral("N/A");

@@ -1,6 +1,7 @@
 #include "feature/info/ui/about_screen.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -110,7 +111,7 @@ AboutScreen::AboutScreen(MakerLinks links, std::shared_ptr<UrlOpener> opener, Cl
     layout->setSpacing(16);
     layout->addWidget(logo);
     layout->addWidget(m_title);
-    layout->addWidget(m_description);
+    layout->addWidget(descriptionPlace());
     layout->addWidget(m_website, 0, Qt::AlignHCenter);
     layout->addWidget(m_mail, 0, Qt::AlignHCenter);
     layout->addWidget(m_qr, 0, Qt::AlignHCenter);
@@ -130,6 +131,27 @@ AboutScreen::AboutScreen(MakerLinks links, std::shared_ptr<UrlOpener> opener, Cl
     connect(&m_frames, &QTimer::timeout, this, &AboutScreen::showFrame);
     m_frames.start();
     showTexts();
+}
+
+QWidget* AboutScreen::descriptionPlace() {
+    // Under the typed text lie the five texts in full, kept out of sight but in the layout: the
+    // place is as tall as the tallest of them at the width there is, so nothing below it moves
+    // while a text appears.
+    auto* place = new QWidget;
+    auto* stack = new QGridLayout(place);
+    stack->setContentsMargins(0, 0, 0, 0);
+    for (std::size_t i = 0; i < m_reserved.size(); ++i) {
+        auto* full = new TextLabel(CustomTypography::body100r());
+        full->setWordWrap(true);
+        QSizePolicy policy = full->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        full->setSizePolicy(policy);
+        full->hide();
+        stack->addWidget(full, 0, 0);
+        m_reserved[i] = full;
+    }
+    stack->addWidget(m_description, 0, 0);
+    return place;
 }
 
 QString AboutScreen::descriptionText() {
@@ -155,8 +177,9 @@ void AboutScreen::showTexts() {
                t.aboutDescription5(QString::fromStdString(m_links.contactEmail))};
     m_characterEnds.clear();
     std::vector<int> lengths;
-    for (const QString& text : m_texts) {
-        m_characterEnds.push_back(characterEnds(text));
+    for (std::size_t i = 0; i < m_texts.size(); ++i) {
+        m_reserved[i]->setText(m_texts[i]);
+        m_characterEnds.push_back(characterEnds(m_texts[i]));
         lengths.push_back(static_cast<int>(m_characterEnds.back().size()));
     }
     if (m_typing) {

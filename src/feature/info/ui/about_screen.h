@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -22,9 +23,9 @@ class TextLabel;
 class UrlOpener;
 
 // The about screen: the logo, the product name with its colour sweep, the five descriptions typed
-// out one after the other (a click shows the current one in full), the links to the maker's web
-// site and contact address, a QR code of the web site and the maker's four channels. The
-// animations follow the clock.
+// out one after the other (a click shows the current one in full) in a place as tall as the
+// tallest of them, the links to the maker's web site and contact address, a QR code of the web
+// site and the maker's four channels. The animations follow the clock; the layout stays still.
 class AboutScreen final : public QWidget {
     Q_OBJECT
 
@@ -53,6 +54,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* descriptionPlace();
     void showTexts();
     void showFrame();
 
@@ -62,6 +64,8 @@ private:
     ScreenAppBar* m_bar;
     ColorSweepTitle* m_title;
     TextLabel* m_description;
+    // The descriptions in full, unseen, that keep the description's place.
+    std::array<TextLabel*, 5> m_reserved{};
     LinkButton* m_website;
     LinkButton* m_mail;
     QrCodeView* m_qr;

@@ -12,10 +12,11 @@
 
 namespace MemberItems {
 
-// The text of an entry; the members whose wire value is empty (TLS, flow, head type without one)
-// read "none" rather than leaving a blank entry, and still store the empty value.
+// The text of an entry. A none reads the language's word for it, whether its wire value is "none"
+// (a security, a head type) or empty (TLS, flow, head type without one, which would otherwise be a
+// blank entry); what is stored stays the wire value.
 inline QString label(std::string_view text) {
-    if (text.empty()) {
+    if (text.empty() || text == "none") {
         return InterfaceLanguage::texts().none();
     }
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -1,5 +1,7 @@
 #include "feature/server_forms/ui/reserved_text_form_field.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +39,14 @@ ReservedTextFormField::ReservedTextFormField(
             field->setText(QString::fromStdString((*reserved)[i]));
         }
         connect(field, &QLineEdit::textEdited, this, [this, onChanged, i](const QString& text) {
-            setError(std::nullopt);
+            // The user is correcting this value; the next save looks again. The reason goes with
+            // the last marked field.
+            m_refused.erase(static_cast<int>(i));
+            if (std::none_of(m_refused.begin(), m_refused.end(),
+                             [this](int place) { return place < fieldCount; })) {
+                m_refused.clear();
+            }
+            showMarks();
             if (onChanged) {
                 onChanged(text.toStdString(), static_cast<int>(i));
             }
@@ -49,18 +58,27 @@ ReservedTextFormField::ReservedTextFormField(
     setFocusProxy(m_fields[0]);
 }
 
-void ReservedTextFormField::setError(const std::optional<QString>& message) {
-    if (error() == message) {
-        return;
+void ReservedTextFormField::setError(const std::optional<QString>& message, std::set<int> refused) {
+    m_message = message;
+    m_refused = message ? std::move(refused) : std::set<int>{};
+    showMarks();
+}
+
+void ReservedTextFormField::showMarks() {
+    if (m_refused.empty()) {
+        m_message.reset();
     }
-    m_marked = message.has_value();
-    m_error->setText(message.value_or(QString()));
-    m_error->setVisible(m_marked);
-    for (QLineEdit* field : m_fields) {
-        setErrorMark(field, m_marked);
+    m_error->setText(m_message.value_or(QString()));
+    m_error->setVisible(m_message.has_value());
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        setErrorMark(m_fields[i], isMarked(static_cast<int>(i)));
     }
 }
 
 std::optional<QString> ReservedTextFormField::error() const {
-    return m_marked ? std::optional(m_error->text()) : std::nullopt;
+    return m_message;
+}
+
+bool ReservedTextFormField::isMarked(int index) const {
+    return m_refused.contains(index);
 }

@@ -70,8 +70,9 @@ std::optional<std::string> shownHeadType(NetworkType network,
     }
 }
 
+// The action of a control, or nothing when the owner gave none.
 template <class F>
-auto report(F action) {
+auto reportingTo(F action) {
     return [action = std::move(action)](const auto& value) {
         if (action) {
             action(value);
@@ -94,37 +95,37 @@ TransportSection::TransportSection(const Values& values, Actions actions, QWidge
 
     m_network =
         new BorderedDropDownButton<NetworkType>(texts.network(), MemberItems::byName<NetworkType>(),
-                                                values.network, report(actions.network));
+                                                values.network, reportingTo(actions.network));
     m_network->setObjectName(QStringLiteral("network"));
     m_headType = new BorderedDropDownButton<std::string>(texts.headType(), {}, std::nullopt,
-                                                         report(actions.headType));
+                                                         reportingTo(actions.headType));
     m_headType->setObjectName(QStringLiteral("headType"));
     auto* requestHost =
         FormFields::text(texts.requestHost(), "requestHost", values.requestHost,
-                         report(actions.requestHost), {.hint = texts.requestHostHint()});
-    auto* path = FormFields::text(texts.path(), "path", values.path, report(actions.path),
+                         reportingTo(actions.requestHost), {.hint = texts.requestHostHint()});
+    auto* path = FormFields::text(texts.path(), "path", values.path, reportingTo(actions.path),
                                   {.hint = texts.pathHint()});
     m_tls = new BorderedDropDownButton<TLSType>(texts.tls(), MemberItems::byWireValue<TLSType>(),
-                                                std::nullopt, report(actions.tls));
+                                                std::nullopt, reportingTo(actions.tls));
     m_tls->setObjectName(QStringLiteral("tls"));
-    m_sni = FormFields::text(texts.sni(), "sni", values.sni, report(actions.sni));
+    m_sni = FormFields::text(texts.sni(), "sni", values.sni, reportingTo(actions.sni));
     m_fingerprint = new BorderedDropDownButton<Fingerprint>(
         texts.fingerprint(), MemberItems::byWireValue<Fingerprint>(), std::nullopt,
-        report(actions.fingerprint));
+        reportingTo(actions.fingerprint));
     m_fingerprint->setObjectName(QStringLiteral("fingerprint"));
     m_alpn = new BorderedDropDownButton<Alpn>(texts.alpn(), MemberItems::byWireValue<Alpn>(),
-                                              std::nullopt, report(actions.alpn));
+                                              std::nullopt, reportingTo(actions.alpn));
     m_alpn->setObjectName(QStringLiteral("alpn"));
     m_allowInsecure = new BorderedDropDownButton<bool>(
         texts.allowInsecure(), {{true, QStringLiteral("true")}, {false, QStringLiteral("false")}},
-        std::nullopt, report(actions.allowInsecure));
+        std::nullopt, reportingTo(actions.allowInsecure));
     m_allowInsecure->setObjectName(QStringLiteral("allowInsecure"));
     m_publicKey = FormFields::text(texts.publicKey(), "publicKey", values.publicKey,
-                                   report(actions.publicKey));
+                                   reportingTo(actions.publicKey));
     m_shortId =
-        FormFields::text(texts.shortId(), "shortId", values.shortId, report(actions.shortId));
+        FormFields::text(texts.shortId(), "shortId", values.shortId, reportingTo(actions.shortId));
     m_spiderX =
-        FormFields::text(texts.spiderX(), "spiderX", values.spiderX, report(actions.spiderX));
+        FormFields::text(texts.spiderX(), "spiderX", values.spiderX, reportingTo(actions.spiderX));
 
     for (QWidget* control : std::initializer_list<QWidget*>{
              m_network, m_headType, requestHost, path, m_tls, m_sni, m_fingerprint, m_alpn,

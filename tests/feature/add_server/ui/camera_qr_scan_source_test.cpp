@@ -17,6 +17,7 @@
 #include "feature/add_server/server_form_type.h"
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/add_server/ui/add_server_url_form.h"
+#include "feature/add_server/ui/camera_plugins.h"
 #include "feature/add_server/ui/camera_qr_scan_source.h"
 #include "feature/add_server/ui/camera_view.h"
 #include "feature/add_server/ui/image_qr_scan_source.h"
@@ -24,6 +25,8 @@
 #include "feature/add_server/ui/qr_reader_screen.h"
 #include "feature/add_server/ui/screen_test_bed.h"
 #include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
+#include "l10n/latin_runs.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
 #include "view/components/qr_code_view.h"
@@ -132,7 +135,10 @@ TEST(CameraQrScanSource, FrameWithACodeLandsInTheUrlField) {
     camera->videoSink()->setVideoFrame(
         frameOf(QImage(300, 300, QImage::Format_RGBA8888), QVideoFrameFormat::Format_RGBA8888));
     processEvents();
-    EXPECT_EQ(reader->label()->text(), InterfaceLanguage::texts().scanQRCode());
+    // Without a camera (as on a test machine) the label asks for a picture instead.
+    EXPECT_EQ(reader->label()->text(), camera->failure() == CameraQrScanSource::Failure::none
+                                           ? InterfaceLanguage::texts().scanQRCode()
+                                           : InterfaceLanguage::texts().scanQRCodePicture());
     ASSERT_TRUE(feedUntil(codePicture(QStringLiteral("just words")), [&] {
         return reader->label()->text() == InterfaceLanguage::texts().yourVpnAddedFailure();
     }));
@@ -146,23 +152,57 @@ TEST(CameraQrScanSource, FrameWithACodeLandsInTheUrlField) {
     EXPECT_EQ(bed.snackBar->lastText(), InterfaceLanguage::texts().qrCodeScannedSuccessfully());
 }
 
-TEST(CameraQrScanSource, WithoutACameraTheViewSaysSoAndPicturesStillWork) {
-    CameraBed bed;
-    auto reader =
-        std::make_unique<QRReaderScreen>(bed.container.read(addServerNotifier), bed.tab,
-                                         bed.container.read(scaffoldMessengerKeyProvider),
-                                         std::make_unique<CameraQrScanSource>(QCameraDevice()));
-    reader->resize(600, QRReaderScreen::boxHeight);
-    reader->show();
-    processEvents();
-    auto* camera = dynamic_cast<CameraQrScanSource*>(&reader->source());
-    ASSERT_TRUE(camera);
-    EXPECT_EQ(camera->failure(), CameraQrScanSource::Failure::noCamera);
-    auto* view = reader->findChild<CameraView*>();
-    ASSERT_TRUE(view);
-    EXPECT_TRUE(view->failureLabel()->isVisible());
-    EXPECT_EQ(view->failureLabel()->text(), InterfaceLanguage::texts().noCameraFound());
-    EXPECT_TRUE(reader->findChild<QWidget*>(QStringLiteral("openPicture"))->isVisible());
-    EXPECT_TRUE(reader->findChild<QWidget*>(QStringLiteral("pastePicture"))->isVisible());
-    EXPECT_EQ(reader->label()->text(), InterfaceLanguage::texts().scanQRCode());
+// Without a camera, or without GStreamer's plugins, the view says why, in the language (the
+// packages' names as Latin runs of their own in Arabic), and the label asks only for what can be
+// done: a picture opened or pasted.
+TEST(CameraQrScanSource, WithoutACameraTheViewSaysWhyAndAsksForAPicture) {
+    struct Case {
+        bool pluginsInstalled;
+        CameraQrScanSource::Failure failure;
+        QString (AppLocalizations::*reason)() const;
+    };
+    const Case cases[] = {
+        {true, CameraQrScanSource::Failure::noCamera, &AppLocalizations::noCameraFound},
+        {false, CameraQrScanSource::Failure::pluginsMissing, &AppLocalizations::cameraNeedsPlugins},
+    };
+    for (const char* language : {"en", "ar"}) {
+        InterfaceLanguage::set(language);
+        const AppLocalizations& texts = InterfaceLanguage::texts();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) +
+                         (c.pluginsInstalled ? " no camera" : " no plugins"));
+            CameraBed bed;
+            auto reader = std::make_unique<QRReaderScreen>(
+                bed.container.read(addServerNotifier), bed.tab,
+                bed.container.read(scaffoldMessengerKeyProvider),
+                std::make_unique<CameraQrScanSource>(QCameraDevice(), c.pluginsInstalled));
+            reader->resize(600, QRReaderScreen::boxHeight);
+            reader->show();
+            processEvents();
+            auto* camera = dynamic_cast<CameraQrScanSource*>(&reader->source());
+            ASSERT_TRUE(camera);
+            EXPECT_EQ(camera->failure(), c.failure);
+            auto* view = reader->findChild<CameraView*>();
+            ASSERT_TRUE(view);
+            EXPECT_TRUE(view->failureLabel()->isVisible());
+            EXPECT_EQ(view->failureLabel()->text(),
+                      isolateLatinRuns(InterfaceLanguage::format(), (texts.*c.reason)()));
+            EXPECT_TRUE(reader->findChild<QWidget*>(QStringLiteral("openPicture"))->isVisible());
+            EXPECT_TRUE(reader->findChild<QWidget*>(QStringLiteral("pastePicture"))->isVisible());
+            EXPECT_EQ(reader->label()->text(), texts.scanQRCodePicture());
+        }
+    }
+    InterfaceLanguage::set("en");
+    const QString reason = isolateLatinRuns(DisplayFormat::of("ar"),
+                                            lookupAppLocalizations("ar")->cameraNeedsPlugins());
+    for (const char* package : {"gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good"}) {
+        EXPECT_TRUE(reason.contains(QChar(0x2066) + QString::fromLatin1(package) + QChar(0x2069)))
+            << package;
+    }
+}
+
+// The elements looked for are those Debian's GStreamer and its base and good plugins give, which
+// set-up installs; a name that none of them has would keep every camera off.
+TEST(CameraQrScanSource, GStreamersCameraPluginsAreFoundWhereSetUpInstalledThem) {
+    EXPECT_TRUE(CameraPlugins::installed());
 }

@@ -4,17 +4,21 @@
 // Besides saving them the test checks what they should show.
 
 #include <gtest/gtest.h>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMediaDevices>
 #include <QPlainTextEdit>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -25,7 +29,10 @@
 #include "feature/add_server/server_form_type.h"
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/add_server/ui/add_server_url_form.h"
+#include "feature/add_server/ui/camera_plugins.h"
+#include "feature/add_server/ui/camera_qr_scan_source.h"
 #include "feature/add_server/ui/camera_view.h"
+#include "feature/add_server/ui/image_qr_scan_source.h"
 #include "feature/add_server/ui/link_field.h"
 #include "feature/add_server/ui/qr_reader_screen.h"
 #include "feature/add_server/ui/screen_test_bed.h"
@@ -39,7 +46,9 @@
 #include "l10n/latin_runs.h"
 #include "l10n/view/interface_language.h"
 #include "support/event_loop.h"
+#include "support/proxy_core/child_process.h"
 #include "support/test_paths.h"
+#include "view/components/qr_code_view.h"
 #include "view/components/raised_button.h"
 #include "view/components/screen_app_bar.h"
 #include "view/components/unsaved_changes_dialog.h"
@@ -90,6 +99,17 @@ AddServerScreen* openAddServer(ScreenTestBed& bed) {
     spawnGuarded(bed.router->push(QStringLiteral("/add-server")));
     processEvents();
     return qobject_cast<AddServerScreen*>(bed.router->currentPage());
+}
+
+// The add-server screen in its QR mode; none when it does not get there.
+AddServerScreen* openQrMode(ScreenTestBed& bed) {
+    AddServerScreen* screen = openAddServer(bed);
+    if (!screen) {
+        return nullptr;
+    }
+    screen->findChild<QPushButton*>(QStringLiteral("qrcode"))->click();
+    processEvents();
+    return screen->qrReader() ? screen : nullptr;
 }
 
 }  // namespace
@@ -198,20 +218,18 @@ TEST(ImportScreenshots, RefusedLinksAreCountedInEnglishAndArabic) {
     InterfaceLanguage::set("en");
 }
 
-// The QR mode of a machine without a camera: the camera view says so, the picture buttons stay.
-TEST(ImportScreenshots, QrModeWithoutCameraInEnglishAndPersian) {
+// The QR mode of a machine without a camera: the camera view says so, the picture buttons stay
+// and the label asks for a picture.
+TEST(ImportScreenshots, QrModeWithoutCameraInEnglishPersianAndArabic) {
     if (!QMediaDevices::defaultVideoInput().isNull()) {
         GTEST_SKIP() << "this machine has a camera";
     }
-    for (const char* language : {"en", "fa"}) {
+    for (const char* language : {"en", "fa", "ar"}) {
         SCOPED_TRACE(language);
         InterfaceLanguage::set(language);
         ScreenTestBed bed;
-        AddServerScreen* screen = openAddServer(bed);
+        AddServerScreen* screen = openQrMode(bed);
         ASSERT_TRUE(screen);
-        screen->findChild<QPushButton*>(QStringLiteral("qrcode"))->click();
-        processEvents();
-        ASSERT_TRUE(screen->qrReader());
         auto* view = screen->qrReader()->findChild<CameraView*>();
         ASSERT_TRUE(view);
         const QImage shot = picture(bed.window.get());
@@ -219,11 +237,13 @@ TEST(ImportScreenshots, QrModeWithoutCameraInEnglishAndPersian) {
              QStringLiteral("qr_mode_no_camera_") + QString::fromLatin1(language));
         EXPECT_TRUE(view->failureLabel()->isVisible());
         EXPECT_EQ(view->failureLabel()->text(), InterfaceLanguage::texts().noCameraFound());
+        EXPECT_EQ(screen->qrReader()->label()->text(),
+                  InterfaceLanguage::texts().scanQRCodePicture());
         // The reason is written in the error colour inside the camera's box.
         EXPECT_TRUE(shows(shot, areaOf(view), QColor(0xE8, 0x38, 0x3B)));
         // The selected third button is filled with the accent, in either reading direction the
         // last of the three.
-        const bool rtl = QString::fromLatin1(language) == QStringLiteral("fa");
+        const bool rtl = QString::fromLatin1(language) != QStringLiteral("en");
         auto* qr = screen->findChild<QPushButton*>(QStringLiteral("qrcode"));
         auto* url = screen->findChild<QPushButton*>(QStringLiteral("url"));
         EXPECT_EQ(areaOf(qr).center().x() < areaOf(url).center().x(), rtl);
@@ -232,18 +252,82 @@ TEST(ImportScreenshots, QrModeWithoutCameraInEnglishAndPersian) {
     InterfaceLanguage::set("en");
 }
 
-// The QR mode's open-picture dialog is Qt's own: in Arabic and Chinese it speaks the language
-// (right to left in Arabic), Qt's translations being loaded with the interface's.
-TEST(ImportScreenshots, OpenPictureDialogInArabicAndChinese) {
-    for (const char* language : {"ar", "zh"}) {
+namespace {
+
+constexpr auto withoutPluginsVariable = "SKARNELIO_TEST_WITHOUT_CAMERA_PLUGINS";
+
+}  // namespace
+
+// Run by the next test in a process whose GStreamer finds no plugin at all.
+TEST(ImportScreenshots, DISABLED_QrModeInAProcessWithoutPlugins) {
+    if (qEnvironmentVariableIsEmpty(withoutPluginsVariable)) {
+        GTEST_SKIP() << "started by QrModeWithoutGStreamersPluginsSaysSoQuietly";
+    }
+    EXPECT_FALSE(CameraPlugins::installed());
+    for (const char* language : {"en", "ar"}) {
         SCOPED_TRACE(language);
         InterfaceLanguage::set(language);
         ScreenTestBed bed;
-        AddServerScreen* screen = openAddServer(bed);
+        AddServerScreen* screen = openQrMode(bed);
         ASSERT_TRUE(screen);
-        screen->findChild<QPushButton*>(QStringLiteral("qrcode"))->click();
-        processEvents();
-        ASSERT_TRUE(screen->qrReader());
+        QRReaderScreen* reader = screen->qrReader();
+        auto* camera = dynamic_cast<CameraQrScanSource*>(&reader->source());
+        ASSERT_TRUE(camera);
+        EXPECT_EQ(camera->failure(), CameraQrScanSource::Failure::pluginsMissing);
+        const QString reason = isolateLatinRuns(InterfaceLanguage::format(),
+                                                InterfaceLanguage::texts().cameraNeedsPlugins());
+        EXPECT_EQ(reader->findChild<CameraView*>()->failureLabel()->text(), reason);
+        EXPECT_EQ(reader->label()->text(), InterfaceLanguage::texts().scanQRCodePicture());
+        save(bed.window.get(),
+             QStringLiteral("qr_mode_no_plugins_") + QString::fromLatin1(language));
+        // A picture is still read.
+        reader->pictureSource().scanImage(
+            QrCodeView(QString::fromStdString(vlessLink(1)), 300).grab().toImage());
+        ASSERT_TRUE(runUntil([&] { return screen->qrReader() == nullptr; }));
+        EXPECT_EQ(screen->urlForm()->field()->text(), QString::fromStdString(vlessLink(1)));
+    }
+    InterfaceLanguage::set("en");
+}
+
+// Without GStreamer's plugins the QR mode says what the camera needs, and GStreamer prints none
+// of the assertion failures that a capture session made all the same gave.
+TEST(ImportScreenshots, QrModeWithoutGStreamersPluginsSaysSoQuietly) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString empty = folder.filePath(QStringLiteral("plugins"));
+    ASSERT_TRUE(QDir().mkpath(empty));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"GST_PLUGIN_SYSTEM_PATH_1_0", "GST_PLUGIN_SYSTEM_PATH",
+                             "GST_PLUGIN_PATH_1_0", "GST_PLUGIN_PATH"}) {
+        environment.insert(QString::fromLatin1(name), empty);
+    }
+    // Its registry of no plugins stays in the test's folder, apart from the user's.
+    environment.insert(QStringLiteral("GST_REGISTRY_1_0"),
+                       folder.filePath(QStringLiteral("registry.bin")));
+    environment.insert(QString::fromLatin1(withoutPluginsVariable), QStringLiteral("1"));
+    ChildProcess child(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=ImportScreenshots.DISABLED_QrModeInAProcessWithoutPlugins"),
+         QStringLiteral("--gtest_also_run_disabled_tests")},
+        {}, environment);
+    EXPECT_EQ(child.waitForExit(120s), 0);
+    const QByteArray output = child.output();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_FALSE(output.contains("CRITICAL")) << output.toStdString();
+}
+
+// The QR mode's open-picture dialog is Qt's own: in Arabic and Chinese it speaks the language
+// (right to left in Arabic), Qt's translations being loaded with the interface's. Its filter, our
+// text, keeps its order as an isolated run in Arabic and still filters by its patterns, and its
+// buttons show their texts whole.
+TEST(ImportScreenshots, OpenPictureDialogInArabicAndChinese) {
+    const QString patterns = QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.webp");
+    for (const char* language : {"ar", "zh", "en"}) {
+        SCOPED_TRACE(language);
+        InterfaceLanguage::set(language);
+        ScreenTestBed bed;
+        AddServerScreen* screen = openQrMode(bed);
+        ASSERT_TRUE(screen);
         auto* open = screen->qrReader()->findChild<QToolButton*>(QStringLiteral("openPicture"));
         ASSERT_TRUE(open);
         open->click();
@@ -252,17 +336,34 @@ TEST(ImportScreenshots, OpenPictureDialogInArabicAndChinese) {
             dialog = bed.window->findChild<QFileDialog*>();
             return dialog && dialog->isVisible();
         }));
-        dialog->resize(700, 450);
         save(dialog, QStringLiteral("open_picture_") + QString::fromLatin1(language));
+        const bool rtl = QString::fromLatin1(language) == QStringLiteral("ar");
+        const auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_TRUE(filters);
+        ASSERT_EQ(filters->count(), 1);
+        EXPECT_EQ(filters->itemText(0), rtl ? QChar(0x2068) + patterns + QChar(0x2069) : patterns);
+        const auto* files = dialog->findChild<QFileSystemModel*>();
+        ASSERT_TRUE(files);
+        EXPECT_EQ(files->nameFilters(), patterns.split(QLatin1Char(' ')));
         const auto* buttons = dialog->findChild<QDialogButtonBox*>();
         ASSERT_TRUE(buttons && buttons->button(QDialogButtonBox::Cancel));
-        const QString cancel = buttons->button(QDialogButtonBox::Cancel)->text();
-        EXPECT_EQ(cancel, QCoreApplication::translate("QPlatformTheme", "Cancel"));
-        EXPECT_NE(cancel, QStringLiteral("Cancel"));
-        const auto* lookIn = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"));
-        ASSERT_TRUE(lookIn);
-        EXPECT_NE(lookIn->text(), QStringLiteral("Look in:"));
-        const bool rtl = QString::fromLatin1(language) == QStringLiteral("ar");
+        for (const QAbstractButton* button : buttons->buttons()) {
+            // Only the text, with the theme's padding of 16 on either side of it.
+            EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString();
+            const int text =
+                button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+            EXPECT_GE(button->width(), text + 32) << button->text().toStdString();
+            EXPECT_TRUE(QRect(QPoint(0, 0), buttons->size())
+                            .contains(QRect(button->pos(), button->size())));
+        }
+        if (std::string_view(language) != "en") {
+            const QString cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+            EXPECT_EQ(cancel, QCoreApplication::translate("QPlatformTheme", "Cancel"));
+            EXPECT_NE(cancel, QStringLiteral("Cancel"));
+            const auto* lookIn = dialog->findChild<QLabel*>(QStringLiteral("lookInLabel"));
+            ASSERT_TRUE(lookIn);
+            EXPECT_NE(lookIn->text(), QStringLiteral("Look in:"));
+        }
         EXPECT_EQ(dialog->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
         dialog->reject();
         processEvents();

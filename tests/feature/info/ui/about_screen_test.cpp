@@ -1,5 +1,8 @@
 #include "feature/info/ui/about_screen.h"
 
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 #include <QPushButton>
 #include <QTest>
@@ -114,6 +117,83 @@ TEST(AboutScreenTest, TheDescriptionsAreTypedOnTheClock) {
     EXPECT_EQ(screen.descriptionText(), texts.aboutDescription1());
     clock.advance(1ms + TypewriterLoop::defaultPerCharacter * 4);
     EXPECT_EQ(screen.descriptionText(), texts.aboutDescription2().left(4));
+}
+
+// Nothing below the description moves while the texts are typed out one after the other, and each
+// text, whole, fits its place: in English and Arabic, in a wide and a narrow window.
+TEST(AboutScreenTest, TheLayoutStaysStillWhileTheTextsAppear) {
+    for (const char* language : {"en", "ar"}) {
+        InterfaceLanguage::set(language);
+        installTheme();
+        for (const int width : {800, 420}) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(width));
+            TestClock clock;
+            AboutScreen screen(makerLinks(), std::make_shared<FakeUrlOpener>(), clock);
+            screen.resize(width, 900);
+            screen.show();
+            processEvents();
+            const auto qrTop = [&] { return screen.qrCode()->mapTo(&screen, QPoint(0, 0)).y(); };
+            const int first = qrTop();
+            std::set<int> tops;
+            std::set<int> lengths;
+            // Each text typed by a tenth at a time, then stood for its pause.
+            for (int text = 0; text < 5; ++text) {
+                for (int step = 0; step < 10; ++step) {
+                    clock.advance(TypewriterLoop::defaultPerCharacter * 12);
+                    // The label takes the typed text on a later turn of the event loop.
+                    const QString typed = screen.descriptionText();
+                    ASSERT_TRUE(runUntil([&] { return screen.description()->text() == typed; }));
+                    processEvents();
+                    lengths.insert(static_cast<int>(screen.description()->text().size()));
+                    tops.insert(qrTop());
+                    EXPECT_GE(screen.description()->height(),
+                              screen.description()->heightForWidth(screen.description()->width()));
+                }
+                QTest::mouseClick(screen.description(), Qt::LeftButton);
+                processEvents();
+                tops.insert(qrTop());
+                EXPECT_GE(screen.description()->height(),
+                          screen.description()->heightForWidth(screen.description()->width()));
+                clock.advance(TypewriterLoop::defaultPause + TypewriterLoop::defaultPerCharacter);
+            }
+            EXPECT_GT(lengths.size(), 20U);
+            EXPECT_EQ(tops, std::set<int>{first});
+        }
+    }
+    InterfaceLanguage::set("en");
+    installTheme();
+}
+
+// The about screen in English and Arabic while its first text is typed and once it stands whole,
+// under test-output/info/<platform>/: the QR code stands in one place in both.
+TEST(InfoScreenshots, AboutWhileItsTextAppearsInEnglishAndArabic) {
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        InterfaceLanguage::set(language);
+        const auto window = makeThemedWindow({800, 900});
+        TestClock clock;
+        auto* screen =
+            new AboutScreen(makerLinks(), std::make_shared<FakeUrlOpener>(), clock, window.get());
+        screen->setGeometry(window->rect());
+        screen->show();
+        std::set<int> tops;
+        for (const char* moment : {"typing", "whole"}) {
+            if (std::string_view(moment) == "typing") {
+                clock.advance(TypewriterLoop::defaultPerCharacter * 30);
+            } else {
+                QTest::mouseClick(screen->description(), Qt::LeftButton);
+            }
+            const QString typed = screen->descriptionText();
+            ASSERT_TRUE(runUntil([&] { return screen->description()->text() == typed; }));
+            const QImage picture = windowPicture(window.get());
+            tops.insert(screen->qrCode()->mapTo(window.get(), QPoint(0, 0)).y());
+            EXPECT_TRUE(picture.save(screenshotFolder(QStringLiteral("info")) +
+                                     QStringLiteral("/about_%1_%2.png")
+                                         .arg(QLatin1String(moment), QLatin1String(language))));
+        }
+        EXPECT_EQ(tops.size(), 1U);
+    }
+    InterfaceLanguage::set("en");
 }
 
 // The last two descriptions name the build's addresses, in every language.

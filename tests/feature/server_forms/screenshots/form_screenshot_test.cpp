@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QScreen>
 #include <QTest>
 
 #include "feature/server_forms/ui/form_screen_test_bed.h"
 #include "l10n/view/interface_language.h"
+#include "support/event_loop.h"
 #include "support/test_paths.h"
 #include "view/components/bordered_drop_down.h"
+#include "view/components/raised_button.h"
 #include "view/theme/light_theme.h"
 #include "view/view_test_window.h"
 
@@ -190,6 +194,91 @@ TEST_F(FormScreenshotTest, ARefusedFormMarksItsFieldsInEnglishAndArabic) {
             outputDir() + QStringLiteral("/refused_vless_%1.png").arg(QLatin1String(language))));
     }
     InterfaceLanguage::set("en");
+}
+
+// The form's details in a real window, in English and Arabic: the protocol list open inside the
+// window under its field (the picture is taken from the X server, list and all), every none of a
+// VMess form in the language's word, and a WireGuard form whose first reserved value alone is
+// refused and marked.
+TEST_F(FormScreenshotTest, TheFormsDetailsInEnglishAndArabic) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    installTheme();
+    const auto shown = [](QWidget& window) {
+        window.setAttribute(Qt::WA_DontShowOnScreen, false);
+        window.setWindowTitle(QStringLiteral("skarnelio"));
+        window.activateWindow();
+        return QTest::qWaitForWindowExposed(&window);
+    };
+    const auto save = [](const QImage& picture, const QString& name, const char* language) {
+        EXPECT_TRUE(picture.save(outputDir() +
+                                 QStringLiteral("/%1_%2.png").arg(name, QLatin1String(language))));
+    };
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        InterfaceLanguage::set(language);
+        lightTheme().setLanguage(*qApp, language);
+        const AppLocalizations& texts = InterfaceLanguage::texts();
+        {
+            notifier().updateState(NoneFormState{});
+            auto window = screen();
+            window->resize(520, 420);
+            ASSERT_TRUE(shown(*window));
+            processEvents();
+            auto* protocol = control<BorderedDropDown>(*window, "vpnProtocol");
+            protocol->comboBox()->showPopup();
+            QWidget* popup = protocol->comboBox()->view()->window();
+            ASSERT_TRUE(runUntil([&] { return popup->isVisible(); }));
+            const QRect inside(window->mapToGlobal(QPoint(0, 0)), window->size());
+            const QRect list = popup->geometry();
+            EXPECT_TRUE(inside.contains(list)) << list.top() << " " << list.bottom();
+            EXPECT_EQ(list.left(), protocol->mapToGlobal(QPoint(0, 0)).x());
+            EXPECT_EQ(list.width(), protocol->width());
+            runFor(std::chrono::milliseconds(300));
+            const QImage screenPicture = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+            save(screenPicture.copy(window->frameGeometry().adjusted(-20, -20, 20, 20)),
+                 QStringLiteral("protocol_list_open"), language);
+            protocol->comboBox()->hidePopup();
+        }
+        {
+            notifier().updateState(VmessFormState{.address = "vmess.example.org",
+                                                  .port = "443",
+                                                  .id = "5a3e2b1c-7d44-4f0e",
+                                                  .security = VmessSecurity::none,
+                                                  .network = NetworkType::tcp,
+                                                  .headType = "none",
+                                                  .tls = TLSType::none});
+            auto window = screen();
+            window->resize(520, 1100);
+            ASSERT_TRUE(shown(*window));
+            processEvents();
+            for (const char* name : {"security", "headType", "tls"}) {
+                EXPECT_EQ(control<BorderedDropDown>(*window, name)->comboBox()->currentText(),
+                          texts.none())
+                    << name;
+            }
+            save(windowPicture(window.get()), QStringLiteral("vmess_none"), language);
+        }
+        {
+            notifier().updateState(NoneFormState{});
+            auto window = screen();
+            window->resize(520, 1300);
+            ASSERT_TRUE(shown(*window));
+            auto* reserved = typeWireguard(*window, {"300", "0", "0"});
+            ASSERT_TRUE(reserved);
+            m_messenger.shown.clear();
+            control<RaisedButton>(*window, "save")->click();
+            ASSERT_TRUE(runUntil([&] { return !m_messenger.shown.empty(); }));
+            processEvents();
+            EXPECT_TRUE(reserved->isMarked(0));
+            EXPECT_FALSE(reserved->isMarked(1));
+            EXPECT_FALSE(reserved->isMarked(2));
+            EXPECT_EQ(reserved->error(), std::optional(texts.fieldReservedOutOfRange()));
+            save(windowPicture(window.get()), QStringLiteral("wireguard_reserved_first_refused"),
+                 language);
+        }
+    }
+    InterfaceLanguage::set("en");
+    lightTheme().setLanguage(*qApp, "en");
 }
 
 }  // namespace

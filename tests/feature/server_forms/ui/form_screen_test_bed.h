@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "core/utils/dns_resolver_provider.h"
 #include "feature/server_forms/server_form_test_bed.h"
 #include "feature/server_forms/ui/form_text_field.h"
+#include "feature/server_forms/ui/reserved_text_form_field.h"
 #include "feature/server_forms/ui/vpn_servers_screen.h"
 #include "feature/server_forms/vpn_server_form_providers.h"
 #include "l10n/app_localizations.h"
@@ -92,6 +94,22 @@ public:
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
+    }
+    // Picks WireGuard and types what it needs, the reserved values as given; gives the reserved
+    // row, none when the form has none.
+    static ReservedTextFormField* typeWireguard(const QWidget& screen,
+                                                const std::array<const char*, 3>& reserved) {
+        pick(screen, "vpnProtocol", QStringLiteral("wireguard"));
+        const QString key = QStringLiteral("a2tra2tra2tra2tra2tra2tra2tra2tra2tra2tra2s=");
+        type(screen, "address", QStringLiteral("198.51.100.46"));
+        type(screen, "port", QStringLiteral("51820"));
+        type(screen, "secretKey", key);
+        type(screen, "publicKey", key);
+        auto* row = control<ReservedTextFormField>(screen, "reserved");
+        for (int i = 0; row && i < 3; ++i) {
+            typeInto(row->field(i), QString::fromLatin1(reserved[static_cast<std::size_t>(i)]));
+        }
+        return row;
     }
     // Picks the entry with the label in the named drop-down, as a user would.
     static void pick(const QWidget& screen, const char* name, const QString& label) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
+
 #include <QCheckBox>
 #include <QDir>
 
@@ -153,6 +156,51 @@ TEST_F(VpnServersScreenTest, NoDropDownHasABlankEntry) {
         ASSERT_NE(stored, nullptr) << key;
         EXPECT_EQ(*stored, "") << key;
     }
+}
+
+// Whether the wire value of a none is "none" (a security, a head type) or empty (TLS, flow), its
+// entry reads the language's word, and picking it stores the wire value.
+TEST_F(VpnServersScreenTest, EveryNoneReadsTheLanguagesWord) {
+    struct Case {
+        const char* protocol;
+        const char* dropDown;
+        const char* key;     // of the specification map
+        const char* stored;  // what a pick of none stores there
+    };
+    const Case cases[] = {
+        {"vmess", "security", "usersSecurity", "none"},
+        {"vmess", "headType", "type", "none"},
+        {"vmess", "tls", "settingsSecurity", ""},
+        {"shadowsocks", "security", "method", "none"},
+        {"vless", "flow", "flow", ""},
+    };
+    for (const char* language : {"ar", "zh", "en"}) {
+        InterfaceLanguage::set(language);
+        const QString none = lookupAppLocalizations(language)->none();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(language) + " " + c.protocol + " " + c.dropDown);
+            notifier().updateState(NoneFormState{});
+            const auto form = screen();
+            pick(*form, "vpnProtocol", QString::fromLatin1(c.protocol));
+            auto* combo = control<BorderedDropDown>(*form, c.dropDown)->comboBox();
+            QStringList entries;
+            for (int i = 0; i < combo->count(); ++i) {
+                entries << combo->itemText(i);
+            }
+            EXPECT_EQ(entries.count(none), 1) << entries.join(u',').toStdString();
+            if (std::string_view(language) != "en") {
+                EXPECT_FALSE(entries.contains(QStringLiteral("none")));
+            }
+            pick(*form, c.dropDown, none);
+            EXPECT_EQ(selection(*form, c.dropDown), none);
+            const auto specification = ServerFormSpecification::toSpecification(notifier().state());
+            ASSERT_TRUE(specification);
+            const std::string* stored = specification->find(c.key);
+            ASSERT_NE(stored, nullptr);
+            EXPECT_EQ(*stored, c.stored);
+        }
+    }
+    InterfaceLanguage::set("en");
 }
 
 TEST_F(VpnServersScreenTest, XhttpShowsAutoForAStoredNoneUntilNoneIsPicked) {
@@ -459,6 +507,74 @@ TEST_F(VpnServersScreenTest, TheFormRefusesAtTheFieldWhatCannotConnect) {
         m_database->vpnDao().hardDelete(*servers()[0].id);
         m_navigation.pops = 0;
         lookUps = m_location.requestCount();
+    }
+}
+
+// Only the reserved values that are wrong are marked, each until it is corrected; the reason
+// stays under the row while one of them is still marked, and the typing goes to the first.
+TEST_F(VpnServersScreenTest, TheReservedValuesAreMarkedOneByOne) {
+    const QString key = QString::fromStdString(Base64::encode(std::string(32, 'k')));
+    const QString reason = QStringLiteral("Each reserved value must be a number from 0 to 255.");
+    struct Case {
+        std::array<const char*, 3> typed;
+        std::set<int> marked;
+    };
+    const Case cases[] = {
+        {{"300", "0", "0"}, {0}},
+        {{"1", "x", "-1"}, {1, 2}},
+        {{"7", "8", "256"}, {2}},
+        {{"255", "0", ""}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed[0]) + "," + c.typed[1] + "," + c.typed[2]);
+        m_messenger.shown.clear();
+        const auto form = screen();
+        auto* reserved = typeWireguard(*form, c.typed);
+        ASSERT_TRUE(reserved);
+        clickSave(*form);
+        ASSERT_TRUE(runUntil([&] { return !m_messenger.shown.empty(); }));
+        if (c.marked.empty()) {
+            // Saved: the form starts afresh.
+            ASSERT_TRUE(runUntil([&] { return m_navigation.pops == 1; }));
+            EXPECT_EQ(servers().size(), 1U);
+            m_database->vpnDao().hardDelete(*servers()[0].id);
+            m_navigation.pops = 0;
+            continue;
+        }
+        EXPECT_TRUE(servers().empty());
+        EXPECT_EQ(reserved->error(), std::optional(reason));
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(reserved->isMarked(i), c.marked.contains(i)) << i;
+            EXPECT_EQ(reserved->field(i)->property("error").toBool(), c.marked.contains(i)) << i;
+        }
+        EXPECT_EQ(form->focusWidget(), reserved->field(*c.marked.begin()));
+        // Corrected one after the other: the reason goes with the last mark.
+        for (const int place : c.marked) {
+            EXPECT_EQ(reserved->error(), std::optional(reason));
+            typeInto(reserved->field(place), QStringLiteral("9"));
+            EXPECT_FALSE(reserved->isMarked(place));
+        }
+        EXPECT_EQ(reserved->error(), std::nullopt);
+    }
+
+    // A value beyond the three fields has no field to mark: the reason alone says it.
+    m_messenger.shown.clear();
+    const auto form = screen();
+    notifier().setState({.id = "w4",
+                         .vpnSpecification = SpecificationMap{{"protocol", "wireguard"},
+                                                              {"address", "198.51.100.47"},
+                                                              {"port", "51820"},
+                                                              {"secretKey", key.toStdString()},
+                                                              {"publicKey", key.toStdString()},
+                                                              {"reserved", "1,2,3,999"}}});
+    // The server's own view replaces the old one, which goes on a later turn.
+    processEvents();
+    clickSave(*form);
+    ASSERT_TRUE(runUntil([&] { return !m_messenger.shown.empty(); }));
+    auto* reserved = control<ReservedTextFormField>(*form, "reserved");
+    EXPECT_EQ(reserved->error(), std::optional(reason));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(reserved->isMarked(i)) << i;
     }
 }
 

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <map>
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QListView>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -28,6 +30,7 @@
 #include "feature/settings/ui/country_rules_screen.h"
 #include "feature/settings/ui/entry_list_page.h"
 #include "feature/settings/ui/entry_list_row.h"
+#include "feature/settings/ui/geo_entry_list_model.h"
 #include "feature/settings/ui/geo_rule_detail_screen.h"
 #include "feature/settings/ui/geoip_download_action.h"
 #include "feature/settings/ui/rule_switch.h"
@@ -39,6 +42,7 @@
 #include "support/fake_http_server.h"
 #include "support/test_paths.h"
 #include "view/components/raised_button.h"
+#include "view/components/screen_app_bar.h"
 #include "view/view_test_window.h"
 
 namespace {
@@ -160,6 +164,47 @@ TEST_F(CountryRuleScreensTest, TheListSearchesCodesAndRemarksAndSaysWhenNothingM
     list->setGeoType(GeoType::site);
     ASSERT_TRUE(runUntil([&] { return list->rows().size() == 1; }));
     EXPECT_EQ(list->rows()[0].id, "ads-id");
+}
+
+// The screen keeps its title "IP & Site Rules"; each row has a name, a code without a country
+// being named by the code, and a picture that exists: a region code of the data without a flag
+// ("AP") shows the address picture, not an empty flag.
+TEST_F(CountryRuleScreensTest, EveryEntryHasANameAndAPictureThatShows) {
+    const auto add = [this](const char* code, std::optional<std::string> remark) {
+        m_database->geoDatDao().upsert(GeoDat{.geoType = GeoType::ip,
+                                              .countryType = code,
+                                              .remarks = std::move(remark),
+                                              .value = {"10.0.0.0/8"},
+                                              .createDate = DateTime::fromSecondsSinceEpoch(1),
+                                              .id = std::string(code) + "-id"});
+    };
+    add("AP", std::nullopt);
+    add("??", std::nullopt);
+    add("EU", std::nullopt);
+    add("DE", "Germany");
+    auto* list = openList();
+    ASSERT_TRUE(runUntil([&] { return list->rows().size() == 7; }));
+    EXPECT_EQ(list->findChild<ScreenAppBar*>()->title(), QStringLiteral("IP & Site Rules"));
+    const QAbstractItemModel* model = list->listView()->model();
+    std::map<std::string, std::pair<QString, QString>> shown;
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QModelIndex index = model->index(i, 0);
+        const QString icon = index.data(GeoEntryListModel::iconRole).toString();
+        const QString label = index.data(Qt::DisplayRole).toString();
+        EXPECT_FALSE(label.trimmed().isEmpty()) << i;
+        EXPECT_FALSE(QPixmap(icon).isNull()) << label.toStdString() << " " << icon.toStdString();
+        shown[index.data(GeoEntryListModel::idRole).toString().toStdString()] = {label, icon};
+    }
+    const std::map<std::string, std::pair<QString, QString>> expected{
+        {"AP-id", {QStringLiteral("AP"), QStringLiteral(":/assets/ip.png")}},
+        {"\?\?-id", {QStringLiteral("\?\?"), QStringLiteral(":/assets/globe.png")}},
+        {"EU-id", {QStringLiteral("EU"), QStringLiteral(":/flags/eu.png")}},
+        {"DE-id", {QStringLiteral("DE (Germany)"), QStringLiteral(":/flags/de.png")}},
+        {"ir-id", {QStringLiteral("IR (Iran)"), QStringLiteral(":/assets/iran_flag.png")}},
+    };
+    for (const auto& [id, entry] : expected) {
+        EXPECT_EQ(shown[id], entry) << id;
+    }
 }
 
 TEST_F(CountryRuleScreensTest, BypassOverAStoredBlockSavesExactlyOneActiveBypassRule) {
@@ -358,15 +403,24 @@ TEST_F(CountryRuleScreensTest, Screenshots) {
         .applicationSupportPath = [this] { return m_folder.path().toStdString(); }});
     auto download = assets->downloadAssets();
     ASSERT_TRUE(assets->state().isDownloading);
+    // Region codes of the geo data without a country: named by their code, with the address
+    // picture.
+    addGeo("AB", GeoType::ip, {"10.0.0.0/8"});
+    addGeo("AP", GeoType::ip, {"10.1.0.0/16"});
+    m_window->setWindowTitle(QStringLiteral("skarnelio"));
     for (const char* language : {"en", "ar"}) {
         InterfaceLanguage::set(language);
         auto* list = openList();
-        ASSERT_TRUE(runUntil([&] { return list->rows().size() == 3; }));
+        ASSERT_TRUE(runUntil([&] { return list->rows().size() == 5; }));
         EXPECT_EQ(list->layoutDirection(),
                   std::string(language) == "ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(list->findChild<ScreenAppBar*>()->title(),
+                  InterfaceLanguage::texts().rulesIpAndSite());
         processEvents();
-        EXPECT_TRUE(m_window->grab().save(
-            dir + QStringLiteral("/country_rule_list_%1.png").arg(QLatin1String(language))));
+        EXPECT_TRUE(
+            windowPicture(m_window.get())
+                .save(dir +
+                      QStringLiteral("/country_rule_list_%1.png").arg(QLatin1String(language))));
         delete list;
         auto* tile = new GeoipDownloadAction(assets, Clock::system(), m_window.get());
         tile->setGeometry(0, 0, m_window->width(), 140);

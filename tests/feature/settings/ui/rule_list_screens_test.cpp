@@ -173,4 +173,32 @@ TEST_F(RuleListScreensTest, CheckSitesKeepTheSeededOnesAndStoreTheUrlAlone) {
     EXPECT_EQ(m_messages.shown, QStringList{QStringLiteral("Your URL is already added!")});
 }
 
+// The one-field dialogs after a refused Save, in English and Arabic, for a person to look at under
+// test-output/settings: the message stands under the field's frame, not over its border.
+TEST_F(RuleListScreensTest, RefusedDialogScreenshots) {
+    m_window->setWindowTitle(QStringLiteral("skarnelio"));
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        InterfaceLanguage::set(language);
+        const AppLocalizations& texts = InterfaceLanguage::texts();
+        for (const bool sites : {true, false}) {
+            QWidget* screen = sites ? static_cast<QWidget*>(openSites())
+                                    : static_cast<QWidget*>(openRules(RuleType::proxy));
+            add(screen->findChild<EntryListPage*>(), "not a url");
+            ASSERT_TRUE(dialog());
+            EXPECT_EQ(dialog()->error(),
+                      sites ? texts.pleaseEnterValidUrl() : texts.pleaseEnterValidIpOrUrl());
+            const QString name = sites ? QStringLiteral("add_url_refused_%1.png")
+                                       : QStringLiteral("add_ip_or_url_refused_%1.png");
+            EXPECT_TRUE(windowPicture(m_window.get())
+                            .save(screenshotFolder(QStringLiteral("settings")) + QLatin1Char('/') +
+                                  name.arg(QLatin1String(language))));
+            dialog()->cancelButton()->click();
+            processEvents();
+            delete screen;
+        }
+    }
+    InterfaceLanguage::set("en");
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "feature/home/servers/server_item_texts.h"
 #include "feature/home/servers/ui/server_list_model.h"
+#include "feature/home/servers/ui/server_row_lines.h"
 #include "l10n/view/interface_language.h"
 #include "view/theme/app_colors.h"
 #include "view/theme/custom_typography.h"
@@ -94,7 +95,6 @@ void ServerItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const Qt::LayoutDirection direction = option.direction;
     const QRect area = option.rect;
     const auto visual = [&](const QRect& r) { return QStyle::visualRect(direction, area, r); };
-    const Qt::Alignment leading = QStyle::visualAlignment(direction, Qt::AlignLeading);
     const Qt::Alignment trailing = QStyle::visualAlignment(direction, Qt::AlignTrailing);
 
     painter->save();
@@ -167,24 +167,10 @@ void ServerItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     // The middle: the name over the lines below it.
     const int textWidth = trailingBox.left() - margin - x;
-    const QFont titleFont = CustomTypography::h16b().font(option.font);
-    const QFont lineFont = CustomTypography::h12r().font(option.font);
-    const int titleHeight = QFontMetrics(titleFont).height();
-    const int lineHeight = QFontMetrics(lineFont).height();
-    const int lines = static_cast<int>(std::min<qsizetype>(texts.subtitle.size(), 3));
-    int y = area.top() + (area.height() - titleHeight - lines * lineHeight) / 2;
-    painter->setFont(titleFont);
-    painter->setPen(QColor(AppColors::text));
-    painter->drawText(visual(QRect(x, y, textWidth, titleHeight)), Qt::AlignVCenter | leading,
-                      QFontMetrics(titleFont).elidedText(texts.title, Qt::ElideRight, textWidth));
-    y += titleHeight;
-    painter->setFont(lineFont);
-    painter->setPen(QColor(AppColors::mutedText));
-    for (int i = 0; i < lines; ++i) {
-        painter->drawText(
-            visual(QRect(x, y, textWidth, lineHeight)), Qt::AlignVCenter | leading,
-            QFontMetrics(lineFont).elidedText(texts.subtitle[i], Qt::ElideRight, textWidth));
-        y += lineHeight;
-    }
+    const ServerRowLines lines =
+        ServerRowLines::fit(texts, option.font, textWidth, area.height() - 8, direction);
+    const QRect middle = visual(QRect(x, area.top(), textWidth, area.height()));
+    lines.draw(*painter, QPoint(middle.left(), area.top() + (area.height() - lines.height()) / 2),
+               textWidth, option.font, AppColors::text, AppColors::mutedText, direction);
     painter->restore();
 }

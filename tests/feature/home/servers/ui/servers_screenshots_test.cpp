@@ -4,20 +4,24 @@
 // server's window, as a user sees it. Besides saving them the test checks what they show.
 
 #include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 
 #include "core/repository/test_database.h"
 #include "feature/auth/auth_notifier.h"
 #include "feature/home/home_tab_notifier.h"
+#include "feature/home/servers/server_item_texts.h"
 #include "feature/home/servers/stored_servers.h"
 #include "feature/home/servers/ui/server_list_model.h"
 #include "feature/home/servers/ui/server_list_view.h"
+#include "feature/home/servers/ui/server_row_lines.h"
 #include "feature/home/servers/ui/servers_tab.h"
 #include "feature/home/ui/home_drawer.h"
 #include "feature/home/ui/home_screen.h"
@@ -165,6 +169,82 @@ TEST(ServersScreenshots, ServersTabAndDrawerInEnglishArabicAndChinese) {
             const QRect area = areaOf(entry);
             EXPECT_GE(area.left(), panel.left() - 1);
             EXPECT_LE(area.right(), panel.right() + 1);
+        }
+    }
+    InterfaceLanguage::set("en");
+}
+
+// Servers on one host share their title, the address; their remarks, which often differ only at
+// their end, tell them apart: each remark takes up to two lines, so these rows of one host do not
+// look the same. Every line stays inside its row. Saved as one_host_<language>.png.
+TEST(ServersScreenshots, ServersOnOneHostAreToldApartInEnglishAndArabic) {
+    installTheme();
+    const std::vector<std::string> remarks{
+        "Frankfurt | VLESS over WebSocket with TLS | channel, number 01",
+        "Frankfurt | VLESS over WebSocket with TLS | channel, number 02",
+        "فرانکفورت | VLESS روی WebSocket با TLS | کانال، شماره ۰۳",
+        "فرانکفورت | VLESS روی WebSocket با TLS | کانال، شماره ۰۴",
+    };
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        InterfaceLanguage::set(language);
+        auto window = makeThemedWindow({560, 420});
+        window->setWindowTitle(QStringLiteral("skarnelio"));
+        auto rows = std::make_shared<std::vector<VpnWithStatus>>(remarks.size());
+        std::vector<const VpnWithStatus*> shown;
+        for (std::size_t i = 0; i < rows->size(); ++i) {
+            Vpn& vpn = (*rows)[i].vpn;
+            vpn.id = "one-host-" + std::to_string(i);
+            vpn.ip = "203.0.113.7";
+            vpn.port = 443;
+            vpn.remark = remarks[i];
+            vpn.protocol = VPNProtocol::vless;
+            (*rows)[i].status = VpnStatus{.speed = 120, .status = true};
+            shown.push_back(&(*rows)[i]);
+        }
+        auto* view =
+            new ServerListView({.ownDelay = true, .menuButton = true}, false, window.get());
+        view->serverModel()->setRows(rows, shown);
+        view->setGeometry(window->rect());
+        view->show();
+        processEvents();
+        const QImage image =
+            save(window.get(), QStringLiteral("one_host_") + QString::fromLatin1(language));
+        const QPoint origin = areaOf(view->viewport()).topLeft();
+        std::vector<QImage> drawn;
+        for (int i = 0; i < view->model()->rowCount(); ++i) {
+            const QRect row = view->visualRect(view->model()->index(i, 0)).translated(origin);
+            // The row's lower edge is the line between rows.
+            drawn.push_back(image.copy(row.adjusted(0, 0, 0, -1)));
+            // The title starts beside the flag, in either direction.
+            const auto seen = [&](int from) {
+                return colours(
+                    image, QStyle::visualRect(view->layoutDirection(), row,
+                                              QRect(row.left() + from, row.top() + 10, 40, 20)));
+            };
+            EXPECT_GT(seen(64), 3u) << "row " << i;
+            EXPECT_LE(seen(224), 2u) << "row " << i;
+        }
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            for (std::size_t j = i + 1; j < drawn.size(); ++j) {
+                EXPECT_NE(drawn[i], drawn[j]) << "rows " << i << " and " << j << " look the same";
+            }
+        }
+        // What the rows say: the address as title, the whole remark on its two lines.
+        const QFont font = view->font();
+        for (std::size_t i = 0; i < rows->size(); ++i) {
+            const ServerItemTexts texts = ServerItemTexts::of(
+                (*rows)[i], true, false, InterfaceLanguage::format(), InterfaceLanguage::texts());
+            EXPECT_EQ(texts.title, QStringLiteral("203.0.113.7"));
+            const ServerRowLines lines = ServerRowLines::fit(
+                texts, font, 300, ServerItemDelegate::rowHeight - 8, view->layoutDirection());
+            EXPECT_EQ(lines.title, QStringList{QStringLiteral("203.0.113.7")});
+            ASSERT_EQ(lines.below.size(), 1u);
+            EXPECT_LE(lines.below[0].size(), 2);
+            const auto words = [](QString text) { return text.remove(QLatin1Char(' ')); };
+            EXPECT_EQ(words(lines.below[0].join(QString())),
+                      words(QString::fromStdString(remarks[i])));
+            EXPECT_LE(lines.height(), ServerItemDelegate::rowHeight - 8);
         }
     }
     InterfaceLanguage::set("en");
