@@ -31,25 +31,26 @@ QCoro::Task<void> CurrentVpnNotifier::init() {
     const std::string referenceId = m_dependencies.preferences->getCurrentVpnId().value_or("");
     const std::uint64_t ownLoad = ++m_latestChoice;
     if (m_dependencies.listenToVariables) {
-        m_variables =
-            m_dependencies.listenToVariables([this, referenceId](const Variable& variable) {
-                if (variable.name == VariableName::currentVPNId) {
-                    spawnGuarded(updateCurrentVpn(referenceId, variable.value));
-                }
-            });
+        m_variables = m_dependencies.listenToVariables([this](const Variable& variable) {
+            if (variable.name == VariableName::currentVPNId) {
+                spawnGuarded(updateCurrentVpn(variable.value));
+            }
+        });
     }
     // Taken only when the file has been read by now; a later notifier finds it read.
     if (m_dependencies.sharedStorage && m_dependencies.sharedStorage->state().hasValue()) {
         const auto store = m_dependencies.sharedStorage->state().value();
-        spawnGuarded(updateCurrentVpn(referenceId, store->currentVPNId().value_or("")));
+        spawnGuarded(updateCurrentVpn(store->currentVPNId().value_or("")));
         spawnGuarded(store->set(FileKVStore::currentVpnIdKey, ""));
     }
     auto showing = showRow(referenceId, ownLoad);
     co_await std::move(showing);
 }
 
-QCoro::Task<void> CurrentVpnNotifier::updateCurrentVpn(std::string referenceId, std::string newId) {
-    if (newId.empty() || newId == referenceId) {
+QCoro::Task<void> CurrentVpnNotifier::updateCurrentVpn(std::string newId) {
+    // Compared with the choice of now, not the one of the notifier's build: a switch back to the
+    // server chosen before the run must make it current again.
+    if (newId.empty() || newId == m_dependencies.preferences->getCurrentVpnId().value_or("")) {
         co_return;
     }
     const std::uint64_t choice = ++m_latestChoice;

@@ -21,7 +21,7 @@
 
 // The server the next connection uses. The choice is stored under "current_vpn_id" and restored
 // when the notifier is made; a server id that the core reports (over the web socket, or left in
-// shared.dat) becomes the choice, unless it is empty or the id stored when the notifier was made.
+// shared.dat) becomes the choice, unless it is empty or already the stored choice.
 // A chosen server without a country gets one from the IP-location service.
 //
 // Several sources may set the server while others are still reading theirs: the one that started
@@ -53,7 +53,7 @@ public:
 
 private:
     QCoro::Task<void> init();
-    QCoro::Task<void> updateCurrentVpn(std::string referenceId, std::string newId);
+    QCoro::Task<void> updateCurrentVpn(std::string newId);
     // The first row of the id, shown when no later choice was made meanwhile.
     QCoro::Task<void> showRow(std::string id, std::uint64_t choice);
 

@@ -144,20 +144,30 @@ TEST_F(CurrentVpnNotifierTest, ALateLocationDoesNotReplaceANewerChoice) {
     EXPECT_EQ(m_notifier->state().vpn->country, "");
 }
 
-TEST_F(CurrentVpnNotifierTest, TheCoreReportsAServerOtherThanTheOneStoredAtBuild) {
+// The core reports the server it switched to: that server becomes the choice, also when it is
+// the one stored when the notifier was made (a switch back to it); an empty report or one of the
+// choice itself changes nothing.
+TEST_F(CurrentVpnNotifierTest, TheServerTheCoreSwitchedToBecomesTheChoice) {
     m_preferences->setCurrentVpnId("a");
     build();
-    m_notifier->setVpn(server("b", "198.51.100.2", "fr"));
-    processEvents();
+    EXPECT_TRUE(runUntil([&] { return currentId() == "a"; }));
 
-    report("a");  // the id stored at build time: no change, even after another choice
-    EXPECT_EQ(currentId(), "b");
+    report("b");
+    EXPECT_TRUE(runUntil([&] { return currentId() == "b"; }));
+    EXPECT_EQ(m_preferences->getCurrentVpnId(), "b");
     report("");
     EXPECT_EQ(currentId(), "b");
 
+    report("a");
+    EXPECT_TRUE(runUntil([&] { return currentId() == "a"; }));
+    EXPECT_EQ(m_preferences->getCurrentVpnId(), "a");
+
+    m_notifier->setVpn(server("c", "vpn.example.org", "nl"));
+    processEvents();
     report("c");
-    EXPECT_TRUE(runUntil([&] { return currentId() == "c"; }));
-    EXPECT_EQ(m_preferences->getCurrentVpnId(), "c");
+    ASSERT_TRUE(runUntilSpawnedTasksEnd());
+    EXPECT_EQ(currentId(), "c");
+    EXPECT_EQ(m_notifier->state().vpn->country, "nl");
 }
 
 TEST_F(CurrentVpnNotifierTest, TheSharedFileHandsOverItsServerOnce) {
