@@ -4,14 +4,19 @@
 #include "base/json/strict_json.h"
 
 std::string ServerSwitch::toText() const {
-    return Json{{"from", from}, {"to", to}}.dump();
+    return Json{{"from", from}, {"to", to}, {"problem", std::string(enumName(problem))}}.dump();
 }
 
 std::optional<ServerSwitch> ServerSwitch::fromText(const std::string& text) {
     try {
         const Json object = StrictJson::parseObject(text);
-        return ServerSwitch{.from = StrictJson::requireString(object, "from"),
-                            .to = StrictJson::requireString(object, "to")};
+        const auto problem = StrictJson::optionalString(object, "problem");
+        return ServerSwitch{
+            .from = StrictJson::requireString(object, "from"),
+            .to = StrictJson::requireString(object, "to"),
+            .problem =
+                enumFromName<ServerProblem>(problem.value_or("")).value_or(ServerProblem::silent),
+        };
     } catch (const AppError&) {
         return std::nullopt;
     }

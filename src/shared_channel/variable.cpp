@@ -8,12 +8,15 @@
 
 namespace {
 
-constexpr std::array<std::pair<VariableName, std::string_view>, 5> wireNames{{
+constexpr std::array<std::pair<VariableName, std::string_view>, 6> wireNames{{
     {VariableName::settings, "settings"},
     {VariableName::currentVPNId, "current_vpn_id"},
     {VariableName::configForSpeedTestAction, "config_for_speed_test_action"},
     // Ours: the core host's switch of a lost connection (ServerSwitch).
     {VariableName::serverSwitch, "server_switch"},
+    // Ours: what was wrong with a lost connection's server that the host does not switch away
+    // from (ServerProblemReport).
+    {VariableName::serverProblem, "server_problem"},
     {VariableName::none, "none"},
 }};
 

@@ -10,11 +10,19 @@
 
 // The variables exchanged with the core. `none` stands for a frame that is no readable variable
 // and is never sent. The wire names differ from the member names (toWireName).
-enum class VariableName { settings, currentVPNId, configForSpeedTestAction, serverSwitch, none };
+enum class VariableName {
+    settings,
+    currentVPNId,
+    configForSpeedTestAction,
+    serverSwitch,
+    serverProblem,
+    none
+};
 
-constexpr EnumDescription<5> describeEnum(VariableName) {
+constexpr EnumDescription<6> describeEnum(VariableName) {
     return {"VariableName",
-            {"settings", "currentVPNId", "configForSpeedTestAction", "serverSwitch", "none"}};
+            {"settings", "currentVPNId", "configForSpeedTestAction", "serverSwitch",
+             "serverProblem", "none"}};
 }
 
 std::string_view toWireName(VariableName name);
@@ -30,7 +38,6 @@ struct Variable {
     // FormatError/TypeError when "name" or "value" is missing, of another kind, or an unknown name.
     static Variable fromJson(const Json& json);
     Json toJson() const;
-    // The value is shown by its length only: it can be a configuration or the settings.
     // The value is shown by its length only: it can be a configuration or the settings.
     std::string toString() const;
 

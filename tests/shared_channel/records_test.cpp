@@ -4,6 +4,8 @@
 #include "shared_channel/measurement_result.h"
 #include "shared_channel/message.h"
 #include "shared_channel/response_command.h"
+#include "shared_channel/server_problem_report.h"
+#include "shared_channel/server_switch.h"
 #include "shared_channel/statistic.h"
 #include "shared_channel/variable.h"
 #include "support/test_clock.h"
@@ -138,6 +140,25 @@ TEST(PayloadTest, UndecodableMeasurementResultsFail) {
     EXPECT_EQ(MeasurementResult::fromEncodedString(
                   EncodedJson::encodeText(R"({"size":10.7,"delay":3.2})")),
               (MeasurementResult{10, 3}));
+}
+
+// The host's word on a lost server: a switch or, without one, a report. An earlier host named no
+// problem, and a later one may name one this version does not know: both read as silent in a
+// switch, whose move still counts; a report of an unknown problem says nothing.
+TEST(PayloadTest, ServerProblemsSurviveTheirTextAndUnknownOnesReadSilent) {
+    for (const ServerProblem problem : enumMembers<ServerProblem>()) {
+        const ServerSwitch change{.from = "a", .to = "b", .problem = problem};
+        EXPECT_EQ(ServerSwitch::fromText(change.toText()), change);
+        const ServerProblemReport report{.vpnId = "a", .problem = problem};
+        EXPECT_EQ(ServerProblemReport::fromText(report.toText()), report);
+    }
+    EXPECT_EQ(ServerSwitch::fromText(R"({"from":"a","to":""})"),
+              (ServerSwitch{.from = "a", .to = "", .problem = ServerProblem::silent}));
+    EXPECT_EQ(ServerSwitch::fromText(R"({"from":"a","to":"b","problem":"quota"})"),
+              (ServerSwitch{.from = "a", .to = "b", .problem = ServerProblem::silent}));
+    EXPECT_EQ(ServerProblemReport::fromText(R"({"id":"a","problem":"quota"})"), std::nullopt);
+    EXPECT_EQ(ServerProblemReport::fromText(R"({"id":"a"})"), std::nullopt);
+    EXPECT_EQ(toWireName(VariableName::serverProblem), "server_problem");
 }
 
 }  // namespace
