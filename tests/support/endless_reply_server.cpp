@@ -1,4 +1,4 @@
-#include "endless_reply_server.h"
+#include "support/endless_reply_server.h"
 
 #include <cstdio>
 #include <string>

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QUrl>
 
 #include "base/async/spawn_guarded.h"
@@ -15,10 +17,12 @@
 #include "platform/core_host/core_configuration.h"
 #include "platform/core_host/core_features.h"
 #include "platform/core_host/held_ports.h"
+#include "platform/core_host/server_diagnosis.h"
 #include "platform/core_host/server_handshake.h"
 #include "shared_channel/channel_error.h"
 #include "shared_channel/encoded_json.h"
 #include "shared_channel/response_command.h"
+#include "shared_channel/server_problem_report.h"
 #include "shared_channel/server_switch.h"
 #include "shared_channel/variable.h"
 
@@ -182,6 +186,9 @@ QCoro::Task<QVariant> CoreHost::invoke(std::string method, Arguments arguments) 
     }
     if (method == "measureOutboundDelayAndResponseSize") {
         co_return measureOutboundDelayAndResponseSize(arguments);
+    }
+    if (method == "diagnoseServer") {
+        co_return co_await diagnoseServer(arguments);
     }
     if (method == "startMeasurementCore") {
         co_return co_await startMeasurementCore(arguments);
@@ -398,16 +405,27 @@ void CoreHost::onTrafficLost(CoreSession* session) {
     if (session != m_session.get()) {
         return;
     }
-    writeLog("no traffic passes through the server");
-    if (m_sessionRequest.autoSwitch && m_options.alternatives && !m_switching) {
-        spawnGuarded(switchServer(QPointer<CoreSession>(session)));
+    const ServerProblem problem = session->problem();
+    writeLog("no traffic passes through the server (" + std::string(enumName(problem)) + ")");
+    if (m_switching) {
+        return;
     }
+    if (m_sessionRequest.autoSwitch && m_options.alternatives) {
+        spawnGuarded(switchServer(QPointer<CoreSession>(session)));
+        return;
+    }
+    publish(MessageType::variable,
+            Variable{VariableName::serverProblem,
+                     ServerProblemReport{.vpnId = session->vpnId(), .problem = problem}.toText(),
+                     DateTime::fromClock(m_clock.now())}
+                .toJson());
 }
 
 QCoro::Task<void> CoreHost::switchServer(QPointer<CoreSession> lost) {
     QPointer<CoreHost> self(this);
     const SwitchMark mark(self, m_switching);
     const std::string lostId = lost->vpnId();
+    const ServerProblem problem = lost->problem();
     const auto alternatives = m_options.alternatives;
     std::vector<AlternativeServers::Candidate> candidates;
     try {
@@ -465,22 +483,24 @@ QCoro::Task<void> CoreHost::switchServer(QPointer<CoreSession> lost) {
             publish(MessageType::variable, Variable{VariableName::currentVPNId, chosen.vpnId,
                                                     DateTime::fromClock(m_clock.now())}
                                                .toJson());
-            publishSwitch(lostId, chosen.vpnId);
+            publishSwitch(lostId, chosen.vpnId, problem);
         } catch (const ChannelError& error) {
             if (self) {
                 writeLog(std::string("switching failed: ") + error.what());
-                publishSwitch(lostId, {});
+                publishSwitch(lostId, {}, problem);
             }
         }
         co_return;
     }
     writeLog("no other server answers; the connection stays");
-    publishSwitch(lostId, {});
+    publishSwitch(lostId, {}, problem);
 }
 
-void CoreHost::publishSwitch(const std::string& from, const std::string& to) {
+void CoreHost::publishSwitch(const std::string& from, const std::string& to,
+                             ServerProblem problem) {
     publish(MessageType::variable,
-            Variable{VariableName::serverSwitch, ServerSwitch{.from = from, .to = to}.toText(),
+            Variable{VariableName::serverSwitch,
+                     ServerSwitch{.from = from, .to = to, .problem = problem}.toText(),
                      DateTime::fromClock(m_clock.now())}
                 .toJson());
 }
@@ -575,6 +595,24 @@ QCoro::Task<QVariant> CoreHost::connectedVpn() {
         co_return QVariant(QStringLiteral("disconnected"));
     }
     co_return QVariant(QString::fromStdString(state));
+}
+
+QCoro::Task<QVariant> CoreHost::diagnoseServer(const Arguments& arguments) {
+    Json configuration;
+    try {
+        configuration = CoreConfiguration::parse(argument(arguments, "config"));
+    } catch (const ArgumentError& error) {
+        throw ChannelError(error.what());
+    }
+    const std::vector<QUrl> sites = checkUrls(arguments).value_or(std::vector<QUrl>());
+    QNetworkAccessManager direct;
+    direct.setProxy(QNetworkProxy::NoProxy);
+    auto diagnosing = ServerDiagnosis::of(ServerHandshake::of(configuration), sites, direct,
+                                          m_options.trafficTiming.checkTimeout);
+    const ServerDiagnosis::Diagnosis diagnosis = co_await std::move(diagnosing);
+    const std::string answer =
+        diagnosis.works ? std::string("works") : std::string(enumName(diagnosis.problem));
+    co_return QVariant(QString::fromStdString(answer));
 }
 
 QVariant CoreHost::measureOutboundDelayAndResponseSize(const Arguments& arguments) {

@@ -54,6 +54,10 @@ private:
     QCoro::Task<QVariant> stopVpn();
     QCoro::Task<QVariant> connectedVpn();
     QVariant measureOutboundDelayAndResponseSize(const Arguments& arguments);
+    // What is wrong with the server of "config", whose test through a core got no answer: the
+    // problem's name, or "works" when its handshake says it works and "checkSites" (else the
+    // measurements' site) answer neither way.
+    QCoro::Task<QVariant> diagnoseServer(const Arguments& arguments);
     QCoro::Task<QVariant> startMeasurementCore(const Arguments& arguments);
     QVariant stopMeasurementCore(const Arguments& arguments);
     QVariant resetNetworkSettings();
@@ -85,8 +89,9 @@ private:
     // rounds, the fastest of a round winning, and tells the application the new server; the
     // connection stays where it is when none answers, and the application is told that too.
     QCoro::Task<void> switchServer(QPointer<CoreSession> lost);
-    // The serverSwitch variable: from the lost server to `to` (empty: none answered).
-    void publishSwitch(const std::string& from, const std::string& to);
+    // The serverSwitch variable: from the lost server to `to` (empty: none answered), and what
+    // was wrong with the lost one.
+    void publishSwitch(const std::string& from, const std::string& to, ServerProblem problem);
     // The delay of the check site through each candidate, measured at the same time; below 1 for
     // a candidate that failed or that this core cannot run.
     QCoro::Task<std::vector<std::int64_t>> measureCandidates(

@@ -44,6 +44,10 @@ std::optional<int> CoreSession::checkPort() const {
     return m_setup.trafficCheck ? std::optional(m_setup.trafficCheck->socksPort) : std::nullopt;
 }
 
+ServerProblem CoreSession::problem() const {
+    return m_watch ? m_watch->problem() : ServerProblem::silent;
+}
+
 QCoro::Task<bool> CoreSession::start() {
     QPointer<CoreSession> self(this);
     std::string configuration = m_setup.configuration.dump();

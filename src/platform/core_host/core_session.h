@@ -59,6 +59,8 @@ public:
     // the check site answers through the server; "lost" while the check keeps failing; "starting"
     // before either; "exited" when the core has ended.
     QCoro::Task<std::string> connectionState();
+    // What the traffic check found wrong with the server when it turned the connection lost.
+    ServerProblem problem() const;
 
 Q_SIGNALS:
     void coreExited(int exitCode);

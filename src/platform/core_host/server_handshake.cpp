@@ -42,7 +42,7 @@ std::optional<std::pair<std::string, int>> serverOf(const Json& outbound) {
     return std::nullopt;
 }
 
-QCoro::Task<bool> tlsHandshake(Target target, std::chrono::milliseconds timeout) {
+QCoro::Task<Greeting> tlsHandshake(Target target, std::chrono::milliseconds timeout) {
     QSslSocket socket;
     const QString name =
         QString::fromStdString(target.serverName.empty() ? target.address : target.serverName);
@@ -50,21 +50,25 @@ QCoro::Task<bool> tlsHandshake(Target target, std::chrono::milliseconds timeout)
     if (target.allowInsecure) {
         socket.setPeerVerifyMode(QSslSocket::VerifyNone);
     }
-    Completer<bool> ended;
+    Completer<Greeting> ended;
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &timer, [&ended] { ended.complete(false); });
-    QObject::connect(&socket, &QSslSocket::encrypted, &timer, [&ended] { ended.complete(true); });
-    // A refused connection and a certificate the check refuses both end here.
+    QObject::connect(&timer, &QTimer::timeout, &timer,
+                     [&ended] { ended.complete(Greeting::silent); });
+    QObject::connect(&socket, &QSslSocket::encrypted, &timer,
+                     [&ended] { ended.complete(Greeting::answered); });
+    // The certificate's errors come before the handshake ends in an error of its own.
+    QObject::connect(&socket, &QSslSocket::sslErrors, &timer,
+                     [&ended] { ended.complete(Greeting::certificateRefused); });
     QObject::connect(&socket, &QAbstractSocket::errorOccurred, &timer,
-                     [&ended] { ended.complete(false); });
+                     [&ended] { ended.complete(Greeting::silent); });
     timer.start(timeout);
     socket.connectToHostEncrypted(QString::fromStdString(target.address),
                                   static_cast<quint16>(target.port), name);
-    QCoro::Task<bool> waiting = ended.future();
-    const bool encrypted = co_await waiting;
+    QCoro::Task<Greeting> waiting = ended.future();
+    const Greeting greeting = co_await waiting;
     socket.abort();
-    co_return encrypted;
+    co_return greeting;
 }
 
 }  // namespace
@@ -104,15 +108,16 @@ std::optional<Target> of(const Json& configuration) {
     return target;
 }
 
-QCoro::Task<bool> reaches(Target target, std::chrono::milliseconds timeout) {
+QCoro::Task<Greeting> greet(Target target, std::chrono::milliseconds timeout) {
     if (target.port < 1 || target.port > 65535) {
-        co_return false;
+        co_return Greeting::silent;
     }
     if (target.tls) {
         co_return co_await tlsHandshake(std::move(target), timeout);
     }
-    co_return co_await TcpConnect::opens(target.address, static_cast<std::uint16_t>(target.port),
-                                         timeout);
+    const bool opened = co_await TcpConnect::opens(
+        target.address, static_cast<std::uint16_t>(target.port), timeout);
+    co_return opened ? Greeting::answered : Greeting::silent;
 }
 
 }  // namespace ServerHandshake

@@ -27,7 +27,16 @@ struct Target {
 // handshake of ours would say what the core meets there.
 std::optional<Target> of(const Json& configuration);
 
-// False when the connection is refused, the handshake fails or the time-out passes.
-QCoro::Task<bool> reaches(Target target, std::chrono::milliseconds timeout);
+enum class Greeting {
+    // Refused, no answer within the time-out, or a handshake that failed for another reason.
+    silent,
+    // The server took the connection (and, over TLS, finished the handshake).
+    answered,
+    // The TLS handshake failed on the server's certificate: not trusted, expired, or for
+    // another name.
+    certificateRefused,
+};
+
+QCoro::Task<Greeting> greet(Target target, std::chrono::milliseconds timeout);
 
 }  // namespace ServerHandshake

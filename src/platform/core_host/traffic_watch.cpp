@@ -6,9 +6,9 @@
 #include <QPointer>
 
 #include "base/async/spawn_guarded.h"
-#include "base/async/wait_for_signal.h"
 #include "platform/core_host/inbound_probe.h"
-#include "platform/core_host/proxied_answer.h"
+#include "platform/core_host/server_diagnosis.h"
+#include "platform/core_host/site_fetcher.h"
 
 namespace {
 
@@ -27,8 +27,9 @@ TrafficWatch::TrafficWatch(CoreProcess::Launch launch, Setup setup, ReceivedByte
       m_received(std::move(received)),
       m_clock(clock),
       m_process(std::move(launch)) {
-    m_manager.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QString::fromLatin1(loopback),
-                                     quint16(m_setup.socksPort)));
+    m_throughServer.setProxy(QNetworkProxy(
+        QNetworkProxy::Socks5Proxy, QString::fromLatin1(loopback), quint16(m_setup.socksPort)));
+    m_direct.setProxy(QNetworkProxy::NoProxy);
 }
 
 QCoro::Task<bool> TrafficWatch::start() {
@@ -70,15 +71,17 @@ QCoro::Task<void> TrafficWatch::watch() {
                 }
             }
         }
-        const Outcome outcome = co_await checkOnce();
+        const Finding finding = co_await checkOnce();
         if (!self || m_stopping) {
             co_return;
         }
+        const Outcome outcome = finding.outcome;
         milliseconds pause = m_setup.timing.checkPeriod;
         if (outcome == Outcome::failed) {
             if (++failures >= failuresForLost) {
                 if (m_verdict != Verdict::lost) {
                     m_verdict = Verdict::lost;
+                    m_problem = finding.problem;
                     Q_EMIT trafficLost();
                     if (!self) {
                         co_return;
@@ -118,14 +121,14 @@ QCoro::Task<bool> TrafficWatch::waitForInbound() {
     }
 }
 
-QCoro::Task<TrafficWatch::Outcome> TrafficWatch::checkOnce() {
+QCoro::Task<TrafficWatch::Finding> TrafficWatch::checkOnce() {
     QPointer<TrafficWatch> self(this);
     std::optional<std::int64_t> received;
     if (m_received) {
         auto reading = m_received();
         received = co_await std::move(reading);
         if (!self) {
-            co_return Outcome::undecided;
+            co_return Finding{};
         }
     }
     const bool carried = received && m_lastReceived && *received > *m_lastReceived;
@@ -133,64 +136,60 @@ QCoro::Task<TrafficWatch::Outcome> TrafficWatch::checkOnce() {
         m_lastReceived = received;
     }
     if (carried) {
-        co_return Outcome::passed;
+        co_return Finding{Outcome::passed};
     }
     if (m_setup.checkUrls.empty() && !m_setup.server) {
-        co_return Outcome::undecided;
+        co_return Finding{};
     }
-    // The sites and the server are asked at the same time, so that a check ends within its
-    // time-out whichever decides.
-    QCoro::Task<bool> asking = askSites();
-    std::optional<QCoro::Task<bool>> greeting;
-    if (m_setup.server) {
-        greeting = ServerHandshake::reaches(*m_setup.server, m_setup.timing.checkTimeout);
+    const milliseconds timeout = m_setup.timing.checkTimeout;
+    if (m_answering) {
+        const QUrl site = m_setup.checkUrls.at(*m_answering);
+        const bool answered = co_await SiteFetcher::answers(m_throughServer, site, timeout);
+        if (!self) {
+            co_return Finding{};
+        }
+        if (answered) {
+            co_return Finding{Outcome::passed};
+        }
+        // One site gone quiet is not yet the server's fault: the next check, soon, asks every site
+        // and, when none answers, the diagnosis, and only that one can make the connection lost.
+        m_answering.reset();
+        co_return Finding{Outcome::failed};
     }
-    const bool answered = co_await std::move(asking);
-    bool reached = false;
-    if (greeting) {
-        reached = co_await std::move(*greeting);
-    }
+    auto asking = askSites();
+    const std::optional<std::size_t> answering = co_await std::move(asking);
     if (!self) {
-        co_return Outcome::undecided;
+        co_return Finding{};
     }
-    if (answered || reached) {
-        co_return Outcome::passed;
+    if (answering) {
+        m_answering = answering;
+        co_return Finding{Outcome::passed};
     }
-    co_return Outcome::failed;
+    // Only now, with nothing through the server, are the sites asked without it: an idle
+    // connection that works never sends a request around the server.
+    auto diagnosing = ServerDiagnosis::of(m_setup.server, m_setup.checkUrls, m_direct, timeout);
+    const ServerDiagnosis::Diagnosis diagnosis = co_await std::move(diagnosing);
+    if (!self) {
+        co_return Finding{};
+    }
+    if (diagnosis.works) {
+        co_return Finding{Outcome::passed};
+    }
+    co_return Finding{Outcome::failed, diagnosis.problem};
 }
 
-QCoro::Task<bool> TrafficWatch::askSites() {
+QCoro::Task<std::optional<std::size_t>> TrafficWatch::askSites() {
     std::vector<QCoro::Task<bool>> fetches;
     fetches.reserve(m_setup.checkUrls.size());
     for (const QUrl& url : m_setup.checkUrls) {
-        fetches.push_back(fetch(url));
+        fetches.push_back(SiteFetcher::answers(m_throughServer, url, m_setup.timing.checkTimeout));
     }
-    bool answered = false;
-    for (auto& fetching : fetches) {
-        answered = co_await std::move(fetching) || answered;
+    std::optional<std::size_t> first;
+    for (std::size_t i = 0; i < fetches.size(); ++i) {
+        const bool answered = co_await std::move(fetches[i]);
+        if (answered && !first) {
+            first = i;
+        }
     }
-    co_return answered;
-}
-
-QCoro::Task<bool> TrafficWatch::fetch(QUrl url) {
-    QPointer<TrafficWatch> self(this);
-    QNetworkRequest request(url);
-    // A redirect is the check site's answer too.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(int(m_setup.timing.checkTimeout.count()));
-    // Each check opens its own way through the server; a kept connection could outlive it.
-    request.setRawHeader("Connection", "close");
-    QNetworkReply* reply = m_manager.get(request);
-    // The manager takes its replies down with the watch; this wait ends then too.
-    QCoro::Task<bool> waiting =
-        waitForSignal(*reply, &QNetworkReply::finished, m_setup.timing.checkTimeout);
-    const bool finished = co_await waiting;
-    if (!self) {
-        co_return false;
-    }
-    const bool answered = finished && ProxiedAnswer::isAnswer(*reply);
-    reply->abort();
-    reply->deleteLater();
-    co_return answered;
+    co_return first;
 }

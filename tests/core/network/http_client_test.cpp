@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "base/errors/errors.h"
-#include "endless_reply_server.h"
+#include "support/endless_reply_server.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
 #include "support/proxy_core/loopback.h"

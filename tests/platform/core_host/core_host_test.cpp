@@ -20,11 +20,14 @@
 #include "proxy_fixtures.h"
 #include "shared_channel/channel_error.h"
 #include "shared_channel/core_access.h"
+#include "shared_channel/server_problem_report.h"
 #include "shared_channel/server_switch.h"
 #include "shared_channel/web_socket_client.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
 #include "support/log_capture.h"
+#include "support/proxy_core/counting_relay.h"
+#include "support/proxy_core/test_certificate.h"
 #include "support/test_clock.h"
 
 namespace {
@@ -155,6 +158,18 @@ protected:
         for (const auto& variable : m_variables) {
             if (variable.name == VariableName::serverSwitch) {
                 found.push_back(ServerSwitch::fromText(variable.value).value_or(ServerSwitch{}));
+            }
+        }
+        return found;
+    }
+
+    // What the host found wrong with lost servers it did not switch away from, in order.
+    std::vector<ServerProblemReport> problemsReported() const {
+        std::vector<ServerProblemReport> found;
+        for (const auto& variable : m_variables) {
+            if (variable.name == VariableName::serverProblem) {
+                found.push_back(
+                    ServerProblemReport::fromText(variable.value).value_or(ServerProblemReport{}));
             }
         }
         return found;
@@ -291,7 +306,10 @@ TEST_F(CoreHostLossTest, WithoutAutomaticSwitchingALostConnectionStaysOnItsServe
     runFor(m_trafficTiming.checkTimeout);
     EXPECT_EQ(connected(), "lost");
     EXPECT_TRUE(m_alternatives->asked.empty());
-    EXPECT_TRUE(m_variables.empty());
+    // The server's end refuses the connection: nothing better to say than its silence.
+    EXPECT_EQ(problemsReported(),
+              (std::vector<ServerProblemReport>{{"server-1", ServerProblem::silent}}));
+    EXPECT_TRUE(switchesReported().empty());
 }
 
 // The switch finds none of the others answering: the application is told, and the connection
@@ -347,6 +365,103 @@ TEST_F(CoreHostLossTest, ASwitchTriesTheWholeListInRoundsUntilOneAnswers) {
     for (const int port : deadPorts) {
         m_ports.release(port);
     }
+}
+
+// A server that takes the connection but refuses the user's id carries nothing, while the check
+// site answers without it: the connection is lost, said to refuse the credentials, and moved to a
+// server that carries traffic.
+TEST_F(CoreHostLossTest, AServerThatRefusesTheUsersIdIsLostAndLeftForOneThatCarries) {
+    ProxyFixtures::VmessServer refusing(m_ports);
+    ProxyFixtures::VmessServer live(m_ports);
+    ASSERT_TRUE(refusing.start());
+    ASSERT_TRUE(live.start());
+    chooseInboundPorts();
+    Json wrongId = clientConfiguration(refusing.port(), m_socks, m_http);
+    wrongId["outbounds"][0]["settings"]["vnext"][0]["users"][0]["id"] =
+        "0f6d3b2a-51c4-4e8b-9d27-6a1c0e5f4b93";
+    m_alternatives->offered = {{"live", clientConfiguration(live.port(), m_socks, m_http).dump()}};
+    ASSERT_EQ(call("startVpn", startArguments(wrongId)), QVariant(QStringLiteral("starting")));
+    ASSERT_FALSE(pollUntil([&] { return connected() == "connected"; }, 3s, 100ms));
+
+    ASSERT_TRUE(runUntil([&] { return !switchesReported().empty(); }, lossAndSwitch))
+        << coreLog().toStdString();
+    EXPECT_EQ(switchesReported(),
+              (std::vector<ServerSwitch>{
+                  {.from = "server-1", .to = "live", .problem = ServerProblem::credentials}}));
+    ASSERT_TRUE(waitUntilConnected()) << coreLog().toStdString();
+    EXPECT_EQ(fetch(QUrl(m_web.url(pagePath)), socks(m_socks)), pageBody);
+}
+
+// Over TLS with a certificate the connection does not trust, the core refuses the server and so
+// does the check: the connection is lost on it (switching off) and the certificate is named. The
+// way out the user is told, allowing any certificate, connects through the same server.
+TEST_F(CoreHostLossTest, ACertificateTheConnectionDoesNotTrustIsNamedAndAllowingItConnects) {
+    const TestCertificate certificate("localhost");
+    ProxyFixtures::VmessServer server(
+        m_ports,
+        ProxyFixtures::tlsServerStream(certificate.certificateFile(), certificate.keyFile()));
+    ASSERT_TRUE(server.start());
+    chooseInboundPorts();
+    for (const bool allowInsecure : {false, true}) {
+        SCOPED_TRACE(allowInsecure ? "allowed" : "checked");
+        Json configuration = clientConfiguration(server.port(), m_socks, m_http);
+        configuration["outbounds"][0]["streamSettings"] =
+            ProxyFixtures::tlsClientStream("localhost", allowInsecure);
+        auto arguments = startArguments(configuration);
+        arguments["autoSwitch"] = "0";
+        ASSERT_EQ(call("startVpn", arguments), QVariant(QStringLiteral("starting")));
+        if (allowInsecure) {
+            ASSERT_TRUE(waitUntilConnected()) << coreLog().toStdString();
+            EXPECT_EQ(fetch(QUrl(m_web.url(pagePath)), socks(m_socks)), pageBody);
+        } else {
+            ASSERT_TRUE(pollUntil([&] { return connected() == "lost"; }, lossAndSwitch, 200ms))
+                << coreLog().toStdString();
+            EXPECT_EQ(problemsReported(),
+                      (std::vector<ServerProblemReport>{{"server-1", ServerProblem::certificate}}));
+        }
+        EXPECT_EQ(call("stopVpn"), QVariant(QStringLiteral("stopped")));
+    }
+    EXPECT_EQ(problemsReported().size(), 1u);
+}
+
+// Asked about a server whose test got no answer, the host says what is wrong with it: the
+// handshake and the check sites fetched without it, as the traffic check asks them.
+TEST_F(CoreHostTest, ADiagnosisNamesWhatIsWrongWithAServer) {
+    const TestCertificate certificate("localhost");
+    ProxyFixtures::VmessServer tls(
+        m_ports,
+        ProxyFixtures::tlsServerStream(certificate.certificateFile(), certificate.keyFile()));
+    ASSERT_TRUE(m_vmess.start());
+    ASSERT_TRUE(tls.start());
+    const int dead = m_ports.take().value();
+    const std::string answering = Json::array({m_web.url(checkPath).toStdString()}).dump();
+    const std::string silent =
+        Json::array({"http://127.0.0.1:" + std::to_string(dead) + "/"}).dump();
+    Json untrusted = clientConfiguration(tls.port(), 1080, 1081);
+    untrusted["outbounds"][0]["streamSettings"] =
+        ProxyFixtures::tlsClientStream("localhost", false);
+    const struct {
+        const char* name;
+        Json configuration;
+        std::string sites;
+        std::string expected;
+    } cases[] = {
+        {"a server that takes the connection, sites that answer",
+         clientConfiguration(m_vmess.port(), 1080, 1081), answering, "credentials"},
+        {"a server that takes the connection, sites that answer nowhere",
+         clientConfiguration(m_vmess.port(), 1080, 1081), silent, "works"},
+        {"a server gone, sites that answer", clientConfiguration(dead, 1080, 1081), answering,
+         "silent"},
+        {"a certificate not trusted", untrusted, answering, "certificate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            call("diagnoseServer", {{"config", c.configuration.dump()}, {"checkSites", c.sites}}),
+            QVariant(QString::fromStdString(c.expected)));
+    }
+    EXPECT_THROW(runTask(m_host->invoke("diagnoseServer", {{"config", "no json"}})), ChannelError);
+    m_ports.release(dead);
 }
 
 // The check through the server, shortened: 60 s of the user's checks pass in a few seconds.
@@ -456,6 +571,42 @@ TEST_F(CoreHostQuickCheckTest, TheUsersOwnTrafficIsProofWhenNoCheckSiteAnswers) 
     EXPECT_TRUE(pollUntil([&] { return connected() == "lost"; }, 60s, 100ms))
         << coreLog().toStdString();
     m_ports.release(dead);
+}
+
+// A server whose own side blocks the check sites, which answer without it: the user's traffic
+// coming back is what shows it works, and the connection stays connected while it flows. Idle, the
+// sites answering directly but not through the server make it lost.
+TEST_F(CoreHostQuickCheckTest, AServerThatBlocksTheCheckSitesStaysConnectedWhileTrafficPasses) {
+    FakeHttpServer checkSite;
+    checkSite.setDefaultReply(FakeHttpServer::Reply::text(204, {}));
+    ProxyFixtures::VmessServer server(m_ports);
+    server.blockPort(checkSite.port());
+    ASSERT_TRUE(server.start());
+    chooseInboundPorts();
+    const QString streamPath = QStringLiteral("/stream");
+    m_web.setReply(streamPath, FakeHttpServer::Reply::trickle(200, 50ms));
+    ASSERT_EQ(
+        call("startVpn",
+             argumentsWithSites(
+                 clientConfiguration(server.port(), m_socks, m_http),
+                 Json::array({checkSite.url(QStringLiteral("/generate_204")).toStdString()}))),
+        QVariant(QStringLiteral("starting")));
+    ASSERT_TRUE(pollUntil(
+        [&] { return runTask(InboundProbe::accepts("127.0.0.1", m_socks, 200ms)); }, 60s));
+    QNetworkAccessManager browser;
+    browser.setProxy(socks(m_socks));
+    std::unique_ptr<QNetworkReply> download(
+        browser.get(QNetworkRequest(QUrl(m_web.url(streamPath)))));
+    ASSERT_TRUE(pollUntil([&] { return connected() == "connected"; }, 60s, 100ms))
+        << coreLog().toStdString();
+    EXPECT_TRUE(staysConnectedForAMinuteOfChecks());
+    EXPECT_EQ(download->error(), QNetworkReply::NoError);
+
+    download->abort();
+    EXPECT_TRUE(pollUntil([&] { return connected() == "lost"; }, 60s, 100ms))
+        << coreLog().toStdString();
+    // The site was asked without the server only once nothing passed through it.
+    EXPECT_FALSE(checkSite.requests().empty());
 }
 
 TEST_F(CoreHostTest, ProxyCredentialsOfTheSettingsGuardTheInbounds) {
@@ -899,6 +1050,39 @@ TEST_F(CoreHostOnTestClockTest, AnIdleConnectedMinuteAddsAFewLinesAndStartsNoPro
     }
     EXPECT_GE(m_statistics.size() - statisticsBefore, 50u);
     EXPECT_LE(coreLog().count(QLatin1Char('\n')) - linesBefore, 5) << coreLog().toStdString();
+}
+
+// While checks pass, a check asks the one site that answered, through the server, and nothing
+// else: an idle minute on the user's timing opens about one connection to the server a check (no
+// handshake of the check's own beside it) and asks the other site no more.
+TEST_F(CoreHostOnTestClockTest, AnIdleConnectedMinuteOpensAboutOneConnectionToTheServerACheck) {
+    ASSERT_TRUE(m_vmess.start());
+    CountingRelay relay(m_vmess.port());
+    chooseInboundPorts();
+    const QString other = QStringLiteral("/other");
+    auto arguments = startArguments(clientConfiguration(relay.port(), m_socks, m_http));
+    arguments["checkSites"] =
+        Json::array({m_web.url(checkPath).toStdString(), m_web.url(other).toStdString()}).dump();
+    ASSERT_EQ(call("startVpn", arguments), QVariant(QStringLiteral("starting")));
+    // The check that found the connection up asked both sites; its pause began then.
+    ASSERT_TRUE(advanceUntil([&] { return connected() == "connected"; }));
+
+    const int connectionsBefore = relay.connections();
+    const auto checksBefore = m_web.requestsTo(checkPath).size();
+    const auto otherBefore = m_web.requestsTo(other).size();
+    // A second at a time, each with time for a check's answer; a check that takes longer on a busy
+    // machine only starts its pause a second later.
+    for (int second = 0; second < 60; ++second) {
+        m_clock.advance(1s);
+        runFor(100ms);
+    }
+    runFor(500ms);
+    const auto checks = m_web.requestsTo(checkPath).size() - checksBefore;
+    EXPECT_GE(checks, 1u);
+    EXPECT_LE(checks, std::size_t(60s / TrafficWatch::Timing{}.checkPeriod));
+    EXPECT_EQ(m_web.requestsTo(other).size(), otherBefore);
+    EXPECT_EQ(std::size_t(relay.connections() - connectionsBefore), checks);
+    EXPECT_EQ(connected(), "connected");
 }
 
 TEST(CoreHostLogTest, TheRealCoresLogRotatesAtItsCapAndIsTheUsersAlone) {

@@ -38,11 +38,18 @@ bool VmessServer::start() {
     if (!m_stream.is_null()) {
         inbound["streamSettings"] = m_stream;
     }
-    const Json configuration = {
+    Json configuration = {
         {"log", {{"loglevel", "warning"}}},
         {"inbounds", Json::array({inbound})},
-        {"outbounds", Json::array({{{"protocol", "freedom"}}})},
+        {"outbounds",
+         Json::array({{{"protocol", "freedom"}}, {{"tag", "block"}, {"protocol", "blackhole"}}})},
     };
+    if (m_blockedPort) {
+        configuration["routing"] = {
+            {"rules", Json::array({{{"type", "field"},
+                                    {"port", std::to_string(*m_blockedPort)},
+                                    {"outboundTag", "block"}}})}};
+    }
     if (!runTask(m_process->start(configuration.dump()))) {
         return false;
     }
@@ -80,6 +87,20 @@ Json clientConfiguration(int vmessPort, int socksPort, int httpPort) {
               {{"tag", "block"}, {"protocol", "blackhole"}}})},
         {"routing", {{"domainStrategy", "IPIfNonMatch"}, {"rules", Json::array()}}},
     };
+}
+
+Json tlsServerStream(const std::string& certificateFile, const std::string& keyFile) {
+    return {{"network", "tcp"},
+            {"security", "tls"},
+            {"tlsSettings",
+             {{"certificates",
+               Json::array({{{"certificateFile", certificateFile}, {"keyFile", keyFile}}})}}}};
+}
+
+Json tlsClientStream(const std::string& serverName, bool allowInsecure) {
+    return {{"network", "tcp"},
+            {"security", "tls"},
+            {"tlsSettings", {{"serverName", serverName}, {"allowInsecure", allowInsecure}}}};
 }
 
 std::string coreVerdict(const Json& configuration) {

@@ -27,6 +27,9 @@ class VmessServer final {
 public:
     explicit VmessServer(LoopbackPorts& ports, Json stream = nullptr);
     ~VmessServer();
+    // Before start: what the server is asked to reach on this loopback port goes nowhere, as a
+    // server whose own side blocks a site.
+    void blockPort(int port) { m_blockedPort = port; }
     // Starts the core and waits until it accepts connections (over UDP there is nothing to ask:
     // until it runs); false when it did not come up.
     bool start();
@@ -37,6 +40,7 @@ public:
 private:
     LoopbackPorts& m_ports;
     Json m_stream;
+    std::optional<int> m_blockedPort;
     int m_port;
     QTemporaryDir m_directory;
     std::unique_ptr<CoreProcess> m_process;
@@ -46,6 +50,11 @@ private:
 // and an HTTP inbound on the loopback ports, the VMess outbound "proxy" to the server port, and
 // "direct" and "block" outbounds.
 Json clientConfiguration(int vmessPort, int socksPort, int httpPort);
+
+// The stream settings of a VMess server over TLS with the certificate's files.
+Json tlsServerStream(const std::string& certificateFile, const std::string& keyFile);
+// The client's side of it: TLS to the server name, the certificate checked unless allowed.
+Json tlsClientStream(const std::string& serverName, bool allowInsecure);
 
 // What the core program says of the configuration ("Configuration OK." when it accepts it).
 std::string coreVerdict(const Json& configuration);

@@ -8,7 +8,6 @@
 #include <QToolButton>
 
 #include "base/async/spawn_guarded.h"
-#include "core/network/endless_reply_server.h"
 #include "core/repository/dao/subscription_dao.h"
 #include "feature/add_server/import_context.h"
 #include "feature/add_server/ui/screen_test_bed.h"
@@ -18,6 +17,7 @@
 #include "feature/subscription/ui/subscription_screen.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
+#include "support/endless_reply_server.h"
 #include "support/event_loop.h"
 #include "view/components/delete_confirmation_dialog.h"
 #include "view/components/raised_button.h"

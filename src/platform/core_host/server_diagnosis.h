@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+#include <QUrl>
+
+#include "platform/core_host/server_handshake.h"
+#include "shared_channel/server_problem.h"
+
+class QNetworkAccessManager;
+
+// What is wrong with a server through which no check site answered. The same sites are fetched
+// without the server (directly, never through a proxy, the desktop's included) and the server's
+// handshake is asked, at the same time, so a diagnosis ends within its time-out.
+//
+// A site that answers directly while nothing passes through the server shows that the server
+// fails, and the handshake says why: a server that takes the connection and carries nothing
+// refuses its credentials (or its account has ended), a certificate not trusted is named, the
+// rest is silence. When no site answers either way, the handshake decides alone: a server that
+// greets works, and its sites are what cannot be reached behind it or from here. Without a
+// handshake to ask (a transport over UDP) the sites' silence is the server's.
+namespace ServerDiagnosis {
+
+struct Diagnosis {
+    bool works = false;
+    // What was wrong, when it does not work.
+    ServerProblem problem = ServerProblem::silent;
+
+    bool operator==(const Diagnosis&) const = default;
+};
+
+// The verdict of what was found: the handshake's greeting (none: the transport has none to ask)
+// and whether a site answered directly.
+Diagnosis judge(std::optional<ServerHandshake::Greeting> greeting, bool sitesAnswerDirectly);
+
+// `direct` must have no proxy; it outlives the diagnosis.
+QCoro::Task<Diagnosis> of(std::optional<ServerHandshake::Target> server, std::vector<QUrl> sites,
+                          QNetworkAccessManager& direct, std::chrono::milliseconds timeout);
+
+}  // namespace ServerDiagnosis
