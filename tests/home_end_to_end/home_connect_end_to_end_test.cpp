@@ -985,7 +985,8 @@ TEST_P(SwitchInTheWindow, EveryStateNamesItsOwnServerAndNoneCallsTheNewOneLost) 
         // The switch is told over the tab that shows it.
         if (!s->snackBar.isEmpty()) {
             EXPECT_EQ(text(s->snackBar),
-                      text(ServerSwitchAnnouncer::message(t, "Alpha", std::string("Bravo"))));
+                      text(ServerSwitchAnnouncer::message(t, "Alpha", std::string("Bravo"),
+                                                          ServerProblem::silent)));
             EXPECT_TRUE(s >= firstBravo);
         }
     }

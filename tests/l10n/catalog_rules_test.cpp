@@ -48,6 +48,7 @@ Catalog translation(const std::string& code) {
     textOf(catalog, "connectionLostOn") = "◆" + colon + " {arg}";
     textOf(catalog, "warpAccountRefused") = "◆" + colon + " ◆ {arg}.";
     textOf(catalog, "fieldIdNotUuid") = "◆" + colon + " ◆ {arg}.";
+    textOf(catalog, "serverCarriesNothing") = "◆ {arg} ◆" + colon + " ◆.";
     textOf(catalog, "findFastestVPNProgress") = "◆... {arg}" + (french ? percent : "%");
     textOf(catalog, "findingFastestVPNsProgress") =
         "◆ {arg}" + (code == "ar" || code == "fa" ? "\u066a" : percent);

@@ -18,6 +18,7 @@
 #include "core/utils/dns_resolver_provider.h"
 #include "core/utils/utils.h"
 #include "feature/connection/connection_check_sites.h"
+#include "feature/connection/server_diagnoser.h"
 #include "feature/connection/user_server_alternatives.h"
 #include "feature/settings/settings_notifier.h"
 #include "shared_channel/native_core_providers.h"
@@ -27,6 +28,17 @@ namespace {
 QCoro::Task<void> push(std::shared_ptr<HttpRepository> http, Json event) {
     auto pushing = http->trackEvent(std::move(event));
     co_await std::move(pushing);
+}
+
+// The sites through which the core checks a connection and diagnoses a server.
+std::function<QCoro::Task<std::vector<std::string>>()> checkSitesOf(
+    std::shared_ptr<Database> database) {
+    return [database]() -> QCoro::Task<std::vector<std::string>> {
+        auto& sites = database->domainDao();
+        co_return ConnectionCheckSites::choose(sites.watchPreliminaryUrls().fetch(),
+                                               sites.watchActiveNonPreliminaryUrls().fetch(),
+                                               Constants::connectionTestUrl());
+    };
 }
 
 }  // namespace
@@ -66,12 +78,7 @@ const Provider<VpnConnectorNotifier> vpnConnectorNotifier{
                         shown->showSnackBar(QString::fromStdString(reason));
                     }
                 },
-            .checkSites = [database]() -> QCoro::Task<std::vector<std::string>> {
-                auto& sites = database->domainDao();
-                co_return ConnectionCheckSites::choose(
-                    sites.watchPreliminaryUrls().fetch(),
-                    sites.watchActiveNonPreliminaryUrls().fetch(), Constants::connectionTestUrl());
-            },
+            .checkSites = checkSitesOf(database),
             .appVersion = container.read(packageInfoProvider)->version,
         });
     }};
@@ -121,6 +128,14 @@ const Provider<ServerSwitchAnnouncer> serverSwitchAnnouncerProvider{
     "serverSwitchAnnouncerProvider", [](ProviderContainer& container) {
         const auto socket = container.read(webSocketProvider);
         const auto database = container.read(databaseProvider);
+        const auto settings = container.read(settingsNotifierProvider);
+        const auto geoData = container.read(geoDatRepositoryProvider);
+        const auto diagnoser = std::make_shared<ServerDiagnoser>(ServerDiagnoser::Dependencies{
+            .channel = container.read(vpnChannelProvider),
+            .settings = [settings] { return settings->state(); },
+            .countryRules = [geoData] { return geoData->loadActiveCountryRules(); },
+            .checkSites = checkSitesOf(database),
+        });
         return std::make_shared<ServerSwitchAnnouncer>(ServerSwitchAnnouncer::Dependencies{
             .listenToVariables =
                 [socket](std::function<void(const Variable&)> listener) {
@@ -131,5 +146,6 @@ const Provider<ServerSwitchAnnouncer> serverSwitchAnnouncerProvider{
                 co_return co_await std::move(reading);
             },
             .messenger = container.read(scaffoldMessengerKeyProvider),
+            .diagnose = [diagnoser](Vpn server) { return diagnoser->problemOf(std::move(server)); },
         });
     }};

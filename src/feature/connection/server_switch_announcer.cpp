@@ -10,54 +10,99 @@ ServerSwitchAnnouncer::ServerSwitchAnnouncer(Dependencies dependencies)
     : m_dependencies(std::move(dependencies)) {
     if (m_dependencies.listenToVariables) {
         m_variables = m_dependencies.listenToVariables([this](const Variable& variable) {
-            if (variable.name != VariableName::serverSwitch) {
-                return;
-            }
-            if (auto change = ServerSwitch::fromText(variable.value)) {
-                spawnGuarded(onSwitch(std::move(*change)));
+            if (variable.name == VariableName::serverSwitch) {
+                if (auto change = ServerSwitch::fromText(variable.value)) {
+                    spawnGuarded(onSwitch(std::move(*change)));
+                }
+            } else if (variable.name == VariableName::serverProblem) {
+                if (auto report = ServerProblemReport::fromText(variable.value)) {
+                    spawnGuarded(onProblem(std::move(*report)));
+                }
             }
         });
     }
 }
 
-QString ServerSwitchAnnouncer::message(const AppLocalizations& texts, const std::string& from,
-                                       const std::optional<std::string>& to) {
-    const QString failed = texts.serverDidNotAnswer(QString::fromStdString(from));
-    const QString next =
-        to ? texts.switchedToServer(QString::fromStdString(*to)) : texts.noOtherServerAnswered();
-    return failed + QLatin1Char(' ') + next;
+QString ServerSwitchAnnouncer::failure(const AppLocalizations& texts, const std::string& name,
+                                       ServerProblem problem) {
+    const QString server = QString::fromStdString(name);
+    switch (problem) {
+        case ServerProblem::certificate:
+            return texts.serverCertificateNotTrusted(server);
+        case ServerProblem::credentials:
+            return texts.serverCarriesNothing(server);
+        case ServerProblem::silent:
+            break;
+    }
+    return texts.serverDidNotAnswer(server);
 }
 
-void ServerSwitchAnnouncer::announce(const Vpn& from, const std::optional<Vpn>& to) {
-    show(VpnName::of(from), to ? std::optional(VpnName::of(*to)) : std::nullopt);
+QString ServerSwitchAnnouncer::message(const AppLocalizations& texts, const std::string& from,
+                                       const std::optional<std::string>& to,
+                                       ServerProblem problem) {
+    const QString next =
+        to ? texts.switchedToServer(QString::fromStdString(*to)) : texts.noOtherServerAnswered();
+    return failure(texts, from, problem) + QLatin1Char(' ') + next;
+}
+
+void ServerSwitchAnnouncer::announce(const Vpn& from, const Vpn& to) {
+    spawnGuarded(onStartLeft(from, to));
+}
+
+QCoro::Task<std::string> ServerSwitchAnnouncer::nameOf(std::string id) {
+    auto finding = m_dependencies.findServer(id);
+    const std::optional<Vpn> found = co_await std::move(finding);
+    co_return found ? VpnName::of(*found) : id;
 }
 
 QCoro::Task<void> ServerSwitchAnnouncer::onSwitch(ServerSwitch change) {
     const QPointer<QObject> alive = &m_context;
-    const auto name = [this](std::string id) -> QCoro::Task<std::string> {
-        auto finding = m_dependencies.findServer(id);
-        const std::optional<Vpn> found = co_await std::move(finding);
-        // A server deleted meanwhile is still named, by the only thing known of it.
-        co_return found ? VpnName::of(*found) : id;
-    };
-    auto naming = name(change.from);
+    auto naming = nameOf(change.from);
     const std::string from = co_await std::move(naming);
     if (!alive) {
         co_return;
     }
     std::optional<std::string> to;
     if (!change.foundNone()) {
-        auto namingNext = name(change.to);
+        auto namingNext = nameOf(change.to);
         to = co_await std::move(namingNext);
         if (!alive) {
             co_return;
         }
     }
-    show(from, to);
+    show([&](const AppLocalizations& texts) { return message(texts, from, to, change.problem); });
 }
 
-void ServerSwitchAnnouncer::show(const std::string& from, const std::optional<std::string>& to) {
+QCoro::Task<void> ServerSwitchAnnouncer::onProblem(ServerProblemReport report) {
+    if (report.problem == ServerProblem::silent) {
+        co_return;
+    }
+    const QPointer<QObject> alive = &m_context;
+    auto naming = nameOf(report.vpnId);
+    const std::string name = co_await std::move(naming);
+    if (!alive) {
+        co_return;
+    }
+    show([&](const AppLocalizations& texts) { return failure(texts, name, report.problem); });
+}
+
+QCoro::Task<void> ServerSwitchAnnouncer::onStartLeft(Vpn from, Vpn to) {
+    const QPointer<QObject> alive = &m_context;
+    ServerProblem problem = ServerProblem::silent;
+    if (m_dependencies.diagnose) {
+        auto diagnosing = m_dependencies.diagnose(from);
+        problem = co_await std::move(diagnosing);
+        if (!alive) {
+            co_return;
+        }
+    }
+    const std::string failed = VpnName::of(from);
+    const std::string next = VpnName::of(to);
+    show([&](const AppLocalizations& texts) { return message(texts, failed, next, problem); });
+}
+
+void ServerSwitchAnnouncer::show(const std::function<QString(const AppLocalizations&)>& text) {
     if (Messenger* host = m_dependencies.messenger->current()) {
-        host->showSnackBar(message(host->texts(), from, to));
+        host->showSnackBar(text(host->texts()));
     }
 }

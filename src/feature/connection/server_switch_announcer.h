@@ -13,14 +13,20 @@
 #include "core/model/vpn.h"
 #include "core/navigation/global_key.h"
 #include "core/navigation/messenger.h"
+#include "shared_channel/server_problem.h"
+#include "shared_channel/server_problem_report.h"
 #include "shared_channel/server_switch.h"
 #include "shared_channel/variable.h"
 
 class AppLocalizations;
 
-// Tells the user every automatic change of the server, in a snack bar of the window's language:
-// the core host's switch of a lost connection to another server (or that none of the others
-// answered), and a start that tested the current server, found it silent and took another.
+// Tells the user every automatic change of the server, in a snack bar of the window's language,
+// and what was wrong with the server left: the core host's switch of a lost connection to another
+// server (or that none of the others answered), and a start that tested the current server, found
+// it silent and took another. A certificate the connection does not trust is named with the way
+// out, and a server that takes the connection but carries nothing with its likely cause, instead
+// of "did not answer". A lost connection that is not switched says its problem when it has one to
+// name (its loss itself the main tab shows).
 class ServerSwitchAnnouncer final {
 public:
     struct Dependencies {
@@ -28,22 +34,33 @@ public:
         // The stored server of an id; nothing when there is none.
         std::function<QCoro::Task<std::optional<Vpn>>(std::string id)> findServer;
         std::shared_ptr<GlobalKey<Messenger>> messenger;
+        // What was wrong with a server that a start left; not given: it did not answer.
+        std::function<QCoro::Task<ServerProblem>(Vpn server)> diagnose;
     };
 
     // Follows the core host's reports from now on.
     explicit ServerSwitchAnnouncer(Dependencies dependencies);
     Q_DISABLE_COPY_MOVE(ServerSwitchAnnouncer)
 
-    // `to` nothing: no other server answered.
-    void announce(const Vpn& from, const std::optional<Vpn>& to);
+    // A start left `from` for `to`; its message comes once the server's problem is known.
+    void announce(const Vpn& from, const Vpn& to);
 
-    // "Server A did not answer. Now connected through B." (or "… No other server answered.").
+    // What was wrong with the server `name` ("Server A did not answer." when nothing better is
+    // known).
+    static QString failure(const AppLocalizations& texts, const std::string& name,
+                           ServerProblem problem);
+    // The failure and the server now used: "Server A did not answer. Now connected through B."
+    // (or "… No other server answered.").
     static QString message(const AppLocalizations& texts, const std::string& from,
-                           const std::optional<std::string>& to);
+                           const std::optional<std::string>& to, ServerProblem problem);
 
 private:
     QCoro::Task<void> onSwitch(ServerSwitch change);
-    void show(const std::string& from, const std::optional<std::string>& to);
+    QCoro::Task<void> onProblem(ServerProblemReport report);
+    QCoro::Task<void> onStartLeft(Vpn from, Vpn to);
+    // The server's name; a server deleted meanwhile by the only thing known of it.
+    QCoro::Task<std::string> nameOf(std::string id);
+    void show(const std::function<QString(const AppLocalizations&)>& text);
 
     Dependencies m_dependencies;
     QObject m_context;

@@ -231,6 +231,40 @@ protected:
         return up;
     }
 
+    // What the window shows as the current server, following the host's switches.
+    std::unique_ptr<CurrentVpnNotifier> currentServer() {
+        return std::make_unique<CurrentVpnNotifier>(CurrentVpnNotifier::Dependencies{
+            .preferences = m_preferences,
+            .database = std::shared_ptr<Database>(&m_database.db(), [](Database*) {}),
+            .lookUpAddress = [](std::string) -> QCoro::Task<std::optional<std::string>> {
+                co_return std::nullopt;
+            },
+            .lookUpLocation = [](std::string) -> QCoro::Task<IpInfo> { co_return IpInfo{}; },
+            .listenToVariables =
+                [socket = m_socket](std::function<void(const Variable&)> listener) {
+                    return socket->listenToVariables(std::move(listener));
+                },
+            .sharedStorage = nullptr,
+        });
+    }
+
+    // The announcer of the window over the host's reports, telling `messenger`.
+    std::unique_ptr<ServerSwitchAnnouncer> announcerFor(
+        const std::shared_ptr<GlobalKey<Messenger>>& messenger) {
+        const auto database = std::shared_ptr<Database>(&m_database.db(), [](Database*) {});
+        return std::make_unique<ServerSwitchAnnouncer>(ServerSwitchAnnouncer::Dependencies{
+            .listenToVariables =
+                [socket = m_socket](std::function<void(const Variable&)> listener) {
+                    return socket->listenToVariables(std::move(listener));
+                },
+            .findServer = [database](std::string id) -> QCoro::Task<std::optional<Vpn>> {
+                auto reading = firstResult(database->vpnDao().watchVpn(std::move(id)));
+                co_return co_await std::move(reading);
+            },
+            .messenger = messenger,
+        });
+    }
+
     std::string coreLog() const {
         QFile log(m_hostFolder.filePath(QStringLiteral("core.log")));
         return log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
@@ -459,19 +493,8 @@ TEST_F(ConnectionThroughCoreTest, WithAutomaticSwitchingALostConnectionMovesToAL
     const Vpn secondServer = vmessServer(secondPort, "vmess-second", "fr");
     m_database.db().vpnDao().upsert(secondServer);
     // What the window shows as the current server.
-    CurrentVpnNotifier current(CurrentVpnNotifier::Dependencies{
-        .preferences = m_preferences,
-        .database = std::shared_ptr<Database>(&m_database.db(), [](Database*) {}),
-        .lookUpAddress = [](std::string) -> QCoro::Task<std::optional<std::string>> {
-            co_return std::nullopt;
-        },
-        .lookUpLocation = [](std::string) -> QCoro::Task<IpInfo> { co_return IpInfo{}; },
-        .listenToVariables =
-            [socket = m_socket](std::function<void(const Variable&)> listener) {
-                return socket->listenToVariables(std::move(listener));
-            },
-        .sharedStorage = nullptr,
-    });
+    const auto currentNotifier = currentServer();
+    CurrentVpnNotifier& current = *currentNotifier;
     ASSERT_TRUE(runUntil([&] { return current.state().vpn.has_value(); }, 5s));
     ASSERT_EQ(current.state().vpn->id, std::optional<std::string>(serverId));
     ASSERT_TRUE(connect()) << m_notifier->state().toString();
@@ -522,34 +545,12 @@ TEST_F(ConnectionThroughCoreTest, ASwitchReachesTheOneLiveServerOfTwentyTwoAndSa
         vpn.remark = "Server " + std::to_string(number);
         m_database.db().vpnDao().upsert(vpn);
     }
-    const auto asShared = std::shared_ptr<Database>(&m_database.db(), [](Database*) {});
-    CurrentVpnNotifier current(CurrentVpnNotifier::Dependencies{
-        .preferences = m_preferences,
-        .database = asShared,
-        .lookUpAddress = [](std::string) -> QCoro::Task<std::optional<std::string>> {
-            co_return std::nullopt;
-        },
-        .lookUpLocation = [](std::string) -> QCoro::Task<IpInfo> { co_return IpInfo{}; },
-        .listenToVariables =
-            [socket = m_socket](std::function<void(const Variable&)> listener) {
-                return socket->listenToVariables(std::move(listener));
-            },
-        .sharedStorage = nullptr,
-    });
+    const auto currentNotifier = currentServer();
+    CurrentVpnNotifier& current = *currentNotifier;
     RecordingMessenger messenger;
     auto messengerKey = std::make_shared<GlobalKey<Messenger>>();
     messengerKey->attach(messenger);
-    ServerSwitchAnnouncer announcer(ServerSwitchAnnouncer::Dependencies{
-        .listenToVariables =
-            [socket = m_socket](std::function<void(const Variable&)> listener) {
-                return socket->listenToVariables(std::move(listener));
-            },
-        .findServer = [asShared](std::string id) -> QCoro::Task<std::optional<Vpn>> {
-            auto reading = firstResult(asShared->vpnDao().watchVpn(std::move(id)));
-            co_return co_await std::move(reading);
-        },
-        .messenger = messengerKey,
-    });
+    const auto announcer = announcerFor(messengerKey);
     ASSERT_TRUE(connect()) << m_notifier->state().toString();
 
     m_server.reset();
@@ -648,6 +649,78 @@ TEST_F(ConnectionThroughCoreTest, LinksConnectAndCarryAPageAsTheyDescribeTheirSe
         EXPECT_EQ(fetched.body, page.toStdString());
         runTask(m_notifier->stop(), 20s);
     }
+}
+
+// Servers that fail for a reason the host can tell. A VMess server that refuses the user's id
+// takes the connection and carries nothing while the check site answers without it: the
+// connection is lost and moved to a server that carries, and the window says why the first was
+// left. A TLS server whose certificate the connection does not trust, with switching off, is named
+// with the way out.
+TEST_F(ConnectionThroughCoreTest, ARefusingServerIsLeftAndTheWindowSaysWhy) {
+    RecordingMessenger messenger;
+    auto messengerKey = std::make_shared<GlobalKey<Messenger>>();
+    messengerKey->attach(messenger);
+    const auto announcer = announcerFor(messengerKey);
+    const auto followed = currentServer();
+    const auto current = [&] {
+        return followed->state().vpn ? followed->state().vpn->id.value_or("") : std::string();
+    };
+
+    m_autoSwitch = true;
+    const std::uint16_t livePort = freeLoopbackPort();
+    auto live = V2RayCore::startVmessServer(livePort, userId);
+    ASSERT_TRUE(waitUntilListening(livePort)) << live->output().toStdString();
+    Vpn liveServer = vmessServer(livePort, "vmess-live", "fr");
+    liveServer.remark = "Live";
+    m_database.db().vpnDao().upsert(liveServer);
+    Vpn wrongId =
+        vmessServer(m_serverPort, serverId, "de", {{"id", "0f6d3b2a-51c4-4e8b-9d27-6a1c0e5f4b93"}});
+    wrongId.remark = "Expired";
+    m_database.db().vpnDao().upsert(wrongId);
+    EXPECT_TRUE(runTask(m_notifier->start(CurrentVpnState{.vpn = wrongId}, settings()), 30s));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return current() == *liveServer.id && m_notifier->state().state == VpnState::started &&
+                   !messenger.shown.empty();
+        },
+        lossAndSwitch))
+        << m_notifier->state().toString() << "\n"
+        << coreLog();
+    EXPECT_EQ(messenger.shown,
+              std::vector<QString>{QStringLiteral(
+                  "Server Expired takes the connection but carries nothing: its user id or "
+                  "password may be wrong, or its account expired. Now connected through Live.")});
+    runTask(m_notifier->stop(), 20s);
+
+    m_autoSwitch = false;
+    messenger.shown.clear();
+    const TestCertificate certificate("proxy.test");
+    const std::uint16_t tlsPort = freeLoopbackPort();
+    const auto tlsServer = startServer(
+        tlsPort, "vless",
+        {{"clients", Json::array({Json{{"id", userId}}})}, {"decryption", "none"}},
+        {{"network", "tcp"},
+         {"security", "tls"},
+         {"tlsSettings",
+          {{"certificates", Json::array({Json{{"certificateFile", certificate.certificateFile()},
+                                              {"keyFile", certificate.keyFile()}}})}}}});
+    ASSERT_TRUE(waitUntilListening(tlsPort)) << tlsServer->output().toStdString();
+    Vpn strict = fromLink("vless://" + userId + "@127.0.0.1:" + std::to_string(tlsPort) +
+                              "?encryption=none&security=tls&sni=proxy.test&type=tcp#vless-strict",
+                          "vless-strict");
+    strict.remark = "vless-strict";
+    m_database.db().vpnDao().upsert(strict);
+    EXPECT_TRUE(runTask(m_notifier->start(CurrentVpnState{.vpn = strict}, settings()), 30s));
+    ASSERT_TRUE(
+        runUntil([&] { return !messenger.shown.empty() && m_notifier->state().connectionLost; },
+                 lossAndSwitch))
+        << coreLog();
+    EXPECT_EQ(messenger.shown,
+              std::vector<QString>{QStringLiteral(
+                  "The certificate of server vless-strict is not trusted. To connect anyway, turn "
+                  "on \"Allow Insecure\" in Settings or when editing the server, or have the "
+                  "server's certificate fixed.")});
+    messengerKey->detach(messenger);
 }
 
 }  // namespace

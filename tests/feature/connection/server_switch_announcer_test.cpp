@@ -41,7 +41,13 @@ protected:
             co_return found == m_stored.end() ? std::nullopt : std::optional(found->second);
         },
         .messenger = m_key,
+        .diagnose = [this](Vpn server) -> QCoro::Task<ServerProblem> {
+            m_diagnosed.push_back(server.id.value_or(""));
+            co_return m_problem;
+        },
     }};
+    ServerProblem m_problem = ServerProblem::silent;
+    std::vector<std::string> m_diagnosed;
 };
 
 // Each automatic change names the server that failed and the one now used, by remark, else by
@@ -66,6 +72,41 @@ TEST_F(ServerSwitchAnnouncerTest, EverySwitchIsToldWithBothNames) {
     m_variables.notify(Variable{VariableName::serverSwitch, "not json"});
     processEvents();
     EXPECT_EQ(m_messenger.shown.size(), 4u);
+    EXPECT_EQ(m_diagnosed, std::vector<std::string>{"x"});
+}
+
+// What the host found wrong replaces "did not answer": a certificate not trusted is named with
+// the way out, a server that carries nothing with its likely cause. A loss that is not switched
+// says its problem alone, and nothing when the server was only silent (the main tab shows the
+// loss). A start that left its server asks what was wrong with it first.
+TEST_F(ServerSwitchAnnouncerTest, AProblemTheHostNamedIsSaidInsteadOfSilence) {
+    const QString certificate = QStringLiteral(
+        "The certificate of server Frankfurt is not trusted. To connect anyway, turn on \"Allow "
+        "Insecure\" in Settings or when editing the server, or have the server's certificate "
+        "fixed.");
+    const QString carriesNothing = QStringLiteral(
+        "Server Frankfurt takes the connection but carries nothing: its user id or password may "
+        "be wrong, or its account expired.");
+    const QString toB = QStringLiteral(" Now connected through 198.51.100.7:8443.");
+    report({.from = "a", .to = "b", .problem = ServerProblem::certificate});
+    report({.from = "a", .to = "", .problem = ServerProblem::credentials});
+    const auto lost = [&](ServerProblem problem) {
+        m_variables.notify(
+            Variable{VariableName::serverProblem, ServerProblemReport{"a", problem}.toText()});
+        processEvents();
+    };
+    lost(ServerProblem::silent);
+    lost(ServerProblem::certificate);
+    m_problem = ServerProblem::credentials;
+    m_announcer.announce(m_stored.at("a"), m_stored.at("b"));
+    processEvents();
+    EXPECT_EQ(m_messenger.shown, (std::vector<QString>{
+                                     certificate + toB,
+                                     carriesNothing + QStringLiteral(" No other server answered."),
+                                     certificate,
+                                     carriesNothing + toB,
+                                 }));
+    EXPECT_EQ(m_diagnosed, std::vector<std::string>{"a"});
 }
 
 Domain site(std::string url, bool active = true) {

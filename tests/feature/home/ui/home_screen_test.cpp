@@ -512,7 +512,8 @@ TEST_F(HomeScreenTest, MainTabScreenshots) {
         current->setState(CurrentVpnState{.vpn = germanServer()});
         announcer.announce(failed, germanServer());
         const QString told = ServerSwitchAnnouncer::message(
-            InterfaceLanguage::texts(), "Frankfurt 2", std::optional<std::string>("Berlin office"));
+            InterfaceLanguage::texts(), "Frankfurt 2", std::optional<std::string>("Berlin office"),
+            ServerProblem::silent);
         EXPECT_EQ(snack.lastText(), told);
         EXPECT_TRUE(snack.isShowing());
         const QImage switched = windowPicture();
