@@ -81,6 +81,7 @@
 #include "support/proxy_core/child_process.h"
 #include "support/proxy_core/loopback.h"
 #include "support/proxy_core/proxy_fetch.h"
+#include "support/proxy_core/test_certificate.h"
 #include "support/proxy_core/v2ray_core.h"
 #include "support/test_paths.h"
 #include "support/xvfb_server.h"
@@ -195,9 +196,9 @@ std::set<int> coreProcesses() {
     return found;
 }
 
-QString vmessLink(std::uint16_t port) {
+QString vmessLink(std::uint16_t port, const std::string& id = userId) {
     const std::string json = R"({"v":"2","ps":"loopback","add":"127.0.0.1","port":")" +
-                             std::to_string(port) + R"(","id":")" + userId +
+                             std::to_string(port) + R"(","id":")" + id +
                              R"(","aid":"0","scy":"auto","net":"tcp","type":"none","tls":""})";
     return QStringLiteral("vmess://") + QString::fromStdString(Base64::encode(json));
 }
@@ -829,6 +830,72 @@ protected:
         m_trafficTiming = TrafficWatch::Timing{
             .checkPeriod = 1000ms, .checkTimeout = 6000ms, .retryPause = 250ms};
     }
+
+    // A server of the user's own, as the import stores the link.
+    Vpn ownServer(const QString& link, std::uint16_t port, const std::string& id,
+                  const char* remark) {
+        VpnConfig config = VpnConfig::parse(link.toStdString());
+        config.prepareOutbound();
+        return Vpn{.ip = "127.0.0.1",
+                   .port = port,
+                   .country = "de",
+                   .config = config.vpnSpecificationString(),
+                   .id = id,
+                   .owner = container().read(configProvider)->clientId,
+                   .remark = std::string(remark),
+                   .protocol = config.protocol()};
+    }
+
+    // The check site is the loopback web server, as a user keeps one in Settings; the stored ones
+    // of the internet are switched off (this machine may have no way out). The window speaks the
+    // language, and the local proxies take free ports.
+    void checkThroughTheLoopbackSiteIn(const std::string& language) {
+        auto& sites = container().read(databaseProvider)->domainDao();
+        for (Domain site : sites.watchDomains().fetch()) {
+            site.status = false;
+            sites.upsert(site);
+        }
+        sites.upsert(Domain{.domainName = m_web.url(QStringLiteral("/check")).toStdString(),
+                            .status = true});
+        const auto settings = container().read(settingsNotifierProvider);
+        settings->change({.language = language});
+        settings->change({.socksProxyPort = std::to_string(freeLoopbackPort())});
+        settings->change({.httpProxyPort = std::to_string(freeLoopbackPort())});
+        processEvents();
+    }
+
+    // The user picks the server in the servers tab, which brings the main tab back.
+    bool pick(const std::string& id, int servers) {
+        container().read(homeTabProvider)->select(HomeTab::servers);
+        if (!runUntil([this] { return qobject_cast<ServersTab*>(home()->currentTab()); })) {
+            return false;
+        }
+        ServerListView* own = qobject_cast<ServersTab*>(home()->currentTab())->ownList();
+        if (!runUntil([&] { return own->model()->rowCount() == servers; }, 10s)) {
+            return false;
+        }
+        int row = 0;
+        while (row < servers && own->serverModel()->row(row)->vpn.id != id) {
+            ++row;
+        }
+        const QRect shownRow = own->visualRect(own->model()->index(row, 0));
+        QTest::mouseClick(own->viewport(), Qt::LeftButton, {}, shownRow.center());
+        return runUntil([this] { return home()->currentTab() == home()->mainTab(); });
+    }
+
+    // The core logs of the run, for a failure's message.
+    static std::string coreLogs() {
+        std::string text;
+        QDirIterator files(qEnvironmentVariable("XDG_STATE_HOME"), {QStringLiteral("core.log")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly)) {
+                text += file.fileName().toStdString() + ":\n" + file.readAll().toStdString();
+            }
+        }
+        return text;
+    }
 };
 
 }  // namespace
@@ -839,31 +906,10 @@ TEST_P(SwitchInTheWindow, EveryStateNamesItsOwnServerAndNoneCallsTheNewOneLost) 
     auto secondServer = V2RayCore::startVmessServer(secondPort, userId);
     ASSERT_TRUE(waitUntilListening(secondPort)) << secondServer->output().toStdString();
 
-    const std::string clientId = container().read(configProvider)->clientId;
-    const auto stored = [&](std::uint16_t port, const std::string& id, const char* remark) {
-        VpnConfig config = VpnConfig::parse(vmessLink(port).toStdString());
-        config.prepareOutbound();
-        return Vpn{.ip = "127.0.0.1",
-                   .port = port,
-                   .country = "de",
-                   .config = config.vpnSpecificationString(),
-                   .id = id,
-                   .owner = clientId,
-                   .remark = std::string(remark),
-                   .protocol = VPNProtocol::vmess};
-    };
-    // The check site is the loopback web server, as a user keeps one in Settings; the stored
-    // ones of the internet are switched off (this machine may have no way out).
-    auto& sites = container().read(databaseProvider)->domainDao();
-    for (Domain site : sites.watchDomains().fetch()) {
-        site.status = false;
-        sites.upsert(site);
-    }
-    sites.upsert(
-        Domain{.domainName = m_web.url(QStringLiteral("/check")).toStdString(), .status = true});
+    checkThroughTheLoopbackSiteIn(language);
     auto& servers = container().read(databaseProvider)->vpnDao();
-    servers.upsert(stored(m_serverPort, "alpha", "Alpha"));
-    servers.upsert(stored(secondPort, "bravo", "Bravo"));
+    servers.upsert(ownServer(vmessLink(m_serverPort), m_serverPort, "alpha", "Alpha"));
+    servers.upsert(ownServer(vmessLink(secondPort), secondPort, "bravo", "Bravo"));
     // A server that takes connections and never answers holds the switch's round for the whole
     // time-out, so that the window shows the loss meanwhile.
     QTcpServer silent;
@@ -871,25 +917,11 @@ TEST_P(SwitchInTheWindow, EveryStateNamesItsOwnServerAndNoneCallsTheNewOneLost) 
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     QObject::connect(&silent, &QTcpServer::newConnection,
                      [&] { held.push_back(silent.nextPendingConnection()); });
-    servers.upsert(stored(silent.serverPort(), "charlie", "Charlie"));
+    servers.upsert(
+        ownServer(vmessLink(silent.serverPort()), silent.serverPort(), "charlie", "Charlie"));
     const auto settings = container().read(settingsNotifierProvider);
-    settings->change({.language = language});
-    settings->change({.socksProxyPort = std::to_string(freeLoopbackPort())});
-    settings->change({.httpProxyPort = std::to_string(freeLoopbackPort())});
-    processEvents();
 
-    // The user picks Alpha in the servers tab.
-    container().read(homeTabProvider)->select(HomeTab::servers);
-    ASSERT_TRUE(runUntil([this] { return qobject_cast<ServersTab*>(home()->currentTab()); }));
-    ServerListView* own = qobject_cast<ServersTab*>(home()->currentTab())->ownList();
-    ASSERT_TRUE(runUntil([&] { return own->model()->rowCount() == 3; }, 10s));
-    int alphaRow = 0;
-    while (own->serverModel()->row(alphaRow)->vpn.id != "alpha") {
-        ++alphaRow;
-    }
-    const QRect row = own->visualRect(own->model()->index(alphaRow, 0));
-    QTest::mouseClick(own->viewport(), Qt::LeftButton, {}, row.center());
-    ASSERT_TRUE(runUntil([this] { return home()->currentTab() == home()->mainTab(); }));
+    ASSERT_TRUE(pick("alpha", 3));
     MainTab& tab = *home()->mainTab();
     ASSERT_EQ(tab.serverName(), QStringLiteral("Alpha"));
 
@@ -917,18 +949,6 @@ TEST_P(SwitchInTheWindow, EveryStateNamesItsOwnServerAndNoneCallsTheNewOneLost) 
     const QString bravo = QStringLiteral("Bravo");
     m_server.reset();
     QImage lostPicture;
-    const auto coreLog = [&] {
-        std::string text;
-        QDirIterator files(qEnvironmentVariable("XDG_STATE_HOME"), {QStringLiteral("core.log")},
-                           QDir::Files, QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            QFile file(files.next());
-            if (file.open(QIODevice::ReadOnly)) {
-                text += file.fileName().toStdString() + ":\n" + file.readAll().toStdString();
-            }
-        }
-        return text;
-    };
     // The lost tab as it looks once its status line has faded in (or as it last looked).
     QElapsedTimer lostFor;
     bool lostSettled = false;
@@ -950,7 +970,7 @@ TEST_P(SwitchInTheWindow, EveryStateNamesItsOwnServerAndNoneCallsTheNewOneLost) 
         },
         150s))
         << recorder->listing() << container().read(vpnConnectorNotifier)->state().toString() << "\n"
-        << coreLog();
+        << coreLogs();
     const QImage switchedPicture = shown();
     const std::string all = recorder->listing();
     const std::vector<ShownConnection> states = std::move(recorder->shown);
@@ -1002,6 +1022,110 @@ TEST_P(SwitchInTheWindow, EveryStateNamesItsOwnServerAndNoneCallsTheNewOneLost) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SwitchInTheWindow, ::testing::Values("en", "ar"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param);
+                         });
+
+// Servers that fail for a reason the core can tell, in a real window in the language of the
+// parameter: one that refuses the user's id is left for one that carries traffic and the window
+// says why; a TLS server whose certificate is not trusted, with switching off, is named with the
+// way out beside its loss.
+class ServerProblemInTheWindow : public SwitchInTheWindow {};
+
+TEST_P(ServerProblemInTheWindow, ARefusedIdAndAnUntrustedCertificateAreSaid) {
+    const std::string language = GetParam();
+    const std::uint16_t livePort = freeLoopbackPort();
+    auto live = V2RayCore::startVmessServer(livePort, userId);
+    ASSERT_TRUE(waitUntilListening(livePort)) << live->output().toStdString();
+    const TestCertificate certificate("proxy.test");
+    const std::uint16_t tlsPort = freeLoopbackPort();
+    const Json tlsServer{
+        {"log", {{"loglevel", "warning"}}},
+        {"inbounds",
+         Json::array(
+             {Json{{"listen", "127.0.0.1"},
+                   {"port", tlsPort},
+                   {"protocol", "vless"},
+                   {"settings",
+                    {{"clients", Json::array({Json{{"id", userId}}})}, {"decryption", "none"}}},
+                   {"streamSettings",
+                    {{"network", "tcp"},
+                     {"security", "tls"},
+                     {"tlsSettings",
+                      {{"certificates",
+                        Json::array({Json{{"certificateFile", certificate.certificateFile()},
+                                          {"keyFile", certificate.keyFile()}}})}}}}}}})},
+        {"outbounds", Json::array({Json{{"protocol", "freedom"}}})}};
+    auto strictServer = V2RayCore::start(tlsServer.dump());
+    ASSERT_TRUE(waitUntilListening(tlsPort)) << strictServer->output().toStdString();
+
+    checkThroughTheLoopbackSiteIn(language);
+    auto& servers = container().read(databaseProvider)->vpnDao();
+    servers.upsert(ownServer(vmessLink(m_serverPort, "0f6d3b2a-51c4-4e8b-9d27-6a1c0e5f4b93"),
+                             m_serverPort, "expired", "Expired"));
+    servers.upsert(ownServer(vmessLink(livePort), livePort, "live", "Live"));
+    const QString strictLink =
+        QString::fromStdString("vless://" + userId + "@127.0.0.1:" + std::to_string(tlsPort) +
+                               "?encryption=none&security=tls&sni=proxy.test&type=tcp#Strict");
+    servers.upsert(ownServer(strictLink, tlsPort, "strict", "Strict"));
+    const AppLocalizations& t = InterfaceLanguage::texts();
+    MainTab& tab = *home()->mainTab();
+    const SnackBarHost* snack = window()->findChild<SnackBarHost*>();
+    ASSERT_TRUE(snack);
+    const auto saved = [&](const char* name) {
+        save(shown(),
+             QStringLiteral("%1_%2.png").arg(QLatin1String(name), QLatin1String(language.c_str())));
+    };
+
+    ASSERT_TRUE(pick("expired", 3));
+    click(tab.startButton());
+    const QString left = ServerSwitchAnnouncer::message(t, "Expired", std::string("Live"),
+                                                        ServerProblem::credentials);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return tab.serverName() == QStringLiteral("Live") &&
+                   tab.connectionCaption() == t.connected() && snack->isShowing() &&
+                   snack->lastText() == left;
+        },
+        150s))
+        << tab.serverName().toStdString() << " | " << tab.connectionCaption().toStdString() << " | "
+        << snack->lastText().toStdString() << "\n"
+        << coreLogs();
+    saved("server_problem_switched_wrong_id");
+    click(tab.startButton());
+    ASSERT_TRUE(runUntil([&] { return status() == StartButtonStatus::idle; }, 30s));
+
+    container()
+        .read(settingsNotifierProvider)
+        ->change({.automaticallySwitchToAvailableVPN = false});
+    ASSERT_TRUE(pick("strict", 3));
+    click(tab.startButton());
+    const QString untrusted =
+        ServerSwitchAnnouncer::failure(t, "Strict", ServerProblem::certificate);
+    // Told as soon as the core has found it, while the start's first seconds still read as
+    // connecting; the loss follows once the start's grace is over.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return tab.serverName() == QStringLiteral("Strict") && snack->isShowing() &&
+                   snack->lastText() == untrusted;
+        },
+        150s))
+        << tab.serverName().toStdString() << " | " << snack->lastText().toStdString() << "\n"
+        << coreLogs();
+    // The message is whole inside the window.
+    EXPECT_TRUE(window()->rect().contains(
+        QRect(snack->mapTo(window(), QPoint()), snack->geometry().size())));
+    saved("server_problem_certificate_told");
+    ASSERT_TRUE(runUntil([&] { return tab.connectionCaption() == t.connectionLost(); }, 60s))
+        << tab.connectionCaption().toStdString();
+    EXPECT_EQ(tab.serverName(), QStringLiteral("Strict"));
+    saved("server_problem_lost_certificate");
+    click(tab.startButton());
+    ASSERT_TRUE(runUntil([&] { return status() == StartButtonStatus::idle; }, 30s));
+    container().read(settingsNotifierProvider)->change({.language = "en"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ServerProblemInTheWindow, ::testing::Values("en", "ar"),
                          [](const ::testing::TestParamInfo<const char*>& param) {
                              return std::string(param.param);
                          });
