@@ -1,10 +1,7 @@
 #include "feature/connection/server_in_use.h"
 
 const Vpn* serverInUse(const CurrentVpnState& current, const VpnConnectorState& connection) {
-    const bool running = connection.state == VpnState::starting ||
-                         connection.state == VpnState::started ||
-                         connection.state == VpnState::lost;
-    if (!running || !connection.server ||
+    if (!isRunning(connection.state) || !connection.server ||
         (current.vpn && current.vpn->id && current.vpn->id == connection.server->id)) {
         return current.vpn ? &*current.vpn : nullptr;
     }

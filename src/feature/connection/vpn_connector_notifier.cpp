@@ -413,11 +413,8 @@ void VpnConnectorNotifier::onStatistic(const Statistic& statistic) {
 }
 
 void VpnConnectorNotifier::onServerSwitch(const ServerSwitch& moved) {
-    const VpnState now = state().state;
-    const bool running =
-        now == VpnState::starting || now == VpnState::started || now == VpnState::lost;
     // A report of a connection the user has ended, or of another one than this, changes nothing.
-    if (moved.foundNone() || !running ||
+    if (moved.foundNone() || !isRunning(state().state) ||
         (state().server && state().server->id.value_or("") != moved.from)) {
         return;
     }

@@ -10,3 +10,8 @@ enum class VpnState { starting, started, stopping, stopped, lost };
 constexpr EnumDescription<5> describeEnum(VpnState) {
     return {"VpnState", {"starting", "started", "stopping", "stopped", "lost"}};
 }
+
+// The connection runs through a core: on its way up, carrying traffic, or lost and retried.
+constexpr bool isRunning(VpnState state) {
+    return state == VpnState::starting || state == VpnState::started || state == VpnState::lost;
+}
