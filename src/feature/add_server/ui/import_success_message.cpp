@@ -6,6 +6,16 @@
 #include "l10n/display_format.h"
 #include "platform/core_host/core_features.h"
 
+namespace {
+
+// "Label 3 (first reason; second reason)", on a line of its own.
+QString countedLine(const QString& label, const QString& count, const QStringList& reasons) {
+    return QLatin1Char('\n') + label + QLatin1Char(' ') + count + QStringLiteral(" (") +
+           reasons.join(QStringLiteral("; ")) + QLatin1Char(')');
+}
+
+}  // namespace
+
 ImportSuccess ImportSuccess::of(const std::vector<Vpn>& added, const RefusedLinks& notAdded) {
     ImportSuccess success{.notAdded = notAdded};
     for (const Vpn& vpn : added) {
@@ -24,9 +34,7 @@ QString ImportSuccess::message(const AppLocalizations& texts, const DisplayForma
         for (const std::string& reason : coreReasons) {
             named << QString::fromStdString(reason);
         }
-        text += QLatin1Char('\n') + texts.addedServersCoreCannotRun() + QLatin1Char(' ') +
-                format.number(coreRefused) + QStringLiteral(" (") +
-                named.join(QStringLiteral("; ")) + QLatin1Char(')');
+        text += countedLine(texts.addedServersCoreCannotRun(), format.number(coreRefused), named);
     }
     if (notAdded.total() > 0) {
         QStringList why;
@@ -40,9 +48,8 @@ QString ImportSuccess::message(const AppLocalizations& texts, const DisplayForma
                 why << format.number(static_cast<double>(count)) + QLatin1Char(' ') + reason;
             }
         }
-        text += QLatin1Char('\n') + texts.linksNotAdded() + QLatin1Char(' ') +
-                format.number(static_cast<double>(notAdded.total())) + QStringLiteral(" (") +
-                why.join(QStringLiteral("; ")) + QLatin1Char(')');
+        text += countedLine(texts.linksNotAdded(),
+                            format.number(static_cast<double>(notAdded.total())), why);
     }
     return text;
 }
