@@ -414,11 +414,8 @@ void CoreHost::onTrafficLost(CoreSession* session) {
         spawnGuarded(switchServer(QPointer<CoreSession>(session)));
         return;
     }
-    publish(MessageType::variable,
-            Variable{VariableName::serverProblem,
-                     ServerProblemReport{.vpnId = session->vpnId(), .problem = problem}.toText(),
-                     DateTime::fromClock(m_clock.now())}
-                .toJson());
+    publishVariable(VariableName::serverProblem,
+                    ServerProblemReport{.vpnId = session->vpnId(), .problem = problem}.toText());
 }
 
 QCoro::Task<void> CoreHost::switchServer(QPointer<CoreSession> lost) {
@@ -480,9 +477,7 @@ QCoro::Task<void> CoreHost::switchServer(QPointer<CoreSession> lost) {
                 co_return;
             }
             writeLog("switched to another server");
-            publish(MessageType::variable, Variable{VariableName::currentVPNId, chosen.vpnId,
-                                                    DateTime::fromClock(m_clock.now())}
-                                               .toJson());
+            publishVariable(VariableName::currentVPNId, chosen.vpnId);
             publishSwitch(lostId, chosen.vpnId, problem);
         } catch (const ChannelError& error) {
             if (self) {
@@ -498,11 +493,8 @@ QCoro::Task<void> CoreHost::switchServer(QPointer<CoreSession> lost) {
 
 void CoreHost::publishSwitch(const std::string& from, const std::string& to,
                              ServerProblem problem) {
-    publish(MessageType::variable,
-            Variable{VariableName::serverSwitch,
-                     ServerSwitch{.from = from, .to = to, .problem = problem}.toText(),
-                     DateTime::fromClock(m_clock.now())}
-                .toJson());
+    publishVariable(VariableName::serverSwitch,
+                    ServerSwitch{.from = from, .to = to, .problem = problem}.toText());
 }
 
 QCoro::Task<std::vector<std::int64_t>> CoreHost::measureCandidates(
@@ -826,9 +818,7 @@ void CoreHost::onSocketMessage(const Message& message) {
     if (variable.name == VariableName::configForSpeedTestAction) {
         // Measurement cores connect on their own, outside the running connection, as long as it
         // runs in proxy mode, which is the only mode here; the running configuration is kept.
-        publish(MessageType::variable, Variable{VariableName::configForSpeedTestAction, "kept",
-                                                DateTime::fromClock(m_clock.now())}
-                                           .toJson());
+        publishVariable(VariableName::configForSpeedTestAction, "kept");
     }
 }
 
@@ -837,6 +827,11 @@ void CoreHost::publish(MessageType type, const Json& payload) {
         m_server->broadcast(
             Message{type, EncodedJson::encode(payload), DateTime::fromClock(m_clock.now())});
     }
+}
+
+void CoreHost::publishVariable(VariableName variable, std::string value) {
+    publish(MessageType::variable,
+            Variable{variable, std::move(value), DateTime::fromClock(m_clock.now())}.toJson());
 }
 
 void CoreHost::writeLog(const std::string& line) {

@@ -23,6 +23,7 @@
 #include "platform/core_host/core_socket_server.h"
 #include "platform/core_host/loopback_ports.h"
 #include "platform/core_host/measurement_core.h"
+#include "shared_channel/variable.h"
 #include "shared_channel/vpn_channel.h"
 
 // The native side of the method channel on this platform: it serves the core's web socket and
@@ -105,6 +106,7 @@ private:
     void endMeasurementCoreIfDone(MeasurementCore* core);
     void onSocketMessage(const Message& message);
     void publish(MessageType type, const Json& payload);
+    void publishVariable(VariableName variable, std::string value);
     CoreProcess::Launch launch(bool logged);
     void writeLog(const std::string& line);
     void requireInitialized() const;
