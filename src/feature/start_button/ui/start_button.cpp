@@ -188,13 +188,26 @@ void StartButton::paintEvent(QPaintEvent* event) {
     if (m_layersArea != area || m_layersRatio != ratio) {
         m_layersArea = area;
         m_layersRatio = ratio;
+        const QPointF centre((width() / 2.0 - area.x()) * ratio,
+                             (height() / 2.0 - area.y()) * ratio);
         m_discs.setGeometry({.size = area.size() * ratio,
-                             .centre = QPointF((width() / 2.0 - area.x()) * ratio,
-                                               (height() / 2.0 - area.y()) * ratio),
+                             .centre = centre,
                              .pixelsPerUnit = drawingScale() * ratio,
                              .devicePixelRatio = ratio,
                              .backdrop = m_backdrop});
-        m_ringAndBadge = layer(drawRingAndBadge, ringArea);
+        // The ring and the badge over the ripples' frames, on the pixels of the discs' picture.
+        const QRect ringPixels = QRectF(QPointF(ringArea.topLeft() - area.topLeft()) * ratio,
+                                        QSizeF(ringArea.size()) * ratio)
+                                     .toAlignedRect();
+        QImage cover(ringPixels.size(), QImage::Format_ARGB32_Premultiplied);
+        cover.fill(Qt::transparent);
+        QPainter coverPainter(&cover);
+        coverPainter.setRenderHint(QPainter::Antialiasing);
+        coverPainter.translate(centre - QPointF(ringPixels.topLeft()));
+        coverPainter.scale(drawingScale() * ratio, drawingScale() * ratio);
+        drawRingAndBadge(coverPainter);
+        coverPainter.end();
+        m_discs.setCover(cover, ringPixels.topLeft());
         m_badge = layer(drawBadge, badgeArea);
     }
     QPainter painter(this);
@@ -205,14 +218,13 @@ void StartButton::paintEvent(QPaintEvent* event) {
         }
     }
     if (showsFullRing()) {
-        // The discs with the ripples in one picture, then the ring and the badge over them.
+        // The discs with the ripples, the ring and the badge over them, in one picture.
         painter.drawImage(area.topLeft(), m_discs.rippled(secondsNow()));
         // A frame later than its update (or a paint of a part) may have changed more of the
         // picture than is shown now: the next frame shows all of it.
         if (!QRegion(widgetRectOf(m_discs.lastChange())).subtracted(event->region()).isEmpty()) {
             m_wholeDiscsNext = true;
         }
-        painter.drawPixmap(ringArea.topLeft(), m_ringAndBadge);
         return;
     }
     painter.drawImage(area.topLeft(), m_discs.still());

@@ -91,10 +91,9 @@ private:
     VpnState m_connection = VpnState::stopped;
     QTimer m_frames;
     QPointer<QWidget> m_watchedWindow;
-    // The discs (with the ripples' frames), the full ring with the badge over it, and the badge
-    // alone, each of its own square, for the size and pixel ratio they were drawn at.
+    // The discs (with the ripples' frames, the full ring and the badge over them in one picture),
+    // and the badge alone of its own square, for the size and pixel ratio they were drawn at.
     StartButtonDiscs m_discs;
-    QPixmap m_ringAndBadge;
     QPixmap m_badge;
     QRect m_layersArea;
     qreal m_layersRatio = 0;

@@ -154,8 +154,43 @@ void StartButtonDiscs::addSpans(int y, int x0, int x1, double hole, std::size_t&
     const double inner = std::sqrt(hole * hole - dy * dy);
     const int h0 = std::clamp(static_cast<int>(std::ceil(centre.x() - inner - 0.5)), x0, x1);
     const int h1 = std::clamp(static_cast<int>(std::floor(centre.x() + inner - 0.5)) + 1, h0, x1);
+    m_holes[static_cast<std::size_t>(y)] = {h0, h1};
     add(x0, h0);
     add(h1, x1);
+}
+
+bool StartButtonDiscs::inHole(int x, int y) const {
+    if (y < 0 || static_cast<std::size_t>(y) >= m_holes.size()) {
+        return false;
+    }
+    const auto [from, to] = m_holes[static_cast<std::size_t>(y)];
+    return x >= from && x < to;
+}
+
+void StartButtonDiscs::setCover(const QImage& cover, QPoint at) {
+    m_cover.clear();
+    const QImage layer = cover.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const std::uint32_t under = m_geometry.backdrop ? (*m_geometry.backdrop | 0xff000000u) : 0u;
+    for (int y = 0; y < layer.height(); ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(layer.constScanLine(y));
+        for (int x = 0; x < layer.width(); ++x) {
+            const std::uint32_t colour = line[x];
+            const QPoint pixel = at + QPoint(x, y);
+            if ((colour >> 24) == 0 || !m_frame.rect().contains(pixel)) {
+                continue;
+            }
+            if (inHole(pixel.x(), pixel.y())) {
+                // No frame draws here: the cover over what the picture holds there, once.
+                auto* target = reinterpret_cast<std::uint32_t*>(m_frame.scanLine(pixel.y()));
+                target[pixel.x()] = colour + byteMul(under, 255 - (colour >> 24));
+                continue;
+            }
+            m_cover.push_back({.x = pixel.x(), .y = pixel.y(), .colour = colour});
+        }
+    }
+    // The next frame is drawn whole, with the cover.
+    m_frameSeconds = -1;
+    m_drawnReach = m_fullReach;
 }
 
 void StartButtonDiscs::setGeometry(const Geometry& requested) {
@@ -168,6 +203,8 @@ void StartButtonDiscs::setGeometry(const Geometry& requested) {
     m_geometry = geometry;
     m_spans.clear();
     m_entryOf.clear();
+    m_cover.clear();
+    m_holes.assign(static_cast<std::size_t>(std::max(0, geometry.size.height())), {0, 0});
     const QSize size = geometry.size;
     const QPointF centre = geometry.centre;
     const double pixelsPerUnit = geometry.pixelsPerUnit;
@@ -221,6 +258,7 @@ void StartButtonDiscs::setGeometry(const Geometry& requested) {
     m_still.fill(opaque ? QColor::fromRgb(*geometry.backdrop) : QColor(Qt::transparent));
     m_frame = m_still.copy();
     m_frameSeconds = -1;
+    m_fullReach = reach;
     m_drawnReach = reach;
     m_discEdges.clear();
     for (const DiscLayer& disc : discLayers) {
@@ -311,6 +349,15 @@ const QImage& StartButtonDiscs::rippled(double seconds) {
         m_frameEdges.push_back(wave.radius);
     }
     draw(m_frame, m_frameColours, m_lastChange, m_frameEdges);
+    // The cover over the pixels drawn anew, as QPainter paints it over them.
+    auto* bits = reinterpret_cast<std::uint32_t*>(m_frame.bits());
+    const auto stride = static_cast<std::size_t>(m_frame.bytesPerLine()) / sizeof(std::uint32_t);
+    for (const CoverPixel& pixel : m_cover) {
+        if (m_lastChange.contains(pixel.x, pixel.y)) {
+            std::uint32_t& target = bits[stride * pixel.y + pixel.x];
+            target = pixel.colour + byteMul(target, 255 - (pixel.colour >> 24));
+        }
+    }
     return m_frame;
 }
 

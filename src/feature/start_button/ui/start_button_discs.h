@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QImage>
+#include <QPoint>
 #include <QPointF>
 #include <QRect>
 #include <QRgb>
@@ -54,9 +56,15 @@ public:
     // The same geometry again keeps what was made for it.
     void setGeometry(const Geometry& geometry);
 
+    // The layer painted over the ripples' frames (the ring and the badge), premultiplied, its
+    // top left corner at `at` (device pixels of the picture): each frame has it painted over it,
+    // as QPainter paints a picture over another, so that the widget copies one picture alone.
+    void setCover(const QImage& cover, QPoint at);
+
     // The discs alone.
     const QImage& still() const { return m_still; }
-    // The discs with the ripples of the moment `seconds` on the clock (the ripples' phase); the
+    // The discs with the ripples of the moment `seconds` on the clock (the ripples' phase), and
+    // the cover over them; the
     // same moment again returns the same frame without drawing it anew. A frame draws only the
     // square that changed since the one before: the ripples' reach in both, as outside the
     // largest ripple the discs are still.
@@ -92,9 +100,21 @@ private:
     void draw(QImage& picture, std::vector<std::uint32_t>& colours, const QRect& area,
               const std::vector<double>& edges) const;
 
+    // A pixel of the cover that lets the ripples show through, painted over each frame.
+    struct CoverPixel {
+        int x = 0;
+        int y = 0;
+        std::uint32_t colour = 0;
+    };
+    bool inHole(int x, int y) const;
+
     Geometry m_geometry;
     bool m_made = false;
     std::vector<Span> m_spans;
+    // For each row, the pixels left out inside the badge (an empty range for none).
+    std::vector<std::pair<int, int>> m_holes;
+    std::vector<CoverPixel> m_cover;
+    double m_fullReach = 0;
     // For each pixel of the spans, in their order: its entry of the colour tables.
     std::vector<std::uint16_t> m_entryOf;
     // The colours of the discs alone by entry, whether a distance step has no edge of a disc

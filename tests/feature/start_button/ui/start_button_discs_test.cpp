@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QString>
 
 namespace {
@@ -209,6 +210,46 @@ TEST(StartButtonDiscs, OverABackdropThePictureIsTheTranslucentOneOverIt) {
                 }
             }
             EXPECT_EQ(different, 0) << c.name << (still ? " still" : " rippled");
+        }
+    }
+}
+
+// A cover (the ring and the badge) is painted over each frame as QPainter paints it over the
+// frame without one, and a frame drawn after frames keeps it.
+TEST(StartButtonDiscs, TheCoverIsPaintedOverEachFrame) {
+    for (Case c : cases()) {
+        c.geometry.backdrop = 0xFF141729;
+        QImage cover(QSize(90, 90), QImage::Format_ARGB32_Premultiplied);
+        cover.fill(Qt::transparent);
+        QPainter coverPainter(&cover);
+        coverPainter.setRenderHint(QPainter::Antialiasing);
+        coverPainter.setPen(QPen(QColor(0x2E, 0xCC, 0x71), 6));
+        coverPainter.setBrush(QColor(0x8E, 0x75, 0xB5));
+        coverPainter.drawEllipse(QPointF(45, 45), 40, 40);
+        coverPainter.end();
+        const QPoint at(c.geometry.centre.toPoint() - QPoint(45, 45));
+
+        StartButtonDiscs bare;
+        bare.setGeometry(c.geometry);
+        StartButtonDiscs covered;
+        covered.setGeometry(c.geometry);
+        covered.setCover(cover, at);
+        for (const double seconds : {7.0, 7.05, 7.6, 9.3}) {
+            QImage expected = bare.rippled(seconds).copy();
+            // In the picture's own pixels, whatever its pixel ratio.
+            expected.setDevicePixelRatio(1);
+            QPainter painter(&expected);
+            painter.drawImage(QRectF(QPointF(at), QSizeF(cover.size())), cover,
+                              QRectF(cover.rect()));
+            painter.end();
+            const QImage& frame = covered.rippled(seconds);
+            int different = 0;
+            for (int y = 0; y < frame.height(); ++y) {
+                for (int x = 0; x < frame.width(); ++x) {
+                    different += frame.pixel(x, y) != expected.pixel(x, y);
+                }
+            }
+            EXPECT_EQ(different, 0) << c.name << " at " << seconds;
         }
     }
 }

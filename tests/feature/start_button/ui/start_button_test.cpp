@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QEvent>
 #include <QImage>
 #include <QLinearGradient>
@@ -153,9 +156,21 @@ TEST_F(StartButtonTest, PaintsOpaquelyOverOneColourAndLooksTheSame) {
     processEvents();
     EXPECT_FALSE(button.paintsOpaquely());
     button.setStatus(StartButtonStatus::connected, VpnState::started);
-    const QImage translucent = second.grab().toImage();
-    EXPECT_EQ(opaque.convertToFormat(QImage::Format_RGB32),
-              translucent.convertToFormat(QImage::Format_RGB32));
+    // The same picture, but for a level of rounding where the ring's edges are painted over
+    // the ripples in a translucent picture rather than an opaque one.
+    const QImage translucent = second.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = opaque.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), translucent.size());
+    int worst = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = translucent.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    EXPECT_LE(worst, 2);
 
     // Another colour is seen after a change of the palette; a background of more than one colour
     // keeps it translucent.
