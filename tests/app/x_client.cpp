@@ -106,6 +106,16 @@ std::optional<XClient::Window> XClient::shownWindow(const QString& title) {
     return std::nullopt;
 }
 
+std::optional<XClient::Window> XClient::minimisedWindow(const QString& title) {
+    constexpr std::uint32_t iconicState = 3;
+    for (const auto& window : topLevelWindows()) {
+        if (!window.viewable && window.title == title && wmState(window.id) == iconicState) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
 std::uint32_t XClient::focusedWindow() {
     const auto reply =
         owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
@@ -155,6 +165,50 @@ void XClient::click(QPoint screenPosition) {
     xcb_test_fake_input(m_connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0,
                         0, 0);
     xcb_flush(m_connection);
+}
+
+std::uint32_t XClient::wmState(std::uint32_t window) {
+    const std::uint32_t wmStateAtom = atom("WM_STATE");
+    const auto reply = owned(xcb_get_property_reply(
+        m_connection, xcb_get_property(m_connection, 0, window, wmStateAtom, wmStateAtom, 0, 2),
+        nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
+        return 0;
+    }
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+void XClient::setWmState(std::uint32_t window, std::uint32_t state) {
+    // ICCCM 4.1.3.1: the state and the icon window (none).
+    const std::uint32_t value[] = {state, XCB_WINDOW_NONE};
+    const std::uint32_t wmState = atom("WM_STATE");
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2,
+                        value);
+}
+
+void XClient::minimise(std::uint32_t window) {
+    constexpr std::uint32_t iconicState = 3;
+    xcb_unmap_window(m_connection, window);
+    setWmState(window, iconicState);
+    // A round trip, so that the window is off the screen when this returns.
+    owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+void XClient::restore(std::uint32_t window) {
+    constexpr std::uint32_t normalState = 1;
+    setWmState(window, normalState);
+    xcb_map_window(m_connection, window);
+    owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+void XClient::resize(std::uint32_t window, QSize size) {
+    const std::uint32_t values[] = {0, 0, static_cast<std::uint32_t>(size.width()),
+                                    static_cast<std::uint32_t>(size.height())};
+    xcb_configure_window(m_connection, window,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 std::uint32_t XClient::coverScreen() {

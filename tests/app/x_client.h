@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 struct xcb_connection_t;
@@ -33,6 +34,8 @@ public:
     std::vector<Window> topLevelWindows();
     // The viewable top-level window with this title, if any.
     std::optional<Window> shownWindow(const QString& title);
+    // The top-level window with this title that minimise() took off the screen, if any.
+    std::optional<Window> minimisedWindow(const QString& title);
     std::uint32_t focusedWindow();
     // The class half of the window's WM_CLASS, by which desktops find the window's desktop entry.
     QString windowClass(std::uint32_t window);
@@ -42,6 +45,14 @@ public:
     void requestClose(std::uint32_t window);
     // A left click at a point of the screen.
     void click(QPoint screenPosition);
+    // Minimises a window as a window manager does where none runs: takes it off the screen and
+    // sets its ICCCM state to iconic, which Qt reads as minimised.
+    void minimise(std::uint32_t window);
+    // Shows a window so minimised again, in the normal state.
+    void restore(std::uint32_t window);
+    // Gives a window this size at the screen's top left corner, as a window manager does where
+    // none runs.
+    void resize(std::uint32_t window, QSize size);
     // Maps a window of this client over the whole screen and gives it the focus; it stays until
     // this client goes.
     std::uint32_t coverScreen();
@@ -49,6 +60,9 @@ public:
 private:
     std::uint32_t atom(const char* name);
     QString property(std::uint32_t window, std::uint32_t name, std::uint32_t type);
+    // The ICCCM state of the window (WM_STATE), 0 (withdrawn) when it has none.
+    std::uint32_t wmState(std::uint32_t window);
+    void setWmState(std::uint32_t window, std::uint32_t state);
 
     xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_root = 0;

@@ -1,7 +1,11 @@
 #include "view/widgets/text_label.h"
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFont>
 #include <QImage>
+#include <QVBoxLayout>
 
 #include "view/theme/custom_typography.h"
 #include "view/view_test_window.h"
@@ -108,4 +112,96 @@ TEST(TextLabel, ShowsBoundedTextsCutWithAnEllipsis) {
     EXPECT_EQ(label.text().size(), notes.size());
     EXPECT_EQ(label.shownText().size(), TextLabel::shownLimits.maxUnbrokenUnits + 1);
     EXPECT_TRUE(label.shownText().endsWith(ellipsis));
+}
+
+namespace {
+
+// What a label measures is what a new label measures for its text, style, font and options: the
+// kept hints follow each change.
+void expectMeasuredAfresh(const TextLabel& label, const std::string& what) {
+    TextLabel fresh(label.text(), label.textStyle());
+    fresh.setFont(label.font());
+    fresh.setWordWrap(label.hasHeightForWidth());
+    EXPECT_EQ(label.sizeHint(), fresh.sizeHint()) << what;
+    EXPECT_EQ(label.minimumSizeHint(), fresh.minimumSizeHint()) << what;
+    if (label.hasHeightForWidth()) {
+        for (const int width : {40, 90, 400}) {
+            EXPECT_EQ(label.heightForWidth(width), fresh.heightForWidth(width)) << what << width;
+        }
+    }
+}
+
+// Counts the layout requests a widget gets, which a label's new size hints post to its parent.
+class LayoutRequests final : public QObject {
+public:
+    explicit LayoutRequests(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
+}  // namespace
+
+// The hints and the heights for a width are kept, and measured again after a new text, style,
+// font or option, so a label asked over and over lays its text out once.
+TEST(TextLabel, KeepsWhatItMeasuredUntilTheTextStyleOrFontChange) {
+    installTheme();
+    TextLabel label(QStringLiteral("Connected"), CustomTypography::h12r());
+    const QSize first = label.sizeHint();
+    EXPECT_EQ(label.heightForWidth(40), label.heightForWidth(40));
+    expectMeasuredAfresh(label, "first");
+    label.setText(QStringLiteral("Not connected, and a longer line than before"));
+    EXPECT_GT(label.sizeHint().width(), first.width());
+    expectMeasuredAfresh(label, "text");
+    label.setTextStyle(CustomTypography::h16b());
+    expectMeasuredAfresh(label, "style");
+    QFont bigger = label.font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 2);
+    label.setFont(bigger);
+    expectMeasuredAfresh(label, "font");
+    label.setWordWrap(false);
+    expectMeasuredAfresh(label, "no wrap");
+    label.setText(QStringLiteral("x"));
+    expectMeasuredAfresh(label, "short");
+}
+
+// A clock's digits ticking in a label that may not wrap keep its hints: the new text is shown
+// without laying the window out again. A text of another size, or a label that wraps, asks for
+// the layout.
+TEST(TextLabel, ANewTextOfTheSameSizeIsShownWithoutANewLayout) {
+    installTheme();
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* clock = new TextLabel(QStringLiteral("00:00:01"), CustomTypography::h16b());
+    clock->setWordWrap(false);
+    auto* wrapping = new TextLabel(QStringLiteral("00:00:01"), CustomTypography::h16b());
+    column->addWidget(clock);
+    column->addWidget(wrapping);
+    window.resize(300, 200);
+    window.show();
+    QCoreApplication::processEvents();
+    LayoutRequests requests(&window);
+    const auto picture = [clock] {
+        QImage image(clock->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        clock->render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    const QImage before = picture();
+
+    clock->setText(QStringLiteral("00:00:02"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(clock->text(), QStringLiteral("00:00:02"));
+    EXPECT_NE(picture(), before);
+
+    clock->setText(QStringLiteral("1:00:00:02"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(requests.count, 0);
+    requests.count = 0;
+    wrapping->setText(QStringLiteral("00:00:02"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(requests.count, 0);
 }

@@ -1,6 +1,7 @@
 #include "view/widgets/text_label.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -27,7 +28,7 @@ void TextLabel::setText(const QString& text) {
     m_text = text;
     m_shown = DisplayText::bounded(text, shownLimits);
     setAccessibleName(m_shown);
-    textChanged();
+    textChanged(true);
 }
 
 void TextLabel::setTextStyle(const TextStyle& style) {
@@ -36,8 +37,11 @@ void TextLabel::setTextStyle(const TextStyle& style) {
 }
 
 void TextLabel::setAlignment(Qt::Alignment alignment) {
+    if (alignment == m_alignment) {
+        return;
+    }
     m_alignment = alignment;
-    update();
+    textChanged();
 }
 
 void TextLabel::setMaximumLines(int lines) {
@@ -96,6 +100,13 @@ TextLabel::Lines TextLabel::layOut(QTextLayout& layout, qreal width) const {
 }
 
 QSize TextLabel::sizeHint() const {
+    if (!m_measured.sizeHint) {
+        m_measured.sizeHint = measuredSizeHint();
+    }
+    return *m_measured.sizeHint;
+}
+
+QSize TextLabel::measuredSizeHint() const {
     QTextLayout layout;
     const auto lines = layOut(layout, -1);
     const int width = qCeil(layout.boundingRect().width());
@@ -103,6 +114,13 @@ QSize TextLabel::sizeHint() const {
 }
 
 QSize TextLabel::minimumSizeHint() const {
+    if (!m_measured.minimumSizeHint) {
+        m_measured.minimumSizeHint = measuredMinimumSizeHint();
+    }
+    return *m_measured.minimumSizeHint;
+}
+
+QSize TextLabel::measuredMinimumSizeHint() const {
     if (m_wordWrap) {
         return {0, linePixels()};
     }
@@ -113,9 +131,20 @@ QSize TextLabel::minimumSizeHint() const {
 }
 
 int TextLabel::heightForWidth(int width) const {
+    // A layout asks for a width or two over and over: its own and the one of its minimum.
+    for (int i = 0; i < 2; ++i) {
+        if (m_measured.widths[i] == width) {
+            return m_measured.heights[i];
+        }
+    }
     QTextLayout layout;
     const auto lines = layOut(layout, width);
-    return qMax(1, lines.count) * linePixels();
+    const int height = qMax(1, lines.count) * linePixels();
+    m_measured.widths[1] = m_measured.widths[0];
+    m_measured.heights[1] = m_measured.heights[0];
+    m_measured.widths[0] = width;
+    m_measured.heights[0] = height;
+    return height;
 }
 
 void TextLabel::paintEvent(QPaintEvent*) {
@@ -174,14 +203,23 @@ void TextLabel::showFullTextWhenCut() {
 }
 
 void TextLabel::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange ||
+        event->type() == QEvent::StyleChange) {
         textChanged();
     }
     QWidget::changeEvent(event);
 }
 
-void TextLabel::textChanged() {
-    updateGeometry();
+void TextLabel::textChanged(bool newTextOnly) {
+    const Measured before = std::exchange(m_measured, Measured());
+    // Without a height for width, the hints are all that the layout asks of the label: where a
+    // new text's are the old one's, the layout would come out as it is.
+    const bool sameHints = newTextOnly && !hasHeightForWidth() && before.sizeHint &&
+                           before.minimumSizeHint && sizeHint() == *before.sizeHint &&
+                           minimumSizeHint() == *before.minimumSizeHint;
+    if (!sameHints) {
+        updateGeometry();
+    }
     update();
     showFullTextWhenCut();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
@@ -14,6 +16,11 @@
 // or without a place to break, is cut with an ellipsis instead of being laid out whole. A text
 // cut with an ellipsis (a line that may not wrap and is too wide, or more lines than allowed)
 // shows whole as the tooltip.
+//
+// Laying a text out (shaping it) is the costly part, so the size hints and the last heights for
+// a width are kept until the text, the style, the font, the direction or a layout option
+// changes; a new text whose hints are those of the old one does not lay the window out again
+// where the label has no height for width (it may not wrap), as with a clock's digits ticking.
 class TextLabel final : public QWidget {
     Q_OBJECT
 
@@ -57,8 +64,22 @@ private:
     // Lays the text out in `layout` for `width` (no limit when negative).
     Lines layOut(QTextLayout& layout, qreal width) const;
     int linePixels() const;
-    void textChanged();
+    // Forgets the kept hints and heights, and says so to the layout (for a new text alone, only
+    // when its hints differ where they are all the layout asks for).
+    void textChanged(bool newTextOnly = false);
     void showFullTextWhenCut();
+    QSize measuredSizeHint() const;
+    QSize measuredMinimumSizeHint() const;
+
+    // What was measured for the current text, style and font.
+    struct Measured {
+        std::optional<QSize> sizeHint;
+        std::optional<QSize> minimumSizeHint;
+        // The last two widths asked for, and their heights.
+        int widths[2] = {-1, -1};
+        int heights[2] = {0, 0};
+    };
+    mutable Measured m_measured;
 
     QString m_text;
     QString m_shown;

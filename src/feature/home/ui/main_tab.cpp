@@ -95,6 +95,9 @@ MainTab::MainTab(std::shared_ptr<StateNotifier<CurrentVpnState>> current,
     m_country->setAlignment(Qt::AlignHCenter);
     m_country->setMaximumLines(2);
     m_city->setAlignment(Qt::AlignHCenter);
+    // The duration ticks every second; on one line its size stays (the digits are of one width),
+    // so a tick repaints the label alone and does not lay the window out again.
+    m_duration->setWordWrap(false);
     m_card->setObjectName(QStringLiteral("serverCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
     m_card->setCursor(Qt::PointingHandCursor);

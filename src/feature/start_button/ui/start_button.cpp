@@ -3,22 +3,26 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
+#include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
+#include <QRegion>
 
 #include "base/async/clock.h"
+#include "feature/start_button/ui/start_button_discs.h"
 
 namespace {
 
-// The drawing's own units; the widget scales them to fit, at most 1.3 times.
-constexpr double outerDisc = 380;
-constexpr double middleDisc = 280;
-constexpr double innerDisc = 180;
-constexpr double ringDiameter = 106;
+// The drawing's own units (StartButtonDiscs's); the widget scales them to fit, at most 1.3 times.
+constexpr double outerDisc = StartButtonDiscs::outerDisc;
+constexpr double ringDiameter = StartButtonDiscs::ringDiameter;
 constexpr double ringStroke = 6;
-constexpr double badgeDiameter = 100;
+constexpr double badgeDiameter = StartButtonDiscs::badgeDiameter;
 constexpr double scale = 1.3;
 const QColor accentGreen(0x2E, 0xCC, 0x71);
 
@@ -49,16 +53,6 @@ void drawRocket(QPainter& painter) {
     painter.restore();
 }
 
-void drawDiscs(QPainter& painter) {
-    painter.setPen(Qt::NoPen);
-    const double discs[] = {outerDisc, middleDisc, innerDisc};
-    const int alphas[] = {0x10, 0x18, 0x24};
-    for (int i = 0; i < 3; ++i) {
-        painter.setBrush(QColor(0x5E, 0x67, 0xB0, alphas[i]));
-        painter.drawEllipse(QPointF(), discs[i] / 2, discs[i] / 2);
-    }
-}
-
 void drawRing(QPainter& painter) {
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(accentGreen, ringStroke));
@@ -72,6 +66,11 @@ void drawBadge(QPainter& painter) {
     drawRocket(painter);
 }
 
+void drawRingAndBadge(QPainter& painter) {
+    drawRing(painter);
+    drawBadge(painter);
+}
+
 }  // namespace
 
 StartButton::StartButton(Clock& clock, QWidget* parent) : QWidget(parent), m_clock(clock) {
@@ -83,10 +82,14 @@ StartButton::StartButton(Clock& clock, QWidget* parent) : QWidget(parent), m_clo
 }
 
 void StartButton::setStatus(StartButtonStatus status, VpnState connection) {
+    // The connection's figures change every second; what the button shows changes seldom.
+    const bool same = status == m_status && connection == m_connection;
     m_status = status;
     m_connection = connection;
     updateFrames();
-    update();
+    if (!same) {
+        update();
+    }
 }
 
 bool StartButton::showsFullRing() const {
@@ -110,12 +113,33 @@ void StartButton::updateFrames() {
 int StartButton::rippleFrameMs() const {
     // A ripple crosses from the ring to the outer disc in three seconds.
     const double pixelsPerSecond = (outerDisc - ringDiameter) / 2 / 3.0 * drawingScale();
-    const double frame = 1000.0 * 1.5 / std::max(pixelsPerSecond, 1.0);
-    return static_cast<int>(std::clamp(frame, double(spinnerFrameMs), 100.0));
+    const double frame = 1000.0 * 2.0 / std::max(pixelsPerSecond, 1.0);
+    return static_cast<int>(
+        std::clamp(frame, double(shortestRippleFrameMs), double(longestRippleFrameMs)));
 }
 
 void StartButton::onFrame() {
-    update(discsRect());
+    if (!showsFullRing()) {
+        // While connecting only the arc moves, inside the ring's square.
+        update(squareOf(ringDiameter + ringStroke));
+        return;
+    }
+    if (m_wholeDiscsNext || m_layersArea != discsRect()) {
+        m_wholeDiscsNext = false;
+        update(discsRect());
+        return;
+    }
+    // What the ripples change from the last frame to this one, or to one a frame late.
+    const double now = secondsNow();
+    const QRect change =
+        m_discs.changeAt(now) | m_discs.changeAt(now + m_frames.interval() / 1000.0);
+    update(widgetRectOf(change));
+}
+
+QRect StartButton::widgetRectOf(const QRect& picturePart) const {
+    const qreal ratio = m_layersRatio > 0 ? m_layersRatio : 1;
+    const QRectF part(QPointF(picturePart.topLeft()) / ratio, QSizeF(picturePart.size()) / ratio);
+    return part.translated(m_layersArea.topLeft()).toAlignedRect().intersected(m_layersArea);
 }
 
 QSize StartButton::sizeHint() const {
@@ -134,14 +158,17 @@ double StartButton::drawingScale() const {
 }
 
 QRect StartButton::discsRect() const {
-    const double side = outerDisc * drawingScale();
+    return squareOf(outerDisc);
+}
+
+QRect StartButton::squareOf(double diameter) const {
+    const double side = diameter * drawingScale();
     const QRectF square(width() / 2.0 - side / 2, height() / 2.0 - side / 2, side, side);
     return square.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(rect());
 }
 
-QPixmap StartButton::layer(void (*draw)(QPainter&)) const {
+QPixmap StartButton::layer(void (*draw)(QPainter&), const QRect& area) const {
     const qreal ratio = devicePixelRatioF();
-    const QRect area = discsRect();
     QPixmap pixmap(area.size() * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
@@ -153,40 +180,60 @@ QPixmap StartButton::layer(void (*draw)(QPainter&)) const {
     return pixmap;
 }
 
-void StartButton::paintEvent(QPaintEvent*) {
+void StartButton::paintEvent(QPaintEvent* event) {
     const QRect area = discsRect();
-    if (m_discs.isNull() || m_discs.deviceIndependentSize().toSize() != area.size() ||
-        m_discs.devicePixelRatio() != devicePixelRatioF()) {
-        m_discs = layer(drawDiscs);
-        m_ring = layer(drawRing);
-        m_badge = layer(drawBadge);
+    const QRect ringArea = squareOf(ringDiameter + ringStroke);
+    const QRect badgeArea = squareOf(badgeDiameter);
+    const qreal ratio = devicePixelRatioF();
+    if (m_layersArea != area || m_layersRatio != ratio) {
+        m_layersArea = area;
+        m_layersRatio = ratio;
+        const QPointF centre((width() / 2.0 - area.x()) * ratio,
+                             (height() / 2.0 - area.y()) * ratio);
+        m_discs.setGeometry({.size = area.size() * ratio,
+                             .centre = centre,
+                             .pixelsPerUnit = drawingScale() * ratio,
+                             .devicePixelRatio = ratio,
+                             .backdrop = m_backdrop});
+        // The ring and the badge over the ripples' frames, on the pixels of the discs' picture.
+        const QRect ringPixels = QRectF(QPointF(ringArea.topLeft() - area.topLeft()) * ratio,
+                                        QSizeF(ringArea.size()) * ratio)
+                                     .toAlignedRect();
+        QImage cover(ringPixels.size(), QImage::Format_ARGB32_Premultiplied);
+        cover.fill(Qt::transparent);
+        QPainter coverPainter(&cover);
+        coverPainter.setRenderHint(QPainter::Antialiasing);
+        coverPainter.translate(centre - QPointF(ringPixels.topLeft()));
+        coverPainter.scale(drawingScale() * ratio, drawingScale() * ratio);
+        drawRingAndBadge(coverPainter);
+        coverPainter.end();
+        m_discs.setCover(cover, ringPixels.topLeft());
+        m_badge = layer(drawBadge, badgeArea);
     }
     QPainter painter(this);
-    painter.drawPixmap(area.topLeft(), m_discs);
-    const double seconds = secondsNow();
-    if (showsFullRing()) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(width() / 2.0, height() / 2.0);
-        painter.scale(drawingScale(), drawingScale());
-        painter.setPen(Qt::NoPen);
-        // Three ripples a second apart, each spreading from the ring to the outer disc.
-        for (int wave = 0; wave < 3; ++wave) {
-            const double phase = std::fmod(seconds + wave, 3.0) / 3.0;
-            const double radius = ringDiameter / 2 + phase * (outerDisc - ringDiameter) / 2;
-            QColor colour = accentGreen;
-            colour.setAlphaF(0.45 * (1.0 - phase));
-            painter.setBrush(colour);
-            painter.drawEllipse(QPointF(), radius, radius);
+    if (m_backdrop) {
+        // Opaque: the backdrop's colour around the discs' square, which is opaque itself.
+        for (const QRect& part : event->region().subtracted(area)) {
+            painter.fillRect(part, QColor::fromRgb(*m_backdrop));
         }
-        painter.restore();
-        painter.drawPixmap(area.topLeft(), m_ring);
-    } else if (m_status == StartButtonStatus::connecting) {
+    }
+    if (showsFullRing()) {
+        // The discs with the ripples, the ring and the badge over them, in one picture.
+        painter.drawImage(area.topLeft(), m_discs.rippled(secondsNow()));
+        // A frame later than its update (or a paint of a part) may have changed more of the
+        // picture than is shown now: the next frame shows all of it.
+        if (!QRegion(widgetRectOf(m_discs.lastChange())).subtracted(event->region()).isEmpty()) {
+            m_wholeDiscsNext = true;
+        }
+        return;
+    }
+    painter.drawImage(area.topLeft(), m_discs.still());
+    if (m_status == StartButtonStatus::connecting) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.translate(width() / 2.0, height() / 2.0);
         painter.scale(drawingScale(), drawingScale());
-        const double turn = std::fmod(seconds, 1.2) / 1.2;
+        const double turn = std::fmod(secondsNow(), 1.2) / 1.2;
         const QRectF ring(-ringDiameter / 2, -ringDiameter / 2, ringDiameter, ringDiameter);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(accentGreen, ringStroke, Qt::SolidLine, Qt::RoundCap));
@@ -194,7 +241,7 @@ void StartButton::paintEvent(QPaintEvent*) {
         painter.drawArc(ring, start, 100 * 16);
         painter.restore();
     }
-    painter.drawPixmap(area.topLeft(), m_badge);
+    painter.drawPixmap(badgeArea.topLeft(), m_badge);
 }
 
 void StartButton::mouseReleaseEvent(QMouseEvent* event) {
@@ -203,8 +250,103 @@ void StartButton::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+std::optional<QRgb> StartButton::solidBackdrop() {
+    const QWidget* top = window();
+    if (top == this) {
+        return std::nullopt;
+    }
+    // Nothing of a sibling lies under the button on its way up to the window, and no effect
+    // changes how it shows.
+    for (const QWidget* widget = this; widget != top; widget = widget->parentWidget()) {
+        if (widget->graphicsEffect()) {
+            return std::nullopt;
+        }
+        const QWidget* parent = widget->parentWidget();
+        const QRect area(mapTo(parent, QPoint()), size());
+        for (const QObject* child : parent->children()) {
+            if (child == widget) {
+                break;
+            }
+            const auto* sibling = qobject_cast<const QWidget*>(child);
+            if (sibling && !sibling->isWindow() && sibling->isVisible() &&
+                sibling->geometry().intersects(area)) {
+                return std::nullopt;
+            }
+        }
+    }
+    // What the button's ancestors paint under it, each alone, the window first.
+    std::vector<QWidget*> ancestors;
+    for (QWidget* widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        ancestors.push_back(widget);
+        if (widget->isWindow()) {
+            break;
+        }
+    }
+    QImage picture(size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    for (auto ancestor = ancestors.rbegin(); ancestor != ancestors.rend(); ++ancestor) {
+        QWidget* widget = *ancestor;
+        const QRegion area(QRect(mapTo(widget, QPoint()), size()));
+        widget->render(&picture, QPoint(), area,
+                       widget->isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+    }
+    const QRgb first = picture.pixel(0, 0);
+    if (qAlpha(first) != 255) {
+        return std::nullopt;
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        if (!std::all_of(line, line + picture.width(), [first](QRgb p) { return p == first; })) {
+            return std::nullopt;
+        }
+    }
+    return first;
+}
+
+void StartButton::forgetBackdrop() {
+    // Translucent until the backdrop is looked at again: right whatever lies under the button.
+    if (m_backdrop) {
+        m_backdrop.reset();
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        m_layersArea = QRect();
+        update();
+    }
+    if (!m_backdropPending) {
+        m_backdropPending = true;
+        QTimer::singleShot(0, this, &StartButton::findBackdrop);
+    }
+}
+
+void StartButton::findBackdrop() {
+    m_backdropPending = false;
+    if (!isVisible() || size().isEmpty()) {
+        return;  // looked at when it shows
+    }
+    const std::optional<QRgb> backdrop = solidBackdrop();
+    if (backdrop != m_backdrop) {
+        m_backdrop = backdrop;
+        setAttribute(Qt::WA_OpaquePaintEvent, backdrop.has_value());
+        m_layersArea = QRect();
+        update();
+    }
+}
+
+void StartButton::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    forgetBackdrop();
+}
+
+void StartButton::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::ParentChange) {
+        forgetBackdrop();
+    }
+}
+
 void StartButton::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    forgetBackdrop();
     // Minimising reaches only the window, so the button listens there.
     if (QWidget* top = window(); top != m_watchedWindow) {
         if (m_watchedWindow) {
@@ -223,7 +365,9 @@ void StartButton::hideEvent(QHideEvent* event) {
 
 void StartButton::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_discs = QPixmap();
+    // The layers are drawn anew for the new size at the next paint.
+    m_layersArea = QRect();
+    forgetBackdrop();
     updateFrames();
 }
 

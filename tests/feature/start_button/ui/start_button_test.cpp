@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include <QEvent>
 #include <QImage>
+#include <QLinearGradient>
+#include <QPalette>
 #include <QWidget>
 
 #include "feature/start_button/start_button_picture.h"
@@ -11,6 +17,21 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// Counts the paint events a widget gets.
+class PaintCounter final : public QObject {
+public:
+    PaintCounter(QWidget* widget, int& paints) : m_paints(paints) {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        m_paints += event->type() == QEvent::Paint;
+        return false;
+    }
+
+private:
+    int& m_paints;
+};
 
 class StartButtonTest : public ::testing::Test {
 protected:
@@ -78,12 +99,107 @@ TEST_F(StartButtonTest, TheCachedLayersDrawEachStateAndTheRipplesMove) {
     EXPECT_GT(arc, 0);
     EXPECT_GT(full, 2 * arc);
 
+    // The ripples between the ring and the outer disc: greener than the idle discs there.
+    m_button->setStatus(StartButtonStatus::idle, VpnState::stopped);
+    const QImage still = picture();
+    m_button->setStatus(StartButtonStatus::connected, VpnState::started);
+    int rippled = 0;
+    const auto greenness = [](const QColor& c) { return c.green() - c.red(); };
+    for (int x = 300 + 75; x < 300 + 240; ++x) {
+        rippled += greenness(first.pixelColor(x, 300)) > greenness(still.pixelColor(x, 300)) + 8;
+    }
+    EXPECT_GT(rippled, 60);
+
     m_clock.advance(500ms);
     EXPECT_NE(picture(), first);
     m_button->setGeometry(0, 0, 400, 400);
     const QImage smaller = picture();
     EXPECT_EQ(smaller.size(), QSize(400, 400) * smaller.devicePixelRatio());
     EXPECT_GT(ringPixels(smaller, QRect(200 - 70, 200 - 70, 140, 140)), 0);
+}
+
+// The ripples get a frame every two pixels they grow, at most 25 and at least 10 a second.
+TEST_F(StartButtonTest, RippleFramesFollowTheSize) {
+    EXPECT_EQ(m_button->rippleFrameMs(), StartButton::shortestRippleFrameMs);
+    m_button->setGeometry(0, 0, 140, 140);
+    EXPECT_EQ(m_button->rippleFrameMs(), StartButton::longestRippleFrameMs);
+    m_button->setGeometry(0, 0, 300, 300);
+    EXPECT_GT(m_button->rippleFrameMs(), StartButton::shortestRippleFrameMs);
+    EXPECT_LT(m_button->rippleFrameMs(), StartButton::longestRippleFrameMs);
+    m_button->setStatus(StartButtonStatus::connected, VpnState::started);
+    EXPECT_TRUE(m_button->isAnimated());
+}
+
+// Over one colour the button paints opaquely, so that nothing under it is painted for a frame,
+// and looks as it does translucent: here a widget under it keeps it translucent.
+TEST_F(StartButtonTest, PaintsOpaquelyOverOneColourAndLooksTheSame) {
+    m_window.setAutoFillBackground(true);
+    QPalette palette = m_window.palette();
+    palette.setColor(QPalette::Window, QColor(0x14, 0x17, 0x29));
+    m_window.setPalette(palette);
+    processEvents();
+    EXPECT_TRUE(m_button->paintsOpaquely());
+    m_button->setStatus(StartButtonStatus::connected, VpnState::started);
+    m_clock.advance(1234ms);
+    const QImage opaque = m_window.grab().toImage();
+
+    // A widget under the button (made before it, so lower), that paints nothing.
+    QWidget second;
+    second.setAutoFillBackground(true);
+    second.setPalette(palette);
+    second.resize(600, 600);
+    auto* under = new QWidget(&second);
+    under->setGeometry(10, 10, 20, 20);
+    StartButton button(m_clock, &second);
+    button.setGeometry(0, 0, 600, 600);
+    second.show();
+    processEvents();
+    EXPECT_FALSE(button.paintsOpaquely());
+    button.setStatus(StartButtonStatus::connected, VpnState::started);
+    // The same picture, but for a level of rounding where the ring's edges are painted over
+    // the ripples in a translucent picture rather than an opaque one.
+    const QImage translucent = second.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = opaque.convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), translucent.size());
+    int worst = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = translucent.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    EXPECT_LE(worst, 2);
+
+    // Another colour is seen after a change of the palette; a background of more than one colour
+    // keeps it translucent.
+    palette.setColor(QPalette::Window, QColor(0xF4, 0xF5, 0xFA));
+    m_window.setPalette(palette);
+    processEvents();
+    EXPECT_TRUE(m_button->paintsOpaquely());
+    EXPECT_EQ(m_window.grab().toImage().pixelColor(2, 2), QColor(0xF4, 0xF5, 0xFA));
+    QLinearGradient gradient(0, 0, 600, 600);
+    gradient.setColorAt(0, Qt::black);
+    gradient.setColorAt(1, Qt::white);
+    palette.setBrush(QPalette::Window, gradient);
+    m_window.setPalette(palette);
+    processEvents();
+    EXPECT_FALSE(m_button->paintsOpaquely());
+}
+
+// A second's news of the connection that changes nothing of the button does not repaint it.
+TEST_F(StartButtonTest, TheSameStatusAgainRepaintsNothing) {
+    m_button->setStatus(StartButtonStatus::idle, VpnState::stopped);
+    processEvents();
+    int paints = 0;
+    PaintCounter counter(m_button, paints);
+    m_button->setStatus(StartButtonStatus::idle, VpnState::stopped);
+    processEvents();
+    EXPECT_EQ(paints, 0);
+    m_button->setStatus(StartButtonStatus::connecting, VpnState::starting);
+    processEvents();
+    EXPECT_GT(paints, 0);
 }
 
 }  // namespace
