@@ -62,8 +62,14 @@ if(SKARNELIO_SANITIZE)
     # Every test runs with these (cmake/SkarnelioTest.cmake): leak reports of memory that a
     # library keeps of its own are left out (the file says which and why), and an undefined
     # behaviour report shows where it happened.
-    set(SKARNELIO_SANITIZER_ENVIRONMENT
-        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_suppressions.txt"
+    # The leak check does not follow __tls_get_addr: GCC 12's runtime, on Debian 12's glibc, now
+    # and then records a dynamic TLS block at a bogus address and size (the main thread's
+    # "DTLS 20 at 0x1589b-0x10001699d", after a run under Xvfb that showed the QR screen), and
+    # the check's tracer then dies reading it ("Tracer caught signal 11"), failing a test that
+    # leaked nothing. In the runs that did not crash it scanned no such block at all.
+    string(JOIN ":" _skarnelio_lsan_options
+        "suppressions=${PROJECT_SOURCE_DIR}/tests/lsan_suppressions.txt" intercept_tls_get_addr=0)
+    set(SKARNELIO_SANITIZER_ENVIRONMENT "LSAN_OPTIONS=${_skarnelio_lsan_options}"
         "UBSAN_OPTIONS=print_stacktrace=1")
     # GCC 12 with the sanitizers no longer sees that unframe() read the size before it reads past
     # the header, and takes the data of a QByteArray for its one-byte shared empty array

@@ -1,5 +1,7 @@
 #include "feature/add_server/ui/camera_plugins.h"
 
+#include <initializer_list>
+
 #include <gst/gst.h>
 
 namespace CameraPlugins {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <set>
 
+#include <QLineEdit>
+
 #include "core/utils/integer_text.h"
 #include "feature/server_forms/ui/reserved_text_form_field.h"
 

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include <QFont>
+#include <QPoint>
+#include <QRgb>
 #include <QStringList>
 
 #include "feature/home/servers/server_item_texts.h"
