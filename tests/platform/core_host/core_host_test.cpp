@@ -496,6 +496,28 @@ protected:
         arguments["autoSwitch"] = "0";
         return arguments;
     }
+
+    // Once the inbound accepts: the user's own traffic (a download that trickles on) makes the
+    // connection connected and keeps it so for a minute of checks; idle after, nothing shows that
+    // the server works and it is lost.
+    void expectConnectedWhileTrafficFlowsThenLost() {
+        ASSERT_TRUE(pollUntil(
+            [&] { return runTask(InboundProbe::accepts("127.0.0.1", m_socks, 200ms)); }, 60s));
+        const QString streamPath = QStringLiteral("/stream");
+        m_web.setReply(streamPath, FakeHttpServer::Reply::trickle(200, 50ms));
+        QNetworkAccessManager browser;
+        browser.setProxy(socks(m_socks));
+        std::unique_ptr<QNetworkReply> download(
+            browser.get(QNetworkRequest(QUrl(m_web.url(streamPath)))));
+        ASSERT_TRUE(pollUntil([&] { return connected() == "connected"; }, 60s, 100ms))
+            << coreLog().toStdString();
+        EXPECT_TRUE(staysConnectedForAMinuteOfChecks());
+        EXPECT_EQ(download->error(), QNetworkReply::NoError);
+
+        download->abort();
+        EXPECT_TRUE(pollUntil([&] { return connected() == "lost"; }, 60s, 100ms))
+            << coreLog().toStdString();
+    }
 };
 
 // A server that carries traffic while no check site can be reached through it: the sites answer
@@ -553,23 +575,7 @@ TEST_F(CoreHostQuickCheckTest, TheUsersOwnTrafficIsProofWhenNoCheckSiteAnswers) 
              argumentsWithSites(configuration,
                                 Json::array({"http://127.0.0.1:" + std::to_string(dead) + "/"}))),
         QVariant(QStringLiteral("starting")));
-    ASSERT_TRUE(pollUntil(
-        [&] { return runTask(InboundProbe::accepts("127.0.0.1", m_socks, 200ms)); }, 60s));
-    const QString streamPath = QStringLiteral("/stream");
-    m_web.setReply(streamPath, FakeHttpServer::Reply::trickle(200, 50ms));
-    QNetworkAccessManager browser;
-    browser.setProxy(socks(m_socks));
-    std::unique_ptr<QNetworkReply> download(
-        browser.get(QNetworkRequest(QUrl(m_web.url(streamPath)))));
-    ASSERT_TRUE(pollUntil([&] { return connected() == "connected"; }, 60s, 100ms))
-        << coreLog().toStdString();
-    EXPECT_TRUE(staysConnectedForAMinuteOfChecks());
-    EXPECT_EQ(download->error(), QNetworkReply::NoError);
-
-    // Idle now: nothing shows that the server works.
-    download->abort();
-    EXPECT_TRUE(pollUntil([&] { return connected() == "lost"; }, 60s, 100ms))
-        << coreLog().toStdString();
+    expectConnectedWhileTrafficFlowsThenLost();
     m_ports.release(dead);
 }
 
@@ -583,28 +589,13 @@ TEST_F(CoreHostQuickCheckTest, AServerThatBlocksTheCheckSitesStaysConnectedWhile
     server.blockPort(checkSite.port());
     ASSERT_TRUE(server.start());
     chooseInboundPorts();
-    const QString streamPath = QStringLiteral("/stream");
-    m_web.setReply(streamPath, FakeHttpServer::Reply::trickle(200, 50ms));
     ASSERT_EQ(
         call("startVpn",
              argumentsWithSites(
                  clientConfiguration(server.port(), m_socks, m_http),
                  Json::array({checkSite.url(QStringLiteral("/generate_204")).toStdString()}))),
         QVariant(QStringLiteral("starting")));
-    ASSERT_TRUE(pollUntil(
-        [&] { return runTask(InboundProbe::accepts("127.0.0.1", m_socks, 200ms)); }, 60s));
-    QNetworkAccessManager browser;
-    browser.setProxy(socks(m_socks));
-    std::unique_ptr<QNetworkReply> download(
-        browser.get(QNetworkRequest(QUrl(m_web.url(streamPath)))));
-    ASSERT_TRUE(pollUntil([&] { return connected() == "connected"; }, 60s, 100ms))
-        << coreLog().toStdString();
-    EXPECT_TRUE(staysConnectedForAMinuteOfChecks());
-    EXPECT_EQ(download->error(), QNetworkReply::NoError);
-
-    download->abort();
-    EXPECT_TRUE(pollUntil([&] { return connected() == "lost"; }, 60s, 100ms))
-        << coreLog().toStdString();
+    expectConnectedWhileTrafficFlowsThenLost();
     // The site was asked without the server only once nothing passed through it.
     EXPECT_FALSE(checkSite.requests().empty());
 }
