@@ -314,6 +314,8 @@ HttpClient::HttpClient(std::optional<QNetworkProxy> proxy)
     : m_manager(std::make_shared<QNetworkAccessManager>()) {
     if (proxy) {
         m_manager->setProxy(*proxy);
+    } else {
+        ReplyFlow::limit(*m_manager);
     }
 }
 
