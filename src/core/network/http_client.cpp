@@ -212,11 +212,14 @@ private:
         if (m_reason != AbortReason::None) {
             return;
         }
-        take();
-        if (m_body.size() > m_options.maxBodyBytes) {
+        // Counted with what Qt holds unread: taking a body that is over the cap anyway would grant
+        // Qt's network thread another buffer's worth of it to read before the abort reaches it.
+        if (bodySoFar() > m_options.maxBodyBytes) {
             m_body = QByteArray();
             abortLater(AbortReason::TooLarge);
+            return;
         }
+        take();
     }
 
     void onProgress(qint64 received, qint64 total) {
@@ -228,6 +231,9 @@ private:
 
     // Moves what Qt holds of the body into ours, which frees Qt's read buffer for more.
     void take() { m_body.append(m_reply->readAll()); }
+
+    // The body so far: what we took and what Qt holds unread.
+    qint64 bodySoFar() const { return m_body.size() + m_reply->bytesAvailable(); }
 
     void restartReceiveTimer() {
         if (m_requestSent && m_options.receiveTimeout && m_reason == AbortReason::None) {
