@@ -86,7 +86,7 @@ public:
         QObject::connect(&m_connectTimer, &QTimer::timeout, &m_connectTimer,
                          [this] { abortLater(AbortReason::ConnectTimeout); });
         QObject::connect(&m_receiveTimer, &QTimer::timeout, &m_receiveTimer,
-                         [this] { abortLater(AbortReason::ReceiveTimeout); });
+                         [this] { onReceiveTimeout(); });
         QObject::connect(&m_deadlineTimer, &QTimer::timeout, &m_deadlineTimer,
                          [this] { abortLater(AbortReason::Deadline); });
         m_connections.push_back(
@@ -229,6 +229,17 @@ private:
         }
     }
 
+    // Qt announces the pieces of a body with one readyRead once this thread has gone through all
+    // it queued, which takes a busy thread longer than the time-out when the pieces are tiny: a
+    // piece it holds came within the time-out, whether announced or not.
+    void onReceiveTimeout() {
+        if (bodySoFar() > m_receivedAtRestart) {
+            restartReceiveTimer();
+            return;
+        }
+        abortLater(AbortReason::ReceiveTimeout);
+    }
+
     // Moves what Qt holds of the body into ours, which frees Qt's read buffer for more.
     void take() { m_body.append(m_reply->readAll()); }
 
@@ -237,6 +248,7 @@ private:
 
     void restartReceiveTimer() {
         if (m_requestSent && m_options.receiveTimeout && m_reason == AbortReason::None) {
+            m_receivedAtRestart = bodySoFar();
             m_receiveTimer.start(*m_options.receiveTimeout);
         }
     }
@@ -260,6 +272,7 @@ private:
     QTimer m_deadlineTimer;
     std::vector<QMetaObject::Connection> m_connections;
     QByteArray m_body;
+    qint64 m_receivedAtRestart = 0;
     std::optional<int> m_refusedStatus;
     bool m_requestSent = false;
     AbortReason m_reason = AbortReason::None;
