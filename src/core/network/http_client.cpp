@@ -86,7 +86,7 @@ public:
         QObject::connect(&m_connectTimer, &QTimer::timeout, &m_connectTimer,
                          [this] { abortLater(AbortReason::ConnectTimeout); });
         QObject::connect(&m_receiveTimer, &QTimer::timeout, &m_receiveTimer,
-                         [this] { abortLater(AbortReason::ReceiveTimeout); });
+                         [this] { onReceiveTimeout(); });
         QObject::connect(&m_deadlineTimer, &QTimer::timeout, &m_deadlineTimer,
                          [this] { abortLater(AbortReason::Deadline); });
         m_connections.push_back(
@@ -212,11 +212,14 @@ private:
         if (m_reason != AbortReason::None) {
             return;
         }
-        take();
-        if (m_body.size() > m_options.maxBodyBytes) {
+        // Counted with what Qt holds unread: taking a body that is over the cap anyway would grant
+        // Qt's network thread another buffer's worth of it to read before the abort reaches it.
+        if (bodySoFar() > m_options.maxBodyBytes) {
             m_body = QByteArray();
             abortLater(AbortReason::TooLarge);
+            return;
         }
+        take();
     }
 
     void onProgress(qint64 received, qint64 total) {
@@ -226,11 +229,26 @@ private:
         }
     }
 
+    // Qt announces the pieces of a body with one readyRead once this thread has gone through all
+    // it queued, which takes a busy thread longer than the time-out when the pieces are tiny: a
+    // piece it holds came within the time-out, whether announced or not.
+    void onReceiveTimeout() {
+        if (bodySoFar() > m_receivedAtRestart) {
+            restartReceiveTimer();
+            return;
+        }
+        abortLater(AbortReason::ReceiveTimeout);
+    }
+
     // Moves what Qt holds of the body into ours, which frees Qt's read buffer for more.
     void take() { m_body.append(m_reply->readAll()); }
 
+    // The body so far: what we took and what Qt holds unread.
+    qint64 bodySoFar() const { return m_body.size() + m_reply->bytesAvailable(); }
+
     void restartReceiveTimer() {
         if (m_requestSent && m_options.receiveTimeout && m_reason == AbortReason::None) {
+            m_receivedAtRestart = bodySoFar();
             m_receiveTimer.start(*m_options.receiveTimeout);
         }
     }
@@ -254,6 +272,7 @@ private:
     QTimer m_deadlineTimer;
     std::vector<QMetaObject::Connection> m_connections;
     QByteArray m_body;
+    qint64 m_receivedAtRestart = 0;
     std::optional<int> m_refusedStatus;
     bool m_requestSent = false;
     AbortReason m_reason = AbortReason::None;
@@ -314,6 +333,8 @@ HttpClient::HttpClient(std::optional<QNetworkProxy> proxy)
     : m_manager(std::make_shared<QNetworkAccessManager>()) {
     if (proxy) {
         m_manager->setProxy(*proxy);
+    } else {
+        ReplyFlow::limit(*m_manager);
     }
 }
 

@@ -20,7 +20,9 @@ struct HttpRequestOptions {
     // handshake and TLS. Exceeding it is a ConnectionTimeout.
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
     // After the request has been sent, the longest wait for the next bytes of the reply (its head
-    // or more of its body); nothing means no limit. Exceeding it is a ReceiveTimeout.
+    // or more of its body); nothing means no limit. Exceeding it is a ReceiveTimeout. Bytes count
+    // once Qt holds them, announced or not; those it has not announced are seen when a wait ends,
+    // so a reply that stalls fails one to two time-outs after its last bytes.
     std::optional<std::chrono::milliseconds> receiveTimeout{std::chrono::seconds(120)};
     // From the start until the whole reply has arrived, however steadily its bytes come: a server
     // sending a byte now and then never trips the receive time-out. Exceeding it is a

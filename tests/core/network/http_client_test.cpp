@@ -292,23 +292,37 @@ TEST(HttpClientTest, ProxiedRequestsGoThroughARealSocks5Server) {
 // A server that never ends its chunked body: the request ends with the size error as soon as the
 // body passes the cap, the connection is closed (no more is read behind the error), and the
 // process never held much more than the cap, however small the chunks and however busy the window.
+// Qt starts a request with a body, and the one a redirect leads to, later than the others, where a
+// read buffer set with the reply had not reached it: Qt then read the connection without end.
 TEST(HttpClientTest, AnEndlessChunkedReplyEndsAtTheCapAndItsConnectionCloses) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer holds freed memory back, so the resident size says nothing";
 #endif
+    enum class Asked { ByGet, ByPost, ThroughARedirect };
     struct Case {
         const char* name;
         std::size_t chunkBytes;
         std::int64_t cap;
+        Asked asked;
     };
     const std::vector<Case> cases = {
-        {"chunks of 1 KiB, the default cap", 1024, HttpRequestOptions{}.maxBodyBytes},
-        {"chunks of one byte", 1, 256 * 1024},
+        {"chunks of 1 KiB, the default cap", 1024, HttpRequestOptions{}.maxBodyBytes, Asked::ByGet},
+        {"chunks of one byte", 1, 256 * 1024, Asked::ByGet},
+        {"the reply to a request with a body", 1024, HttpRequestOptions{}.maxBodyBytes,
+         Asked::ByPost},
+        {"the reply a redirect leads to", 1024, HttpRequestOptions{}.maxBodyBytes,
+         Asked::ThroughARedirect},
     };
     const HttpClient client;
+    FakeHttpServer front;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EndlessReplyServer server(c.chunkBytes);
+        Reply moved = Reply::text(302, {});
+        moved.headers = {{"Location", server.url().toUtf8()}};
+        front.setReply(QStringLiteral("/moved"), moved);
+        const QUrl url(c.asked == Asked::ThroughARedirect ? front.url(QStringLiteral("/moved"))
+                                                          : server.url());
         HttpRequestOptions options = quick();
         options.receiveTimeout = 10s;
         options.totalTimeout = 60s;
@@ -317,7 +331,9 @@ TEST(HttpClientTest, AnEndlessChunkedReplyEndsAtTheCapAndItsConnectionCloses) {
         const BusyWindow busy;
         const HttpError error = [&] {
             try {
-                runTask(client.get(QUrl(server.url()), options), 60s);
+                runTask(c.asked == Asked::ByPost ? client.post(url, "report", "text/plain", options)
+                                                 : client.get(url, options),
+                        60s);
             } catch (const HttpError& e) {
                 return e;
             }
