@@ -165,6 +165,21 @@ void Database::insertAll(const TableDefinition& table, std::size_t count, const 
     });
 }
 
+std::vector<std::size_t> Database::insertAllNew(const TableDefinition& table, std::size_t count,
+                                                const RowSource& row) {
+    return inOpenTransaction([&] {
+        RowWriter writer(connection(), table, nowMillis());
+        std::vector<std::size_t> leftOut;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!writer.insert(row(i), RowWriter::Conflict::Keep)) {
+                leftOut.push_back(i);
+            }
+        }
+        m_tracker.markChanged({table.name});
+        return leftOut;
+    });
+}
+
 void Database::upsertAll(const TableDefinition& table, std::size_t count, const RowSource& row) {
     inOpenTransaction([&] {
         RowWriter writer(connection(), table, nowMillis());
@@ -185,7 +200,8 @@ void Database::openFurtherAhead() {
     m_connection.openFurtherAhead();
 }
 
-QCoro::Task<void> Database::writeOffThread(std::vector<OffThreadRows> parts) {
+QCoro::Task<std::vector<std::vector<std::size_t>>> Database::writeOffThread(
+    std::vector<OffThreadRows> parts) {
     if (m_tracker.inTransaction()) {
         throw StateError("a batch off the UI thread cannot join a transaction");
     }
@@ -195,33 +211,43 @@ QCoro::Task<void> Database::writeOffThread(std::vector<OffThreadRows> parts) {
     for (const auto& part : parts) {
         tables.push_back(part.table->name);
     }
-    auto writing =
-        QtConcurrent::run([open = m_connection.furtherConnection(), parts = std::move(parts),
-                           now = nowMillis()]() -> std::exception_ptr {
+    struct Outcome {
+        std::vector<std::vector<std::size_t>> leftOut;
+        std::exception_ptr failure;
+    };
+    auto writing = QtConcurrent::run(
+        [open = m_connection.furtherConnection(), parts = std::move(parts), now = nowMillis()] {
+            Outcome outcome;
             try {
                 const std::unique_ptr<SqliteConnection> worker = open();
                 Savepoint batch(*worker);
                 for (const auto& part : parts) {
                     RowWriter writer(*worker, *part.table, now);
+                    std::vector<std::size_t>& leftOut = outcome.leftOut.emplace_back();
                     for (std::size_t i = 0; i < part.count; ++i) {
                         if (part.upsert) {
                             writer.upsert(part.row(i));
+                        } else if (part.keepStored) {
+                            if (!writer.insert(part.row(i), RowWriter::Conflict::Keep)) {
+                                leftOut.push_back(i);
+                            }
                         } else {
                             writer.insert(part.row(i), RowWriter::Conflict::Replace);
                         }
                     }
                 }
                 batch.release();
-                return nullptr;
             } catch (...) {
-                return std::current_exception();
+                outcome.failure = std::current_exception();
             }
+            return outcome;
         });
-    const std::exception_ptr failure = co_await std::move(writing);
-    if (failure) {
-        std::rethrow_exception(failure);
+    Outcome outcome = co_await std::move(writing);
+    if (outcome.failure) {
+        std::rethrow_exception(outcome.failure);
     }
     m_tracker.markChanged(tables);
+    co_return std::move(outcome.leftOut);
 }
 
 void Database::seed(SqliteConnection& c) {

@@ -112,22 +112,30 @@ public:
     using RowSource = std::function<ColumnMap(std::size_t index)>;
     void insertAll(const TableDefinition& table, std::size_t count, const RowSource& row);
     void upsertAll(const TableDefinition& table, std::size_t count, const RowSource& row);
+    // Inserts each row that collides with no stored row on a key; a row that does is left out and
+    // the stored one stays as it was (a server of another list, or the user's own, is never taken
+    // away by a list). Every other failure fails the whole write. Gives the indexes of the rows
+    // left out, in order.
+    std::vector<std::size_t> insertAllNew(const TableDefinition& table, std::size_t count,
+                                          const RowSource& row);
 
     // One table's part of a batch written off the UI thread: `count` rows made by `row(i)` on the
-    // worker (so whatever it reads must be its own), each upserted or inserted with INSERT OR
-    // REPLACE.
+    // worker (so whatever it reads must be its own), each upserted, inserted as insertAllNew does
+    // (keepStored), or inserted with INSERT OR REPLACE.
     struct OffThreadRows {
         const TableDefinition* table;
         std::size_t count;
         RowSource row;
         bool upsert = false;
+        bool keepStored = false;
     };
     // Writes the parts, in order, in one transaction on a connection of its own on a worker
     // thread, so that a batch of many thousand rows never holds up the UI thread; all or nothing,
     // failing with the error the worker met. The live queries over the tables run again after the
     // commit. Meanwhile the UI thread's reads go on; its writes wait for the batch's commit. Not
-    // inside a transaction.
-    QCoro::Task<void> writeOffThread(std::vector<OffThreadRows> parts);
+    // inside a transaction. Gives, for each part, the indexes of its rows left out (keepStored).
+    QCoro::Task<std::vector<std::vector<std::size_t>>> writeOffThread(
+        std::vector<OffThreadRows> parts);
     // Starts opening the next writeOffThread's connection now, on a thread of its own (keying it
     // takes a while), for a caller that still makes its rows. A failure to open the file here is
     // met again by the write.

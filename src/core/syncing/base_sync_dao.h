@@ -32,6 +32,17 @@ public:
         m_database.insertAll(table(), rows.size(),
                              [&rows](std::size_t i) { return rows[i].toColumns(); });
     }
+    // One transaction; each row inserted unless it collides with a stored one on a key, which
+    // then stays as it was (Database::insertAllNew). Gives the indexes of the rows left out.
+    std::vector<std::size_t> insertAllNew(const std::vector<Record>& rows) {
+        return m_database.insertAllNew(table(), rows.size(),
+                                       [&rows](std::size_t i) { return rows[i].toColumns(); });
+    }
+    // The same for one row: whether it was inserted.
+    bool insertNew(const Record& row) {
+        return m_database.insertAllNew(table(), 1, [&row](std::size_t) { return row.toColumns(); })
+            .empty();
+    }
     // One transaction of upserts: all rows or, when one fails, none.
     void upsertAll(const std::vector<Record>& rows) {
         m_database.upsertAll(table(), rows.size(),

@@ -27,3 +27,13 @@ QString importFailureMessage(const std::exception_ptr& failure, const AppLocaliz
     }
     return storageFailureMessage(failure, texts).value_or(texts.yourVpnAddedFailure());
 }
+
+bool isAlreadyStored(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseError& error) {
+        return error.isUniqueConstraint();
+    } catch (...) {
+        return false;
+    }
+}

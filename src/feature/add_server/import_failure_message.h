@@ -11,3 +11,7 @@ class AppLocalizations;
 // timed out, was too large or could not be reached, an input without links, and for anything else
 // (a link the parser refused) that the link is not right.
 QString importFailureMessage(const std::exception_ptr& failure, const AppLocalizations& texts);
+
+// Whether the import failed only because its servers are stored already: an ordinary outcome,
+// never a crash report.
+bool isAlreadyStored(const std::exception_ptr& failure);

@@ -267,14 +267,49 @@ QCoro::Task<std::vector<Vpn>> LinkImporter::submit(std::string text,
         std::rethrow_exception(lastError);
     }
     if (bulk) {
-        QCoro::Task<std::vector<Vpn>> writing = writeBatch(subscription, std::move(servers));
+        QCoro::Task<std::vector<Vpn>> writing =
+            writeBatch(subscription, std::move(servers), *context);
         servers = co_await writing;
+        if (servers.empty()) {
+            // Every link was stored already: the batch's subscription has no server of its own.
+            if (subscription) {
+                m_services.database->subscriptionDao().hardDelete(uuid);
+            }
+            std::rethrow_exception(alreadyStoredError());
+        }
     }
     co_return servers;
 }
 
+std::vector<Vpn> LinkImporter::withoutLeftOut(std::vector<Vpn> servers,
+                                              const std::vector<std::size_t>& leftOut,
+                                              ImportContext& context) {
+    context.refused.alreadyAdded += leftOut.size();
+    if (leftOut.empty()) {
+        return servers;
+    }
+    std::vector<Vpn> written;
+    written.reserve(servers.size() - leftOut.size());
+    auto next = leftOut.begin();
+    for (std::size_t i = 0; i < servers.size(); ++i) {
+        if (next != leftOut.end() && *next == i) {
+            ++next;
+        } else {
+            written.push_back(std::move(servers[i]));
+        }
+    }
+    return written;
+}
+
+std::exception_ptr LinkImporter::alreadyStoredError() {
+    return std::make_exception_ptr(
+        DatabaseError("a server of the same address, port and protocol is stored already",
+                      DatabaseError::uniqueConstraintCode));
+}
+
 QCoro::Task<std::vector<Vpn>> LinkImporter::writeBatch(
-    std::optional<Model::Subscription> subscription, std::vector<Vpn> servers) {
+    std::optional<Model::Subscription> subscription, std::vector<Vpn> servers,
+    ImportContext& context) {
     // The subscription comes with its servers or not at all. The worker reads the rows while the
     // write runs; nothing here touches them meanwhile.
     auto rows = std::make_shared<std::vector<Vpn>>(std::move(servers));
@@ -287,10 +322,12 @@ QCoro::Task<std::vector<Vpn>> LinkImporter::writeBatch(
     }
     parts.push_back({.table = &StoredRecord<Vpn>::table(),
                      .count = rows->size(),
-                     .row = [rows](std::size_t i) { return (*rows)[i].toColumns(); }});
-    QCoro::Task<void> writing = m_services.database->writeOffThread(std::move(parts));
-    co_await writing;
-    co_return std::move(*rows);
+                     .row = [rows](std::size_t i) { return (*rows)[i].toColumns(); },
+                     .keepStored = true});
+    QCoro::Task<std::vector<std::vector<std::size_t>>> writing =
+        m_services.database->writeOffThread(std::move(parts));
+    const std::vector<std::vector<std::size_t>> leftOut = co_await writing;
+    co_return withoutLeftOut(std::move(*rows), leftOut.back(), context);
 }
 
 QCoro::Task<std::vector<std::string>> LinkImporter::downloadLinks(std::string url) {
@@ -499,7 +536,7 @@ LinkImporter::Specified LinkImporter::specify(ParsedLink& link, ImportContext& c
 LinkImporter::LinkResult LinkImporter::stored(std::string link, const Specified& specified,
                                               int port, const IpInfo& location, bool bulk,
                                               const std::optional<std::string>& subscriptionId,
-                                              const ImportContext& context) {
+                                              ImportContext& context) {
     const VpnConfig& config = specified.config;
     Vpn vpn{.ip = config.address(),
             .port = port,
@@ -514,7 +551,13 @@ LinkImporter::LinkResult LinkImporter::stored(std::string link, const Specified&
             .protocol = specified.own ? VPNProtocol::skarnelio : config.protocol(),
             .isPublic = context.isPublic};
     if (!bulk) {
-        m_services.database->vpnDao().upsert(vpn);
+        std::vector<Vpn> one{std::move(vpn)};
+        const std::vector<std::size_t> leftOut = m_services.database->vpnDao().insertAllNew(one);
+        one = withoutLeftOut(std::move(one), leftOut, context);
+        if (one.empty()) {
+            return LinkResult{.vpn = std::nullopt, .error = alreadyStoredError()};
+        }
+        vpn = std::move(one.front());
     }
     return LinkResult{.vpn = std::move(vpn), .error = nullptr};
 }

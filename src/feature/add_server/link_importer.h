@@ -39,7 +39,9 @@ class VpnConfig;
 // and once the location service has failed no later link asks it. Up to 20 links each server is
 // written as soon as its link is parsed; above that all of them are written in one transaction,
 // with their subscription, and as private servers, on a connection of the database's own on a
-// worker thread.
+// worker thread. Either way a link whose server (the same address, port and protocol) is stored
+// already, the user's own or of another list, is left out and the stored row stays as it was;
+// the context counts it as already added.
 //
 // The text is decoded on a worker thread and its links parsed in parts side by side on the worker
 // threads; what needs the database or the network runs on the UI thread in slices that leave the
@@ -92,7 +94,8 @@ public:
     // holds no link, with the HttpError of a list that does not download (a
     // ConnectionError when the download through the local proxy failed too), with the error of an
     // own subscription link that does not open, with the DatabaseError of a write, and, when every
-    // link failed, with the last link's error; no subscription row stays behind then.
+    // link failed, with the last link's error (alreadyStoredError when the last, or every one, was
+    // stored already); no subscription row stays behind then.
     QCoro::Task<std::vector<Vpn>> submit(std::string text, std::shared_ptr<ImportContext> context,
                                          std::optional<VPNConnectionStatus> connection);
 
@@ -110,6 +113,16 @@ public:
                                       std::shared_ptr<ImportContext> context);
     // The location of an address or host; the empty location once the context's look-ups failed.
     QCoro::Task<IpInfo> ipLocation(std::string address, std::shared_ptr<ImportContext> context);
+
+    // The servers but those at the indexes a keeping write left out (Database::insertAllNew), each
+    // of which is counted as already added: a link whose server is stored already is an ordinary
+    // outcome of every import and refresh, never a failure that is logged or reported.
+    static std::vector<Vpn> withoutLeftOut(std::vector<Vpn> servers,
+                                           const std::vector<std::size_t>& leftOut,
+                                           ImportContext& context);
+    // The failure of an import whose every link was stored already: the database's unique-key
+    // clash, which the window tells as such.
+    static std::exception_ptr alreadyStoredError();
 
     Database& database() const { return *m_services.database; }
     const OwnLinkCodec& codec() const { return *m_services.codec; }
@@ -149,12 +162,13 @@ private:
     static Specified specify(ParsedLink& link, ImportContext& context);
     LinkResult stored(std::string link, const Specified& specified, int port,
                       const IpInfo& location, bool bulk,
-                      const std::optional<std::string>& subscriptionId,
-                      const ImportContext& context);
+                      const std::optional<std::string>& subscriptionId, ImportContext& context);
     LinkResult failed(std::exception_ptr error, const std::string& link, const VpnConfig* parsed,
                       ImportContext& context);
+    // Gives the servers written: those the write left out (a stored row of the same key stays)
+    // are counted as already added.
     QCoro::Task<std::vector<Vpn>> writeBatch(std::optional<Model::Subscription> subscription,
-                                             std::vector<Vpn> servers);
+                                             std::vector<Vpn> servers, ImportContext& context);
     void logFailure(ImportContext& context, const std::string& message) const;
     void reportOnce(ImportContext& context, const std::string& message) const;
 

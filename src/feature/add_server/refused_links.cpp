@@ -14,3 +14,11 @@ void RefusedLinks::count(const std::exception& failure) {
         ++notValid;
     }
 }
+
+RefusedLinks& RefusedLinks::operator+=(const RefusedLinks& other) {
+    tooLong += other.tooLong;
+    notValid += other.notValid;
+    alreadyAdded += other.alreadyAdded;
+    notStored += other.notStored;
+    return *this;
+}

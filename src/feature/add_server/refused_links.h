@@ -18,4 +18,5 @@ struct RefusedLinks {
     std::size_t total() const { return tooLong + notValid + alreadyAdded + notStored; }
     // Counts one link's failure by its kind.
     void count(const std::exception& failure);
+    RefusedLinks& operator+=(const RefusedLinks& other);
 };

@@ -124,11 +124,11 @@ void SubscriptionNotifier::submit() {
     m_importer->database().subscriptionDao().upsert(state().subscription);
 }
 
-QCoro::Task<void> SubscriptionNotifier::update(
+QCoro::Task<ImportCounts> SubscriptionNotifier::update(
     std::optional<Model::Subscription> subscriptionItem) {
     Model::Subscription subscription = subscriptionItem.value_or(state().subscription);
     if (!isDownloaded(subscription)) {
-        co_return;
+        co_return ImportCounts{};
     }
     ++m_refreshes;
     SubscriptionState running = state();
@@ -140,11 +140,12 @@ QCoro::Task<void> SubscriptionNotifier::update(
         done.updating = m_refreshes > 0;
         setState(std::move(done));
     });
-    QCoro::Task<void> work = refresh(std::move(subscription));
-    co_await work;
+    QCoro::Task<ImportCounts> work = refresh(std::move(subscription));
+    const ImportCounts counts = co_await work;
+    co_return counts;
 }
 
-QCoro::Task<void> SubscriptionNotifier::refresh(Model::Subscription subscription) {
+QCoro::Task<ImportCounts> SubscriptionNotifier::refresh(Model::Subscription subscription) {
     QCoro::Task<std::vector<std::string>> download = m_importer->downloadLinks(subscription.url);
     std::vector<std::string> links = co_await download;
     // A refresh starts clean: private rows, and no failure of an earlier run skips a look-up.
@@ -163,10 +164,11 @@ QCoro::Task<void> SubscriptionNotifier::refresh(Model::Subscription subscription
     }
     if (servers.empty() || !subscription.id) {
         m_logger.fine("refresh found no usable link: " + ImportLogText::ofUrl(subscription.url));
-        co_return;
+        co_return ImportCounts{.notAdded = context->refused};
     }
     Database& database = m_importer->database();
     const DateTime now = DateTime::fromClock(m_importer->clock().now());
+    ImportCounts counts;
     database.transaction([&] {
         // The download took its time: a subscription deleted meanwhile must not come back.
         if (!database.subscriptionDao().exists(*subscription.id)) {
@@ -174,20 +176,31 @@ QCoro::Task<void> SubscriptionNotifier::refresh(Model::Subscription subscription
                           ImportLogText::ofUrl(subscription.url));
             return;
         }
+        // Only the subscription's own rows give way; a server stored by another list or by the
+        // user stays as it is, and its link counts as already added.
         database.vpnDao().deleteVPNsBySubscription(*subscription.id);
-        database.vpnDao().insertAll(servers);
+        const std::vector<std::size_t> leftOut = database.vpnDao().insertAllNew(servers);
+        counts.added = LinkImporter::withoutLeftOut(std::move(servers), leftOut, *context).size();
         database.subscriptionDao().upsert(subscription.copyWith({.lastSyncDate = now}));
     });
+    counts.notAdded = context->refused;
+    if (counts.notAdded.alreadyAdded > 0) {
+        m_logger.fine(
+            std::to_string(counts.notAdded.alreadyAdded) +
+            " links stored already, kept as they were: " + ImportLogText::ofUrl(subscription.url));
+    }
+    co_return counts;
 }
 
 QCoro::Task<SubscriptionNotifier::RunOutcome> SubscriptionNotifier::refreshEach(
     std::vector<Model::Subscription> subscriptions) {
     std::exception_ptr lastFailure;
+    ImportCounts counts;
     for (auto& subscription : subscriptions) {
         const std::string address = ImportLogText::ofUrl(subscription.url);
         try {
-            QCoro::Task<void> one = update(std::move(subscription));
-            co_await one;
+            QCoro::Task<ImportCounts> one = update(std::move(subscription));
+            counts += co_await one;
         } catch (const std::exception& error) {
             // One dead list must not keep the others from their refresh.
             m_logger.fine("refresh of " + address + " failed: " + describeError(error));
@@ -195,7 +208,7 @@ QCoro::Task<SubscriptionNotifier::RunOutcome> SubscriptionNotifier::refreshEach(
         }
     }
     m_preferences->setLastCheckedUpdateSubscriptionsDate(m_importer->clock().nowMilliseconds());
-    co_return RunOutcome{lastFailure};
+    co_return RunOutcome{lastFailure, counts};
 }
 
 void SubscriptionNotifier::setUpdatingAll(bool value) {
@@ -208,21 +221,20 @@ void SubscriptionNotifier::setUpdatingAll(bool value) {
 QCoro::Task<SubscriptionNotifier::RunOutcome> SubscriptionNotifier::refreshAll(
     std::function<std::vector<Model::Subscription>()> load) {
     setUpdatingAll(true);
-    std::exception_ptr failure;
+    RunOutcome outcome;
     try {
         QCoro::Task<RunOutcome> run = refreshEach(load());
-        const RunOutcome outcome = co_await run;
-        failure = outcome.lastFailure;
+        outcome = co_await run;
     } catch (...) {
-        failure = std::current_exception();
+        outcome.lastFailure = std::current_exception();
     }
     setUpdatingAll(false);
-    co_return RunOutcome{failure};
+    co_return outcome;
 }
 
-QCoro::Task<void> SubscriptionNotifier::updateAll() {
+QCoro::Task<ImportCounts> SubscriptionNotifier::updateAll() {
     if (m_updatingAll) {
-        co_return;
+        co_return ImportCounts{};
     }
     QCoro::Task<RunOutcome> run = refreshAll([this] {
         return m_importer->database().subscriptionDao().watchEnabledSubscriptions().fetch();
@@ -232,6 +244,8 @@ QCoro::Task<void> SubscriptionNotifier::updateAll() {
     if (failure) {
         std::rethrow_exception(failure);
     }
+    const ImportCounts counts = outcome.counts;
+    co_return counts;
 }
 
 QCoro::Task<void> SubscriptionNotifier::updateAutomaticallyAll() {

@@ -13,6 +13,7 @@
 #include "base/state/state_notifier.h"
 #include "base/state/subscription.h"
 #include "core/syncing/automatic_subscription_update.h"
+#include "feature/add_server/import_counts.h"
 #include "feature/subscription/subscription_state.h"
 
 class CrashReporter;
@@ -28,7 +29,9 @@ class SpeedTesterNotifier;
 // A refresh downloads the list (never through the local proxy), parses its links with a fresh
 // import context (private rows, no flags of an earlier run) and, when at least one server came
 // out, replaces the subscription's servers and stamps its sync date in one transaction; a list of
-// only bad links, or one that does not download, leaves everything as it was. Subscriptions whose
+// only bad links, or one that does not download, leaves everything as it was. A server of the
+// list that is stored already in another list or as the user's own stays as it is stored: its
+// link counts as already added. Subscriptions whose
 // address does not start with "http" (lists pasted or decrypted) are never downloaded.
 //
 // A refresh of all goes through the subscriptions one after another; one that fails is logged
@@ -66,12 +69,16 @@ public:
     // Stores the edited subscription; DatabaseError when the write fails.
     void submit();
 
-    // Refreshes the given subscription, or the one opened. Fails with the download's HttpError,
-    // the list's FormatError or a DatabaseError; `updating` is cleared on every path.
-    QCoro::Task<void> update(std::optional<Model::Subscription> subscriptionItem = std::nullopt);
-    // Refreshes every subscription that takes part in updates. Returns at once while a run of all
-    // is going on. When any of them failed it fails, after the run, with the last failure.
-    QCoro::Task<void> updateAll();
+    // Refreshes the given subscription, or the one opened, and gives how many of its links were
+    // added and why the others were not (none for a list that is not downloaded). Fails with the
+    // download's HttpError, the list's FormatError or a DatabaseError; `updating` is cleared on
+    // every path.
+    QCoro::Task<ImportCounts> update(
+        std::optional<Model::Subscription> subscriptionItem = std::nullopt);
+    // Refreshes every subscription that takes part in updates and gives the sum of their counts.
+    // Returns at once, with none, while a run of all is going on. When any of them failed it
+    // fails, after the run, with the last failure.
+    QCoro::Task<ImportCounts> updateAll();
     // When the interval has passed since the last run of all (or there was none), refreshes those
     // that update automatically. Never fails: failures are logged and reported.
     QCoro::Task<void> updateAutomaticallyAll() override;
@@ -91,9 +98,10 @@ public:
 private:
     void listenTo(std::int64_t limit);
     void setUpdatingAll(bool value);
-    QCoro::Task<void> refresh(Model::Subscription subscription);
+    QCoro::Task<ImportCounts> refresh(Model::Subscription subscription);
     struct RunOutcome {
         std::exception_ptr lastFailure;
+        ImportCounts counts;
     };
     QCoro::Task<RunOutcome> refreshEach(std::vector<Model::Subscription> subscriptions);
     // Refreshes the subscriptions `load` reads, with the updating-all flag set meanwhile; gives

@@ -173,6 +173,69 @@ TEST(RowWrites, UpsertUpdatesOnlyTheGivenColumnsAndFailsOnAnotherKey) {
               (std::vector<std::vector<std::string>>{{"s1"}, {"s4"}, {"s5"}}));
 }
 
+// The keeping insert leaves out a row that collides with a stored one on the unique key or the
+// id, and the stored row stays exactly as it was; on the UI thread and off it the same. Any other
+// broken rule still fails the whole batch.
+TEST(RowWrites, KeepingInsertLeavesTheStoredRowAsItWas) {
+    const auto stored = [](TestDatabase& t) {
+        t->upsert(vpns(), server("mine", "10.0.0.1", {{"remark", "my own"}, {"owner", "me"}}));
+        t->upsert(vpns(), server("other", "10.0.0.2"));
+    };
+    const auto rows = [] {
+        return std::vector<ColumnMap>{
+            server("n1", "10.0.0.1", {{"remark", "theirs"}}),  // the key of "mine"
+            server("n2", "10.0.0.3"),
+            server("other", "10.0.0.4"),  // the id of "other"
+            server("n3", "10.0.0.3", {{"remark", "twice in the batch"}}),
+            server("n4", "10.0.0.1", {{"protocol", "vmess"}}),  // another protocol: new
+        };
+    };
+    const std::vector<std::vector<std::string>> after = {
+        {"mine", "10.0.0.1", "none", "my own", "me"},
+        {"n2", "10.0.0.3", "none", "", ""},
+        {"n4", "10.0.0.1", "vmess", "", ""},
+        {"other", "10.0.0.2", "none", "", ""}};
+    const std::string read =
+        "SELECT id, ip, protocol, ifnull(remark, ''), ifnull(owner, '') FROM vpns ORDER BY id";
+    const std::vector<std::size_t> leftOut = {0, 2, 3};
+    {
+        SCOPED_TRACE("on the UI thread");
+        TestDatabase t;
+        stored(t);
+        auto batch = rows();
+        EXPECT_EQ(t->insertAllNew(vpns(), batch.size(), [&](std::size_t i) { return batch[i]; }),
+                  leftOut);
+        EXPECT_EQ(selectAll(t.db(), read), after);
+    }
+    {
+        SCOPED_TRACE("off the UI thread");
+        TestDatabase t;
+        stored(t);
+        auto batch = std::make_shared<std::vector<ColumnMap>>(rows());
+        const auto outcome = runTask(
+            t->writeOffThread({{.table = &vpns(),
+                                .count = 1,
+                                .row = [](std::size_t) { return server("n5", "10.0.0.5"); }},
+                               {.table = &vpns(),
+                                .count = batch->size(),
+                                .row = [batch](std::size_t i) { return (*batch)[i]; },
+                                .keepStored = true}}));
+        EXPECT_EQ(outcome, (std::vector<std::vector<std::size_t>>{{}, leftOut}));
+        auto expected = after;
+        expected.insert(expected.begin() + 3, {"n5", "10.0.0.5", "none", "", ""});
+        EXPECT_EQ(selectAll(t.db(), read), expected);
+    }
+    {
+        SCOPED_TRACE("a broken CHECK is no collision");
+        TestDatabase t;
+        stored(t);
+        const auto broken = server("n6", "10.0.0.6", {{"public", std::int64_t{2}}});
+        EXPECT_THROW(t->insertAllNew(vpns(), 1, [&](std::size_t) { return broken; }),
+                     DatabaseError);
+        EXPECT_EQ(selectInt(t.db(), "SELECT count(*) FROM vpns"), 2);
+    }
+}
+
 TEST(RowWrites, BatchIsAllOrNothing) {
     TestDatabase t;
     t->upsert(vpns(), server("s1", "10.0.0.1"));

@@ -116,6 +116,11 @@ inline std::string vlessLink(int n, const std::string& host = {}) {
            ":443?encryption=none&security=tls&type=tcp#server-" + std::to_string(n);
 }
 
+// The link with a remark of the user's own: the same server (address, port and protocol).
+inline std::string renamed(const std::string& link, const std::string& remark) {
+    return link.substr(0, link.find('#')) + "#" + remark;
+}
+
 // `count` links from number `first` on, one a line.
 inline std::string vlessLinks(int count, const char* separator = "\n", int first = 0) {
     std::string text;

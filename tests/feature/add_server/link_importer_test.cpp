@@ -405,6 +405,37 @@ TEST(LinkImport, StoredServerCollisionIsADatabaseError) {
     EXPECT_THROW(std::rethrow_exception(failure), DatabaseError);
 }
 
+// A server stored already, added by hand or by a pasted list of the user's own, stays exactly as
+// it is stored whatever the size of the later import: one by one or in one batch, its link counts
+// as already added, and no crash report is queued.
+TEST(LinkImport, StoredServersStayAndCountAsAlreadyAddedAtEverySize) {
+    const std::string own =
+        "SELECT id, url, remark, config, ifnull(subscription, '') FROM vpns"
+        " WHERE ip IN ('10.0.0.2', '10.0.0.3') ORDER BY ip";
+    for (const int links : {3, 25}) {
+        SCOPED_TRACE(links);
+        ImportTestBed bed;
+        import(bed, renamed(vlessLink(1), "by-hand"));
+        import(bed, renamed(vlessLink(2), "my-list") + "\n" + vlessLink(500));
+        const auto before = selectAll(bed.db.db(), own);
+        ASSERT_EQ(before.size(), 2u);
+
+        auto context = std::make_shared<ImportContext>();
+        const auto built = runTask(bed.importer->submit(vlessLinks(links), context, std::nullopt));
+        ASSERT_EQ(built.size(), static_cast<std::size_t>(links - 2));
+        for (const auto& server : built) {
+            EXPECT_NE(server.ip, "10.0.0.2");
+            EXPECT_NE(server.ip, "10.0.0.3");
+        }
+        EXPECT_EQ(context->refused.alreadyAdded, 2u);
+        EXPECT_EQ(context->refused.total(), 2u);
+        EXPECT_EQ(selectAll(bed.db.db(), own), before);
+        EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), links - 2 + 3);
+        processEvents();
+        EXPECT_TRUE(bed.crashReporter->reports().empty());
+    }
+}
+
 // A list of many bad links is outside input, not a fault: the first few are logged one by one,
 // the rest counted, and the run sends one crash report, whether it ends in success or not.
 TEST(LinkImport, ManyBadLinksAreLoggedBoundedAndReportedOnce) {

@@ -151,6 +151,53 @@ TEST(SubscriptionRefresh, ReplacesTheServersInOneGoAndKeepsThemWhenTheListIsBad)
     }
 }
 
+// A server the user added by hand and one of a list they pasted have the address, port and
+// protocol of servers of a subscription: the subscription's import and its updates leave both as
+// they are stored, count those links as already added, and refresh only their own rows.
+TEST(SubscriptionRefresh, TheUsersServersOfTheSameKeyStayThroughImportAndUpdates) {
+    SubscriptionBed bed;
+    const auto submit = [&](const std::string& text, std::shared_ptr<ImportContext> context) {
+        return runTask(bed.importer->submit(text, std::move(context), std::nullopt));
+    };
+    submit(renamed(vlessLink(1001), "by-hand"), std::make_shared<ImportContext>(true));
+    submit(renamed(vlessLink(1002), "my-list") + "\n" + vlessLink(7),
+           std::make_shared<ImportContext>());
+    const std::string own =
+        "SELECT id, url, remark, config, public, ifnull(subscription, '') FROM vpns"
+        " WHERE ip IN ('10.0.4.2', '10.0.4.3') ORDER BY ip";
+    const auto before = selectAll(bed.db.db(), own);
+    ASSERT_EQ(before.size(), 2u);
+
+    bed.serveList("/provider", QByteArray::fromStdString(vlessLinks(3, "\n", 1000)));
+    auto context = std::make_shared<ImportContext>();
+    const auto imported = submit(bed.listUrl("/provider"), context);
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_EQ(context->refused.alreadyAdded, 2u);
+    ASSERT_TRUE(imported.front().subscription);
+    const std::string id = *imported.front().subscription;
+    EXPECT_EQ(selectAll(bed.db.db(), own), before);
+
+    const auto subscription = bed.db->subscriptionDao().watch(id).fetch();
+    for (const int update : {1, 2}) {
+        SCOPED_TRACE(update);
+        // The provider's own server moves: its row is replaced, the user's rows are not.
+        bed.serveList("/provider", QByteArray::fromStdString(vlessLinks(2, "\n", 1001) + "\n" +
+                                                             vlessLink(1100 + update)));
+        const ImportCounts counts = runTask(bed.notifier->update(subscription));
+        EXPECT_EQ(counts.added, 1u);
+        EXPECT_EQ(counts.notAdded.alreadyAdded, 2u);
+        EXPECT_EQ(counts.notAdded.total(), 2u);
+        EXPECT_EQ(selectAll(bed.db.db(), own), before);
+        EXPECT_EQ(bed.serversOf(id.c_str()), 1);
+        EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(*) FROM vpns WHERE url = '" +
+                                             vlessLink(1100 + update) + "'"),
+                  1);
+    }
+    EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 4);
+    processEvents();
+    EXPECT_TRUE(bed.crashReporter->reports().empty());
+}
+
 TEST(SubscriptionRefresh, DeadListDoesNotStopTheOthers) {
     SubscriptionBed bed;
     bed.addList("first", "/first", 1);

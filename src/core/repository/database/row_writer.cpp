@@ -42,6 +42,17 @@ void validateWrite(const TableDefinition& table, const ColumnMap& columns, bool 
     throw ArgumentError(message);
 }
 
+namespace {
+
+// SQLite's extended code for a violated PRIMARY KEY constraint.
+constexpr int primaryKeyConstraintCode = 1555;
+
+bool isKeyCollision(const DatabaseError& error) {
+    return error.isUniqueConstraint() || error.extendedCode() == primaryKeyConstraintCode;
+}
+
+}  // namespace
+
 std::string newRowId() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
 }
@@ -67,7 +78,7 @@ ColumnMap RowWriter::withInsertDefaults(ColumnMap columns) const {
     return columns;
 }
 
-std::int64_t RowWriter::insert(ColumnMap columns, Conflict conflict) {
+std::optional<std::int64_t> RowWriter::insert(ColumnMap columns, Conflict conflict) {
     validateWrite(m_table, columns, true);
     columns = withInsertDefaults(std::move(columns));
     SqliteStatement& statement = insertStatementFor(columns, conflict);
@@ -75,7 +86,16 @@ std::int64_t RowWriter::insert(ColumnMap columns, Conflict conflict) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         statement.bindView(static_cast<int>(i) + 1, entries[i].value);
     }
-    statement.run();
+    try {
+        statement.run();
+    } catch (const DatabaseError& error) {
+        // Not INSERT OR IGNORE: that would also drop a row that breaks a NOT NULL or CHECK rule,
+        // without a word.
+        if (conflict == Conflict::Keep && isKeyCollision(error)) {
+            return std::nullopt;
+        }
+        throw;
+    }
     statement.reset();
     return m_connection.lastInsertRowid();
 }
@@ -113,7 +133,7 @@ std::int64_t RowWriter::upsert(ColumnMap columns) {
             return rowidOf(idText);
         }
     }
-    return insert(std::move(columns), Conflict::Fail);
+    return *insert(std::move(columns), Conflict::Fail);
 }
 
 std::int64_t RowWriter::rowidOf(const std::string& id) {

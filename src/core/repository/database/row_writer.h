@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,16 @@ void validateWrite(const TableDefinition& table, const ColumnMap& columns, bool 
 // given time for "update_date") to rows that leave those columns out.
 class RowWriter final {
 public:
-    enum class Conflict { Fail, Replace };
+    // What an insert does when the row collides with a stored one on a key (the primary key or a
+    // unique key): fail with the unique-constraint error, replace the stored row, or leave the
+    // new row out and the stored one as it was.
+    enum class Conflict { Fail, Replace, Keep };
 
     RowWriter(SqliteConnection& connection, const TableDefinition& table, std::int64_t nowMillis);
     Q_DISABLE_COPY_MOVE(RowWriter)
 
-    // Gives the new row's rowid.
-    std::int64_t insert(ColumnMap columns, Conflict conflict);
+    // Gives the new row's rowid; none when Keep left the row out.
+    std::optional<std::int64_t> insert(ColumnMap columns, Conflict conflict);
     // Updates the row of the map's id with the given columns when there is one, else inserts
     // the row; a collision on another unique key fails. Gives the row's rowid.
     std::int64_t upsert(ColumnMap columns);

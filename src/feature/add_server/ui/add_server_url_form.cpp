@@ -119,12 +119,20 @@ QCoro::Task<void> AddServerUrlForm::save(QPointer<AddServerUrlForm> form, Contex
     if (failure) {
         Messenger* messenger = context.messenger->current();
         context.notifier->resetLoading();
+        const bool alreadyStored = isAlreadyStored(failure);
         if (messenger) {
-            messenger->showSnackBar(importFailureMessage(failure, messenger->texts()));
+            QString text = importFailureMessage(failure, messenger->texts());
+            // One link is told by the text alone; of more, how many were refused and why.
+            if (const RefusedLinks& refused = context.notifier->lastImportRefused();
+                alreadyStored && refused.total() > 1) {
+                text += countedLinks({.notAdded = refused}, messenger->texts(),
+                                     InterfaceLanguage::format());
+            }
+            messenger->showSnackBar(text);
         }
         const std::string message = "Adding new vpn: " + describeError(failure);
         Logger::get("AddServerTab").fine(message);
-        if (context.crashReporter && !context.notifier->lastImportReported()) {
+        if (context.crashReporter && !context.notifier->lastImportReported() && !alreadyStored) {
             spawnGuarded(context.crashReporter->captureException(message + ".", {}));
         }
         co_return;

@@ -4,6 +4,7 @@
 
 #include "l10n/app_localizations.h"
 #include "l10n/display_format.h"
+#include "l10n/view/interface_language.h"
 #include "platform/core_host/core_features.h"
 
 namespace {
@@ -17,7 +18,7 @@ QString countedLine(const QString& label, const QString& count, const QStringLis
 }  // namespace
 
 ImportSuccess ImportSuccess::of(const std::vector<Vpn>& added, const RefusedLinks& notAdded) {
-    ImportSuccess success{.notAdded = notAdded};
+    ImportSuccess success{.links = {.added = added.size(), .notAdded = notAdded}};
     for (const Vpn& vpn : added) {
         if (const auto reason = CoreFeatures::serverRefusal(vpn.config)) {
             ++success.coreRefused;
@@ -36,20 +37,32 @@ QString ImportSuccess::message(const AppLocalizations& texts, const DisplayForma
         }
         text += countedLine(texts.addedServersCoreCannotRun(), format.number(coreRefused), named);
     }
-    if (notAdded.total() > 0) {
-        QStringList why;
-        const std::pair<std::size_t, QString> reasons[] = {
-            {notAdded.tooLong, texts.linkTooLong()},
-            {notAdded.notValid, texts.linkNotValid()},
-            {notAdded.alreadyAdded, texts.linkAlreadyAdded()},
-            {notAdded.notStored, texts.linkNotStored()}};
-        for (const auto& [count, reason] : reasons) {
-            if (count > 0) {
-                why << format.number(static_cast<double>(count)) + QLatin1Char(' ') + reason;
-            }
-        }
-        text += countedLine(texts.linksNotAdded(),
-                            format.number(static_cast<double>(notAdded.total())), why);
+    return text + countedLinks(links, texts, format);
+}
+
+QString countedLinks(const ImportCounts& counts, const AppLocalizations& texts,
+                     const DisplayFormat& format) {
+    const RefusedLinks& notAdded = counts.notAdded;
+    if (notAdded.total() == 0) {
+        return {};
     }
-    return text;
+    QStringList why;
+    const std::pair<std::size_t, QString> reasons[] = {
+        {notAdded.tooLong, texts.linkTooLong()},
+        {notAdded.notValid, texts.linkNotValid()},
+        {notAdded.alreadyAdded, texts.linkAlreadyAdded()},
+        {notAdded.notStored, texts.linkNotStored()}};
+    for (const auto& [count, reason] : reasons) {
+        if (count > 0) {
+            why << format.number(static_cast<double>(count)) + QLatin1Char(' ') + reason;
+        }
+    }
+    return QLatin1Char('\n') + texts.linksAdded() + QLatin1Char(' ') +
+           format.number(static_cast<double>(counts.added)) +
+           countedLine(texts.linksNotAdded(), format.number(static_cast<double>(notAdded.total())),
+                       why);
+}
+
+QString updateMessage(const ImportCounts& counts, const AppLocalizations& texts) {
+    return texts.subscriptionUpdated() + countedLinks(counts, texts, InterfaceLanguage::format());
 }

@@ -7,19 +7,20 @@
 #include <QString>
 
 #include "core/model/vpn.h"
-#include "feature/add_server/refused_links.h"
+#include "feature/add_server/import_counts.h"
 
 class AppLocalizations;
 class DisplayFormat;
 
 // What the window says after an import: that the servers were added; when some of them need what
 // this system's proxy core lacks, how many and why (they stay stored: the same list may serve
-// other devices); and when links of it were not added, how many and why.
+// other devices); and when links of it were not added, how many were added and how many not, and
+// why.
 struct ImportSuccess {
     // The added servers this core cannot run, and the features they lack.
     int coreRefused = 0;
     std::set<std::string> coreReasons;
-    RefusedLinks notAdded;
+    ImportCounts links;
 
     // Reads every added server's specification: pure work, fit for a worker thread, as an import
     // of many thousands takes a while.
@@ -27,3 +28,13 @@ struct ImportSuccess {
     // The counts in the digits of `format`.
     QString message(const AppLocalizations& texts, const DisplayFormat& format) const;
 };
+
+// The lines, each after a line break, that count the links of an import or a refresh when some
+// were not added: "Links added: 2" and "Links not added: 3 (1 too long; 2 already added)". Empty
+// when every link was added.
+QString countedLinks(const ImportCounts& counts, const AppLocalizations& texts,
+                     const DisplayFormat& format);
+
+// What the window says after a subscription's update: that it was updated, and the counted lines
+// above in the digits of the interface language.
+QString updateMessage(const ImportCounts& counts, const AppLocalizations& texts);

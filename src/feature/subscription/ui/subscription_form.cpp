@@ -22,6 +22,7 @@
 #include "core/repository/shared_preferences_repository.h"
 #include "core/services/crash_reporter.h"
 #include "feature/add_server/import_failure_message.h"
+#include "feature/add_server/ui/import_success_message.h"
 #include "feature/home/servers/ui/server_list_model.h"
 #include "feature/home/servers/ui/server_list_view.h"
 #include "feature/home/servers/ui/server_row_actions.h"
@@ -327,15 +328,19 @@ void SubscriptionForm::onUpdateClicked() {
     spawnGuarded([](std::shared_ptr<SubscriptionNotifier> notifier,
                     std::shared_ptr<GlobalKey<Messenger>> key) -> QCoro::Task<void> {
         std::exception_ptr failure;
+        ImportCounts counts;
         try {
-            QCoro::Task<void> refresh = notifier->update();
-            co_await refresh;
+            QCoro::Task<ImportCounts> refresh = notifier->update();
+            counts = co_await refresh;
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure && key->current()) {
-            key->current()->showSnackBar(importFailureMessage(failure, key->current()->texts()));
+        Messenger* messenger = key->current();
+        if (!messenger) {
+            co_return;
         }
+        messenger->showSnackBar(failure ? importFailureMessage(failure, messenger->texts())
+                                        : updateMessage(counts, messenger->texts()));
     }(m_notifier, m_container.read(scaffoldMessengerKeyProvider)));
 }
 

@@ -22,6 +22,7 @@
 #include "core/services/share_service.h"
 #include "core/utils/utils.h"
 #include "feature/add_server/import_failure_message.h"
+#include "feature/add_server/ui/import_success_message.h"
 #include "feature/subscription/subscription_list_provider.h"
 #include "feature/subscription/subscription_notifier.h"
 #include "feature/subscription/subscription_search.h"
@@ -193,14 +194,21 @@ void SubscriptionScreen::onRefreshAllClicked() {
     spawnGuarded([](std::shared_ptr<SubscriptionNotifier> notifier,
                     std::shared_ptr<GlobalKey<Messenger>> key) -> QCoro::Task<void> {
         std::exception_ptr failure;
+        ImportCounts counts;
         try {
-            QCoro::Task<void> run = notifier->updateAll();
-            co_await run;
+            QCoro::Task<ImportCounts> run = notifier->updateAll();
+            counts = co_await run;
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure && key->current()) {
-            key->current()->showSnackBar(importFailureMessage(failure, key->current()->texts()));
+        Messenger* shown = key->current();
+        if (!shown) {
+            co_return;
+        }
+        if (failure) {
+            shown->showSnackBar(importFailureMessage(failure, shown->texts()));
+        } else if (counts.notAdded.total() > 0) {
+            shown->showSnackBar(updateMessage(counts, shown->texts()));
         }
     }(m_notifier, std::move(messenger)));
 }

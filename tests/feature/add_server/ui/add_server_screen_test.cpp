@@ -73,6 +73,8 @@ TEST(AddServerScreen, FailureShowsTheSnackBarOfItsKindAndTheRouteStays) {
         const char* name;
         std::function<std::string(AddServerBed&)> prepare;  // gives the text typed
         QString message;
+        // A server stored already is an ordinary outcome, no fault to report.
+        bool reported = true;
     };
     const std::vector<Case> cases = {
         {"stored already",
@@ -81,7 +83,17 @@ TEST(AddServerScreen, FailureShowsTheSnackBarOfItsKindAndTheRouteStays) {
                                           std::nullopt));
              return vlessLink(1);
          },
-         texts.yourVPNIsAlreadyAdded()},
+         texts.yourVPNIsAlreadyAdded(), false},
+        {"every link of a large paste stored already",
+         [](AddServerBed& bed) {
+             runTask(bed.importer->submit(vlessLinks(25), std::make_shared<ImportContext>(),
+                                          std::nullopt));
+             return vlessLinks(25);
+         },
+         texts.yourVPNIsAlreadyAdded() + QLatin1Char('\n') + texts.linksAdded() +
+             QStringLiteral(" 0\n") + texts.linksNotAdded() + QStringLiteral(" 25 (25 ") +
+             texts.linkAlreadyAdded() + QLatin1Char(')'),
+         false},
         // A database error other than the unique-key clash is no duplicate, nor a bad link.
         {"write refused by the database",
          [](AddServerBed& bed) {
@@ -122,7 +134,8 @@ TEST(AddServerScreen, FailureShowsTheSnackBarOfItsKindAndTheRouteStays) {
         EXPECT_EQ(bed.snackBar->lastText(), c.message);
         EXPECT_EQ(bed.router->location(), QStringLiteral("/add-server"));
         EXPECT_FALSE(bed.form()->saveButton()->text().isEmpty()) << "the spinner is gone";
-        EXPECT_FALSE(bed.crashReporter->reports().empty());
+        processEvents();
+        EXPECT_EQ(bed.crashReporter->reports().empty(), !c.reported);
     }
 }
 
@@ -194,6 +207,12 @@ TEST(AddServerScreen, RefusedLinksAreCountedWithTheirReasonAndTheOthersStored) {
          QStringLiteral("3 (1 ") + texts.linkTooLong() + QStringLiteral("; 1 ") +
              texts.linkNotValid() + QStringLiteral("; 1 ") + texts.linkAlreadyAdded() +
              QLatin1Char(')')},
+        // Over twenty links are written in one batch: the same counts.
+        {"one refused for each reason in a large paste",
+         vlessLinks(25) + "\n" + oversized + "\ntrojan://p@10.0.0.9:443", 24,
+         QStringLiteral("3 (1 ") + texts.linkTooLong() + QStringLiteral("; 1 ") +
+             texts.linkNotValid() + QStringLiteral("; 1 ") + texts.linkAlreadyAdded() +
+             QLatin1Char(')')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,10 +222,21 @@ TEST(AddServerScreen, RefusedLinksAreCountedWithTheirReasonAndTheOthersStored) {
         bed.type(c.text);
         bed.save();
         EXPECT_EQ(bed.snackBar->lastText(), texts.yourVpnAddedSuccessfully() + QLatin1Char('\n') +
+                                                texts.linksAdded() + QLatin1Char(' ') +
+                                                QString::number(c.stored) + QLatin1Char('\n') +
                                                 texts.linksNotAdded() + QLatin1Char(' ') + c.why);
         EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 1 + c.stored);
         EXPECT_EQ(bed.count("SELECT count(*) FROM vpns WHERE ip = '10.0.0.3'"), 1)
             << "the valid link is stored";
+        // The stored server stays as it was, and a link stored already is no crash report.
+        EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(*) FROM vpns WHERE url = '" + vlessLink(1) +
+                                             "' AND subscription IS NULL"),
+                  1);
+        processEvents();
+        for (const auto& report : bed.crashReporter->reports()) {
+            EXPECT_EQ(report.error.find("UNIQUE"), std::string::npos) << report.error;
+            EXPECT_EQ(report.error.find("stored already"), std::string::npos) << report.error;
+        }
     }
 }
 

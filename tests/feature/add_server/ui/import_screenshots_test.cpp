@@ -208,11 +208,12 @@ TEST(ImportScreenshots, RefusedLinksAreCountedInEnglishAndArabic) {
         save(bed.window.get(),
              QStringLiteral("add_server_refused_links_") + QString::fromLatin1(language));
         EXPECT_EQ(bed.snackBar->lastText(),
-                  texts.yourVpnAddedSuccessfully() + QLatin1Char('\n') + texts.linksNotAdded() +
-                      QLatin1Char(' ') + format.number(2) + QStringLiteral(" (") +
-                      format.number(1) + QLatin1Char(' ') + texts.linkTooLong() +
-                      QStringLiteral("; ") + format.number(1) + QLatin1Char(' ') +
-                      texts.linkNotValid() + QLatin1Char(')'));
+                  texts.yourVpnAddedSuccessfully() + QLatin1Char('\n') + texts.linksAdded() +
+                      QLatin1Char(' ') + format.number(2) + QLatin1Char('\n') +
+                      texts.linksNotAdded() + QLatin1Char(' ') + format.number(2) +
+                      QStringLiteral(" (") + format.number(1) + QLatin1Char(' ') +
+                      texts.linkTooLong() + QStringLiteral("; ") + format.number(1) +
+                      QLatin1Char(' ') + texts.linkNotValid() + QLatin1Char(')'));
         EXPECT_TRUE(bed.snackBar->isShowing());
     }
     InterfaceLanguage::set("en");

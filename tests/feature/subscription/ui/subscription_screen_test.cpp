@@ -196,3 +196,36 @@ TEST(SubscriptionForm, AnUpdateWhoseReplyNeverEndsSaysItWasTooLarge) {
     EXPECT_EQ(bed.db->subscriptionDao().watch("endless").fetch().url, server.url().toStdString())
         << "the subscription stays as it was";
 }
+
+// An update whose list holds servers of the user's own pasted list keeps those rows and says how
+// many of its links were added and how many were stored already.
+TEST(SubscriptionForm, AnUpdateSaysTheLinksStoredAlreadyByCount) {
+    SubscriptionScreenBed bed;
+    bed.serveList("/provider", QByteArray::fromStdString(vlessLink(1) + "\n" + vlessLink(2) + "\n" +
+                                                         vlessLink(700)));
+    bed.db->subscriptionDao().upsert(Model::Subscription{.url = bed.listUrl("/provider"),
+                                                         .createDate = DateTime(),
+                                                         .id = "provider",
+                                                         .remark = "Provider"});
+    const std::string pasted = "SELECT id, url, subscription FROM vpns WHERE subscription = '" +
+                               bed.listId() + "' ORDER BY ip";
+    const auto before = selectAll(bed.db.db(), pasted);
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_TRUE(runUntil([&] { return bed.row("provider") != nullptr; }));
+    QTest::mouseClick(bed.row("provider"), Qt::LeftButton);
+    ASSERT_TRUE(runUntil(
+        [&] { return qobject_cast<SubscriptionForm*>(bed.router->currentPage()) != nullptr; }));
+    qobject_cast<SubscriptionForm*>(bed.router->currentPage())->updateButton()->click();
+
+    const AppLocalizations& texts = InterfaceLanguage::texts();
+    const QString said = texts.subscriptionUpdated() + QLatin1Char('\n') + texts.linksAdded() +
+                         QStringLiteral(" 1\n") + texts.linksNotAdded() + QStringLiteral(" 2 (2 ") +
+                         texts.linkAlreadyAdded() + QLatin1Char(')');
+    ASSERT_TRUE(
+        runUntil([&] { return bed.snackBar->lastText() == said; }, std::chrono::seconds(30)))
+        << "shown: " << bed.snackBar->lastText().toStdString();
+    EXPECT_EQ(selectAll(bed.db.db(), pasted), before);
+    EXPECT_EQ(bed.count("SELECT count(*) FROM vpns WHERE subscription = 'provider'"), 1);
+    processEvents();
+    EXPECT_TRUE(bed.crashReporter->reports().empty());
+}
