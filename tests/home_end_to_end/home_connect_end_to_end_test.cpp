@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -52,6 +53,7 @@
 #include "feature/home/servers/ui/server_list_model.h"
 #include "feature/home/servers/ui/server_list_view.h"
 #include "feature/home/servers/ui/servers_tab.h"
+#include "feature/home/ui/home_drawer.h"
 #include "feature/home/ui/home_screen.h"
 #include "feature/home/ui/main_tab.h"
 #include "feature/settings/settings_notifier.h"
@@ -567,6 +569,9 @@ protected:
 // The run in another process is on an X server of the test's own.
 class EndOfTheXServer : public StartAfterAKill {};
 
+// The drawer's reset, pressed while the window's run is connected.
+class DrawerResetWhileConnected : public EndOfARunWhileConnected {};
+
 // The application of this process starts on a disk of the test's own, which the test fills.
 class StartOnAFullDisk : public HomeConnectEndToEnd {
 protected:
@@ -621,6 +626,53 @@ TEST_P(EndOfARunWhileConnected, QuittingWhileAStopWaitsForTheDesktopEndsCleanly)
     EXPECT_FALSE(m_proxyHold->holding());
     EXPECT_EQ(DesktopKeyfile::proxyListing(), before);
     EXPECT_TRUE(runUntil([this] { return coreProcesses() == m_coresBefore; }, 10s));
+}
+
+// The drawer's reset while connected ends the connection as a stop does: the desktop gets its own
+// proxy settings back, and the main tab, the start button and the tray read not connected. At no
+// turn does the window read Connected while the desktop no longer points at the local proxy.
+TEST_P(DrawerResetWhileConnected, EndsTheConnectionAndTheWindowSaysSo) {
+    setDesktop(GetParam());
+    const std::string before = DesktopKeyfile::proxyListing();
+    ASSERT_NE(connectThroughTheWindow(), 0);
+    ASSERT_TRUE(runUntil([this] { return desktopPointsAtUs(); }, 20s))
+        << DesktopKeyfile::proxyListing();
+    const AppLocalizations& t = InterfaceLanguage::texts();
+    MainTab& tab = *home()->mainTab();
+    ASSERT_EQ(tab.connectionCaption(), t.connected());
+
+    if (!home()->drawer()->isVisible()) {
+        click(home()->menuButton());
+        ASSERT_TRUE(runUntil([this] { return home()->isDrawerOpen(); }));
+    }
+    const auto& entries = home()->drawer()->entries();
+    const auto reset = std::find_if(entries.begin(), entries.end(), [&](QPushButton* entry) {
+        return entry->text() == t.resetProxySystemSettings();
+    });
+    ASSERT_NE(reset, entries.end());
+    click(*reset);
+    bool connectedAroundTheDesktop = false;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const bool pointed = desktopPointsAtUs();
+            if (tab.connectionCaption() == t.connected() && !pointed) {
+                connectedAroundTheDesktop = true;
+            }
+            return !pointed && status() == StartButtonStatus::idle &&
+                   tab.connectionCaption() == t.notConnected();
+        },
+        30s))
+        << tab.connectionCaption().toStdString() << "\n"
+        << DesktopKeyfile::proxyListing();
+    EXPECT_FALSE(connectedAroundTheDesktop);
+    EXPECT_EQ(DesktopKeyfile::proxyListing(), before);
+    EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Connect"));
+    EXPECT_EQ(m_tray->toolTip, QStringLiteral("skarnelio\nNot connected"));
+    EXPECT_TRUE(runUntil([this] { return coreProcesses() == m_coresBefore; }, 10s));
+    // Nothing turns either back afterwards: the window's polls find no connection.
+    runFor(5s);
+    EXPECT_EQ(tab.connectionCaption(), t.notConnected());
+    EXPECT_EQ(DesktopKeyfile::proxyListing(), before);
 }
 
 // A run killed while connected (SIGKILL: nothing of it runs any more) leaves the desktop pointed at
@@ -729,6 +781,8 @@ INSTANTIATE_TEST_SUITE_P(DesktopProxies, StartAfterAKill, ::testing::ValuesIn(de
                          caseName);
 INSTANTIATE_TEST_SUITE_P(DesktopProxies, EndOfTheXServer, ::testing::ValuesIn(desktopsBefore),
                          caseName);
+INSTANTIATE_TEST_SUITE_P(DesktopProxies, DrawerResetWhileConnected,
+                         ::testing::ValuesIn(desktopsBefore), caseName);
 
 // The run that the kill test ends: connected through the window, waiting to be killed.
 TEST_F(HomeConnectEndToEnd, DISABLED_StaysConnected) {

@@ -1,5 +1,7 @@
 #include "platform/core_host/core_session.h"
 
+#include <utility>
+
 #include "base/async/spawn_guarded.h"
 #include "platform/core_host/inbound_probe.h"
 
@@ -27,7 +29,8 @@ CoreSession::CoreSession(CoreProcess::Launch launch, Setup setup, Clock& clock, 
         // The check core's output is dropped: a check every few seconds would fill the log.
         CoreProcess::Launch quiet = launch;
         quiet.log = nullptr;
-        // What the server sent back to the user: the counters the statistics report from.
+        // What the server sent back to the user: the counters the statistics report from, read
+        // once more before a loss is said.
         TrafficWatch::ReceivedBytes received =
             [this]() -> QCoro::Task<std::optional<std::int64_t>> {
             auto reading = m_counters.read();
@@ -124,7 +127,8 @@ QCoro::Task<void> CoreSession::reportStatistics() {
         if (!alive || m_stopping || !m_process.isRunning()) {
             co_return;
         }
-        if (m_sink.isListening()) {
+        // The traffic check goes by the same reading, also while nobody listens.
+        if (m_watch || m_sink.isListening()) {
             co_await reportOnce();
             if (!self) {
                 co_return;
@@ -135,22 +139,29 @@ QCoro::Task<void> CoreSession::reportStatistics() {
 
 QCoro::Task<void> CoreSession::reportOnce() {
     QPointer<CoreSession> self(this);
+    const auto readAt = m_clock.now();
     const auto totals = co_await m_counters.read();
     if (!self || !totals || m_stopping) {
         co_return;
     }
+    if (m_watch) {
+        m_watch->noteReceived(totals->down, readAt);
+    }
     const auto now = m_clock.now();
     const auto elapsed = std::chrono::duration_cast<milliseconds>(now - m_lastSample);
+    const TrafficCounters::Totals last = std::exchange(m_lastTotals, *totals);
+    m_lastSample = now;
+    if (!m_sink.isListening()) {
+        co_return;
+    }
     Statistic statistic{
         .id = m_setup.vpnId,
         .serverName = std::nullopt,
-        .currentDownLink = perSecond(totals->down - m_lastTotals.down, elapsed),
-        .currentUpLink = perSecond(totals->up - m_lastTotals.up, elapsed),
+        .currentDownLink = perSecond(totals->down - last.down, elapsed),
+        .currentUpLink = perSecond(totals->up - last.up, elapsed),
         .totalDownLink = totals->down,
         .totalUpLink = totals->up,
-        .dateTime = DateTime::fromClock(m_clock.now()),
+        .dateTime = DateTime::fromClock(now),
     };
-    m_lastTotals = *totals;
-    m_lastSample = now;
     m_sink.publish(statistic);
 }

@@ -19,7 +19,8 @@
 
 // The connection that a start brought up: the core running the session's configuration, whether
 // its SOCKS inbound is up, whether traffic passes through its server (when it has a check site),
-// and the traffic figures it reports once a second.
+// and the traffic figures it reads once a second: for the traffic check, which takes what came back
+// as proof, and for whoever listens.
 class CoreSession final : public QObject {
     Q_OBJECT
 

@@ -18,13 +18,12 @@ Diagnosis judge(std::optional<Greeting> greeting, bool sitesAnswerDirectly) {
     return {.works = greeting == Greeting::answered, .problem = ServerProblem::silent};
 }
 
-QCoro::Task<Diagnosis> of(std::optional<ServerHandshake::Target> server, std::vector<QUrl> sites,
-                          QNetworkAccessManager& direct, std::chrono::milliseconds timeout) {
-    // Everything starts before anything is awaited, so that all of it runs at the same time.
-    std::optional<QCoro::Task<Greeting>> greeting;
-    if (server) {
-        greeting = ServerHandshake::greet(std::move(*server), timeout);
-    }
+bool sitesDecide(std::optional<Greeting> greeting) {
+    return greeting == Greeting::answered;
+}
+
+QCoro::Task<bool> sitesAnswer(std::vector<QUrl> sites, QNetworkAccessManager& direct,
+                              std::chrono::milliseconds timeout) {
     std::vector<QCoro::Task<bool>> fetches;
     fetches.reserve(sites.size());
     for (const QUrl& site : sites) {
@@ -34,6 +33,18 @@ QCoro::Task<Diagnosis> of(std::optional<ServerHandshake::Target> server, std::ve
     for (auto& fetching : fetches) {
         answered = co_await std::move(fetching) || answered;
     }
+    co_return answered;
+}
+
+QCoro::Task<Diagnosis> of(std::optional<ServerHandshake::Target> server, std::vector<QUrl> sites,
+                          QNetworkAccessManager& direct, std::chrono::milliseconds timeout) {
+    // Everything starts before anything is awaited, so that all of it runs at the same time.
+    std::optional<QCoro::Task<Greeting>> greeting;
+    if (server) {
+        greeting = ServerHandshake::greet(std::move(*server), timeout);
+    }
+    auto fetching = sitesAnswer(std::move(sites), direct, timeout);
+    const bool answered = co_await std::move(fetching);
     std::optional<Greeting> greeted;
     if (greeting) {
         greeted = co_await std::move(*greeting);

@@ -22,6 +22,10 @@ class QNetworkAccessManager;
 // rest is silence. When no site answers either way, the handshake decides alone: a server that
 // greets works, and its sites are what cannot be reached behind it or from here. Without a
 // handshake to ask (a transport over UDP) the sites' silence is the server's.
+//
+// The traffic check asks the same, in its own order (TrafficWatch): it asks the sites directly
+// only when their answer can change the verdict, and not at all for a server that has carried the
+// connection's traffic, whose credentials that traffic has shown to work.
 namespace ServerDiagnosis {
 
 struct Diagnosis {
@@ -35,6 +39,14 @@ struct Diagnosis {
 // The verdict of what was found: the handshake's greeting (none: the transport has none to ask)
 // and whether a site answered directly.
 Diagnosis judge(std::optional<ServerHandshake::Greeting> greeting, bool sitesAnswerDirectly);
+
+// Whether the sites' answering directly can change the verdict of the greeting: only a server that
+// greets may be one that refuses the user's credentials.
+bool sitesDecide(std::optional<ServerHandshake::Greeting> greeting);
+
+// Whether any of the sites answers, all fetched at the same time; `direct` must have no proxy.
+QCoro::Task<bool> sitesAnswer(std::vector<QUrl> sites, QNetworkAccessManager& direct,
+                              std::chrono::milliseconds timeout);
 
 // `direct` must have no proxy; it outlives the diagnosis.
 QCoro::Task<Diagnosis> of(std::optional<ServerHandshake::Target> server, std::vector<QUrl> sites,

@@ -34,6 +34,9 @@ TrafficWatch::TrafficWatch(CoreProcess::Launch launch, Setup setup, ReceivedByte
 
 QCoro::Task<bool> TrafficWatch::start() {
     QPointer<TrafficWatch> self(this);
+    // The connection's core runs already: what its counters show from now on came back through
+    // the server.
+    m_lastReadAt = m_clock.now();
     std::string configuration = m_setup.configuration.dump();
     const bool started = co_await m_process.start(std::move(configuration));
     if (!self || !started) {
@@ -48,6 +51,47 @@ QCoro::Task<void> TrafficWatch::stop() {
     co_await m_process.stop();
 }
 
+void TrafficWatch::noteReceived(std::int64_t bytes, Clock::TimePoint readAt) {
+    // Readings may overlap: the earlier start is the one the new bytes surely came after.
+    const Clock::TimePoint since = std::min(m_lastReadAt, readAt);
+    m_lastReadAt = std::max(m_lastReadAt, readAt);
+    if (bytes <= m_lastReceived) {
+        return;
+    }
+    m_lastReceived = bytes;
+    m_carried = true;
+    prove(since);
+}
+
+void TrafficWatch::prove(Clock::TimePoint at) {
+    m_lastProof = m_lastProof ? std::max(*m_lastProof, at) : at;
+    m_failures = 0;
+    m_verdict = Verdict::passing;
+}
+
+Clock::TimePoint TrafficWatch::nextCheck() const {
+    if (m_failures > 0 && m_failures < failuresForLost) {
+        return m_lastCheckEnded + m_setup.timing.retryPause;
+    }
+    if (m_failures == 0 && m_lastProof) {
+        return *m_lastProof + m_setup.timing.checkPeriod;
+    }
+    return m_lastCheckEnded + m_setup.timing.checkPeriod;
+}
+
+QCoro::Task<void> TrafficWatch::readReceived() {
+    if (!m_received) {
+        co_return;
+    }
+    QPointer<TrafficWatch> self(this);
+    const Clock::TimePoint readAt = m_clock.now();
+    auto reading = m_received();
+    const std::optional<std::int64_t> received = co_await std::move(reading);
+    if (self && received) {
+        noteReceived(*received, readAt);
+    }
+}
+
 QCoro::Task<void> TrafficWatch::watch() {
     QPointer<TrafficWatch> self(this);
     const QPointer<QObject> context(this);
@@ -55,7 +99,6 @@ QCoro::Task<void> TrafficWatch::watch() {
     if (!self || !up) {
         co_return;
     }
-    int failures = 0;
     while (!m_stopping) {
         if (!m_process.isRunning()) {
             // The check's own core ended: start it again rather than judge the server by it.
@@ -71,33 +114,47 @@ QCoro::Task<void> TrafficWatch::watch() {
                 }
             }
         }
+        const Clock::TimePoint started = m_clock.now();
         const Finding finding = co_await checkOnce();
         if (!self || m_stopping) {
             co_return;
         }
-        const Outcome outcome = finding.outcome;
-        milliseconds pause = m_setup.timing.checkPeriod;
-        if (outcome == Outcome::failed) {
-            if (++failures >= failuresForLost) {
-                if (m_verdict != Verdict::lost) {
-                    m_verdict = Verdict::lost;
-                    m_problem = finding.problem;
-                    Q_EMIT trafficLost();
-                    if (!self) {
-                        co_return;
-                    }
-                }
-            } else {
-                pause = m_setup.timing.retryPause;
+        if (finding.outcome == Outcome::failed && m_failures + 1 >= failuresForLost) {
+            // Traffic that came back since the last reading shows the server works.
+            co_await readReceived();
+            if (!self || m_stopping) {
+                co_return;
             }
-        } else if (outcome == Outcome::passed || m_verdict == Verdict::unknown) {
+        }
+        // Traffic that came back while the check ran outweighs what the check found.
+        const bool provenMeanwhile = m_lastProof && *m_lastProof >= started;
+        if (finding.outcome == Outcome::passed) {
+            prove(started);
+        } else if (finding.outcome == Outcome::failed && !provenMeanwhile) {
+            if (++m_failures >= failuresForLost && m_verdict != Verdict::lost) {
+                m_verdict = Verdict::lost;
+                m_problem = finding.problem;
+                Q_EMIT trafficLost();
+                if (!self) {
+                    co_return;
+                }
+            }
+        } else if (finding.outcome == Outcome::undecided && m_verdict == Verdict::unknown) {
             // Nothing to tell by is no reason to hold a new connection back.
-            failures = 0;
+            m_failures = 0;
             m_verdict = Verdict::passing;
         }
-        const bool alive = co_await m_clock.sleepFor(pause, context);
-        if (!alive) {
-            co_return;
+        m_lastCheckEnded = m_clock.now();
+        // Proof that comes during the pause puts the check off until that proof is a period old.
+        for (;;) {
+            const auto wait = std::chrono::duration_cast<milliseconds>(nextCheck() - m_clock.now());
+            if (wait <= milliseconds(0)) {
+                break;
+            }
+            const bool alive = co_await m_clock.sleepFor(wait, context);
+            if (!alive || m_stopping) {
+                co_return;
+            }
         }
     }
 }
@@ -123,28 +180,13 @@ QCoro::Task<bool> TrafficWatch::waitForInbound() {
 
 QCoro::Task<TrafficWatch::Finding> TrafficWatch::checkOnce() {
     QPointer<TrafficWatch> self(this);
-    std::optional<std::int64_t> received;
-    if (m_received) {
-        auto reading = m_received();
-        received = co_await std::move(reading);
-        if (!self) {
-            co_return Finding{};
-        }
-    }
-    const bool carried = received && m_lastReceived && *received > *m_lastReceived;
-    if (received) {
-        m_lastReceived = received;
-    }
-    if (carried) {
-        co_return Finding{Outcome::passed};
-    }
     if (m_setup.checkUrls.empty() && !m_setup.server) {
         co_return Finding{};
     }
-    const milliseconds timeout = m_setup.timing.checkTimeout;
     if (m_answering) {
         const QUrl site = m_setup.checkUrls.at(*m_answering);
-        const bool answered = co_await SiteFetcher::answers(m_throughServer, site, timeout);
+        const bool answered =
+            co_await SiteFetcher::answers(m_throughServer, site, m_setup.timing.checkTimeout);
         if (!self) {
             co_return Finding{};
         }
@@ -156,8 +198,24 @@ QCoro::Task<TrafficWatch::Finding> TrafficWatch::checkOnce() {
         m_answering.reset();
         co_return Finding{Outcome::failed};
     }
+    auto checking = checkFully();
+    co_return co_await std::move(checking);
+}
+
+QCoro::Task<TrafficWatch::Finding> TrafficWatch::checkFully() {
+    QPointer<TrafficWatch> self(this);
+    const milliseconds timeout = m_setup.timing.checkTimeout;
+    // The handshake beside the sites, so that a server gone is told within one time-out.
+    std::optional<QCoro::Task<ServerHandshake::Greeting>> greeting;
+    if (m_setup.server) {
+        greeting = ServerHandshake::greet(*m_setup.server, timeout);
+    }
     auto asking = askSites();
     const std::optional<std::size_t> answering = co_await std::move(asking);
+    std::optional<ServerHandshake::Greeting> greeted;
+    if (greeting) {
+        greeted = co_await std::move(*greeting);
+    }
     if (!self) {
         co_return Finding{};
     }
@@ -165,13 +223,19 @@ QCoro::Task<TrafficWatch::Finding> TrafficWatch::checkOnce() {
         m_answering = answering;
         co_return Finding{Outcome::passed};
     }
-    // Only now, with nothing through the server, are the sites asked without it: an idle
-    // connection that works never sends a request around the server.
-    auto diagnosing = ServerDiagnosis::of(m_setup.server, m_setup.checkUrls, m_direct, timeout);
-    const ServerDiagnosis::Diagnosis diagnosis = co_await std::move(diagnosing);
-    if (!self) {
-        co_return Finding{};
+    // Only now, with nothing through the server from a server that greets, are the sites asked
+    // without it: an idle connection that works never sends a request around the server. A server
+    // that has carried the connection's traffic takes the user's credentials: sites that answer
+    // only directly are ones it does not reach, and its handshake decides.
+    bool answeredDirectly = false;
+    if (!m_carried && ServerDiagnosis::sitesDecide(greeted)) {
+        auto fetching = ServerDiagnosis::sitesAnswer(m_setup.checkUrls, m_direct, timeout);
+        answeredDirectly = co_await std::move(fetching);
+        if (!self) {
+            co_return Finding{};
+        }
     }
+    const ServerDiagnosis::Diagnosis diagnosis = ServerDiagnosis::judge(greeted, answeredDirectly);
     if (diagnosis.works) {
         co_return Finding{Outcome::passed};
     }

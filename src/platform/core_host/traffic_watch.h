@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,19 +18,24 @@
 #include "platform/core_host/server_handshake.h"
 #include "shared_channel/server_problem.h"
 
-// Whether the connection's server carries traffic. Every few seconds the watch looks at what the
-// server has sent back to the connection since the last look: any of the user's own traffic is
-// proof, and nothing is asked then. An idle connection is checked through the server: a second
+// Whether the connection's server carries traffic. What the server has sent back to the connection
+// is proof that it worked then: the connection's traffic figures, read every second, are noted
+// here, and nothing is asked while such proof is recent. A check is due a period after the latest
+// proof (or after the last check, while there is none), so a server that ends is found lost within
+// the same bound whatever its traffic did just before. A check goes through the server: a second
 // core runs the server's outbound behind a loopback SOCKS inbound, with its output dropped (the
 // connection's log stays the user's). While checks pass, a check fetches the one site that
 // answered last, so an idle connection costs one connection through the server a check. When it
-// fails, or none has answered yet, every check site is fetched through the server at the same
-// time; any answer of a site, an error status too, passes. When none answers, ServerDiagnosis
-// decides and says what is wrong: sites that answer directly but not through the server make the
-// check fail; when they answer neither way the server's handshake decides.
+// fails, or none has answered yet, every check site is fetched through the server and the
+// server's handshake asked, at the same time; any answer of a site, an error status too, passes.
+// When none answers, ServerDiagnosis decides and says what is wrong: sites that answer directly
+// but not through the server make the check fail, and when they answer neither way the handshake
+// decides. Once the server has carried the connection's traffic, its credentials have shown to
+// work: the sites are not asked directly any more, and the handshake alone decides.
 //
 // Until the first verdict it is unknown; two failed checks in a row make the connection lost (the
-// second one always asked every site and the diagnosis); the next passing one makes it pass again.
+// second one always asked every site and the diagnosis, and the traffic figures are read once more
+// before it is said); proof of traffic, or the next passing check, makes it pass again.
 class TrafficWatch final : public QObject {
     Q_OBJECT
 
@@ -44,11 +50,14 @@ public:
         std::chrono::milliseconds checkTimeout{5000};
         std::chrono::milliseconds retryPause{1000};
 
-        // The longest time from the server's end to the lost verdict: the pause after the last
-        // check that passed, the check of the site that answered then, a pause, and a check of
-        // every site followed by the diagnosis, each step running out.
+        // The longest time from the end of a server (that no longer greets) to the lost verdict:
+        // the next check comes a period after the last proof, which is no later than the end, or
+        // once the check that passed then is over, which may have asked the sites both ways; then
+        // the first failed check, a pause, and the check of every site beside the handshake, each
+        // running out.
         constexpr std::chrono::milliseconds detectionBound() const {
-            return checkPeriod + checkTimeout + retryPause + 2 * checkTimeout;
+            return std::max(checkPeriod, 2 * checkTimeout) + checkTimeout + retryPause +
+                   checkTimeout;
         }
     };
 
@@ -64,6 +73,7 @@ public:
     };
 
     // The bytes the connection's server has sent back so far; nothing when they cannot be read.
+    // Read once more before a verdict of lost, besides the readings noted.
     using ReceivedBytes = std::function<QCoro::Task<std::optional<std::int64_t>>()>;
 
     TrafficWatch(CoreProcess::Launch launch, Setup setup, ReceivedBytes received, Clock& clock,
@@ -77,6 +87,10 @@ public:
     // What the check that made the connection lost found wrong with the server.
     ServerProblem problem() const { return m_problem; }
     int socksPort() const { return m_setup.socksPort; }
+
+    // The bytes the connection's server had sent back by a reading that began at `readAt`: more
+    // than before prove that the server worked after the reading before it began.
+    void noteReceived(std::int64_t bytes, Clock::TimePoint readAt);
 
 Q_SIGNALS:
     // The verdict has just turned to lost.
@@ -92,8 +106,15 @@ private:
     QCoro::Task<void> watch();
     QCoro::Task<bool> waitForInbound();
     QCoro::Task<Finding> checkOnce();
+    // Every check site through the server beside the server's handshake, then the diagnosis.
+    QCoro::Task<Finding> checkFully();
     // The first check site, in the setup's order, that answered through the server.
     QCoro::Task<std::optional<std::size_t>> askSites();
+    QCoro::Task<void> readReceived();
+    // The server worked at `at`: the verdict passes.
+    void prove(Clock::TimePoint at);
+    // When the next check is due, as things stand now.
+    Clock::TimePoint nextCheck() const;
 
     Setup m_setup;
     ReceivedBytes m_received;
@@ -101,7 +122,15 @@ private:
     CoreProcess m_process;
     QNetworkAccessManager m_throughServer;
     QNetworkAccessManager m_direct;
-    std::optional<std::int64_t> m_lastReceived;
+    // A new connection's counters start at nothing.
+    std::int64_t m_lastReceived = 0;
+    Clock::TimePoint m_lastReadAt;
+    // Whether the server has sent anything back to the connection since its start.
+    bool m_carried = false;
+    // The latest time at which the server is known to have worked.
+    std::optional<Clock::TimePoint> m_lastProof;
+    Clock::TimePoint m_lastCheckEnded;
+    int m_failures = 0;
     // The site that answered the last check that asked the sites; nothing after it failed.
     std::optional<std::size_t> m_answering;
     Verdict m_verdict = Verdict::unknown;

@@ -100,6 +100,26 @@ std::unique_ptr<ChildProcess> startServer(std::uint16_t port, const std::string&
     return V2RayCore::start(configuration.dump());
 }
 
+// A VMess server on 127.0.0.1 for the user id whose own side blocks what its clients ask of the
+// loopback port `blocked`, as a server that filters a site.
+std::unique_ptr<ChildProcess> startBlockingVmessServer(std::uint16_t port, std::uint16_t blocked) {
+    const Json configuration{
+        {"log", {{"loglevel", "warning"}}},
+        {"inbounds",
+         Json::array({Json{
+             {"listen", "127.0.0.1"},
+             {"port", port},
+             {"protocol", "vmess"},
+             {"settings", {{"clients", Json::array({Json{{"id", userId}, {"alterId", 0}}})}}}}})},
+        {"outbounds", Json::array({Json{{"protocol", "freedom"}},
+                                   Json{{"tag", "block"}, {"protocol", "blackhole"}}})},
+        {"routing",
+         {{"rules", Json::array({Json{{"type", "field"},
+                                      {"port", std::to_string(blocked)},
+                                      {"outboundTag", "block"}}})}}}};
+    return V2RayCore::start(configuration.dump());
+}
+
 // The server a link describes, stored as the import stores it.
 Vpn fromLink(const std::string& link, const std::string& id) {
     VpnConfig config = VpnConfig::parse(link);
@@ -143,7 +163,7 @@ protected:
             .coreProgram = CorePrograms::locate().core,
             .defaultMeasurementUrl = m_web.url(QStringLiteral("/")).toStdString(),
             .alternatives = std::move(alternatives),
-            .trafficTiming = trafficTiming,
+            .trafficTiming = m_trafficTiming,
         });
         const std::uint16_t socketPort = freeLoopbackPort();
         runTask(
@@ -279,6 +299,7 @@ protected:
     std::string proxyMode() const { return desktopValue("system/proxy", "mode", "'none'"); }
 
     static constexpr const char* serverId = "vmess-server";
+    TrafficWatch::Timing m_trafficTiming = trafficTiming;
     bool m_withCredentials = false;
     DesktopKeyfile m_desktop;
     QTemporaryDir m_hostFolder;
@@ -421,6 +442,71 @@ TEST_F(ConnectionThroughCoreTest, AWorkingServerWhoseCheckSitesFailStaysConnecte
                           QNetworkProxy::HttpProxy, static_cast<std::uint16_t>(port));
     ASSERT_TRUE(fetched.ok) << fetched.error;
     EXPECT_EQ(m_preferences->getCurrentVpnId(), std::optional<std::string>(serverId));
+}
+
+// The check of these tests with the user's pause before a second check: the user's first fetches,
+// made from the moment the local proxy takes them, come back before a start's two checks are over.
+class ConnectionCarriedTrafficTest : public ConnectionThroughCoreTest {
+protected:
+    ConnectionCarriedTrafficTest() {
+        m_trafficTiming.retryPause = TrafficWatch::Timing{}.retryPause;
+    }
+};
+
+// A server whose own side blocks the check site, which answers without it, carries the user's
+// fetches: the connection reads Connected while they pass and for 15 s after the last, with the
+// desktop pointed at it, no switch to the live server beside it and nothing said against it.
+TEST_F(ConnectionCarriedTrafficTest, AServerThatBlocksTheCheckSiteStaysConnectedWhileItCarries) {
+    RecordingMessenger messenger;
+    auto messengerKey = std::make_shared<GlobalKey<Messenger>>();
+    messengerKey->attach(messenger);
+    const auto announcer = announcerFor(messengerKey);
+    m_autoSwitch = true;
+    FakeHttpServer checkSite;
+    checkSite.setDefaultReply(FakeHttpServer::Reply::text(204, {}));
+    m_checkSites =
+        std::vector<std::string>{checkSite.url(QStringLiteral("/generate_204")).toStdString()};
+    const std::uint16_t blockingPort = freeLoopbackPort();
+    const auto blocking = startBlockingVmessServer(blockingPort, checkSite.port());
+    ASSERT_TRUE(waitUntilListening(blockingPort)) << blocking->output().toStdString();
+    const std::uint16_t livePort = freeLoopbackPort();
+    auto live = V2RayCore::startVmessServer(livePort, userId);
+    ASSERT_TRUE(waitUntilListening(livePort)) << live->output().toStdString();
+    m_database.db().vpnDao().upsert(vmessServer(livePort, "vmess-live", "fr"));
+    const Vpn filtering = vmessServer(blockingPort, serverId, "de");
+    m_database.db().vpnDao().upsert(filtering);
+    const std::string address = m_web.url(QStringLiteral("/page")).toStdString();
+    const auto fetched = [&] {
+        return fetchThroughProxy(address, QNetworkProxy::HttpProxy, m_httpPort);
+    };
+
+    EXPECT_TRUE(runTask(m_notifier->start(CurrentVpnState{.vpn = filtering}, settings()), 30s));
+    ASSERT_TRUE(waitUntilListening(m_httpPort));
+    const FetchResult first = fetched();
+    ASSERT_TRUE(first.ok) << first.error;
+    ASSERT_TRUE(runUntil([&] { return m_notifier->state().state == VpnState::started; }, 90s))
+        << m_notifier->state().toString() << "\n"
+        << coreLog();
+    for (int number = 0; number < 10; ++number) {
+        const FetchResult next = fetched();
+        ASSERT_TRUE(next.ok) << "fetch " << number << ": " << next.error;
+        ASSERT_EQ(m_notifier->state().state, VpnState::started) << "after fetch " << number;
+        runFor(500ms);
+    }
+    // Turns of at least 200 ms each, so a busy machine only makes the span longer.
+    for (int turn = 0; turn < 15s / 200ms; ++turn) {
+        ASSERT_EQ(m_notifier->state().state, VpnState::started)
+            << "at turn " << turn << ": " << coreLog();
+        ASSERT_EQ(proxyMode(), "'manual'");
+        runFor(200ms);
+    }
+    EXPECT_EQ(m_preferences->getCurrentVpnId(), std::optional<std::string>(serverId));
+    EXPECT_TRUE(messenger.shown.empty());
+    EXPECT_FALSE(m_notifier->state().connectionLost);
+    const FetchResult last = fetched();
+    EXPECT_TRUE(last.ok) << last.error;
+    runTask(m_notifier->stop(), 20s);
+    messengerKey->detach(messenger);
 }
 
 // A press of the start button while the connection is lost ends it: the core stops, and the

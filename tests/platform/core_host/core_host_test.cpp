@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -11,6 +12,7 @@
 #include <QUdpSocket>
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <set>
 
 #include "platform/core_host/core_features.h"
@@ -579,25 +581,103 @@ TEST_F(CoreHostQuickCheckTest, TheUsersOwnTrafficIsProofWhenNoCheckSiteAnswers) 
     m_ports.release(dead);
 }
 
-// A server whose own side blocks the check sites, which answer without it: the user's traffic
-// coming back is what shows it works, and the connection stays connected while it flows. Idle, the
-// sites answering directly but not through the server make it lost.
-TEST_F(CoreHostQuickCheckTest, AServerThatBlocksTheCheckSitesStaysConnectedWhileTrafficPasses) {
+// The quick check with the user's pause before a second check: the user's first fetches, made
+// from the moment the local proxy takes them, come back before a start's two checks are over.
+class CoreHostCarriedTrafficTest : public CoreHostQuickCheckTest {
+protected:
+    CoreHostCarriedTrafficTest() { m_trafficTiming.retryPause = TrafficWatch::Timing{}.retryPause; }
+};
+
+// A server whose own side blocks the check site, which answers without it. Once the user's traffic
+// has come back through it, the site's silence there says nothing against the server, whose
+// handshake passes: it stays connected while the fetches pass and for a minute of checks after,
+// with no switch, no problem said, and the site no longer asked around the server. A start on it
+// that carries nothing is judged by the site as before: the server takes the connection and
+// carries nothing, and the connection moves to one that carries.
+TEST_F(CoreHostCarriedTrafficTest, AServerThatBlocksTheCheckSiteStaysConnectedOnceItCarried) {
     FakeHttpServer checkSite;
     checkSite.setDefaultReply(FakeHttpServer::Reply::text(204, {}));
     ProxyFixtures::VmessServer server(m_ports);
     server.blockPort(checkSite.port());
+    ProxyFixtures::VmessServer live(m_ports);
     ASSERT_TRUE(server.start());
+    ASSERT_TRUE(live.start());
     chooseInboundPorts();
-    ASSERT_EQ(
-        call("startVpn",
-             argumentsWithSites(
-                 clientConfiguration(server.port(), m_socks, m_http),
-                 Json::array({checkSite.url(QStringLiteral("/generate_204")).toStdString()}))),
-        QVariant(QStringLiteral("starting")));
-    expectConnectedWhileTrafficFlowsThenLost();
-    // The site was asked without the server only once nothing passed through it.
-    EXPECT_FALSE(checkSite.requests().empty());
+    m_alternatives->offered = {{"live", clientConfiguration(live.port(), m_socks, m_http).dump()}};
+    auto arguments = argumentsWithSites(
+        clientConfiguration(server.port(), m_socks, m_http),
+        Json::array({checkSite.url(QStringLiteral("/generate_204")).toStdString()}));
+    arguments["autoSwitch"] = "1";
+    const QUrl page(m_web.url(pagePath));
+
+    ASSERT_EQ(call("startVpn", arguments), QVariant(QStringLiteral("starting")));
+    ASSERT_TRUE(pollUntil(
+        [&] { return runTask(InboundProbe::accepts("127.0.0.1", m_socks, 200ms)); }, 60s, 10ms));
+    ASSERT_EQ(fetch(page, socks(m_socks)), pageBody);
+    ASSERT_TRUE(pollUntil([&] { return connected() == "connected"; }, 60s, 100ms))
+        << coreLog().toStdString();
+    for (int number = 0; number < 10; ++number) {
+        ASSERT_EQ(fetch(page, socks(m_socks)), pageBody) << "fetch " << number;
+        ASSERT_EQ(connected(), "connected") << "after fetch " << number;
+        runFor(m_trafficTiming.checkPeriod);
+    }
+    const auto askedDirectly = checkSite.requests().size();
+    EXPECT_TRUE(staysConnectedForAMinuteOfChecks()) << coreLog().toStdString();
+    EXPECT_EQ(checkSite.requests().size(), askedDirectly);
+    EXPECT_TRUE(switchesReported().empty());
+    EXPECT_TRUE(problemsReported().empty());
+    EXPECT_TRUE(m_alternatives->asked.empty());
+    EXPECT_EQ(fetch(page, socks(m_socks)), pageBody);
+    EXPECT_EQ(call("stopVpn"), QVariant(QStringLiteral("stopped")));
+
+    ASSERT_EQ(call("startVpn", arguments), QVariant(QStringLiteral("starting")));
+    ASSERT_TRUE(runUntil([&] { return !switchesReported().empty(); }, 60s))
+        << coreLog().toStdString();
+    EXPECT_EQ(switchesReported(),
+              (std::vector<ServerSwitch>{
+                  {.from = "server-1", .to = "live", .problem = ServerProblem::credentials}}));
+    EXPECT_GT(checkSite.requests().size(), askedDirectly);
+}
+
+// A server that ends is found lost within the bound of the user's check timing, however recent
+// the user's traffic: idle, right after a fetch, and while a download streams through it.
+TEST_F(CoreHostTest, AServerThatEndsIsLostWithinTheBoundWhateverTheTrafficJustBefore) {
+    connectThroughVmess();
+    const QString streamPath = QStringLiteral("/stream");
+    m_web.setReply(streamPath, FakeHttpServer::Reply::trickle(200, 50ms));
+    const auto bound = m_trafficTiming.detectionBound();
+    // The step of the poll below, and the call it makes.
+    const auto pollAllowance = 1s;
+    enum class Before { idle, fetch, download };
+    const struct {
+        const char* name;
+        Before before;
+    } cases[] = {{"idle", Before::idle},
+                 {"right after a fetch", Before::fetch},
+                 {"while a download streams", Before::download}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QNetworkAccessManager browser;
+        browser.setProxy(socks(m_socks));
+        std::unique_ptr<QNetworkReply> download;
+        if (c.before == Before::fetch) {
+            ASSERT_EQ(fetch(QUrl(m_web.url(pagePath)), socks(m_socks)), pageBody);
+        } else if (c.before == Before::download) {
+            download.reset(browser.get(QNetworkRequest(QUrl(m_web.url(streamPath)))));
+            ASSERT_TRUE(runUntil([&] { return download->bytesAvailable() > 0; }, 20s));
+        }
+        m_vmess.stop();
+        QElapsedTimer sinceEnd;
+        sinceEnd.start();
+        ASSERT_TRUE(pollUntil([&] { return connected() == "lost"; }, 4 * bound, 100ms))
+            << coreLog().toStdString();
+        const auto took = std::chrono::milliseconds(sinceEnd.elapsed());
+        std::cout << "lost " << took.count() << " ms after the server's end, " << c.name << '\n';
+        EXPECT_LE(took, bound + pollAllowance);
+        download.reset();
+        ASSERT_TRUE(m_vmess.start());
+        ASSERT_TRUE(waitUntilConnected()) << coreLog().toStdString();
+    }
 }
 
 TEST_F(CoreHostTest, ProxyCredentialsOfTheSettingsGuardTheInbounds) {

@@ -28,6 +28,7 @@
 #include "feature/app/ui/desktop_app_manager.h"
 #include "feature/auth/auth_notifier.h"
 #include "feature/connection/connection_providers.h"
+#include "feature/connection/vpn_state.h"
 #include "feature/home/home_shell_texts.h"
 #include "feature/home/home_tab_notifier.h"
 #include "feature/home/proxy_connection_from_lan.h"
@@ -75,6 +76,19 @@ QCoro::Task<void> runTestAfterPause(std::shared_ptr<SpeedTesterNotifier> tester,
     tabs->select(HomeTab::servers);
     auto running = tester->runSpeedTester(chosen);
     co_await std::move(running);
+}
+
+// The drawer's reset gives the desktop its own proxy settings back. A connection that runs ends
+// first, as a stop ends it: the window would read Connected otherwise while the user's programs go
+// around the server.
+QCoro::Task<void> resetNetworkSettings(std::shared_ptr<VpnConnectorNotifier> connector,
+                                       std::shared_ptr<DesktopAppManager> desktop) {
+    if (isRunning(connector->state().state)) {
+        auto stopping = connector->stop();
+        co_await std::move(stopping);
+    }
+    auto resetting = desktop->resetSystemSettings();
+    co_await std::move(resetting);
 }
 
 // The developer view adds the tester's line under the status line.
@@ -148,8 +162,9 @@ Route HomeScreen::getRoute(ProviderContainer& container) {
                 }
             }
             if (desktop) {
-                context.drawer.resetNetwork = [desktop] {
-                    spawnGuarded(desktop->resetSystemSettings());
+                context.drawer.resetNetwork = [desktop,
+                                               connector = container.read(vpnConnectorNotifier)] {
+                    spawnGuarded(resetNetworkSettings(connector, desktop));
                 };
             }
             const auto preferences = container.read(sharedPreferencesRepositoryProvider);
