@@ -160,5 +160,12 @@ const Provider<DroppedServerNotice> droppedServerNoticeProvider{
             .database = container.read(databaseProvider),
             .clientId = container.read(configProvider)->clientId,
             .messenger = container.read(scaffoldMessengerKeyProvider),
+            .onDropped =
+                [current = container.read(currentVpnNotifier)](const Vpn& dropped) {
+                    const auto& chosen = current->state().vpn;
+                    if (chosen && chosen->id == dropped.id) {
+                        current->forget();
+                    }
+                },
         });
     }};

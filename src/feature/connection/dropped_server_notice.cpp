@@ -67,6 +67,9 @@ void DroppedServerNotice::onGroups(const std::vector<Model::Subscription>& group
         return;
     }
     m_told = true;
+    if (m_dependencies.onDropped) {
+        m_dependencies.onDropped(*m_server);
+    }
     Messenger* host = m_dependencies.messenger->current();
     if (!host) {
         return;

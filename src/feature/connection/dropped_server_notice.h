@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,8 +21,9 @@
 // Tells the user, by name, when an update of a subscription group leaves out the server the
 // connection runs through: "A is no longer in its subscription group. G was updated without it;
 // the connection goes on until you stop it." Once for the server, in the window's language. The
-// connection itself is left alone: it runs on until the user stops it or it fails, and the next
-// start does not take a server that is in no list (ListedServer, StartButtonNotifier).
+// connection itself is left alone: it runs on until the user stops it or it fails; once it ends,
+// the window names the server no more (onDropped), and the next start does not take a server that
+// is in no list (ListedServer, StartButtonNotifier).
 //
 // Only an update is told (the group's sync date moves): a server or a group the user deleted is
 // the user's own doing. A server the update kept under a new row is not told either.
@@ -32,6 +34,9 @@ public:
         std::shared_ptr<Database> database;
         std::string clientId;
         std::shared_ptr<GlobalKey<Messenger>> messenger;
+        // Told of the server dropped, so that the current server's choice does not name it when
+        // the connection ends; not given: nothing else happens.
+        std::function<void(const Vpn& dropped)> onDropped;
     };
 
     // Follows the connection from now on.

@@ -52,6 +52,7 @@ protected:
             .database = m_lists.database(),
             .clientId = testClient,
             .messenger = m_key,
+            .onDropped = [this](const Vpn& dropped) { m_dropped.push_back(dropped.id); },
         });
         m_announcer = std::make_unique<ServerSwitchAnnouncer>(ServerSwitchAnnouncer::Dependencies{
             .listenToVariables =
@@ -195,6 +196,7 @@ protected:
     std::optional<Vpn> m_fastest;
     std::vector<std::optional<std::string>> m_searchedFrom;
     std::vector<std::optional<std::string>> m_announcedFrom;
+    std::vector<std::optional<std::string>> m_dropped;
 };
 
 }  // namespace
@@ -217,6 +219,7 @@ TEST_F(ServerInUseUpdate, AnUpdateThatDropsTheServerInUseSaysSoAndTheNextStartDo
     EXPECT_EQ(m_connector->state().state, VpnState::started);
     EXPECT_EQ(m_connector->state().server->remark, "server-0");
     EXPECT_TRUE(m_channel->callsOf("stopVpn").empty());
+    EXPECT_EQ(m_dropped, std::vector<std::optional<std::string>>{inUse->id});
     // Told once: a second update without it says nothing more.
     update(vlessLinks(2, "\n", 2));
     EXPECT_EQ(m_messenger.shown.size(), 1u);
@@ -243,6 +246,7 @@ TEST_F(ServerInUseUpdate, AServerTheUpdateKeptIsNotToldAndStartsWithItsNewRow) {
 
     update(vlessLinks(4));
     EXPECT_TRUE(m_messenger.shown.empty());
+    EXPECT_TRUE(m_dropped.empty());
     const auto kept = storedWithRemark("server-1");
     ASSERT_TRUE(kept);
     ASSERT_NE(kept->id, inUse->id);
