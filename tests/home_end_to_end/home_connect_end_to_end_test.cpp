@@ -41,6 +41,7 @@
 #include "core/repository/shared_preferences_repository.h"
 #include "core/system/custom_proxy_manager.h"
 #include "core/utils/share_link/vpn_config.h"
+#include "core/utils/vpn_name.h"
 #include "feature/add_server/ui/add_server_screen.h"
 #include "feature/add_server/ui/add_server_url_form.h"
 #include "feature/add_server/ui/link_field.h"
@@ -451,7 +452,9 @@ TEST_F(HomeConnectEndToEnd, ImportPickConnectCarryTrafficAndDisconnect) {
     ASSERT_TRUE(runUntil([this] { return status() == StartButtonStatus::connected; }, 90s));
     EXPECT_TRUE(tab.startButton()->showsFullRing());
     EXPECT_EQ(m_tray->connectLabel(), QStringLiteral("Disconnect"));
-    EXPECT_EQ(m_tray->toolTip, QStringLiteral("skarnelio\nConnected"));
+    // Under the state, the connection's server by its name.
+    EXPECT_EQ(m_tray->toolTip, QStringLiteral("skarnelio\nConnected\n") +
+                                   QString::fromStdString(VpnName::of(stored[0].vpn)));
     // The connection's own core runs beside the server's.
     EXPECT_GT(coreProcesses().size(), m_coresBefore.size());
 
@@ -1043,8 +1046,13 @@ TEST_P(SwitchInTheWindow, EveryStateNamesItsOwnServerAndNoneCallsTheNewOneLost) 
     for (auto s = states.begin(); s != states.end(); ++s) {
         SCOPED_TRACE(s->toString() + "\nof\n" + all);
         // Only the server that was lost is ever named lost, and only before the switch.
+        const QStringList trayLines = s->trayToolTip.split(QLatin1Char('\n'));
         const bool lost = s->caption == t.connectionLost() ||
-                          s->trayToolTip.endsWith(t.connectionLost()) || !s->statusLine.isEmpty();
+                          trayLines.contains(t.connectionLost()) || !s->statusLine.isEmpty();
+        // The tray names the server the card names, whenever it names one.
+        if (trayLines.size() > 2) {
+            EXPECT_EQ(text(trayLines[2]), text(s->server));
+        }
         EXPECT_TRUE(!lost || s < firstBravo);
         EXPECT_EQ(text(s->server), text(s < firstBravo ? alpha : bravo));
         // The status line says nothing but the loss of the server that the card names.
@@ -1071,7 +1079,7 @@ TEST_P(SwitchInTheWindow, EveryStateNamesItsOwnServerAndNoneCallsTheNewOneLost) 
     })) << all;
     EXPECT_TRUE(states.back().fullRing) << all;
     EXPECT_EQ(text(states.back().trayToolTip),
-              text(t.appName() + QLatin1Char('\n') + t.connected()));
+              text(t.appName() + QLatin1Char('\n') + t.connected() + QLatin1Char('\n') + bravo));
     settings->change({.language = "en"});
 }
 

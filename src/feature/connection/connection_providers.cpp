@@ -2,6 +2,7 @@
 
 #include "base/async/spawn_guarded.h"
 #include "base/provider/read_if_provided.h"
+#include "core/app/config.h"
 #include "core/app/package_info.h"
 #include "core/app/vpn_connection_status_notifier.h"
 #include "core/assets/constants.h"
@@ -145,7 +146,26 @@ const Provider<ServerSwitchAnnouncer> serverSwitchAnnouncerProvider{
                 auto reading = firstResult(database->vpnDao().watchVpn(std::move(id)));
                 co_return co_await std::move(reading);
             },
+            .serverUsed = [connector = container.read(vpnConnectorNotifier)](
+                              const std::string& id) { return connector->serverUsed(id); },
             .messenger = container.read(scaffoldMessengerKeyProvider),
             .diagnose = [diagnoser](Vpn server) { return diagnoser->problemOf(std::move(server)); },
+        });
+    }};
+
+const Provider<DroppedServerNotice> droppedServerNoticeProvider{
+    "droppedServerNoticeProvider", [](ProviderContainer& container) {
+        return std::make_shared<DroppedServerNotice>(DroppedServerNotice::Dependencies{
+            .connection = container.read(vpnConnectorNotifier),
+            .database = container.read(databaseProvider),
+            .clientId = container.read(configProvider)->clientId,
+            .messenger = container.read(scaffoldMessengerKeyProvider),
+            .onDropped =
+                [current = container.read(currentVpnNotifier)](const Vpn& dropped) {
+                    const auto& chosen = current->state().vpn;
+                    if (chosen && chosen->id == dropped.id) {
+                        current->forget();
+                    }
+                },
         });
     }};

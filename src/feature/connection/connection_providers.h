@@ -2,6 +2,7 @@
 
 #include "base/provider/provider.h"
 #include "feature/connection/current_vpn_notifier.h"
+#include "feature/connection/dropped_server_notice.h"
 #include "feature/connection/server_switch_announcer.h"
 #include "feature/connection/vpn_connector_notifier.h"
 #include "shared_channel/alternative_servers.h"
@@ -16,3 +17,5 @@ extern const Provider<AlternativeServers> alternativeServersProvider;
 // Tells every automatic change of the server in the window; made by the start button's logic,
 // which lives for the run.
 extern const Provider<ServerSwitchAnnouncer> serverSwitchAnnouncerProvider;
+// Tells when an update leaves out the connection's server; made by the start button's logic too.
+extern const Provider<DroppedServerNotice> droppedServerNoticeProvider;

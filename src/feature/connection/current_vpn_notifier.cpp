@@ -81,6 +81,12 @@ void CurrentVpnNotifier::setVpn(Vpn vpn, std::optional<VpnStatus> vpnStatus,
     spawnGuarded(findCountry(std::move(vpn)));
 }
 
+void CurrentVpnNotifier::forget() {
+    ++m_latestChoice;
+    setState(CurrentVpnState{});
+    m_dependencies.preferences->setCurrentVpnId("");
+}
+
 QCoro::Task<void> CurrentVpnNotifier::findCountry(Vpn vpn) {
     if (!vpn.country.empty()) {
         co_return;

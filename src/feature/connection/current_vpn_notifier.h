@@ -47,6 +47,9 @@ public:
 
     void setVpn(Vpn vpn, std::optional<VpnStatus> vpnStatus = std::nullopt,
                 std::optional<DateTime> selectedDateTime = std::nullopt);
+    // No server is chosen from now on, as before the first choice: the next start chooses as
+    // then. For a server that is in no list any more.
+    void forget();
     // Stores the country and city of a server that has no country, and shows them while it is
     // still the current server.
     QCoro::Task<void> findCountry(Vpn vpn);

@@ -6,6 +6,16 @@
 #include "core/utils/vpn_name.h"
 #include "l10n/app_localizations.h"
 
+namespace {
+
+// A server that nothing knows by now is named as removed, never by its id.
+std::string announcedServerName(const AppLocalizations& texts,
+                                const std::optional<std::string>& name) {
+    return name ? *name : texts.removedServer().toStdString();
+}
+
+}  // namespace
+
 ServerSwitchAnnouncer::ServerSwitchAnnouncer(Dependencies dependencies)
     : m_dependencies(std::move(dependencies)) {
     if (m_dependencies.listenToVariables) {
@@ -49,16 +59,25 @@ void ServerSwitchAnnouncer::announce(const Vpn& from, const Vpn& to) {
     spawnGuarded(onStartLeft(from, to));
 }
 
-QCoro::Task<std::string> ServerSwitchAnnouncer::nameOf(std::string id) {
+QCoro::Task<std::optional<std::string>> ServerSwitchAnnouncer::nameOf(std::string id) {
+    const QPointer<QObject> alive = &m_context;
     auto finding = m_dependencies.findServer(id);
-    const std::optional<Vpn> found = co_await std::move(finding);
-    co_return found ? VpnName::of(*found) : id;
+    std::optional<Vpn> found = co_await std::move(finding);
+    // An update that gave the server a new row deleted the one the connection was started with.
+    if (!found && alive && m_dependencies.serverUsed) {
+        found = m_dependencies.serverUsed(id);
+    }
+    std::optional<std::string> name;
+    if (found) {
+        name = VpnName::of(*found);
+    }
+    co_return name;
 }
 
 QCoro::Task<void> ServerSwitchAnnouncer::onSwitch(ServerSwitch change) {
     const QPointer<QObject> alive = &m_context;
     auto naming = nameOf(change.from);
-    const std::string from = co_await std::move(naming);
+    const std::optional<std::string> from = co_await std::move(naming);
     if (!alive) {
         co_return;
     }
@@ -70,7 +89,12 @@ QCoro::Task<void> ServerSwitchAnnouncer::onSwitch(ServerSwitch change) {
             co_return;
         }
     }
-    show([&](const AppLocalizations& texts) { return message(texts, from, to, change.problem); });
+    const bool foundOne = !change.foundNone();
+    show([&](const AppLocalizations& texts) {
+        const std::optional<std::string> next =
+            foundOne ? std::optional(announcedServerName(texts, to)) : std::nullopt;
+        return message(texts, announcedServerName(texts, from), next, change.problem);
+    });
 }
 
 QCoro::Task<void> ServerSwitchAnnouncer::onProblem(ServerProblemReport report) {
@@ -79,11 +103,13 @@ QCoro::Task<void> ServerSwitchAnnouncer::onProblem(ServerProblemReport report) {
     }
     const QPointer<QObject> alive = &m_context;
     auto naming = nameOf(report.vpnId);
-    const std::string name = co_await std::move(naming);
+    const std::optional<std::string> name = co_await std::move(naming);
     if (!alive) {
         co_return;
     }
-    show([&](const AppLocalizations& texts) { return failure(texts, name, report.problem); });
+    show([&](const AppLocalizations& texts) {
+        return failure(texts, announcedServerName(texts, name), report.problem);
+    });
 }
 
 QCoro::Task<void> ServerSwitchAnnouncer::onStartLeft(Vpn from, Vpn to) {

@@ -33,6 +33,9 @@ public:
         std::function<Subscription(std::function<void(const Variable&)>)> listenToVariables;
         // The stored server of an id; nothing when there is none.
         std::function<QCoro::Task<std::optional<Vpn>>(std::string id)> findServer;
+        // A server of an id that the connection has run through, whose row may be gone; not
+        // given: none.
+        std::function<std::optional<Vpn>(const std::string& id)> serverUsed;
         std::shared_ptr<GlobalKey<Messenger>> messenger;
         // What was wrong with a server that a start left; not given: it did not answer.
         std::function<QCoro::Task<ServerProblem>(Vpn server)> diagnose;
@@ -58,8 +61,9 @@ private:
     QCoro::Task<void> onSwitch(ServerSwitch change);
     QCoro::Task<void> onProblem(ServerProblemReport report);
     QCoro::Task<void> onStartLeft(Vpn from, Vpn to);
-    // The server's name; a server deleted meanwhile by the only thing known of it.
-    QCoro::Task<std::string> nameOf(std::string id);
+    // The server's name (VpnName) from its row, else from the connection that ran through it;
+    // none when neither knows it, as a server is never named by its id.
+    QCoro::Task<std::optional<std::string>> nameOf(std::string id);
     void show(const std::function<QString(const AppLocalizations&)>& text);
 
     Dependencies m_dependencies;

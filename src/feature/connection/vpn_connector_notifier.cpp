@@ -163,6 +163,7 @@ QCoro::Task<bool> VpnConnectorNotifier::start(CurrentVpnState current, SettingsS
     ++m_connection;
     m_startRunningSince = m_clock.now();
     m_startStoppedAt = std::chrono::milliseconds(0);
+    m_serversUsed = {*current.vpn};
     change({.state = VpnState::starting,
             .socksPort = settings.socksProxyPort(),
             .connectionLost = false,
@@ -421,10 +422,22 @@ void VpnConnectorNotifier::onServerSwitch(const ServerSwitch& moved) {
     ++m_connection;
     std::optional<Vpn> next =
         m_dependencies.findServer ? m_dependencies.findServer(moved.to) : std::nullopt;
+    if (next) {
+        m_serversUsed.push_back(*next);
+    }
     // The core moved only to a server that a site answered through, a moment ago: the connection
     // is up, while the new server's own first check is on its way.
     change({.state = VpnState::started, .connectionLost = false, .server = std::move(next)});
     m_dependencies.connectionStatus->update(true, state().socksPort);
+}
+
+std::optional<Vpn> VpnConnectorNotifier::serverUsed(const std::string& id) const {
+    for (auto used = m_serversUsed.rbegin(); used != m_serversUsed.rend(); ++used) {
+        if (used->id && *used->id == id) {
+            return *used;
+        }
+    }
+    return std::nullopt;
 }
 
 void VpnConnectorNotifier::onConnectivityChange(const std::vector<ConnectionType>& results) {

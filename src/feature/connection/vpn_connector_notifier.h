@@ -116,6 +116,10 @@ public:
                                 std::string_view contentTitle);
     void onConnectivityChange(const std::vector<ConnectionType>& results);
 
+    // A server the connection has run through since its start, by id: the name of a server whose
+    // row an update has replaced or deleted meanwhile is still known. None for another id.
+    std::optional<Vpn> serverUsed(const std::string& id) const;
+
     // The event waiting to be pushed when the connection comes up (a test's view).
     const std::optional<Json>& pendingConnectionEvent() const { return m_pendingConnectionEvent; }
 
@@ -147,6 +151,8 @@ private:
     // about.
     std::uint64_t m_connection = 0;
     std::optional<std::string> m_followedServerId;
+    // The servers of the connection since its start, the latest last.
+    std::vector<Vpn> m_serversUsed;
     std::optional<Json> m_pendingConnectionEvent;
     // The stopwatch of the latest start: running since, or stopped at its reading.
     std::optional<Clock::TimePoint> m_startRunningSince;

@@ -10,12 +10,10 @@
 SpeedTestRecords::SpeedTestRecords(const SpeedTesterDependencies& dependencies)
     : m_dependencies(dependencies) {}
 
-void SpeedTestRecords::resetYourSpeedAndTests(bool alsoTests) {
+void SpeedTestRecords::resetYourSpeedAndTests() {
     Database& database = *m_dependencies.database;
     database.vpnStatusDao().setNullYourSpeed();
-    if (alsoTests) {
-        database.vpnTestSpeedDao().deleteAllEntries();
-    }
+    database.vpnTestSpeedDao().deleteAllEntries();
 }
 
 void SpeedTestRecords::storeStatus(const VpnStatus& status) {

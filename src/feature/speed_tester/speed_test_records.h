@@ -18,9 +18,8 @@ public:
     explicit SpeedTestRecords(const SpeedTesterDependencies& dependencies);
     Q_DISABLE_COPY_MOVE(SpeedTestRecords)
 
-    // Clears every status's delay before a run over many servers, and with `alsoTests` every test
-    // row.
-    void resetYourSpeedAndTests(bool alsoTests);
+    // Clears every status's delay and every test row before a best-server search.
+    void resetYourSpeedAndTests();
     void storeStatus(const VpnStatus& status);
     void storeTestRow(const VpnTestSpeed& row);
     // A round of a search in one transaction.

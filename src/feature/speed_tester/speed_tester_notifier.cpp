@@ -113,7 +113,7 @@ QCoro::Task<VpnWithStatus> SpeedTesterNotifier::testVPNServerDownloadSpeed(
         m_serverTest.speedTest(row.vpn, httpGetSiteCheckerTimeout, httpGetTimeout, fallback);
     const ServerTestOutcome outcome = co_await std::move(testing);
     const std::optional<double> delay = presentDelay(outcome.delay, 1);
-    const double figure = myOwnVpn ? delay.value_or(0) : (row.status ? row.status->speed : 0);
+    const double figure = myOwnVpn || !row.status ? 0 : row.status->speed;
     const VpnStatus status =
         row.status ? row.status->copyWith({.speed = figure,
                                            .yourSpeed = delay,
@@ -124,8 +124,7 @@ QCoro::Task<VpnWithStatus> SpeedTesterNotifier::testVPNServerDownloadSpeed(
                                .yourSpeed = delay,
                                .id = row.vpn.id};
     if (updatedDatabase) {
-        m_records.storeStatus(
-            status.copyWith({.speed = row.vpn.isPublic ? status.speed : delay.value_or(0)}));
+        m_records.storeStatus(status);
     }
     row.status = status;
     co_return row;
@@ -160,7 +159,7 @@ QCoro::Task<std::optional<VpnWithStatus>> SpeedTesterNotifier::getFastestVPN(
             }
         }
         if (!chosen) {
-            m_records.resetYourSpeedAndTests(true);
+            m_records.resetYourSpeedAndTests();
             auto searching = m_search.getNBestServers(connectPathCandidates);
             std::vector<VpnWithStatus> found = co_await std::move(searching);
             sortByMeasuredDelay(found);
@@ -210,7 +209,7 @@ QCoro::Task<void> SpeedTesterNotifier::findBestServers(
     std::exception_ptr failure;
     std::vector<VpnWithStatus> found;
     try {
-        m_records.resetYourSpeedAndTests(true);
+        m_records.resetYourSpeedAndTests();
         auto searching =
             m_search.getNBestServers(m_dependencies.settings().minimumIterationForSpeedTester());
         found = co_await std::move(searching);
@@ -253,7 +252,8 @@ QCoro::Task<void> SpeedTesterNotifier::runSpeedTester(SpeedTestMode mode) {
             m_dependencies.database->vpnDao().watchActiveVpnsWithYourStatus().fetch();
         const auto ordered = VpnListOrder::chunkAndShuffleVpnList(servers, servers.size() / 10,
                                                                   m_dependencies.drawIndex);
-        m_records.resetYourSpeedAndTests(false);
+        // Each server's delay is replaced as it is measured: a run stopped half-way keeps the
+        // figures of the servers it did not reach.
         const SettingsState settings = m_dependencies.settings();
         for (std::size_t j = 0; j < ordered.size(); ++j) {
             if (!state().started) {
@@ -305,7 +305,7 @@ QCoro::Task<void> SpeedTesterNotifier::sortYourServersBySpeed(
     change({.started = true, .progress = 1, .yourVPNClicked = std::optional(true)});
     std::exception_ptr failure;
     try {
-        m_records.resetYourSpeedAndTests(false);
+        // As in a run over every server, a stopped one keeps the delays it did not replace.
         Database& database = *m_dependencies.database;
         const auto rows =
             database.vpnDao()

@@ -65,7 +65,9 @@ public:
     QCoro::Task<ServerTestOutcome> speedTest(Vpn vpn, int siteCheckTimeoutSeconds,
                                              int delayTimeoutSeconds, Domain fallback);
     // The row with its new status, under the single-server lock. The status's `yourSpeed` is the
-    // delay in ms; its `speed` is that delay too for `myOwnVpn`, else the row's figure.
+    // delay in ms; its `speed` stays the row's speed figure, which a delay never replaces (the
+    // lists show a figure there as a speed). `myOwnVpn`: the user's own server, which has no speed
+    // figure, so a figure stored for it is cleared.
     QCoro::Task<VpnWithStatus> testVPNServerDownloadSpeed(VpnWithStatus row, Domain fallback,
                                                           int httpGetSiteCheckerTimeout = 3,
                                                           int httpGetTimeout = 1,

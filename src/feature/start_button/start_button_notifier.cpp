@@ -121,6 +121,15 @@ QCoro::Task<void> StartButtonNotifier::startTriggered() {
 QCoro::Task<void> StartButtonNotifier::startVpn() {
     const LifeToken::Watch alive = m_life.watch();
     CurrentVpnState current = m_current.value_or(CurrentVpnState{});
+    if (current.vpn && m_dependencies.listedRow) {
+        std::optional<Vpn> row = m_dependencies.listedRow(*current.vpn);
+        if (!row) {
+            current = CurrentVpnState{};
+        } else if (row->id != current.vpn->id) {
+            current = CurrentVpnState{.vpn = std::move(row),
+                                      .selectedDateTime = current.selectedDateTime};
+        }
+    }
     if (shouldFindNewVpn(current, DateTime::fromClock(m_dependencies.clock->now()),
                          m_dependencies.clientId)) {
         std::optional<Choice> known;

@@ -30,6 +30,10 @@ class Clock;
 //
 // A press may still wait (for the core, the desktop's proxy, a dialog) when the notifier goes at
 // the end of the run: it then ends at its next step without touching the notifier.
+//
+// A start never takes a current server that is in no list (an update of its group took it out):
+// it chooses as a start without a chosen server does. One that an update stored anew starts with
+// its new row.
 class StartButtonNotifier final {
 public:
     // A server the best-server search chose (its status with it; the rest is not read).
@@ -51,6 +55,9 @@ public:
         std::function<void()> offerAd;
         std::function<QCoro::Task<std::optional<Choice>>(std::optional<Choice> current)>
             findFastest;
+        // The stored row that stands for a server now (ListedServer::rowOf); none when the
+        // server is in no list. Not given: the current server is taken as it is.
+        std::function<std::optional<Vpn>(const Vpn& server)> listedRow;
         std::function<void(const Choice& choice)> makeCurrent;
         // Tells the user that the current server failed its test and another one is used.
         std::function<void(const Vpn& failed, const Vpn& chosen)> announceSwitch;

@@ -122,6 +122,24 @@ TEST(SchemaMigration, EveryOlderVersionEndsWithTheCurrentSchema) {
          {},
          "SELECT id FROM vpns WHERE owner = 'me'",
          {{"v1"}}},
+        // A delay that a server's own test stored as its speed figure is taken back: a private
+        // server's, also after a later run replaced the delay, and a shared server's just tested
+        // (delay and figure alike); a listed server's figure stays, also that of a private one.
+        {17,
+         "INSERT INTO vpns (id, update_date, ip, port, country, config, public) VALUES "
+         "('own', 5, '10.0.0.1', 443, 'de', '{}', 0), ('shared', 5, '10.0.0.2', 443, 'de', '{}', "
+         "1),"
+         " ('listed', 5, '10.0.0.3', 443, 'de', '{}', 1), ('new', 5, '10.0.0.4', 443, 'de', '{}', "
+         "0);"
+         "INSERT INTO vpn_statuses (id, update_date, speed, status, your_speed) VALUES "
+         "('own', 5, 5.0, 1, 7.0), ('shared', 5, 12.0, 1, 12.0), ('listed', 5, 250.5, 1, 30.0),"
+         " ('new', 5, 0.0, 1, NULL);",
+         {},
+         "SELECT id, speed, your_speed FROM vpn_statuses ORDER BY id",
+         {{"listed", "250.500000", "30.000000"},
+          {"new", "0.000000", "NULL"},
+          {"own", "0.000000", "7.000000"},
+          {"shared", "0.000000", "12.000000"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("version " + std::to_string(c.version));

@@ -30,7 +30,9 @@ std::unique_ptr<VpnConnectorNotifier> ConnectorTestBed::makeNotifier() {
                 return m_variables.add(std::move(listener));
             },
         .findServer =
-            [this](const std::string& id) { return database().vpnDao().watchVpn(id).fetch(); },
+            [this](const std::string& id) {
+                return (servers ? *servers : database()).vpnDao().watchVpn(id).fetch();
+            },
         .trackEvent =
             [this](Json event) {
                 if (trackEvent) {
@@ -54,4 +56,8 @@ void ConnectorTestBed::sendStatistic(const Statistic& statistic) {
 void ConnectorTestBed::reportSwitch(const std::string& from, const std::string& to) {
     m_variables.notify(
         Variable{.name = VariableName::serverSwitch, .value = ServerSwitch{from, to}.toText()});
+}
+
+Subscription ConnectorTestBed::listenToVariables(std::function<void(const Variable&)> listener) {
+    return m_variables.add(std::move(listener));
 }

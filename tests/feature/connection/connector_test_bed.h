@@ -39,6 +39,8 @@ public:
     // Delivers the core's report that it moved the connection from one server to another (`to`
     // empty: none of the others answered), as the web socket would.
     void reportSwitch(const std::string& from, const std::string& to);
+    // Hears the core's reports, as another listener of the web socket does.
+    Subscription listenToVariables(std::function<void(const Variable&)> listener);
 
     TestClock& clock() { return m_database.clock; }
     SharedPreferencesRepository& preferences() { return *m_preferences; }
@@ -59,6 +61,8 @@ public:
     std::int64_t nextNotificationId = 4711;
     // What the connector hands the core as its check sites.
     std::vector<std::string> checkSites;
+    // Where the connector finds the servers a switch names; the bed's own database when not set.
+    Database* servers = nullptr;
 
 private:
     QTemporaryDir m_folder;

@@ -98,6 +98,20 @@ TEST_F(CurrentVpnNotifierTest, TheStoredChoiceIsRestored) {
     EXPECT_EQ(m_notifier->state().selectedDateTime, std::nullopt);
 }
 
+// A choice forgotten (its server is in no list any more) leaves no server chosen, also for the
+// next run.
+TEST_F(CurrentVpnNotifierTest, AForgottenChoiceIsGoneAlsoAfterARestart) {
+    build();
+    m_notifier->setVpn(server("a", "198.51.100.1", "de"));
+    processEvents();
+    ASSERT_EQ(currentId(), "a");
+    m_notifier->forget();
+    EXPECT_EQ(m_notifier->state(), CurrentVpnState{});
+    build();
+    processEvents();
+    EXPECT_EQ(currentId(), std::nullopt);
+}
+
 TEST_F(CurrentVpnNotifierTest, AChosenServerWithACountryIsOnlyStored) {
     build();
     const DateTime now = DateTime::fromSecondsSinceEpoch(1'700'000'000);

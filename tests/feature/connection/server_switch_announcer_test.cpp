@@ -31,6 +31,9 @@ protected:
     ListenerList<Variable> m_variables;
     std::map<std::string, Vpn> m_stored{{"a", announcedServer("a", "Frankfurt")},
                                         {"b", announcedServer("b", std::nullopt, 8443)}};
+    // Servers the connection ran through whose rows are gone.
+    std::map<std::string, Vpn> m_used{{"replaced", announcedServer("replaced", "Paris")},
+                                      {"a", announcedServer("a", "Frankfurt (old)")}};
     ServerSwitchAnnouncer m_announcer{{
         .listenToVariables =
             [this](std::function<void(const Variable&)> listener) {
@@ -40,6 +43,11 @@ protected:
             const auto found = m_stored.find(id);
             co_return found == m_stored.end() ? std::nullopt : std::optional(found->second);
         },
+        .serverUsed =
+            [this](const std::string& id) {
+                const auto used = m_used.find(id);
+                return used == m_used.end() ? std::nullopt : std::optional(used->second);
+            },
         .messenger = m_key,
         .diagnose = [this](Vpn server) -> QCoro::Task<ServerProblem> {
             m_diagnosed.push_back(server.id.value_or(""));
@@ -51,27 +59,32 @@ protected:
 };
 
 // Each automatic change names the server that failed and the one now used, by remark, else by
-// address and port; a switch that found nothing says so; a deleted server is named by its id.
+// address and port; a switch that found nothing says so. A server whose row is gone is named as
+// the connection knew it, and one that nothing knows as removed: never by its id. A stored row is
+// the newer name.
 TEST_F(ServerSwitchAnnouncerTest, EverySwitchIsToldWithBothNames) {
     report({.from = "a", .to = "b"});
     report({.from = "b", .to = ""});
     report({.from = "gone", .to = "a"});
+    report({.from = "replaced", .to = "gone"});
     m_announcer.announce(announcedServer("x", "Home"), announcedServer("y", std::nullopt, 1080));
-    EXPECT_EQ(m_messenger.shown,
-              (std::vector<QString>{
-                  QStringLiteral("Server Frankfurt did not answer. Now connected through "
-                                 "198.51.100.7:8443."),
-                  QStringLiteral("Server 198.51.100.7:8443 did not answer. No other server "
-                                 "answered."),
-                  QStringLiteral("Server gone did not answer. Now connected through Frankfurt."),
-                  QStringLiteral("Server Home did not answer. Now connected through "
-                                 "198.51.100.7:1080."),
-              }));
+    EXPECT_EQ(
+        m_messenger.shown,
+        (std::vector<QString>{
+            QStringLiteral("Server Frankfurt did not answer. Now connected through "
+                           "198.51.100.7:8443."),
+            QStringLiteral("Server 198.51.100.7:8443 did not answer. No other server "
+                           "answered."),
+            QStringLiteral("Server (removed) did not answer. Now connected through Frankfurt."),
+            QStringLiteral("Server Paris did not answer. Now connected through (removed)."),
+            QStringLiteral("Server Home did not answer. Now connected through "
+                           "198.51.100.7:1080."),
+        }));
     // Other variables and unreadable values say nothing.
     m_variables.notify(Variable{VariableName::currentVPNId, "b"});
     m_variables.notify(Variable{VariableName::serverSwitch, "not json"});
     processEvents();
-    EXPECT_EQ(m_messenger.shown.size(), 4u);
+    EXPECT_EQ(m_messenger.shown.size(), 5u);
     EXPECT_EQ(m_diagnosed, std::vector<std::string>{"x"});
 }
 

@@ -8,12 +8,17 @@
 
 #include "base/async/spawn_guarded.h"
 #include "core/assets/constants.h"
+#include "core/model/enum_names.h"
 #include "core/repository/dao/subscription_dao.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/dao/vpn_status_dao.h"
+#include "feature/home/servers/server_item_texts.h"
 #include "feature/settings/settings_preferences.h"
+#include "feature/speed_tester/speed_test_figures.h"
 #include "feature/speed_tester/speed_tester_notifier.h"
 #include "feature/speed_tester/vpn_list_order.h"
+#include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
 #include "shared_channel/channel_error.h"
 #include "support/event_loop.h"
 
@@ -22,6 +27,7 @@
 namespace {
 
 using namespace std::chrono_literals;
+using SpeedTestFigures::fallbackSite;
 
 class SpeedTesterNotifierTest : public ::testing::Test {
 protected:
@@ -203,7 +209,9 @@ TEST_F(SpeedTesterNotifierTest, ASingleServerTestThatFailedReleasesItsLock) {
         notifier()->testVPNServerDownloadSpeed(VpnWithStatus{server}, fallback, 3, 1, true));
     ASSERT_TRUE(tested.status);
     EXPECT_EQ(tested.status->yourSpeed, 40.0);
-    EXPECT_EQ(m_bed.statusOf("s1")->speed, 40.0);
+    // The delay is stored as a delay; an own server has no speed figure.
+    EXPECT_EQ(m_bed.statusOf("s1")->yourSpeed, 40.0);
+    EXPECT_EQ(m_bed.statusOf("s1")->speed, 0.0);
 
     // A later failure clears the stored delay rather than keeping the old one.
     m_bed.failing = {"10.0.0.1"};
@@ -401,6 +409,110 @@ TEST_F(SpeedTesterNotifierTest, SortingYourServersDeletesOnlyWhatTheCoreFoundDea
     EXPECT_EQ(ids(), (std::vector<std::string>{"live", "refused", "unsupported"}));
     EXPECT_EQ(m_bed.statusOf("live")->yourSpeed, 40.0);
     EXPECT_EQ(notifier()->state().yourVPNClicked, std::optional(false));
+}
+
+// A row's Test puts its delay where delays are kept, so the lists and the fast-servers dialog show
+// it in ms, also for a server whose earlier test had left its delay as a speed figure; the figure
+// a listed server brought from the free list stays a speed, with the delay measured here beside.
+TEST_F(SpeedTesterNotifierTest, ARowsTestShowsItsDelayAsADelayInTheListsAndTheDialog) {
+    const Vpn mine = m_bed.storeServer("mine", "10.0.0.1");
+    Vpn listed = m_bed.storeServer("listed", "10.0.0.2");
+    listed = listed.copyWith({.owner = std::string("someone"), .isPublic = true});
+    m_bed.database().vpnDao().upsert(listed);
+    auto& statuses = m_bed.database().vpnStatusDao();
+    statuses.upsert(VpnStatus{.speed = 5, .status = true, .yourSpeed = 5.0, .id = mine.id});
+    statuses.upsert(VpnStatus{.speed = 250.5, .status = true, .id = listed.id});
+
+    const auto ownRow = m_bed.database().vpnDao().watchYourVpnsWithStatus("me").fetch();
+    ASSERT_EQ(ownRow.size(), 1u);
+    runTask(notifier()->testVPNServerDownloadSpeed(ownRow.front(), fallbackSite(), 3, 1, true));
+
+    const auto texts = lookupAppLocalizations("en");
+    const DisplayFormat& format = DisplayFormat::of("en");
+    struct Shown {
+        QString figure;
+        QString secondFigure;
+        bool operator==(const Shown&) const = default;
+    };
+    const auto shownIn = [&](const std::vector<VpnWithStatus>& rows, const std::string& id,
+                             bool ownDelay) {
+        for (const auto& row : rows) {
+            if (row.vpn.id == id) {
+                const auto shown = ServerItemTexts::of(row, ownDelay, false, format, *texts);
+                return Shown{shown.figure, shown.secondFigure};
+            }
+        }
+        return Shown{QStringLiteral("absent"), {}};
+    };
+    const Shown delay{QStringLiteral("40 ms"), {}};
+    auto& servers = m_bed.database().vpnDao();
+    // "Top VPN Servers", "Your VPN Servers".
+    const auto top = servers.watchActiveVpnsWithYourDownloadSpeed(10).fetch();
+    EXPECT_EQ(shownIn(top, "mine", false), delay);
+    EXPECT_EQ(shownIn(servers.watchYourVpnsWithStatus("me").fetch(), "mine", true), delay);
+
+    // The fast-servers dialog draws the search's result as the lists draw their rows.
+    runTask(notifier()->findBestServers(true, false));
+    ASSERT_TRUE(notifier()->state().bestVPNServers);
+    const auto& found = *notifier()->state().bestVPNServers;
+    EXPECT_EQ(shownIn(found, "mine", false), delay);
+    EXPECT_EQ(shownIn(found, "listed", false),
+              (Shown{QStringLiteral("250.50 Mps"), QStringLiteral("40 ms")}));
+}
+
+// A Ping, Proxy Delay or Download Speed test that is stopped keeps the delays of the servers it
+// did not reach; the server it measured has its new figure.
+TEST_F(SpeedTesterNotifierTest, AStoppedTestKeepsTheFiguresItDidNotReplace) {
+    for (const SpeedTestMode mode :
+         {SpeedTestMode::tcp, SpeedTestMode::ping, SpeedTestMode::http}) {
+        SCOPED_TRACE(enumName(mode));
+        SpeedTesterTestBed bed;
+        const std::vector<std::pair<std::string, double>> earlier = {
+            {"s1", 11.0}, {"s2", 22.0}, {"s3", 33.0}};
+        for (std::size_t i = 0; i < earlier.size(); ++i) {
+            const Vpn vpn = bed.storeServer(earlier[i].first, "10.0.0." + std::to_string(i + 1));
+            bed.database().vpnStatusDao().upsert(
+                VpnStatus{.status = true, .yourSpeed = earlier[i].second, .id = vpn.id});
+        }
+        // The user stops the run while its first server is being measured.
+        SpeedTesterNotifier* running = nullptr;
+        bool stopped = false;
+        const auto stopOnce = [&] {
+            if (!stopped && running) {
+                stopped = true;
+                running->stopSpeedTester();
+            }
+        };
+        auto dependencies = bed.dependencies();
+        dependencies.connectTcp = [&, connect = dependencies.connectTcp](
+                                      std::string host, std::uint16_t port,
+                                      std::chrono::milliseconds bound) {
+            stopOnce();
+            return connect(std::move(host), port, bound);
+        };
+        dependencies.listenToResponseCommand =
+            [&, listen = dependencies.listenToResponseCommand](
+                std::function<void(const ResponseCommand&)> listener) {
+                return listen([&stopOnce, listener](const ResponseCommand& command) {
+                    stopOnce();
+                    listener(command);
+                });
+            };
+        const auto tester = std::make_shared<SpeedTesterNotifier>(std::move(dependencies));
+        running = tester.get();
+        runTask(tester->runSpeedTester(mode));
+        ASSERT_TRUE(stopped);
+
+        std::size_t kept = 0;
+        for (const auto& [id, delay] : earlier) {
+            const auto status = bed.statusOf(id);
+            ASSERT_TRUE(status) << id;
+            kept += status->yourSpeed == delay ? 1 : 0;
+        }
+        EXPECT_EQ(kept, earlier.size() - 1);
+        bed.clock().advance(3s);
+        processEvents();
+    }
 }
 
 TEST(VpnListOrderTest, ChunksAreShuffledAndWalkedOneFromEachChunkAtATime) {

@@ -99,6 +99,14 @@ void SchemaMigrator::upgrade(int from) {
         m_connection.execute("DROP INDEX IF EXISTS \"vpns_by_owner\";");
         createIndexes();
     }
+    if (from < 18) {
+        // A server's own test stored its delay as the speed figure, which the lists then showed as
+        // a speed. A private server has no figure of the free list, and one just tested from its
+        // row holds its delay in both places; the next sync gives a listed server its figure back.
+        m_connection.execute(
+            "UPDATE \"vpn_statuses\" SET \"speed\" = 0 WHERE \"speed\" <> 0 AND (\"speed\" = "
+            "\"your_speed\" OR \"id\" IN (SELECT \"id\" FROM \"vpns\" WHERE \"public\" = 0));");
+    }
 }
 
 void SchemaMigrator::addColumn(const TableDefinition& table, std::string_view column) {

@@ -144,15 +144,15 @@ void DesktopAppManager::updateTrayIcon() {
     if (!m_texts || !m_dependencies.tray) {
         return;
     }
-    const TrayStatus status =
-        trayStatus(m_dependencies.startButtonState.state(),
-                   m_connection ? m_connection->state() : VpnConnectorState{});
-    if (status == m_trayStatus) {
+    const VpnConnectorState connection = m_connection ? m_connection->state() : VpnConnectorState{};
+    const TrayStatus status = trayStatus(m_dependencies.startButtonState.state(), connection);
+    QString toolTip = trayToolTip(*m_texts, status, connection);
+    if (status == m_trayStatus && toolTip == m_trayToolTip) {
         return;
     }
     m_trayStatus = status;
-    m_dependencies.tray->setIcon(trayIcon(m_dependencies.trayIconPath, status),
-                                 trayToolTip(*m_texts, status));
+    m_trayToolTip = toolTip;
+    m_dependencies.tray->setIcon(trayIcon(m_dependencies.trayIconPath, status), toolTip);
 }
 
 void DesktopAppManager::updateTrayMenuLabel() {

@@ -120,6 +120,7 @@ private:
     // What the tray shows, so that the connection's every tick (its rates, its duration) does not
     // draw the icon again.
     std::optional<TrayStatus> m_trayStatus;
+    QString m_trayToolTip;
     bool m_exiting = false;
     bool m_windowHeld = false;
     bool m_showWhenReleased = false;

@@ -34,6 +34,8 @@ public:
     void setIcon(const QIcon& icon, const QString& toolTip) override;
     void setMenu(const std::vector<TrayMenuItem>& items) override;
     void setClickHandler(ClickHandler handler) override;
+    // What the icon's tooltip says now, as the desktop shows it on a hover.
+    QString toolTip() const { return m_icon.toolTip(); }
 
 private:
     void onActivated(QSystemTrayIcon::ActivationReason reason);

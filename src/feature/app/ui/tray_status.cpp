@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include "core/utils/vpn_name.h"
 #include "l10n/app_localizations.h"
 #include "view/theme/app_colors.h"
 
@@ -18,7 +19,8 @@ TrayStatus trayStatus(const StartButtonState& button, const VpnConnectorState& c
     return button.status == StartButtonStatus::connected ? TrayStatus::connected : TrayStatus::idle;
 }
 
-QString trayToolTip(const AppLocalizations& texts, TrayStatus status) {
+QString trayToolTip(const AppLocalizations& texts, TrayStatus status,
+                    const VpnConnectorState& connection) {
     QString line;
     switch (status) {
         case TrayStatus::idle:
@@ -34,7 +36,14 @@ QString trayToolTip(const AppLocalizations& texts, TrayStatus status) {
             line = texts.connectionLost();
             break;
     }
-    return texts.appName() + QLatin1Char('\n') + line;
+    QString toolTip = texts.appName() + QLatin1Char('\n') + line;
+    // A search for the best server spins the button before the connection has a server: the
+    // one kept from the connection before is not the one being connected.
+    const bool ownServer = isRunning(connection.state) || connection.connectionLost;
+    if (status != TrayStatus::idle && ownServer && connection.server) {
+        toolTip += QLatin1Char('\n') + QString::fromStdString(VpnName::of(*connection.server));
+    }
+    return toolTip;
 }
 
 QIcon trayIcon(const QString& logoPath, TrayStatus status) {

@@ -23,8 +23,10 @@ inline constexpr QRgb connected = 0xFF2ECC71;
 // under way is connecting; otherwise the start button's status.
 TrayStatus trayStatus(const StartButtonState& button, const VpnConnectorState& connection);
 
-// "skarnelio" with the status on a second line, in the language of `texts`.
-QString trayToolTip(const AppLocalizations& texts, TrayStatus status);
+// "skarnelio" with the status on a second line, in the language of `texts`, and while connecting,
+// connected or lost the connection's server (VpnName) on a third, when the connection has one.
+QString trayToolTip(const AppLocalizations& texts, TrayStatus status,
+                    const VpnConnectorState& connection);
 
 // The logo at `logoPath`, with a badge in the status's colour in its lower corner while
 // connecting, connected or lost; the logo alone when idle.

@@ -23,7 +23,8 @@ ServerItemTexts ServerItemTexts::of(const VpnWithStatus& row, bool ownDelay, boo
         texts.figure = QString::fromStdString(row.status->yourSpeedMS(format, units));
     } else {
         texts.figure = QString::fromStdString(row.status->speedDisplay(format, units));
-        if (row.status->yourSpeed) {
+        // Beside a speed only: without one the figure is the delay already.
+        if (row.status->yourSpeed && row.status->speed != 0) {
             texts.secondFigure = QString::fromStdString(row.status->yourSpeedMS(format, units));
         }
     }

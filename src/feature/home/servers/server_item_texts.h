@@ -26,7 +26,7 @@ struct ServerItemTexts {
     std::vector<Line> subtitle;
     // The delay measured here (`ownDelay`) or the speed figure; "N/A" without a status.
     QString figure;
-    // Beside the speed figure, the delay measured here when there is one.
+    // Beside a speed figure, the delay measured here when there is one.
     QString secondFigure;
     // Empty for a server of no known protocol.
     QString protocol;

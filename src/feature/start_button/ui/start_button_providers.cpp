@@ -8,12 +8,15 @@
 #include "base/provider/read_if_provided.h"
 #include "core/app/config.h"
 #include "core/app/vpn_connection_status_notifier.h"
+#include "core/repository/dao/vpn_dao.h"
+#include "core/repository/database_provider.h"
 #include "core/repository/http_repository_providers.h"
 #include "core/repository/preference_keys.h"
 #include "core/repository/shared_preferences.h"
 #include "core/repository/shared_preferences_providers.h"
 #include "core/services/advertising_repository.h"
 #include "feature/connection/connection_providers.h"
+#include "feature/connection/listed_server.h"
 #include "feature/settings/settings_notifier.h"
 #include "feature/speed_tester/speed_tester_providers.h"
 #include "l10n/app_localizations.h"
@@ -53,6 +56,8 @@ const Provider<StartButtonNotifier> startButtonNotifier{
         const auto ads = readIfProvided(container, advertisingRepositoryProvider);
         // The public address and its place, stored for the connection events.
         readIfProvided(container, myLocationProvider);
+        // Lives for the run, as this does.
+        container.read(droppedServerNoticeProvider);
         return std::make_shared<StartButtonNotifier>(StartButtonNotifier::Dependencies{
             .current = current.get(),
             .connector = connector.get(),
@@ -84,6 +89,11 @@ const Provider<StartButtonNotifier> startButtonNotifier{
             .findFastest =
                 [tester, status](std::optional<StartButtonNotifier::Choice> known) {
                     return tester->getFastestVPN(std::move(known), status->state().isConnected);
+                },
+            .listedRow =
+                [database = container.read(databaseProvider),
+                 clientId = container.read(configProvider)->clientId](const Vpn& server) {
+                    return ListedServer::rowOf(database->vpnDao(), clientId, server);
                 },
             .makeCurrent =
                 [current](const StartButtonNotifier::Choice& choice) {
