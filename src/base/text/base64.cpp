@@ -116,8 +116,8 @@ std::optional<std::string> tryDecodeLoose(std::string_view text) {
     if (!digits) {
         return std::nullopt;
     }
-    std::string out;
-    out.reserve(*digits / 4 * 3 + 2);
+    std::string out(*digits / 4 * 3 + (*digits % 4 == 0 ? 0 : *digits % 4 - 1), '\0');
+    char* next = out.data();
     std::uint32_t n = 0;
     std::size_t held = 0;
     for (const char c : text) {
@@ -127,24 +127,21 @@ std::optional<std::string> tryDecodeLoose(std::string_view text) {
         }
         n = n << 6 | value;
         if (++held == 4) {
-            out += static_cast<char>(n >> 16);
-            out += static_cast<char>((n >> 8) & 0xFF);
-            out += static_cast<char>(n & 0xFF);
+            next[0] = static_cast<char>(n >> 16);
+            next[1] = static_cast<char>((n >> 8) & 0xFF);
+            next[2] = static_cast<char>(n & 0xFF);
+            next += 3;
             n = 0;
             held = 0;
         }
     }
     if (held == 2) {
-        out += static_cast<char>(n >> 4);
+        next[0] = static_cast<char>(n >> 4);
     } else if (held == 3) {
-        out += static_cast<char>(n >> 10);
-        out += static_cast<char>((n >> 2) & 0xFF);
+        next[0] = static_cast<char>(n >> 10);
+        next[1] = static_cast<char>((n >> 2) & 0xFF);
     }
     return out;
-}
-
-bool isLoose(std::string_view text) {
-    return looseDigits(text).has_value();
 }
 
 std::string decode(std::string_view text) {

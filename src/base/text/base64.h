@@ -25,7 +25,5 @@ std::string decode(std::string_view text);
 // character, "=" before the last digit, more "=" than the last group lacks, or a last group of
 // one digit makes it no such text. Base64 inside a link keeps the strict form above.
 std::optional<std::string> tryDecodeLoose(std::string_view text);
-// Whether tryDecodeLoose gives bytes for the text, found without decoding it.
-bool isLoose(std::string_view text);
 
 }  // namespace Base64

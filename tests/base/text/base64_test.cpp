@@ -67,7 +67,6 @@ TEST(Base64, LooseTextSkipsWhiteSpaceAndMissingPadding) {
                  {"-_-_", "\xfb\xff\xbf"},
                  {"-_8", "\xfb\xff"}};
     for (const auto& c : cases) {
-        EXPECT_TRUE(Base64::isLoose(c.text)) << c.text;
         EXPECT_EQ(Base64::tryDecodeLoose(c.text), std::optional<std::string>(c.bytes)) << c.text;
     }
     std::string bytes;
@@ -89,7 +88,6 @@ TEST(Base64, LooseTextSkipsWhiteSpaceAndMissingPadding) {
 TEST(Base64, LooseTextRefusesWhatIsNoBase64) {
     for (const char* text : {"Z", "Zm9vY", "Zm9vY===", "Zm9v=", "Zg===", "Zg=A", "Zg==Zg==", "Zm.v",
                              "Zm9v%3D", "vless://a@b:1", "Zm9v\xc2\xa0"}) {
-        EXPECT_FALSE(Base64::isLoose(text)) << text;
         EXPECT_EQ(Base64::tryDecodeLoose(text), std::nullopt) << text;
     }
     EXPECT_EQ(Base64::tryDecodeLoose(std::string_view("Zm\0v", 4)), std::nullopt);
