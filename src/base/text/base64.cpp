@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/errors/errors.h"
+#include "base/text/ascii_space.h"
 
 namespace Base64 {
 namespace {
@@ -22,6 +23,32 @@ constexpr std::array<std::uint8_t, 256> decodeTable = [] {
     table['_'] = 63;
     return table;
 }();
+
+// The number of digits of a loose text, or nothing when it is none. Stops at the first character
+// that is no digit, padding or white space, so that a pasted list of links is told at once.
+std::optional<std::size_t> looseDigits(std::string_view text) {
+    std::size_t digits = 0;
+    std::size_t padding = 0;
+    for (const char c : text) {
+        if (isAsciiSpace(c)) {
+            continue;
+        }
+        if (c == '=') {
+            ++padding;
+            continue;
+        }
+        if (padding > 0 || decodeTable[static_cast<unsigned char>(c)] == invalid) {
+            return std::nullopt;
+        }
+        ++digits;
+    }
+    // One digit holds no whole byte; padding fills the last group at most.
+    const std::size_t rest = digits % 4;
+    if (rest == 1 || padding > (4 - rest) % 4) {
+        return std::nullopt;
+    }
+    return digits;
+}
 
 }  // namespace
 
@@ -80,6 +107,39 @@ std::optional<std::string> tryDecode(std::string_view text) {
         if (digits > 3) {
             out[written++] = static_cast<char>(n & 0xFF);
         }
+    }
+    return out;
+}
+
+std::optional<std::string> tryDecodeLoose(std::string_view text) {
+    const std::optional<std::size_t> digits = looseDigits(text);
+    if (!digits) {
+        return std::nullopt;
+    }
+    std::string out(*digits / 4 * 3 + (*digits % 4 == 0 ? 0 : *digits % 4 - 1), '\0');
+    char* next = out.data();
+    std::uint32_t n = 0;
+    std::size_t held = 0;
+    for (const char c : text) {
+        const std::uint8_t value = decodeTable[static_cast<unsigned char>(c)];
+        if (value == invalid) {
+            continue;  // white space or padding: looseDigits let nothing else through
+        }
+        n = n << 6 | value;
+        if (++held == 4) {
+            next[0] = static_cast<char>(n >> 16);
+            next[1] = static_cast<char>((n >> 8) & 0xFF);
+            next[2] = static_cast<char>(n & 0xFF);
+            next += 3;
+            n = 0;
+            held = 0;
+        }
+    }
+    if (held == 2) {
+        next[0] = static_cast<char>(n >> 4);
+    } else if (held == 3) {
+        next[0] = static_cast<char>(n >> 10);
+        next[1] = static_cast<char>((n >> 2) & 0xFF);
     }
     return out;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/text/ascii_space.h"
 #include "core/utils/share_link/link_text.h"
 
 namespace {
@@ -16,10 +17,6 @@ struct IntegerForm {
     bool plusSign;
     bool clampToInt;
 };
-
-bool isAsciiSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 std::string_view trimAscii(std::string_view text) {
     while (!text.empty() && isAsciiSpace(text.front())) {

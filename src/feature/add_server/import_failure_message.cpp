@@ -23,6 +23,8 @@ QString importFailureMessage(const std::exception_ptr& failure, const AppLocaliz
         }
     } catch (const NoLinksError&) {
         return texts.noValidUrlsFound();
+    } catch (const ListWithoutLinksError&) {
+        return texts.httpListHasNoServers();
     } catch (...) {
     }
     return storageFailureMessage(failure, texts).value_or(texts.yourVpnAddedFailure());

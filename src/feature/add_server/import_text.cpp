@@ -1,20 +1,27 @@
 #include "feature/add_server/import_text.h"
 
+#include <algorithm>
+
+#include "base/text/ascii_space.h"
 #include "base/text/base64.h"
 #include "core/model/vpn_protocol.h"
 #include "core/utils/share_link/input_limits.h"
 #include "core/utils/share_link/own_link_codec.h"
 #include "core/utils/utf8.h"
 #include "core/utils/validator.h"
+#include "feature/add_server/no_links_error.h"
 
 namespace {
 
-std::string_view trimLineBreaks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+bool holdsLinkPrefix(std::string_view text) {
+    return !VPNProtocols::isNotValidUrl(text);
+}
+
+// What the field may hold as it is: a link prefix anywhere, or a list address first.
+bool isPlainlyAcceptable(std::string_view text) {
+    const auto first = std::find_if_not(text.begin(), text.end(), isAsciiSpace);
+    return holdsLinkPrefix(text) ||
+           std::string_view(first, text.end()).starts_with(ImportText::listAddressPrefix);
 }
 
 }  // namespace
@@ -23,23 +30,36 @@ namespace ImportText {
 
 std::string decodePasted(std::string_view text) {
     InputLimits::requireAtMost(text, InputLimits::pastedTextBytes, "Pasted text");
-    if (!Validator::isBase64(text)) {
-        return std::string(text);
-    }
-    return toValidUtf8(Base64::decode(text));
+    std::optional<std::string> bytes = Base64::tryDecodeLoose(text);
+    return bytes ? toValidUtf8(*bytes) : std::string(text);
 }
 
 std::string decodeList(std::string_view body) {
     InputLimits::requireAtMost(body, InputLimits::pastedTextBytes, "Subscription body");
-    if (!VPNProtocols::isNotValidUrl(body)) {
+    if (holdsLinkPrefix(body)) {
         return std::string(body);
     }
-    return toValidUtf8(Base64::decode(trimLineBreaks(body)));
+    std::optional<std::string> bytes = Base64::tryDecodeLoose(body);
+    if (!bytes) {
+        throw ListWithoutLinksError();
+    }
+    return toValidUtf8(*bytes);
+}
+
+std::vector<std::string> listLinks(std::string_view body) {
+    std::vector<std::string> found = links(decodeList(body));
+    if (found.empty()) {
+        throw ListWithoutLinksError();
+    }
+    return found;
 }
 
 bool isAcceptable(std::string_view text) {
-    return !VPNProtocols::isNotValidUrl(text) || text.starts_with("http") ||
-           Validator::isBase64(text);
+    if (isPlainlyAcceptable(text)) {
+        return true;
+    }
+    const std::optional<std::string> bytes = Base64::tryDecodeLoose(text);
+    return bytes && isPlainlyAcceptable(*bytes);
 }
 
 std::vector<std::string> links(std::string_view text) {

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr std::string_view listAddressPrefix = "http";
-
 std::string newUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
 }
@@ -97,11 +95,6 @@ QCoro::Task<std::invoke_result_t<F>> offUiThread(F work) {
     co_return std::move(*outcome->value);
 }
 
-// The links of a downloaded list.
-std::vector<std::string> listLinks(const std::string& body) {
-    return ImportText::links(ImportText::decodeList(body));
-}
-
 struct Source {
     std::vector<std::string> links;
     std::optional<Model::Subscription> subscription;
@@ -118,7 +111,7 @@ Source readSource(std::string_view text, const OwnLinkCodec& codec, DateTime now
     // Only the first line tells whether the input is a subscription; its other lines are dropped.
     if (OwnLinkCodec::isSubscriptionLink(first)) {
         std::string plain = codec.open(first);
-        if (plain.starts_with(listAddressPrefix)) {
+        if (plain.starts_with(ImportText::listAddressPrefix)) {
             first = std::move(plain);
         } else {
             source.links = ImportText::links(plain);
@@ -134,7 +127,7 @@ Source readSource(std::string_view text, const OwnLinkCodec& codec, DateTime now
             return source;
         }
     }
-    if (first.starts_with(listAddressPrefix)) {
+    if (first.starts_with(ImportText::listAddressPrefix)) {
         source.subscription = Model::Subscription{.url = first,
                                                   .createDate = now,
                                                   .remark = lastPathPiece(first),
@@ -212,13 +205,10 @@ QCoro::Task<std::vector<Vpn>> LinkImporter::submit(std::string text,
     std::optional<std::string> body = co_await list;
     if (body) {
         QCoro::Task<std::vector<std::string>> decoding =
-            offUiThread([body = std::move(*body)] { return listLinks(body); });
+            offUiThread([body = std::move(*body)] { return ImportText::listLinks(body); });
         source.links = co_await decoding;
     }
     const std::size_t count = source.links.size();
-    if (count == 0) {
-        throw NoLinksError();
-    }
     const std::string uuid = newUuid();
     std::optional<Model::Subscription> subscription;
     if (count >= 2) {
@@ -334,7 +324,7 @@ QCoro::Task<std::vector<std::string>> LinkImporter::downloadLinks(std::string ur
     QCoro::Task<std::string> request = download(std::move(url), std::nullopt);
     std::string body = co_await request;
     QCoro::Task<std::vector<std::string>> decoding =
-        offUiThread([body = std::move(body)] { return listLinks(body); });
+        offUiThread([body = std::move(body)] { return ImportText::listLinks(body); });
     std::vector<std::string> links = co_await decoding;
     co_return links;
 }

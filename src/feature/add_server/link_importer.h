@@ -28,10 +28,11 @@ class Logger;
 class OwnLinkCodec;
 class VpnConfig;
 
-// Turns pasted text into stored servers: share links one a line, a base64 blob of them, own
-// encrypted server and subscription links, and server-list addresses, which are downloaded
-// (through the running core's local SOCKS port when the direct download cannot connect while the
-// core is connected). Two or more links are grouped under a subscription row.
+// Turns pasted text into stored servers: share links one a line, a base64 blob of them (in the
+// shapes other tools write, see ImportText), own encrypted server and subscription links, and
+// server-list addresses, which are downloaded (through the running core's local SOCKS port when
+// the direct download cannot connect while the core is connected). Two or more links are grouped
+// under a subscription row.
 //
 // The importer keeps no state between calls: what one run learns lives in its ImportContext, so
 // the add-server screen's imports and the subscription refreshes never share flags. Links of one
@@ -91,15 +92,17 @@ public:
 
     // Imports the text; `connection` is what the connection engine last reported. Gives the servers
     // built, in link order; links that fail are left out. Fails with NoLinksError when the input
-    // holds no link, with the HttpError of a list that does not download (a
-    // ConnectionError when the download through the local proxy failed too), with the error of an
-    // own subscription link that does not open, with the DatabaseError of a write, and, when every
-    // link failed, with the last link's error (alreadyStoredError when the last, or every one, was
-    // stored already); no subscription row stays behind then.
+    // holds no link, with ListWithoutLinksError when the list it names holds none, with the
+    // HttpError of a list that does not download (a ConnectionError when the download through the
+    // local proxy failed too), with the error of an own subscription link that does not open, with
+    // the DatabaseError of a write, and, when every link failed, with the last link's error
+    // (alreadyStoredError when the last, or every one, was stored already); no subscription row
+    // stays behind then.
     QCoro::Task<std::vector<Vpn>> submit(std::string text, std::shared_ptr<ImportContext> context,
                                          std::optional<VPNConnectionStatus> connection);
 
-    // The links of the list at the address, downloaded without the local proxy.
+    // The links of the list at the address, downloaded without the local proxy; fails with
+    // ListWithoutLinksError when it holds none, and with the HttpError of the download.
     QCoro::Task<std::vector<std::string>> downloadLinks(std::string url);
     // Parses every link on the worker threads, then finishes them side by side (look-ups, rows) and
     // gives each outcome in link order. Outside bulk mode each server is written as it is built.

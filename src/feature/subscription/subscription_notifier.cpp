@@ -16,6 +16,7 @@
 #include "core/utils/share_link/own_link_codec.h"
 #include "feature/add_server/import_context.h"
 #include "feature/add_server/import_log_text.h"
+#include "feature/add_server/import_text.h"
 #include "feature/add_server/link_importer.h"
 #include "feature/add_server/link_importer_provider.h"
 #include "feature/settings/settings_preferences.h"
@@ -24,10 +25,8 @@
 
 namespace {
 
-constexpr std::string_view listAddressPrefix = "http";
-
 bool isDownloaded(const Model::Subscription& subscription) {
-    return subscription.url.starts_with(listAddressPrefix);
+    return subscription.url.starts_with(ImportText::listAddressPrefix);
 }
 
 }  // namespace

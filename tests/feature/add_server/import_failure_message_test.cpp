@@ -45,6 +45,8 @@ TEST(ImportFailureMessageTest, TheKindOfTheFailureChoosesTheText) {
          std::make_exception_ptr(HttpError(HttpError::Kind::BadResponse, "not found", 404)),
          &AppLocalizations::httpUrlUnreachable},
         {"no links", std::make_exception_ptr(NoLinksError()), &AppLocalizations::noValidUrlsFound},
+        {"list without links", std::make_exception_ptr(ListWithoutLinksError()),
+         &AppLocalizations::httpListHasNoServers},
         {"a message that only ends like no links",
          std::make_exception_ptr(
              FormatError("subscription: " + std::string(NoLinksError::message))),

@@ -1,4 +1,4 @@
-// The text half of the import on its own: the size limit at its entry.
+// The text half of the import on its own: the size limit at its entry, and what the field takes.
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 #include "base/errors/errors.h"
 #include "core/utils/share_link/input_limits.h"
+#include "feature/add_server/base64_shapes.h"
 #include "feature/add_server/import_text.h"
 
 namespace {
@@ -41,5 +42,21 @@ TEST(ImportText, PastedTextAndListBodyAreRefusedOverTheLimitBeforeAnyWork) {
         } catch (const FormatError& e) {
             EXPECT_EQ(std::string(e.what()), c.refusal);
         }
+    }
+}
+
+// The field takes links in every shape of base64 that tools write, and an address after blank
+// lines; white space alone, or base64 of anything but links, it refuses.
+TEST(ImportText, FieldTakesEveryBase64ShapeOfLinks) {
+    for (const auto& shape : base64Shapes(base64ShapesList())) {
+        SCOPED_TRACE(shape.name);
+        EXPECT_TRUE(ImportText::isAcceptable(shape.text));
+        EXPECT_EQ(ImportText::links(ImportText::decodePasted(shape.text)).size(), 3u);
+    }
+    EXPECT_TRUE(ImportText::isAcceptable("\r\n  https://lists.example/servers\n"));
+    EXPECT_TRUE(ImportText::isAcceptable(Base64::encode("https://lists.example/servers") + "\n"));
+    for (const auto& body : bodiesWithoutLinks()) {
+        SCOPED_TRACE(body.name);
+        EXPECT_FALSE(ImportText::isAcceptable(body.text));
     }
 }

@@ -9,8 +9,11 @@
 #include "core/repository/dao/subscription_dao.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/utils/share_link/input_limits.h"
+#include "feature/add_server/base64_shapes.h"
 #include "feature/add_server/import_context.h"
+#include "feature/add_server/import_failure_message.h"
 #include "feature/add_server/import_test_bed.h"
+#include "l10n/app_localizations.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
 
@@ -345,8 +348,49 @@ TEST(LinkImport, InputWithoutLinksFailsWithNoLinks) {
         SCOPED_TRACE(text);
         EXPECT_EQ(message(importFailure(bed, text)), LinkImporter::noLinksMessage);
     }
-    bed.serveList("/empty", Base64::encode("just text").c_str());
-    EXPECT_EQ(message(importFailure(bed, bed.listUrl("/empty"))), LinkImporter::noLinksMessage);
+}
+
+// The same list in each shape that tools write reaches the store, served at a list address and
+// pasted.
+TEST(LinkImport, EveryBase64ShapeOfAListImports) {
+    const std::string list = base64ShapesList();
+    const std::string plain = Base64::encode(list);
+    ASSERT_TRUE(plain.ends_with('=') && plain.find('/') != std::string::npos)
+        << "the shapes would not differ from one padded line";
+    const std::set<std::string> expected = {vlessLink(20), vlessLink(21), vlessLink(22)};
+    ImportTestBed bed;
+    for (const auto& shape : base64Shapes(list)) {
+        SCOPED_TRACE(shape.name);
+        bed.serveList("/list", QByteArray::fromStdString(shape.text));
+        for (const bool pasted : {false, true}) {
+            SCOPED_TRACE(pasted ? "pasted" : "list address");
+            bed.db->execute("DELETE FROM vpns", {}, {"vpns"});
+            bed.db->execute("DELETE FROM subscriptions", {}, {"subscriptions"});
+            EXPECT_EQ(import(bed, pasted ? shape.text : bed.listUrl("/list")).size(), 3u);
+            std::set<std::string> stored;
+            for (const auto& server : servers(bed)) {
+                stored.insert(server.url);
+            }
+            EXPECT_EQ(stored, expected);
+        }
+    }
+}
+
+// A body that holds no link says that the address gave no servers, not that it is malformed, and
+// stores nothing.
+TEST(LinkImport, ListWithoutLinksSaysTheAddressGaveNoServers) {
+    const auto texts = lookupAppLocalizations("en");
+    ImportTestBed bed;
+    for (const auto& body : bodiesWithoutLinks()) {
+        SCOPED_TRACE(body.name);
+        bed.serveList("/none", QByteArray::fromStdString(body.text));
+        const std::exception_ptr failure = importFailure(bed, bed.listUrl("/none"));
+        ASSERT_TRUE(failure);
+        EXPECT_THROW(std::rethrow_exception(failure), ListWithoutLinksError);
+        EXPECT_EQ(importFailureMessage(failure, *texts), texts->httpListHasNoServers());
+        EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 0);
+        EXPECT_TRUE(subscriptions(bed).empty());
+    }
 }
 
 TEST(LinkImport, PastedTextOverTheLimitStoresNothingAndAsksNoServer) {

@@ -8,6 +8,7 @@
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/shared_preferences.h"
 #include "core/repository/shared_preferences_repository.h"
+#include "feature/add_server/base64_shapes.h"
 #include "feature/add_server/import_context.h"
 #include "feature/add_server/import_test_bed.h"
 #include "feature/settings/settings_preferences.h"
@@ -196,6 +197,29 @@ TEST(SubscriptionRefresh, TheUsersServersOfTheSameKeyStayThroughImportAndUpdates
     EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 4);
     processEvents();
     EXPECT_TRUE(bed.crashReporter->reports().empty());
+}
+
+// A refresh reads the list in every shape of base64 that tools write. A body without links fails
+// the refresh with that error and keeps the servers, where it once passed as an empty success.
+TEST(SubscriptionRefresh, EveryBase64ShapeRefreshesAndABodyWithoutLinksFails) {
+    SubscriptionBed bed;
+    const auto row = bed.addList("sub", "/sub", 1);
+    for (const auto& shape : base64Shapes(base64ShapesList())) {
+        SCOPED_TRACE(shape.name);
+        bed.serveList("/sub", QByteArray::fromStdString(vlessLink(500)));
+        runTask(bed.notifier->update(row));
+        ASSERT_EQ(bed.serversOf("sub"), 1);
+        bed.serveList("/sub", QByteArray::fromStdString(shape.text));
+        runTask(bed.notifier->update(row));
+        EXPECT_EQ(bed.serversOf("sub"), 3);
+    }
+    for (const auto& body : bodiesWithoutLinks()) {
+        SCOPED_TRACE(body.name);
+        bed.serveList("/sub", QByteArray::fromStdString(body.text));
+        EXPECT_THROW(runTask(bed.notifier->update(row)), ListWithoutLinksError);
+        EXPECT_EQ(bed.serversOf("sub"), 3);
+        EXPECT_FALSE(bed.notifier->state().updating);
+    }
 }
 
 TEST(SubscriptionRefresh, DeadListDoesNotStopTheOthers) {

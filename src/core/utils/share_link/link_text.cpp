@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "base/text/ascii_space.h"
 #include "base/text/base64.h"
 #include "base/text/hex_digit.h"
 #include "base/text/utf16.h"
@@ -12,10 +13,6 @@
 
 namespace LinkText {
 namespace {
-
-bool isAsciiSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 // The byte length of a white-space character beginning at `pos`, or 0.
 std::size_t spaceAt(std::string_view s, std::size_t pos) {

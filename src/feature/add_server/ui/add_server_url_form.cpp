@@ -1,5 +1,7 @@
 #include "feature/add_server/ui/add_server_url_form.h"
 
+#include <algorithm>
+
 #include <qcoro/qcorofuture.h>
 #include <QCheckBox>
 #include <QEvent>
@@ -68,10 +70,17 @@ void AddServerUrlForm::retranslate() {
     const AppLocalizations& texts = InterfaceLanguage::texts();
     m_share->setText(texts.vpnAddressUrlPublicly());
     m_save->setText(texts.save());
+    // The field drops its error when its text changes; only one it still shows is said anew.
     if (!m_field->error().isEmpty()) {
-        m_field->setError(
-            isolateLatinRuns(InterfaceLanguage::format(), texts.vpnAddressUrlError()));
+        showFieldError(m_fieldError);
     }
+}
+
+void AddServerUrlForm::showFieldError(Text error) {
+    m_fieldError = error;
+    m_field->setError(
+        error ? isolateLatinRuns(InterfaceLanguage::format(), (InterfaceLanguage::texts().*error)())
+              : QString());
 }
 
 void AddServerUrlForm::onStateChanged(const AddServerState& state) {
@@ -96,14 +105,16 @@ void AddServerUrlForm::onSaveClicked() {
 }
 
 QCoro::Task<void> AddServerUrlForm::save(QPointer<AddServerUrlForm> form, Context context) {
-    const AppLocalizations& texts = InterfaceLanguage::texts();
     if (context.notifier->state().isLoading()) {
         co_return;
     }
-    const bool acceptable = ImportText::isAcceptable(toStdString(form->m_field->text()));
-    form->m_field->setError(
-        acceptable ? QString()
-                   : isolateLatinRuns(InterfaceLanguage::format(), texts.vpnAddressUrlError()));
+    const QString text = form->m_field->text();
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); })) {
+        form->showFieldError(&AppLocalizations::pleaseEnterUrl);
+        co_return;
+    }
+    const bool acceptable = ImportText::isAcceptable(toStdString(text));
+    form->showFieldError(acceptable ? nullptr : &AppLocalizations::vpnAddressUrlError);
     if (!acceptable) {
         co_return;
     }
@@ -121,14 +132,14 @@ QCoro::Task<void> AddServerUrlForm::save(QPointer<AddServerUrlForm> form, Contex
         context.notifier->resetLoading();
         const bool alreadyStored = isAlreadyStored(failure);
         if (messenger) {
-            QString text = importFailureMessage(failure, messenger->texts());
+            QString message = importFailureMessage(failure, messenger->texts());
             // One link is told by the text alone; of more, how many were refused and why.
             if (const RefusedLinks& refused = context.notifier->lastImportRefused();
                 alreadyStored && refused.total() > 1) {
-                text += countedLinks({.notAdded = refused}, messenger->texts(),
-                                     InterfaceLanguage::format());
+                message += countedLinks({.notAdded = refused}, messenger->texts(),
+                                        InterfaceLanguage::format());
             }
-            messenger->showSnackBar(text);
+            messenger->showSnackBar(message);
         }
         const std::string message = "Adding new vpn: " + describeError(failure);
         Logger::get("AddServerTab").fine(message);

@@ -10,6 +10,7 @@
 #include "core/navigation/navigation.h"
 
 class AddServerNotifier;
+class AppLocalizations;
 class CrashReporter;
 class HomeTabNotifier;
 class LinkField;
@@ -20,9 +21,10 @@ class VpnConnectionStatusNotifier;
 struct AddServerState;
 
 // The Url mode of the add-server screen: the import field, the share choice and Save. Save checks
-// the field, runs the import and, when it succeeds, says so, empties the field, selects the
-// servers tab of the home screen and closes the route; a failure shows the message of its kind
-// and the route stays open.
+// the field (an empty one, or one of white space only, is said to be empty and runs nothing),
+// runs the import and, when it succeeds, says so, empties the field, selects the servers tab of
+// the home screen and closes the route; a failure shows the message of its kind and the route
+// stays open.
 class AddServerUrlForm final : public QWidget {
     Q_OBJECT
 
@@ -47,7 +49,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    using Text = QString (AppLocalizations::*)() const;
+
     void retranslate();
+    // Shows the text under the field, or the help text again for null.
+    void showFieldError(Text error);
     void onStateChanged(const AddServerState& state);
     void onSaveClicked();
     static QCoro::Task<void> save(QPointer<AddServerUrlForm> form, Context context);
@@ -57,4 +63,6 @@ private:
     LinkField* m_field;
     QCheckBox* m_share;
     RaisedButton* m_save;
+    // What the field's error says, kept to show it in another language.
+    Text m_fieldError = nullptr;
 };

@@ -132,6 +132,7 @@ void LinkField::setText(const QString& text) {
 
 void LinkField::setError(const QString& error) {
     m_error = error;
+    m_textOfMessage = text();
     m_editor->setProperty("error", !error.isEmpty());
     m_editor->style()->unpolish(m_editor);
     m_editor->style()->polish(m_editor);
@@ -173,6 +174,11 @@ void LinkField::showSupportingText() {
 void LinkField::onTextChanged() {
     const QString current = text();
     m_clear->setVisible(!current.isEmpty());
+    // The document also reports changes of its look alone; only another text ends a message.
+    if ((m_refused || !m_error.isEmpty()) && current != m_textOfMessage) {
+        m_refused = false;
+        setError(QString());
+    }
     Q_EMIT textEdited(current);
 }
 
@@ -205,5 +211,6 @@ void LinkField::takePasted(const QString& text) {
     }
     // The field keeps what it held; only the message tells of the paste.
     m_refused = true;
+    m_textOfMessage = this->text();
     showSupportingText();
 }

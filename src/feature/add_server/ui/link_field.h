@@ -11,7 +11,8 @@ class TextLabel;
 
 // The import field of the add-server screen: a label, a text area of many lines (at most 300
 // high) with a clear button (only while it holds text) and a paste button at its end, and under it
-// the help text, or the error in its place.
+// the help text, or the error in its place. The error goes as soon as the text changes (typing, a
+// paste, a scanned link), since it spoke of the text before.
 //
 // A text beyond `shownLimits` (a list of many thousand links, a long base64 blob) is kept whole
 // for the import while the area shows its beginning, cut with an ellipsis, and takes no typing
@@ -32,7 +33,8 @@ public:
     void setText(const QString& text);
     // Whether the area shows only the beginning of the text.
     bool isCut() const { return m_cut; }
-    // Shows the error under the field; an empty text shows the help text again.
+    // Shows the error under the field until the text changes; an empty text shows the help text
+    // again.
     void setError(const QString& error);
     QString error() const { return m_error; }
 
@@ -61,6 +63,8 @@ private:
     QToolButton* m_paste;
     TextLabel* m_supporting;
     QString m_error;
+    // The text that the error or the refused paste spoke of.
+    QString m_textOfMessage;
     // The whole text while the area shows only a part of it.
     QString m_text;
     bool m_cut = false;

@@ -12,6 +12,7 @@
 #include "base/text/base64.h"
 #include "core/app/vpn_connection_status_notifier.h"
 #include "feature/add_server/add_server_notifier.h"
+#include "feature/add_server/base64_shapes.h"
 #include "feature/add_server/import_context.h"
 #include "feature/add_server/server_form_type.h"
 #include "feature/add_server/ui/add_server_screen.h"
@@ -120,7 +121,6 @@ TEST(AddServerScreen, FailureShowsTheSnackBarOfItsKindAndTheRouteStays) {
          texts.httpUrlUnreachable()},
         {"list not found", [](AddServerBed& bed) { return bed.listUrl("/missing"); },
          texts.httpUrlUnreachable()},
-        {"empty field", [](AddServerBed&) { return std::string(); }, texts.noValidUrlsFound()},
         {"prefix inside a line", [](AddServerBed&) { return std::string("see vless://x"); },
          texts.noValidUrlsFound()},
         {"bad link", [](AddServerBed&) { return std::string("trojan://p@10.0.0.1:443"); },
@@ -266,6 +266,82 @@ TEST(AddServerScreen, TextWithoutLinkShowsTheFieldErrorAndImportsNothing) {
                              "skarnelio:// or https//:"));
     EXPECT_EQ(bed.location.requestCount(), 0u);
     EXPECT_EQ(bed.router->location(), QStringLiteral("/add-server"));
+}
+
+// Save on a field that is empty, or white space only, says so under the field and runs nothing:
+// no import starts, no snack bar, no crash report.
+TEST(AddServerScreen, EmptyFieldSaysSoAndRunsNothing) {
+    for (const char* text : {"", " \r\n\t\n"}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        AddServerBed bed;
+        bool loaded = false;
+        const auto watch = bed.container.read(addServerNotifier)->listen([&](const auto& state) {
+            loaded = loaded || state.isLoading();
+        });
+        bed.type(text);
+        // An import would mark itself loading before Save's click returns.
+        bed.form()->saveButton()->click();
+        processEvents();
+        EXPECT_EQ(bed.form()->field()->error(), bed.texts().pleaseEnterUrl());
+        EXPECT_FALSE(loaded) << "an import ran";
+        EXPECT_TRUE(bed.snackBar->lastText().isEmpty());
+        EXPECT_TRUE(bed.crashReporter->reports().empty());
+        EXPECT_EQ(bed.router->location(), QStringLiteral("/add-server"));
+    }
+}
+
+// A list pasted as base64 in any shape that tools write passes the field and is stored.
+TEST(AddServerScreen, EveryBase64ShapeOfAListIsTakenFromTheField) {
+    for (const auto& shape : base64Shapes(base64ShapesList())) {
+        SCOPED_TRACE(shape.name);
+        AddServerBed bed;
+        bed.type(shape.text);
+        bed.save();
+        EXPECT_EQ(bed.snackBar->lastText(), bed.texts().yourVpnAddedSuccessfully());
+        EXPECT_EQ(bed.router->location(), QStringLiteral("/"));
+        EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 3);
+    }
+}
+
+// A field's error speaks of the text it was given for: typing ends it, and so does a link that a
+// scanned QR code puts into the field, which Save then stores.
+TEST(AddServerScreen, AFieldErrorGoesWhenTheTextChangesAlsoByAScan) {
+    AddServerBed bed;
+    LinkField* field = bed.form()->field();
+    auto* supporting = field->findChild<TextLabel*>(QStringLiteral("supportingText"));
+    const auto refuse = [&] {
+        bed.type("hello world");
+        bed.form()->saveButton()->click();
+        processEvents();
+        ASSERT_FALSE(field->error().isEmpty());
+        ASSERT_EQ(supporting->text(), field->error());
+        ASSERT_TRUE(field->editor()->property("error").toBool());
+    };
+    const auto errorGone = [&] {
+        EXPECT_TRUE(field->error().isEmpty());
+        EXPECT_NE(supporting->text(), bed.texts().vpnAddressUrlError());
+        EXPECT_FALSE(field->editor()->property("error").toBool());
+    };
+    refuse();
+    QTest::keyClick(field->editor(), Qt::Key_X);
+    errorGone();
+
+    refuse();
+    const QString link = QString::fromStdString(vlessLink(4));
+    QTemporaryDir folder;
+    const QString picture = folder.filePath(QStringLiteral("link.png"));
+    ASSERT_TRUE(QrCodeView(link, 400).grab().save(picture));
+    bed.container.read(serverFormTypeTabProvider)->select(ServerFormType::qrcode);
+    ASSERT_TRUE(bed.screen()->qrReader());
+    bed.screen()->qrReader()->pictureSource().scanFile(picture);
+    processEvents();
+    ASSERT_EQ(bed.screen()->currentMode(), bed.form());
+    EXPECT_EQ(field->text(), link);
+    errorGone();
+    bed.form()->saveButton()->click();
+    EXPECT_TRUE(runUntil(
+        [&] { return bed.snackBar->lastText() == bed.texts().yourVpnAddedSuccessfully(); }, 10s));
+    EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 1);
 }
 
 TEST(AddServerScreen, QrPictureOfALinkLandsInTheFieldInUrlMode) {
