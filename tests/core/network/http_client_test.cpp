@@ -1,6 +1,8 @@
 #include "core/network/http_client.h"
 
+#include <iostream>
 #include <memory>
+#include <variant>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -35,16 +37,16 @@ HttpError requestError(const HttpClient& client, const QUrl& url,
     throw std::runtime_error("the request did not fail");
 }
 
-// The most this process has held in memory since the last resetPeakResident(), from
-// /proc/self/status; -1 when it cannot be read.
-std::int64_t peakResidentBytes() {
+// A size from /proc/self/status: the most this process has held in memory since the last
+// resetPeakResident() ("VmHWM:"), or what it holds now ("VmRSS:"); -1 when it cannot be read.
+std::int64_t residentBytes(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return -1;
     }
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+        if (line.startsWith(field)) {
+            return line.mid(field.size()).trimmed().split(' ').front().toLongLong() * 1024;
         }
     }
     return -1;
@@ -289,35 +291,46 @@ TEST(HttpClientTest, ProxiedRequestsGoThroughARealSocks5Server) {
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
-// A server that never ends its chunked body: the request ends with the size error as soon as the
-// body passes the cap, the connection is closed (no more is read behind the error), and the
-// process never held much more than the cap, however small the chunks and however busy the window.
-// Qt starts a request with a body, and the one a redirect leads to, later than the others, where a
-// read buffer set with the reply had not reached it: Qt then read the connection without end.
-TEST(HttpClientTest, AnEndlessChunkedReplyEndsAtTheCapAndItsConnectionCloses) {
+// A server that never ends its chunked body, or one line of its reply (a chunk size, a header,
+// the status line): the request ends with the size error at the cap at the latest, the
+// connection is closed within a second or two of the cap (no more is read behind the error), and
+// the process never held much more than the cap, however small the chunks and however busy the
+// window. Qt starts a request with a body, and the one a redirect leads to, later than the others,
+// where a read buffer set with the reply had not reached it: Qt then read the connection without
+// end; and Qt held the lines of a reply's framing whole, however long, where no cap counted them.
+TEST(HttpClientTest, AnEndlessReplyEndsAtTheCapAndItsConnectionCloses) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer holds freed memory back, so the resident size says nothing";
 #endif
+    using Line = EndlessReplyServer::EndlessLine;
     enum class Asked { ByGet, ByPost, ThroughARedirect };
     struct Case {
         const char* name;
-        std::size_t chunkBytes;
+        std::variant<std::size_t, Line> endless;  // the chunks' size, or the line
         std::int64_t cap;
         Asked asked;
     };
+    const std::int64_t defaultCap = HttpRequestOptions{}.maxBodyBytes;
     const std::vector<Case> cases = {
-        {"chunks of 1 KiB, the default cap", 1024, HttpRequestOptions{}.maxBodyBytes, Asked::ByGet},
-        {"chunks of one byte", 1, 256 * 1024, Asked::ByGet},
-        {"the reply to a request with a body", 1024, HttpRequestOptions{}.maxBodyBytes,
-         Asked::ByPost},
-        {"the reply a redirect leads to", 1024, HttpRequestOptions{}.maxBodyBytes,
+        {"chunks of 1 KiB, the default cap", std::size_t{1024}, defaultCap, Asked::ByGet},
+        {"chunks of one byte", std::size_t{1}, 256 * 1024, Asked::ByGet},
+        {"the reply to a request with a body", std::size_t{1024}, defaultCap, Asked::ByPost},
+        {"the reply a redirect leads to", std::size_t{1024}, defaultCap, Asked::ThroughARedirect},
+        {"a chunk-size line", Line::ChunkSize, defaultCap, Asked::ByGet},
+        {"a header line", Line::Header, defaultCap, Asked::ByGet},
+        {"the status line", Line::Status, defaultCap, Asked::ByGet},
+        {"a chunk-size line after a redirect", Line::ChunkSize, defaultCap,
          Asked::ThroughARedirect},
+        {"a header line in reply to a POST", Line::Header, defaultCap, Asked::ByPost},
     };
     const HttpClient client;
     FakeHttpServer front;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EndlessReplyServer server(c.chunkBytes);
+        std::unique_ptr<EndlessReplyServer> made = std::visit(
+            [](auto endless) { return std::make_unique<EndlessReplyServer>(endless); }, c.endless);
+        EndlessReplyServer& server = *made;
+        server.timeCloseFrom(static_cast<std::size_t>(c.cap));
         Reply moved = Reply::text(302, {});
         moved.headers = {{"Location", server.url().toUtf8()}};
         front.setReply(QStringLiteral("/moved"), moved);
@@ -328,6 +341,7 @@ TEST(HttpClientTest, AnEndlessChunkedReplyEndsAtTheCapAndItsConnectionCloses) {
         options.totalTimeout = 60s;
         options.maxBodyBytes = c.cap;
         resetPeakResident();
+        const std::int64_t start = residentBytes("VmRSS:");
         const BusyWindow busy;
         const HttpError error = [&] {
             try {
@@ -342,9 +356,16 @@ TEST(HttpClientTest, AnEndlessChunkedReplyEndsAtTheCapAndItsConnectionCloses) {
         EXPECT_EQ(error.kind(), HttpError::Kind::TooLarge) << error.what();
         EXPECT_TRUE(runUntil([&] { return server.clientClosed(); }, 20s))
             << "the reply went on behind its error: " << server.bytesSent() << " bytes sent";
-        const std::int64_t peak = peakResidentBytes();
-        EXPECT_GT(peak, 0);
+        const std::optional<std::chrono::milliseconds> delay = server.closeDelay();
+        ASSERT_TRUE(delay.has_value());
+        EXPECT_LE(*delay, 2s) << "closed " << delay->count() << " ms after the cap";
+        const std::int64_t peak = residentBytes("VmHWM:");
+        EXPECT_GT(start, 0);
         EXPECT_LT(peak, 200 * 1024 * 1024) << server.bytesSent() << " bytes sent";
+        EXPECT_LT(peak - start, 100 * 1024 * 1024) << server.bytesSent() << " bytes sent";
+        std::cout << c.name << ": " << server.bytesSent() << " bytes sent, closed "
+                  << delay->count() << " ms after the cap, resident peak " << (peak - start) / 1024
+                  << " KiB above the start\n";
     }
 }
 
