@@ -57,20 +57,34 @@ EndlessReplyServer::EndlessReplyServer(std::size_t chunkBytes)
     listen();
 }
 
-EndlessReplyServer::EndlessReplyServer(EndlessLine line) {
-    switch (line) {
-        case EndlessLine::ChunkSize:
-            m_head =
-                "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+EndlessReplyServer::EndlessReplyServer(Endless part) {
+    const std::string chunked =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string plain = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+    switch (part) {
+        case Endless::ChunkSizeLine:
+            m_head = chunked;
             m_block = blockOf("f");
             break;
-        case EndlessLine::Header:
-            m_head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Filler: ";
+        case Endless::HeaderLine:
+            m_head = plain + "X-Filler: ";
             m_block = blockOf("a");
             break;
-        case EndlessLine::Status:
+        case Endless::StatusLine:
             m_head = "HTTP/1.1 200 ";
             m_block = blockOf("O");
+            break;
+        case Endless::TrailerLine:
+            m_head = chunked + "1\r\nx\r\n0\r\nX-Filler: ";
+            m_block = blockOf("a");
+            break;
+        case Endless::HeaderLines:
+            m_head = plain;
+            m_block = blockOf("X-Filler: a\r\n");
+            break;
+        case Endless::TrailerLines:
+            m_head = chunked + "1\r\nx\r\n0\r\n";
+            m_block = blockOf("X-Filler: a\r\n");
             break;
     }
     listen();

@@ -13,17 +13,25 @@
 // A hostile HTTP/1.1 server on 127.0.0.1 and a free port, on a thread of its own so that it keeps
 // sending while the test's event loop is busy: it answers every connection with a 200 head and a
 // chunked body that never ends, chunks of the given size as fast as the client takes them (with
-// no chunk size, it sends the head and then nothing), or with a reply one of whose lines never
-// ends. It tells whether the client closed the connection, and how long after a number of bytes
-// sent. It stops by itself after a minute at the latest, and with its destructor.
+// no chunk size, it sends the head and then nothing), or with a reply one of whose lines, or
+// whose head or trailers, never end. It tells whether the client closed the connection, and how
+// long after a number of bytes sent. It stops by itself after a minute at the latest, and with its
+// destructor.
 class EndlessReplyServer final {
 public:
-    // The line that never ends: hex digits after a chunked head, a header's value, the status
-    // line's reason.
-    enum class EndlessLine { ChunkSize, Header, Status };
+    // What never ends: hex digits after a chunked head, a header's value, the status line's
+    // reason, a trailer's value after the last chunk; header lines, trailer lines.
+    enum class Endless {
+        ChunkSizeLine,
+        HeaderLine,
+        StatusLine,
+        TrailerLine,
+        HeaderLines,
+        TrailerLines
+    };
 
     explicit EndlessReplyServer(std::size_t chunkBytes);
-    explicit EndlessReplyServer(EndlessLine line);
+    explicit EndlessReplyServer(Endless part);
     ~EndlessReplyServer();
     EndlessReplyServer(const EndlessReplyServer&) = delete;
     EndlessReplyServer& operator=(const EndlessReplyServer&) = delete;

@@ -24,8 +24,10 @@ enum class AbortReason { None, ReceiveTimeout, Deadline, TooLarge, RefusedStatus
 
 // Qt's HTTP client sent it; some servers answer by the agent.
 constexpr const char* userAgent = "Mozilla/5.0";
-// libcurl takes no chunk size of more digits: it names none below 2^64.
+// libcurl takes no chunk size of more digits (it names none below 2^64), and holds no trailer
+// line longer.
 constexpr int longestChunkSizeDigits = 16;
+constexpr std::int64_t longestTrailerLineBytes = 4 * 1024;
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
@@ -265,7 +267,11 @@ private:
             for (const char c : bytes) {
                 if (c == '\n') {
                     m_lineHexDigits = 0;
-                } else if (m_lineHexDigits >= 0 && isHexDigit(c)) {
+                    m_lineBytes = 0;
+                    continue;
+                }
+                ++m_lineBytes;
+                if (m_lineHexDigits >= 0 && isHexDigit(c)) {
                     m_longestLeadingHex = std::max(m_longestLeadingHex, ++m_lineHexDigits);
                 } else {
                     m_lineHexDigits = -1;
@@ -314,8 +320,12 @@ private:
                 if (osError != 0) {
                     throw HttpError(HttpError::Kind::ConnectionError, failure);
                 }
-                // Not the connection: libcurl refused the reply's framing.
-                if (m_chunked && m_longestLeadingHex > longestChunkSizeDigits) {
+                // Not the connection: libcurl refused the chunks' framing. A line of it too long
+                // to hold is the size error: a chunk size of more digits than libcurl reads (the
+                // wire's data lines are seen as well, and only ever told apart by the refusal),
+                // or a trailer line still going on at its bound.
+                if (m_chunked && (m_longestLeadingHex > longestChunkSizeDigits ||
+                                  m_lineBytes >= longestTrailerLineBytes)) {
                     throwTooLarge();
                 }
                 throw HttpError(HttpError::Kind::Other, failure);
@@ -409,6 +419,8 @@ private:
     // gone on past them), and the most that began one.
     int m_lineHexDigits = 0;
     int m_longestLeadingHex = 0;
+    // The bytes of the line the chunked body's wire form ends in, so far.
+    std::int64_t m_lineBytes = 0;
     bool m_progressQueued = false;
     long m_status = 0;
     CURLcode m_result = CURLE_OK;

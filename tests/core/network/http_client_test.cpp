@@ -291,22 +291,23 @@ TEST(HttpClientTest, ProxiedRequestsGoThroughARealSocks5Server) {
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
-// A server that never ends its chunked body, or one line of its reply (a chunk size, a header,
-// the status line): the request ends with the size error at the cap at the latest, the
-// connection is closed within a second or two of the cap (no more is read behind the error), and
-// the process never held much more than the cap, however small the chunks and however busy the
-// window. Qt starts a request with a body, and the one a redirect leads to, later than the others,
-// where a read buffer set with the reply had not reached it: Qt then read the connection without
-// end; and Qt held the lines of a reply's framing whole, however long, where no cap counted them.
+// A server that never ends its chunked body, one line of its reply (a chunk size, a header, the
+// status line, a trailer), its head or its trailers: the request ends with the size error at the
+// cap at the latest, the connection is closed within a second or two of the cap (no more is read
+// behind the error), and the process never held much more than the cap, however small the chunks
+// and however busy the window. Qt starts a request with a body, and the one a redirect leads to,
+// later than the others, where a read buffer set with the reply had not reached it: Qt then read
+// the connection without end; and Qt held the lines of a reply's framing whole, however long, where
+// no cap counted them.
 TEST(HttpClientTest, AnEndlessReplyEndsAtTheCapAndItsConnectionCloses) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer holds freed memory back, so the resident size says nothing";
 #endif
-    using Line = EndlessReplyServer::EndlessLine;
+    using Part = EndlessReplyServer::Endless;
     enum class Asked { ByGet, ByPost, ThroughARedirect };
     struct Case {
         const char* name;
-        std::variant<std::size_t, Line> endless;  // the chunks' size, or the line
+        std::variant<std::size_t, Part> endless;  // the chunks' size, or what never ends
         std::int64_t cap;
         Asked asked;
     };
@@ -316,12 +317,15 @@ TEST(HttpClientTest, AnEndlessReplyEndsAtTheCapAndItsConnectionCloses) {
         {"chunks of one byte", std::size_t{1}, 256 * 1024, Asked::ByGet},
         {"the reply to a request with a body", std::size_t{1024}, defaultCap, Asked::ByPost},
         {"the reply a redirect leads to", std::size_t{1024}, defaultCap, Asked::ThroughARedirect},
-        {"a chunk-size line", Line::ChunkSize, defaultCap, Asked::ByGet},
-        {"a header line", Line::Header, defaultCap, Asked::ByGet},
-        {"the status line", Line::Status, defaultCap, Asked::ByGet},
-        {"a chunk-size line after a redirect", Line::ChunkSize, defaultCap,
+        {"a chunk-size line", Part::ChunkSizeLine, defaultCap, Asked::ByGet},
+        {"a header line", Part::HeaderLine, defaultCap, Asked::ByGet},
+        {"the status line", Part::StatusLine, defaultCap, Asked::ByGet},
+        {"a trailer line", Part::TrailerLine, defaultCap, Asked::ByGet},
+        {"header lines", Part::HeaderLines, defaultCap, Asked::ByGet},
+        {"trailer lines", Part::TrailerLines, defaultCap, Asked::ByGet},
+        {"a chunk-size line after a redirect", Part::ChunkSizeLine, defaultCap,
          Asked::ThroughARedirect},
-        {"a header line in reply to a POST", Line::Header, defaultCap, Asked::ByPost},
+        {"a header line in reply to a POST", Part::HeaderLine, defaultCap, Asked::ByPost},
     };
     const HttpClient client;
     FakeHttpServer front;
