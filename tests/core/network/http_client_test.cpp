@@ -8,7 +8,14 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QHostAddress>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -248,6 +255,100 @@ TEST(HttpClientTest, ACredentialFollowsARedirectOnlyWithinItsOrigin) {
     // Without a credential, redirects go wherever they point, as before.
     EXPECT_EQ(runTask(client.get(QUrl(origin.url(QStringLiteral("/other-port"))), quick())).text(),
               "elsewhere");
+}
+
+// A redirect loop ends at Qt's bound of 50, a redirect out of the web is refused, and a 303 turns
+// a POST into a GET without its body.
+TEST(HttpClientTest, RedirectsEndAtTheirBoundAndStayOnTheWeb) {
+    FakeHttpServer server;
+    const auto redirect = [](int status, const QString& location) {
+        Reply reply = Reply::text(status, {});
+        reply.headers = {{"Location", location.toUtf8()}};
+        return reply;
+    };
+    server.setReply(QStringLiteral("/loop"), redirect(302, server.url(QStringLiteral("/loop"))));
+    server.setReply(QStringLiteral("/file"), redirect(302, QStringLiteral("file:///etc/hostname")));
+    server.setReply(QStringLiteral("/see-other"), redirect(303, QStringLiteral("/landing")));
+    server.setReply(QStringLiteral("/landing"), Reply::text(200, "landed"));
+    const HttpClient client;
+
+    const HttpError loop = requestError(client, QUrl(server.url(QStringLiteral("/loop"))), quick());
+    EXPECT_EQ(loop.kind(), HttpError::Kind::Other) << loop.what();
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/loop")).size(), 51u);
+
+    const HttpError file = requestError(client, QUrl(server.url(QStringLiteral("/file"))), quick());
+    EXPECT_EQ(file.kind(), HttpError::Kind::Other) << file.what();
+    EXPECT_THAT(file.what(), Not(HasSubstr("hostname")));
+
+    EXPECT_EQ(runTask(client.post(QUrl(server.url(QStringLiteral("/see-other"))), "a=1",
+                                  "application/x-www-form-urlencoded", quick()))
+                  .text(),
+              "landed");
+    ASSERT_EQ(server.requestsTo(QStringLiteral("/landing")).size(), 1u);
+    const auto landing = server.requestsTo(QStringLiteral("/landing")).front();
+    EXPECT_EQ(landing.method, "GET");
+    EXPECT_TRUE(landing.body.isEmpty());
+    EXPECT_FALSE(landing.header("Content-Type").has_value());
+}
+
+// A body's content encoding is undone, and the cap counts what that gives: a small bomb of zeros
+// ends at the cap like any large body.
+TEST(HttpClientTest, AnEncodedBodyIsUndoneAndCappedAsItIsGiven) {
+    FakeHttpServer server;
+    const auto deflated = [](const QByteArray& plain) {
+        // qCompress puts the plain size before the zlib stream, which is the deflate encoding.
+        Reply reply = Reply::text(200, qCompress(plain, 9).mid(4));
+        reply.headers = {{"Content-Encoding", "deflate"}};
+        return reply;
+    };
+    server.setReply(QStringLiteral("/small"), deflated("ä line"));
+    server.setReply(QStringLiteral("/bomb"), deflated(QByteArray(64 * 1024 * 1024, '\0')));
+    const HttpClient client;
+
+    EXPECT_EQ(runTask(client.get(QUrl(server.url(QStringLiteral("/small"))), quick())).text(),
+              "ä line");
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_THAT(server.requests().front().header("Accept-Encoding").value_or("").toStdString(),
+                HasSubstr("deflate"));
+    const HttpError bomb = requestError(client, QUrl(server.url(QStringLiteral("/bomb"))), quick());
+    EXPECT_EQ(bomb.kind(), HttpError::Kind::TooLarge) << bomb.what();
+}
+
+// TLS is verified: a server whose certificate no authority of the system signed gets no request.
+TEST(HttpClientTest, AServerWithAnUnknownCertificateIsRefused) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString key = folder.filePath(QStringLiteral("key.pem"));
+    const QString certificate = folder.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                   key, QStringLiteral("-out"), certificate, QStringLiteral("-days"),
+                   QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    ASSERT_TRUE(openssl.waitForFinished(60'000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    QFile keyFile(key);
+    QFile certificateFile(certificate);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly) && certificateFile.open(QIODevice::ReadOnly));
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    configuration.setLocalCertificate(QSslCertificate(certificateFile.readAll()));
+    QSslServer server;
+    server.setSslConfiguration(configuration);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    bool requested = false;
+    QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [&] {
+        QSslSocket* socket = qobject_cast<QSslSocket*>(server.nextPendingConnection());
+        QObject::connect(socket, &QSslSocket::readyRead, [&requested] { requested = true; });
+    });
+
+    const HttpClient client;
+    const HttpError error = requestError(
+        client, QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(server.serverPort())), quick());
+    EXPECT_EQ(error.kind(), HttpError::Kind::ConnectionError) << error.what();
+    EXPECT_FALSE(requested);
 }
 
 TEST(HttpClientTest, OnlyHttpAndHttpsAreRequested) {
