@@ -169,11 +169,7 @@ private:
         curl_easy_setopt(t, CURLOPT_PROXY, request.proxy.c_str());
 
         if (request.body.isNull()) {
-            if (request.method == "GET") {
-                curl_easy_setopt(t, CURLOPT_HTTPGET, 1L);
-            } else {
-                curl_easy_setopt(t, CURLOPT_CUSTOMREQUEST, request.method.constData());
-            }
+            curl_easy_setopt(t, CURLOPT_HTTPGET, 1L);
         } else {
             curl_easy_setopt(t, CURLOPT_POSTFIELDSIZE_LARGE,
                              static_cast<curl_off_t>(request.body.size()));
@@ -227,6 +223,9 @@ private:
         if (startsWithNoCase(line, "transfer-encoding:") &&
             line.find("chunked") != std::string_view::npos) {
             m_chunked = true;
+        }
+        if (startsWithNoCase(line, "content-encoding:")) {
+            m_encoded = true;
         }
         if (line == "\r\n" || line == "\n") {
             // The body of a refused error status is never used: nothing of it is read.
@@ -365,8 +364,11 @@ private:
                 if (m_reason != AbortReason::None) {
                     return;
                 }
+                // The length of an encoded body is not that of what it gives.
                 curl_off_t total = -1;
-                curl_easy_getinfo(m_transfer, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+                if (!m_encoded) {
+                    curl_easy_getinfo(m_transfer, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+                }
                 m_options.onProgress(m_body.size(), total);
             },
             Qt::QueuedConnection);
@@ -415,6 +417,7 @@ private:
     bool m_sentAtRestart = false;
     bool m_requestSent = false;
     bool m_chunked = false;
+    bool m_encoded = false;
     // The hex digits that begin the current line of a chunked body's wire form (-1: the line has
     // gone on past them), and the most that began one.
     int m_lineHexDigits = 0;

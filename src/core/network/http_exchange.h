@@ -33,6 +33,7 @@ inline constexpr std::int64_t framingAllowanceBytes = 1024 * 1024;
 inline constexpr std::int64_t maxHeadBytes = 256 * 1024;
 
 struct Request {
+    // GET without a body, or a method with one.
     QByteArray method;
     QUrl url;
     // Null for a request without a body.
