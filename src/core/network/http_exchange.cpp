@@ -44,6 +44,10 @@ bool isRedirect(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+struct EasyCleanup {
+    void operator()(CURL* transfer) const { curl_easy_cleanup(transfer); }
+};
+
 struct CurlHeaders {
     curl_slist* list = nullptr;
     ~CurlHeaders() { curl_slist_free_all(list); }
@@ -86,7 +90,7 @@ public:
                 return;
             }
         }
-        m_driver->start(m_transfer, [this](CURLcode result) {
+        m_driver->start(m_transfer.get(), [this](CURLcode result) {
             m_result = result;
             m_ended.complete(true);
         });
@@ -96,10 +100,7 @@ public:
         }
     }
 
-    ~Exchange() {
-        m_driver->stop(m_transfer);
-        curl_easy_cleanup(m_transfer);
-    }
+    ~Exchange() { m_driver->stop(m_transfer.get()); }
     Q_DISABLE_COPY_MOVE(Exchange)
 
     QCoro::Task<bool> ended() const { return m_ended.future(); }
@@ -131,18 +132,18 @@ public:
             throwFailure();
         }
         long status = 0;
-        curl_easy_getinfo(m_transfer, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_getinfo(m_transfer.get(), CURLINFO_RESPONSE_CODE, &status);
         if (status <= 0) {
             throw HttpError(HttpError::Kind::Other, m_method + " reply without a status");
         }
         Reply reply;
         reply.response.status = static_cast<int>(status);
         const char* contentType = nullptr;
-        curl_easy_getinfo(m_transfer, CURLINFO_CONTENT_TYPE, &contentType);
+        curl_easy_getinfo(m_transfer.get(), CURLINFO_CONTENT_TYPE, &contentType);
         reply.response.contentType = QByteArray(contentType);
         reply.response.body = std::move(m_body);
         const char* location = nullptr;
-        curl_easy_getinfo(m_transfer, CURLINFO_REDIRECT_URL, &location);
+        curl_easy_getinfo(m_transfer.get(), CURLINFO_REDIRECT_URL, &location);
         if (isRedirect(status) && location) {
             reply.location = QUrl::fromEncoded(QByteArray(location));
         }
@@ -151,7 +152,7 @@ public:
 
 private:
     void configure(const Request& request) {
-        CURL* t = m_transfer;
+        CURL* t = m_transfer.get();
         curl_easy_setopt(t, CURLOPT_URL, request.url.toEncoded().constData());
         curl_easy_setopt(t, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(t, CURLOPT_NOSIGNAL, 1L);
@@ -230,7 +231,7 @@ private:
         if (line == "\r\n" || line == "\n") {
             // The body of a refused error status is never used: nothing of it is read.
             long status = 0;
-            curl_easy_getinfo(m_transfer, CURLINFO_RESPONSE_CODE, &status);
+            curl_easy_getinfo(m_transfer.get(), CURLINFO_RESPONSE_CODE, &status);
             if (status >= 400 && !accepts(status)) {
                 m_status = status;
                 abortLater(AbortReason::RefusedStatus);
@@ -315,7 +316,7 @@ private:
                 throwTooLarge();
             case CURLE_RECV_ERROR: {
                 long osError = 0;
-                curl_easy_getinfo(m_transfer, CURLINFO_OS_ERRNO, &osError);
+                curl_easy_getinfo(m_transfer.get(), CURLINFO_OS_ERRNO, &osError);
                 if (osError != 0) {
                     throw HttpError(HttpError::Kind::ConnectionError, failure);
                 }
@@ -367,7 +368,7 @@ private:
                 // The length of an encoded body is not that of what it gives.
                 curl_off_t total = -1;
                 if (!m_encoded) {
-                    curl_easy_getinfo(m_transfer, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+                    curl_easy_getinfo(m_transfer.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
                 }
                 m_options.onProgress(m_body.size(), total);
             },
@@ -399,7 +400,7 @@ private:
         QMetaObject::invokeMethod(
             &m_context,
             [this] {
-                m_driver->stop(m_transfer);
+                m_driver->stop(m_transfer.get());
                 m_ended.complete(true);
             },
             Qt::QueuedConnection);
@@ -408,7 +409,7 @@ private:
     std::shared_ptr<CurlDriver> m_driver;
     std::string m_method;
     HttpRequestOptions m_options;
-    CURL* m_transfer;
+    std::unique_ptr<CURL, EasyCleanup> m_transfer;
     CurlHeaders m_headers;
     QByteArray m_body;
     std::int64_t m_headBytes = 0;
