@@ -86,6 +86,14 @@ EndlessReplyServer::EndlessReplyServer(Endless part) {
             m_head = chunked + "1\r\nx\r\n0\r\n";
             m_block = blockOf("X-Filler: a\r\n");
             break;
+        case Endless::PlainBody:
+            m_head = plain + "\r\n";
+            m_block = blockOf("x");
+            break;
+        case Endless::GigabyteBody:
+            m_head = plain + "Content-Length: 1073741824\r\n\r\n";
+            m_block = blockOf("x");
+            break;
     }
     listen();
 }

@@ -20,14 +20,17 @@
 class EndlessReplyServer final {
 public:
     // What never ends: hex digits after a chunked head, a header's value, the status line's
-    // reason, a trailer's value after the last chunk; header lines, trailer lines.
+    // reason, a trailer's value after the last chunk; header lines, trailer lines; a body without
+    // a length or chunks, a body announced as a gigabyte.
     enum class Endless {
         ChunkSizeLine,
         HeaderLine,
         StatusLine,
         TrailerLine,
         HeaderLines,
-        TrailerLines
+        TrailerLines,
+        PlainBody,
+        GigabyteBody
     };
 
     explicit EndlessReplyServer(std::size_t chunkBytes);

@@ -345,8 +345,12 @@ TEST(HttpClientTest, AServerWithAnUnknownCertificateIsRefused) {
     });
 
     const HttpClient client;
+    // The handshake's failure ends the request; a time-out would say nothing of it.
+    HttpRequestOptions patient;
+    patient.connectTimeout = 60s;
+    patient.receiveTimeout = 60s;
     const HttpError error = requestError(
-        client, QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(server.serverPort())), quick());
+        client, QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(server.serverPort())), patient);
     EXPECT_EQ(error.kind(), HttpError::Kind::ConnectionError) << error.what();
     EXPECT_FALSE(requested);
 }
@@ -392,14 +396,14 @@ TEST(HttpClientTest, ProxiedRequestsGoThroughARealSocks5Server) {
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
-// A server that never ends its chunked body, one line of its reply (a chunk size, a header, the
-// status line, a trailer), its head or its trailers: the request ends with the size error at the
-// cap at the latest, the connection is closed within a second or two of the cap (no more is read
-// behind the error), and the process never held much more than the cap, however small the chunks
-// and however busy the window. Qt starts a request with a body, and the one a redirect leads to,
-// later than the others, where a read buffer set with the reply had not reached it: Qt then read
-// the connection without end; and Qt held the lines of a reply's framing whole, however long, where
-// no cap counted them.
+// A server that never ends its body (chunked, plain, or past its length), one line of its reply
+// (a chunk size, a header, the status line, a trailer), its head or its trailers: the request ends
+// with the size error at the cap at the latest, the connection is closed within a second or two of
+// the cap (no more is read behind the error), and the process never held much more than the cap,
+// however small the chunks and however busy the window. Qt starts a request with a body, and the
+// one a redirect leads to, later than the others, where a read buffer set with the reply had not
+// reached it: Qt then read the connection without end; and Qt held the lines of a reply's framing
+// whole, however long, where no cap counted them.
 TEST(HttpClientTest, AnEndlessReplyEndsAtTheCapAndItsConnectionCloses) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer holds freed memory back, so the resident size says nothing";
@@ -424,6 +428,8 @@ TEST(HttpClientTest, AnEndlessReplyEndsAtTheCapAndItsConnectionCloses) {
         {"a trailer line", Part::TrailerLine, defaultCap, Asked::ByGet},
         {"header lines", Part::HeaderLines, defaultCap, Asked::ByGet},
         {"trailer lines", Part::TrailerLines, defaultCap, Asked::ByGet},
+        {"a body without a length or chunks", Part::PlainBody, defaultCap, Asked::ByGet},
+        {"a body announced as a gigabyte", Part::GigabyteBody, defaultCap, Asked::ByGet},
         {"a chunk-size line after a redirect", Part::ChunkSizeLine, defaultCap,
          Asked::ThroughARedirect},
         {"a header line in reply to a POST", Part::HeaderLine, defaultCap, Asked::ByPost},
