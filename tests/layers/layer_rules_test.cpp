@@ -306,7 +306,7 @@ TEST(LayerRules, AnIncludeUpwardsCrossesARule) {
     EXPECT_EQ(libraryOf("qcoro/qcorotask.h"), "QCoro Core");
     EXPECT_EQ(libraryOf("qcoro/qcoronetworkreply.h"), "QCoro Network");
     EXPECT_EQ(libraryOf("vector"), std::nullopt);
-    EXPECT_EQ(libraryOf("curl/curl.h"), "an unlisted library");
+    EXPECT_EQ(libraryOf("zlib.h"), "an unlisted library");
 }
 
 // A small source tree per case, with the crossings each must give: the includes that once went
@@ -338,8 +338,8 @@ TEST(LayerRules, EachKindOfCrossingIsFound) {
          {"base/text/store.cpp: <sqlite3.h> (base → SQLCipher)",
           "core/utils/scan.cpp: <zbar.h> (core → zbar)"}},
         {"a library no layer lists",
-         {{"core/network/fetch.cpp", "#include <curl/curl.h>\n#include <vector>\n"}},
-         {"core/network/fetch.cpp: <curl/curl.h> (core → an unlisted library)"}},
+         {{"core/network/fetch.cpp", "#include <zlib.h>\n#include <vector>\n"}},
+         {"core/network/fetch.cpp: <zlib.h> (core → an unlisted library)"}},
         {"a .hpp file",
          {{"core/utils/helper.hpp", "#include \"feature/settings/ui/settings_screen.h\"\n"},
           {"feature/settings/ui/settings_screen.h", ""}},

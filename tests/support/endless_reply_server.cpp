@@ -1,5 +1,6 @@
 #include "support/endless_reply_server.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -30,9 +31,74 @@ bool peerClosed(int connection) {
     return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
+// A block of the chunk repeated to 64 KiB at least.
+std::string blockOf(const std::string& chunk) {
+    std::string block;
+    while (!chunk.empty() && block.size() < 64 * 1024) {
+        block += chunk;
+    }
+    return block;
+}
+
+std::int64_t nowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Steady::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
-EndlessReplyServer::EndlessReplyServer(std::size_t chunkBytes) : m_chunkBytes(chunkBytes) {
+EndlessReplyServer::EndlessReplyServer(std::size_t chunkBytes)
+    : m_head("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n") {
+    if (chunkBytes > 0) {
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", chunkBytes);
+        m_block = blockOf(size + std::string(chunkBytes, 'x') + "\r\n");
+    }
+    listen();
+}
+
+EndlessReplyServer::EndlessReplyServer(Endless part) {
+    const std::string chunked =
+        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::string plain = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+    switch (part) {
+        case Endless::ChunkSizeLine:
+            m_head = chunked;
+            m_block = blockOf("f");
+            break;
+        case Endless::HeaderLine:
+            m_head = plain + "X-Filler: ";
+            m_block = blockOf("a");
+            break;
+        case Endless::StatusLine:
+            m_head = "HTTP/1.1 200 ";
+            m_block = blockOf("O");
+            break;
+        case Endless::TrailerLine:
+            m_head = chunked + "1\r\nx\r\n0\r\nX-Filler: ";
+            m_block = blockOf("a");
+            break;
+        case Endless::HeaderLines:
+            m_head = plain;
+            m_block = blockOf("X-Filler: a\r\n");
+            break;
+        case Endless::TrailerLines:
+            m_head = chunked + "1\r\nx\r\n0\r\n";
+            m_block = blockOf("X-Filler: a\r\n");
+            break;
+        case Endless::PlainBody:
+            m_head = plain + "\r\n";
+            m_block = blockOf("x");
+            break;
+        case Endless::GigabyteBody:
+            m_head = plain + "Content-Length: 1073741824\r\n\r\n";
+            m_block = blockOf("x");
+            break;
+    }
+    listen();
+}
+
+void EndlessReplyServer::listen() {
     m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -58,6 +124,16 @@ EndlessReplyServer::~EndlessReplyServer() {
     }
 }
 
+std::optional<std::chrono::milliseconds> EndlessReplyServer::closeDelay() const {
+    const std::int64_t closed = m_closedAt;
+    if (!m_clientClosed || closed < 0) {
+        return std::nullopt;
+    }
+    const std::int64_t marked = m_markedAt;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::nanoseconds(marked < 0 ? 0 : std::max<std::int64_t>(0, closed - marked)));
+}
+
 QString EndlessReplyServer::url() const {
     return QStringLiteral("http://127.0.0.1:%1/endless").arg(m_port);
 }
@@ -80,39 +156,35 @@ void EndlessReplyServer::serve() {
         ::close(connection);
         return;
     }
-    const std::string head =
-        "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n";
-    if (::send(connection, head.data(), head.size(), MSG_NOSIGNAL) <= 0) {
+    if (::send(connection, m_head.data(), m_head.size(), MSG_NOSIGNAL) <= 0) {
         ::close(connection);
         return;
     }
     m_answered = true;
-    std::string block;
-    if (m_chunkBytes > 0) {
-        char size[32];
-        std::snprintf(size, sizeof size, "%zx\r\n", m_chunkBytes);
-        const std::string chunk = size + std::string(m_chunkBytes, 'x') + "\r\n";
-        while (block.size() < 64 * 1024) {
-            block += chunk;
-        }
-    }
+    const auto closed = [this] {
+        m_closedAt = nowNanoseconds();
+        m_clientClosed = true;
+    };
     while (!m_stop && Steady::now() < end) {
         if (peerClosed(connection)) {
-            m_clientClosed = true;
+            closed();
             break;
         }
-        if (block.empty() || !readyWithin(connection, POLLOUT, 50)) {
+        if (m_block.empty() || !readyWithin(connection, POLLOUT, 50)) {
             readyWithin(connection, POLLIN | POLLRDHUP, 50);
             continue;
         }
         const ssize_t written =
-            ::send(connection, block.data(), block.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::send(connection, m_block.data(), m_block.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            m_clientClosed = true;
+            closed();
             break;
         }
         if (written > 0) {
             m_sent += static_cast<std::size_t>(written);
+            if (m_markedAt < 0 && m_sent >= m_markBytes) {
+                m_markedAt = nowNanoseconds();
+            }
         }
     }
     ::close(connection);

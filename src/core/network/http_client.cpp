@@ -1,289 +1,32 @@
 #include "core/network/http_client.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
-#include <vector>
 
-#include <qcoro/qcoronetworkreply.h>
-#include <QMetaEnum>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
+#include <QDeadlineTimer>
+#include <QNetworkProxyFactory>
+#include <QNetworkProxyQuery>
 
 #include "base/errors/errors.h"
-#include "core/network/reply_flow.h"
+#include "core/network/curl_driver.h"
+#include "core/network/http_exchange.h"
 
 namespace {
 
-struct DeleteLater {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
+// Qt's own bound on the redirects of one request.
+constexpr int maxRedirects = 50;
 
-// Why we ended a request ourselves.
-enum class AbortReason {
-    None,
-    ConnectTimeout,
-    ReceiveTimeout,
-    Deadline,
-    TooLarge,
-    RefusedStatus,
-    Abandoned
-};
-
-HttpError::Kind kindOfNetworkError(QNetworkReply::NetworkError error, bool requestSent) {
-    using E = QNetworkReply::NetworkError;
-    switch (error) {
-        case E::ConnectionRefusedError:
-        case E::RemoteHostClosedError:
-        case E::HostNotFoundError:
-        case E::TemporaryNetworkFailureError:
-        case E::NetworkSessionFailedError:
-        case E::BackgroundRequestNotAllowedError:
-        case E::UnknownNetworkError:
-        case E::SslHandshakeFailedError:
-        case E::ProxyConnectionRefusedError:
-        case E::ProxyConnectionClosedError:
-        case E::ProxyNotFoundError:
-        case E::ProxyAuthenticationRequiredError:
-        case E::UnknownProxyError:
-            return HttpError::Kind::ConnectionError;
-        case E::TimeoutError:
-        case E::ProxyTimeoutError:
-            return requestSent ? HttpError::Kind::ReceiveTimeout
-                               : HttpError::Kind::ConnectionTimeout;
-        case E::OperationCanceledError:
-            return HttpError::Kind::Cancelled;
-        default:
-            return HttpError::Kind::Other;
-    }
+bool isWebUrl(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == QStringLiteral("http") || scheme == QStringLiteral("https");
 }
-
-// The errors Qt derives from an HTTP status (4xx and 5xx), not from the transport.
-bool isStatusError(QNetworkReply::NetworkError error) {
-    using E = QNetworkReply::NetworkError;
-    return (error >= E::ContentAccessDenied && error <= E::UnknownContentError) ||
-           error == E::ProtocolInvalidOperationError ||
-           (error >= E::InternalServerError && error <= E::UnknownServerError);
-}
-
-std::string networkErrorName(QNetworkReply::NetworkError error) {
-    const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
-    return name ? std::string(name) : "error " + std::to_string(static_cast<int>(error));
-}
-
-// Watches one reply: runs its two timers, takes its body as it arrives and caps it, aborts it when
-// its status is refused or its owner goes, and, when the reply has finished, says what came of
-// it. Aborts are queued, so that the awaiting coroutine never resumes inside one of our own signal
-// handlers; until then nothing more is read, so Qt reads no more from the connection either.
-class ReplyWatch final {
-public:
-    ReplyWatch(QNetworkReply* reply, std::string method, const HttpRequestOptions& options)
-        : m_reply(reply), m_method(std::move(method)), m_options(options) {
-        m_connectTimer.setSingleShot(true);
-        m_receiveTimer.setSingleShot(true);
-        m_deadlineTimer.setSingleShot(true);
-        QObject::connect(&m_connectTimer, &QTimer::timeout, &m_connectTimer,
-                         [this] { abortLater(AbortReason::ConnectTimeout); });
-        QObject::connect(&m_receiveTimer, &QTimer::timeout, &m_receiveTimer,
-                         [this] { onReceiveTimeout(); });
-        QObject::connect(&m_deadlineTimer, &QTimer::timeout, &m_deadlineTimer,
-                         [this] { abortLater(AbortReason::Deadline); });
-        m_connections.push_back(
-            QObject::connect(reply, &QNetworkReply::requestSent, [this] { onRequestSent(); }));
-        m_connections.push_back(
-            QObject::connect(reply, &QNetworkReply::metaDataChanged, [this] { onMetaData(); }));
-        m_connections.push_back(
-            QObject::connect(reply, &QNetworkReply::readyRead, [this] { onReadyRead(); }));
-        m_connections.push_back(QObject::connect(
-            reply, &QNetworkReply::downloadProgress,
-            [this](qint64 received, qint64 total) { onProgress(received, total); }));
-        m_connectTimer.start(m_options.connectTimeout);
-        m_deadlineTimer.start(m_options.totalTimeout);
-        if (m_options.owner) {
-            if (QObject* owner = m_options.owner->data()) {
-                m_connections.push_back(QObject::connect(
-                    owner, &QObject::destroyed, [this] { abortLater(AbortReason::Abandoned); }));
-            } else {
-                abortLater(AbortReason::Abandoned);
-            }
-        }
-    }
-
-    ~ReplyWatch() {
-        for (const auto& connection : m_connections) {
-            QObject::disconnect(connection);
-        }
-    }
-    Q_DISABLE_COPY_MOVE(ReplyWatch)
-
-    HttpResponse result() {
-        switch (m_reason) {
-            case AbortReason::ConnectTimeout:
-                throw HttpError(HttpError::Kind::ConnectionTimeout,
-                                m_method + " request not sent within " +
-                                    std::to_string(m_options.connectTimeout.count()) + " ms");
-            case AbortReason::ReceiveTimeout:
-                throw HttpError(HttpError::Kind::ReceiveTimeout,
-                                m_method + " reply stalled for " +
-                                    std::to_string(m_options.receiveTimeout->count()) + " ms");
-            case AbortReason::Deadline:
-                throw HttpError(m_requestSent ? HttpError::Kind::ReceiveTimeout
-                                              : HttpError::Kind::ConnectionTimeout,
-                                m_method + " request not finished within " +
-                                    std::to_string(m_options.totalTimeout.count()) + " ms");
-            case AbortReason::TooLarge:
-                throwTooLarge();
-            case AbortReason::RefusedStatus:
-                throwRefusedStatus(*m_refusedStatus);
-            case AbortReason::Abandoned:
-                throw HttpError(HttpError::Kind::Cancelled,
-                                m_method + " request given up: its owner is gone");
-            case AbortReason::None:
-                break;
-        }
-        const QVariant statusAttribute =
-            m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const std::optional<int> status =
-            statusAttribute.isValid() ? std::optional<int>(statusAttribute.toInt()) : std::nullopt;
-        if (status && !accepts(*status)) {
-            throwRefusedStatus(*status);
-        }
-        // An accepted status is a reply, also when Qt reports it as an error of its own.
-        if (m_reply->error() != QNetworkReply::NoError &&
-            !(status && isStatusError(m_reply->error()))) {
-            throw HttpError(kindOfNetworkError(m_reply->error(), m_requestSent),
-                            m_method + " request failed: " + networkErrorName(m_reply->error()));
-        }
-        if (!status) {
-            throw HttpError(HttpError::Kind::Other, m_method + " reply without a status");
-        }
-        take();
-        if (m_body.size() > m_options.maxBodyBytes) {
-            throwTooLarge();
-        }
-        HttpResponse response;
-        response.status = *status;
-        response.contentType = m_reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        response.body = std::move(m_body);
-        return response;
-    }
-
-private:
-    bool accepts(int status) const {
-        return status >= m_options.firstAcceptedStatus && status <= m_options.lastAcceptedStatus;
-    }
-
-    [[noreturn]] void throwTooLarge() const {
-        throw HttpError(
-            HttpError::Kind::TooLarge,
-            m_method + " reply body over " + std::to_string(m_options.maxBodyBytes) + " bytes");
-    }
-
-    [[noreturn]] void throwRefusedStatus(int status) const {
-        throw HttpError(HttpError::Kind::BadResponse,
-                        m_method + " reply with status " + std::to_string(status), status);
-    }
-
-    void onRequestSent() {
-        m_requestSent = true;
-        m_connectTimer.stop();
-        restartReceiveTimer();
-    }
-
-    void onMetaData() {
-        restartReceiveTimer();
-        // The body of a refused error status is never used: nothing of it is read.
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && status.toInt() >= 400 && !accepts(status.toInt())) {
-            m_refusedStatus = status.toInt();
-            abortLater(AbortReason::RefusedStatus);
-            return;
-        }
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > m_options.maxBodyBytes) {
-            abortLater(AbortReason::TooLarge);
-        }
-    }
-
-    void onReadyRead() {
-        restartReceiveTimer();
-        // An ended reply is not read on: Qt stops reading its connection until the abort.
-        if (m_reason != AbortReason::None) {
-            return;
-        }
-        // Counted with what Qt holds unread: taking a body that is over the cap anyway would grant
-        // Qt's network thread another buffer's worth of it to read before the abort reaches it.
-        if (bodySoFar() > m_options.maxBodyBytes) {
-            m_body = QByteArray();
-            abortLater(AbortReason::TooLarge);
-            return;
-        }
-        take();
-    }
-
-    void onProgress(qint64 received, qint64 total) {
-        restartReceiveTimer();
-        if (m_options.onProgress && m_reason == AbortReason::None) {
-            m_options.onProgress(received, total);
-        }
-    }
-
-    // Qt announces the pieces of a body with one readyRead once this thread has gone through all
-    // it queued, which takes a busy thread longer than the time-out when the pieces are tiny: a
-    // piece it holds came within the time-out, whether announced or not.
-    void onReceiveTimeout() {
-        if (bodySoFar() > m_receivedAtRestart) {
-            restartReceiveTimer();
-            return;
-        }
-        abortLater(AbortReason::ReceiveTimeout);
-    }
-
-    // Moves what Qt holds of the body into ours, which frees Qt's read buffer for more.
-    void take() { m_body.append(m_reply->readAll()); }
-
-    // The body so far: what we took and what Qt holds unread.
-    qint64 bodySoFar() const { return m_body.size() + m_reply->bytesAvailable(); }
-
-    void restartReceiveTimer() {
-        if (m_requestSent && m_options.receiveTimeout && m_reason == AbortReason::None) {
-            m_receivedAtRestart = bodySoFar();
-            m_receiveTimer.start(*m_options.receiveTimeout);
-        }
-    }
-
-    void abortLater(AbortReason reason) {
-        if (m_reason != AbortReason::None) {
-            return;
-        }
-        m_reason = reason;
-        m_connectTimer.stop();
-        m_receiveTimer.stop();
-        m_deadlineTimer.stop();
-        QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
-    }
-
-    QNetworkReply* m_reply;
-    std::string m_method;
-    HttpRequestOptions m_options;
-    QTimer m_connectTimer;
-    QTimer m_receiveTimer;
-    QTimer m_deadlineTimer;
-    std::vector<QMetaObject::Connection> m_connections;
-    QByteArray m_body;
-    qint64 m_receivedAtRestart = 0;
-    std::optional<int> m_refusedStatus;
-    bool m_requestSent = false;
-    AbortReason m_reason = AbortReason::None;
-};
 
 void requireWebUrl(const QUrl& url) {
     if (!url.isValid()) {
         throw HttpError(HttpError::Kind::Other, "the URL is not valid");
     }
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QStringLiteral("http") && scheme != QStringLiteral("https")) {
+    if (!isWebUrl(url)) {
         throw HttpError(HttpError::Kind::Other, "only http and https URLs are requested");
     }
     if (url.host().isEmpty()) {
@@ -302,41 +45,110 @@ bool carriesCredentials(const QUrl& url, const HttpRequestOptions::Headers& head
            });
 }
 
-QCoro::Task<HttpResponse> send(std::shared_ptr<QNetworkAccessManager> manager, QByteArray method,
-                               QUrl url, QByteArray body, HttpRequestOptions options) {
+bool sameOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme().toLower() == b.scheme().toLower() && a.host() == b.host() &&
+           a.port(a.scheme() == QStringLiteral("https") ? 443 : 80) ==
+               b.port(b.scheme() == QStringLiteral("https") ? 443 : 80);
+}
+
+// The proxy in libcurl's form; empty for a direct connection.
+std::string curlProxy(const QNetworkProxy& proxy) {
+    QString scheme;
+    switch (proxy.type()) {
+        case QNetworkProxy::Socks5Proxy:
+            // Host names are resolved by the proxy.
+            scheme = QStringLiteral("socks5h");
+            break;
+        case QNetworkProxy::HttpProxy:
+            scheme = QStringLiteral("http");
+            break;
+        default:
+            return {};
+    }
+    QUrl url;
+    url.setScheme(scheme);
+    url.setHost(proxy.hostName());
+    url.setPort(proxy.port());
+    url.setUserName(proxy.user());
+    url.setPassword(proxy.password());
+    return url.toEncoded().toStdString();
+}
+
+std::string proxyFor(const QUrl& url, const std::optional<QNetworkProxy>& own) {
+    if (own) {
+        return curlProxy(*own);
+    }
+    const QList<QNetworkProxy> proxies =
+        QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url));
+    return proxies.isEmpty() ? std::string() : curlProxy(proxies.front());
+}
+
+HttpResponse accepted(const HttpExchange::Reply& reply, const QByteArray& method,
+                      const HttpRequestOptions& options) {
+    const int status = reply.response.status;
+    if (status < options.firstAcceptedStatus || status > options.lastAcceptedStatus) {
+        throw HttpError(HttpError::Kind::BadResponse,
+                        method.toStdString() + " reply with status " + std::to_string(status),
+                        status);
+    }
+    return reply.response;
+}
+
+QCoro::Task<HttpResponse> send(std::shared_ptr<CurlDriver> driver,
+                               std::optional<QNetworkProxy> proxy, QByteArray method, QUrl url,
+                               QByteArray body, HttpRequestOptions options) {
     requireWebUrl(url);
-    QNetworkRequest request(url);
-    ReplyFlow::limit(request);
-    for (const auto& [name, value] : options.headers) {
-        request.setRawHeader(name, value);
+    const bool credentialed = carriesCredentials(url, options.headers, body);
+    const QDeadlineTimer deadline(options.totalTimeout);
+    for (int redirects = 0;; ++redirects) {
+        HttpExchange::Request request;
+        request.method = method;
+        request.url = url;
+        request.body = body;
+        request.headers = options.headers;
+        request.proxy = proxyFor(url, proxy);
+        const std::chrono::milliseconds timeLeft(deadline.remainingTime());
+        const HttpExchange::Reply reply =
+            co_await HttpExchange::exchange(driver, request, options, timeLeft);
+        if (!reply.location) {
+            co_return accepted(reply, method, options);
+        }
+        const QUrl next = url.resolved(*reply.location);
+        if (!isWebUrl(next) || next.host().isEmpty()) {
+            throw HttpError(HttpError::Kind::Other,
+                            method.toStdString() + " redirect to a URL that is not http or https");
+        }
+        if (url.scheme().toLower() == QStringLiteral("https") &&
+            next.scheme().toLower() == QStringLiteral("http")) {
+            throw HttpError(HttpError::Kind::Other,
+                            method.toStdString() + " redirect from https to http refused");
+        }
+        // The headers and the body would go, credential included, to any host the server names.
+        if (credentialed && !sameOrigin(url, next)) {
+            co_return accepted(reply, method, options);
+        }
+        if (redirects == maxRedirects) {
+            throw HttpError(HttpError::Kind::Other, method.toStdString() +
+                                                        " request redirected more than " +
+                                                        std::to_string(maxRedirects) + " times");
+        }
+        const int status = reply.response.status;
+        if ((status == 303 && method != "HEAD") ||
+            ((status == 301 || status == 302) && method == "POST")) {
+            method = "GET";
+            body = QByteArray();
+            std::erase_if(options.headers, [](const auto& header) {
+                return header.first.toLower() == "content-type";
+            });
+        }
+        url = next;
     }
-    if (carriesCredentials(url, options.headers, body)) {
-        // Qt's default policy would repeat the raw headers and the body, credential included, to
-        // any host the server names.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::SameOriginRedirectPolicy);
-    }
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        body.isNull() ? manager->sendCustomRequest(request, method)
-                      : manager->sendCustomRequest(request, method, body));
-    ReplyFlow::limit(*reply);
-    ReplyWatch watch(reply.get(), method.toStdString(), options);
-    auto awaitable = qCoro(reply.get());
-    QCoro::Task<bool> finished = awaitable.waitForFinished();
-    co_await finished;
-    co_return watch.result();
 }
 
 }  // namespace
 
 HttpClient::HttpClient(std::optional<QNetworkProxy> proxy)
-    : m_manager(std::make_shared<QNetworkAccessManager>()) {
-    if (proxy) {
-        m_manager->setProxy(*proxy);
-    } else {
-        ReplyFlow::limit(*m_manager);
-    }
-}
+    : m_driver(std::make_shared<CurlDriver>()), m_proxy(std::move(proxy)) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -345,7 +157,7 @@ QNetworkProxy HttpClient::localSocks5Proxy(quint16 port) {
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpRequestOptions options) const {
-    return send(m_manager, "GET", std::move(url), QByteArray(), std::move(options));
+    return send(m_driver, m_proxy, "GET", std::move(url), QByteArray(), std::move(options));
 }
 
 QCoro::Task<HttpResponse> HttpClient::post(QUrl url, QByteArray body, QByteArray contentType,
@@ -366,6 +178,6 @@ QCoro::Task<HttpResponse> HttpClient::sendBody(QByteArray method, QUrl url, QByt
     if (!contentType.isEmpty()) {
         options.headers.emplace_back("Content-Type", std::move(contentType));
     }
-    return send(m_manager, std::move(method), std::move(url),
+    return send(m_driver, m_proxy, std::move(method), std::move(url),
                 body.isNull() ? QByteArray("") : std::move(body), std::move(options));
 }

@@ -12,22 +12,25 @@
 #include "core/network/http_request_options.h"
 #include "core/network/http_response.h"
 
-class QNetworkAccessManager;
+class CurlDriver;
 
-// Requests over Qt's network access, each with its own options (HttpRequestOptions). A request
-// either gives a reply whose status it accepts, with the whole body, or fails with an HttpError
-// whose kind tells what went wrong: ConnectionTimeout, ReceiveTimeout, ConnectionError (refused,
-// reset, closed, unreachable, unknown host, TLS or proxy failure), BadResponse (with the status),
-// Cancelled (its owner went), TooLarge (a body over the cap), or Other (a URL that is not http or
-// https). Error texts never carry the URL, which can be a subscription address or hold a token.
+// Requests over libcurl, each with its own options (HttpRequestOptions), run on this thread's
+// event loop without blocking it (CurlDriver). A request either gives a reply whose status it
+// accepts, with the whole body, or fails with an HttpError whose kind tells what went wrong:
+// ConnectionTimeout, ReceiveTimeout, ConnectionError (refused, reset, closed, unreachable, unknown
+// host, TLS or proxy failure), BadResponse (with the status), Cancelled (its owner went), TooLarge
+// (a reply over the cap), or Other (a URL that is not http or https, a reply libcurl cannot read,
+// a redirect it may not follow). Error texts never carry the URL, which can be a subscription
+// address or hold a token.
 //
 // What a reply holds in memory is bounded by its cap, whatever the server sends and however it
-// frames it (a length, the end of the connection, chunks that never end): the body is taken as it
-// arrives, Qt reads the connection only as fast as that (ReplyFlow, HTTP/1.1 only), and a request
-// that ends early for any reason is aborted, so its connection closes and what it held is freed.
+// frames it: the body, and every byte of the reply as it arrives (its status line, head, chunk
+// framing and trailers; HttpExchange, HTTP/1.1 only). A request that ends early for any reason
+// closes its connection at once, and what it held is freed.
 //
-// Only http and https URLs are requested: Qt would also read file:, qrc: and data: URLs, and the
-// URLs come from users, deep links and subscriptions.
+// Only http and https URLs are requested, TLS verified against the system's certificate
+// authorities. Redirects are followed up to 50 times, never from https to http; the body of a
+// 303, and of a POST's 301 or 302, is dropped and the method becomes GET.
 //
 // A request keeps what it needs alive by itself, so it may outlive the client that started it.
 class HttpClient final {
@@ -51,5 +54,6 @@ private:
     QCoro::Task<HttpResponse> sendBody(QByteArray method, QUrl url, QByteArray body,
                                        QByteArray contentType, HttpRequestOptions options) const;
 
-    std::shared_ptr<QNetworkAccessManager> m_manager;
+    std::shared_ptr<CurlDriver> m_driver;
+    std::optional<QNetworkProxy> m_proxy;
 };

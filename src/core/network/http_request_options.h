@@ -21,15 +21,17 @@ struct HttpRequestOptions {
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(30)};
     // After the request has been sent, the longest wait for the next bytes of the reply (its head
     // or more of its body); nothing means no limit. Exceeding it is a ReceiveTimeout. Bytes count
-    // once Qt holds them, announced or not; those it has not announced are seen when a wait ends,
+    // once they have arrived (a line of the head once it is whole) and are seen when a wait ends,
     // so a reply that stalls fails one to two time-outs after its last bytes.
     std::optional<std::chrono::milliseconds> receiveTimeout{std::chrono::seconds(120)};
     // From the start until the whole reply has arrived, however steadily its bytes come: a server
     // sending a byte now and then never trips the receive time-out. Exceeding it is a
     // ConnectionTimeout before the request was sent and a ReceiveTimeout after.
     std::chrono::milliseconds totalTimeout{std::chrono::minutes(5)};
-    // The largest body accepted; the request ends, aborted, with a TooLarge error as soon as a
-    // reply announces or delivers more, with what it had received freed.
+    // The largest body accepted; the request ends, its connection closed, with a TooLarge error as
+    // soon as a reply announces or delivers more, with what it had received freed. The reply as
+    // it comes over the wire (its head, the chunks' framing and trailers, and the body before its
+    // content encoding is undone) is bounded by it as well, with the room HttpExchange names.
     std::int64_t maxBodyBytes = 16 * 1024 * 1024;
     // Statuses from first to last are accepted; any other reply is a BadResponse with its status
     // (one of 400 and above is aborted as soon as its head arrives: its body is never read).

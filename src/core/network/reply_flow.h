@@ -2,7 +2,6 @@
 
 #include <QtGlobal>
 
-class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -17,11 +16,11 @@ class QNetworkRequest;
 // The buffer, and an abort, reach the network thread as queued calls, which it takes only between
 // two turns of its read loop. Without a proxy Qt reads an unbuffered socket in that loop until the
 // socket is empty, which a fast server never lets it be: a buffer that had not arrived before the
-// body never would, nor would the abort, and the connection was read on behind its error. So a
-// manager limited here takes its direct connections through Qt's buffered socket as well, whose
-// loop ends after a buffer's worth; and as Qt hands the buffer only to a request already started,
-// a reply limited here has it set again wherever Qt starts its request later (a request with a
-// body, each redirect).
+// body never would, nor would the abort. Through a proxy Qt reads a buffered socket, whose loop
+// ends after a buffer's worth; and as Qt hands the buffer only to a request already started, a
+// reply limited here has it set again wherever Qt starts its request later (a request with a body,
+// each redirect). What Qt holds of a reply's status line, head and chunk framing is bounded by
+// nothing: HttpClient, which fetches what remote servers size, runs over libcurl instead.
 //
 // A caller that ends the reply early (a cap, a time-out, its owner gone) aborts it: the network
 // thread then drops the connection and what it held.
@@ -30,9 +29,6 @@ namespace ReplyFlow {
 // The most Qt holds unread for the program, per reply.
 inline constexpr qint64 readBufferBytes = 256 * 1024;
 
-// Before the manager's first request, for a manager that follows the application's proxy setting
-// (it has none of its own); the requests go the way they went, direct or through that proxy.
-void limit(QNetworkAccessManager& manager);
 // Before the request is sent.
 void limit(QNetworkRequest& request);
 // Right after the reply was made, before the event loop runs again.

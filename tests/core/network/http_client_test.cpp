@@ -1,12 +1,21 @@
 #include "core/network/http_client.h"
 
+#include <iostream>
 #include <memory>
+#include <variant>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QHostAddress>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -35,16 +44,16 @@ HttpError requestError(const HttpClient& client, const QUrl& url,
     throw std::runtime_error("the request did not fail");
 }
 
-// The most this process has held in memory since the last resetPeakResident(), from
-// /proc/self/status; -1 when it cannot be read.
-std::int64_t peakResidentBytes() {
+// A size from /proc/self/status: the most this process has held in memory since the last
+// resetPeakResident() ("VmHWM:"), or what it holds now ("VmRSS:"); -1 when it cannot be read.
+std::int64_t residentBytes(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return -1;
     }
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+        if (line.startsWith(field)) {
+            return line.mid(field.size()).trimmed().split(' ').front().toLongLong() * 1024;
         }
     }
     return -1;
@@ -248,6 +257,104 @@ TEST(HttpClientTest, ACredentialFollowsARedirectOnlyWithinItsOrigin) {
               "elsewhere");
 }
 
+// A redirect loop ends at Qt's bound of 50, a redirect out of the web is refused, and a 303 turns
+// a POST into a GET without its body.
+TEST(HttpClientTest, RedirectsEndAtTheirBoundAndStayOnTheWeb) {
+    FakeHttpServer server;
+    const auto redirect = [](int status, const QString& location) {
+        Reply reply = Reply::text(status, {});
+        reply.headers = {{"Location", location.toUtf8()}};
+        return reply;
+    };
+    server.setReply(QStringLiteral("/loop"), redirect(302, server.url(QStringLiteral("/loop"))));
+    server.setReply(QStringLiteral("/file"), redirect(302, QStringLiteral("file:///etc/hostname")));
+    server.setReply(QStringLiteral("/see-other"), redirect(303, QStringLiteral("/landing")));
+    server.setReply(QStringLiteral("/landing"), Reply::text(200, "landed"));
+    const HttpClient client;
+
+    const HttpError loop = requestError(client, QUrl(server.url(QStringLiteral("/loop"))), quick());
+    EXPECT_EQ(loop.kind(), HttpError::Kind::Other) << loop.what();
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/loop")).size(), 51u);
+
+    const HttpError file = requestError(client, QUrl(server.url(QStringLiteral("/file"))), quick());
+    EXPECT_EQ(file.kind(), HttpError::Kind::Other) << file.what();
+    EXPECT_THAT(file.what(), Not(HasSubstr("hostname")));
+
+    EXPECT_EQ(runTask(client.post(QUrl(server.url(QStringLiteral("/see-other"))), "a=1",
+                                  "application/x-www-form-urlencoded", quick()))
+                  .text(),
+              "landed");
+    ASSERT_EQ(server.requestsTo(QStringLiteral("/landing")).size(), 1u);
+    const auto landing = server.requestsTo(QStringLiteral("/landing")).front();
+    EXPECT_EQ(landing.method, "GET");
+    EXPECT_TRUE(landing.body.isEmpty());
+    EXPECT_FALSE(landing.header("Content-Type").has_value());
+}
+
+// A body's content encoding is undone, and the cap counts what that gives: a small bomb of zeros
+// ends at the cap like any large body.
+TEST(HttpClientTest, AnEncodedBodyIsUndoneAndCappedAsItIsGiven) {
+    FakeHttpServer server;
+    const auto deflated = [](const QByteArray& plain) {
+        // qCompress puts the plain size before the zlib stream, which is the deflate encoding.
+        Reply reply = Reply::text(200, qCompress(plain, 9).mid(4));
+        reply.headers = {{"Content-Encoding", "deflate"}};
+        return reply;
+    };
+    server.setReply(QStringLiteral("/small"), deflated("ä line"));
+    server.setReply(QStringLiteral("/bomb"), deflated(QByteArray(64 * 1024 * 1024, '\0')));
+    const HttpClient client;
+
+    EXPECT_EQ(runTask(client.get(QUrl(server.url(QStringLiteral("/small"))), quick())).text(),
+              "ä line");
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_THAT(server.requests().front().header("Accept-Encoding").value_or("").toStdString(),
+                HasSubstr("deflate"));
+    const HttpError bomb = requestError(client, QUrl(server.url(QStringLiteral("/bomb"))), quick());
+    EXPECT_EQ(bomb.kind(), HttpError::Kind::TooLarge) << bomb.what();
+}
+
+// TLS is verified: a server whose certificate no authority of the system signed gets no request.
+TEST(HttpClientTest, AServerWithAnUnknownCertificateIsRefused) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString key = folder.filePath(QStringLiteral("key.pem"));
+    const QString certificate = folder.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                   key, QStringLiteral("-out"), certificate, QStringLiteral("-days"),
+                   QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    ASSERT_TRUE(openssl.waitForFinished(60'000));
+    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    QFile keyFile(key);
+    QFile certificateFile(certificate);
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly) && certificateFile.open(QIODevice::ReadOnly));
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    configuration.setLocalCertificate(QSslCertificate(certificateFile.readAll()));
+    QSslServer server;
+    server.setSslConfiguration(configuration);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    bool requested = false;
+    QObject::connect(&server, &QSslServer::pendingConnectionAvailable, [&] {
+        QSslSocket* socket = qobject_cast<QSslSocket*>(server.nextPendingConnection());
+        QObject::connect(socket, &QSslSocket::readyRead, [&requested] { requested = true; });
+    });
+
+    const HttpClient client;
+    // The handshake's failure ends the request; a time-out would say nothing of it.
+    HttpRequestOptions patient;
+    patient.connectTimeout = 60s;
+    patient.receiveTimeout = 60s;
+    const HttpError error = requestError(
+        client, QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(server.serverPort())), patient);
+    EXPECT_EQ(error.kind(), HttpError::Kind::ConnectionError) << error.what();
+    EXPECT_FALSE(requested);
+}
+
 TEST(HttpClientTest, OnlyHttpAndHttpsAreRequested) {
     FakeHttpServer server;
     server.setReply(QStringLiteral("/"), Reply::text(200, "web"));
@@ -289,35 +396,52 @@ TEST(HttpClientTest, ProxiedRequestsGoThroughARealSocks5Server) {
     EXPECT_EQ(server.requestCount(), 1u);
 }
 
-// A server that never ends its chunked body: the request ends with the size error as soon as the
-// body passes the cap, the connection is closed (no more is read behind the error), and the
-// process never held much more than the cap, however small the chunks and however busy the window.
-// Qt starts a request with a body, and the one a redirect leads to, later than the others, where a
-// read buffer set with the reply had not reached it: Qt then read the connection without end.
-TEST(HttpClientTest, AnEndlessChunkedReplyEndsAtTheCapAndItsConnectionCloses) {
+// A server that never ends its body (chunked, plain, or past its length), one line of its reply
+// (a chunk size, a header, the status line, a trailer), its head or its trailers: the request ends
+// with the size error at the cap at the latest, the connection is closed within a second or two of
+// the cap (no more is read behind the error), and the process never held much more than the cap,
+// however small the chunks and however busy the window. Qt starts a request with a body, and the
+// one a redirect leads to, later than the others, where a read buffer set with the reply had not
+// reached it: Qt then read the connection without end; and Qt held the lines of a reply's framing
+// whole, however long, where no cap counted them.
+TEST(HttpClientTest, AnEndlessReplyEndsAtTheCapAndItsConnectionCloses) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer holds freed memory back, so the resident size says nothing";
 #endif
+    using Part = EndlessReplyServer::Endless;
     enum class Asked { ByGet, ByPost, ThroughARedirect };
     struct Case {
         const char* name;
-        std::size_t chunkBytes;
+        std::variant<std::size_t, Part> endless;  // the chunks' size, or what never ends
         std::int64_t cap;
         Asked asked;
     };
+    const std::int64_t defaultCap = HttpRequestOptions{}.maxBodyBytes;
     const std::vector<Case> cases = {
-        {"chunks of 1 KiB, the default cap", 1024, HttpRequestOptions{}.maxBodyBytes, Asked::ByGet},
-        {"chunks of one byte", 1, 256 * 1024, Asked::ByGet},
-        {"the reply to a request with a body", 1024, HttpRequestOptions{}.maxBodyBytes,
-         Asked::ByPost},
-        {"the reply a redirect leads to", 1024, HttpRequestOptions{}.maxBodyBytes,
+        {"chunks of 1 KiB, the default cap", std::size_t{1024}, defaultCap, Asked::ByGet},
+        {"chunks of one byte", std::size_t{1}, 256 * 1024, Asked::ByGet},
+        {"the reply to a request with a body", std::size_t{1024}, defaultCap, Asked::ByPost},
+        {"the reply a redirect leads to", std::size_t{1024}, defaultCap, Asked::ThroughARedirect},
+        {"a chunk-size line", Part::ChunkSizeLine, defaultCap, Asked::ByGet},
+        {"a header line", Part::HeaderLine, defaultCap, Asked::ByGet},
+        {"the status line", Part::StatusLine, defaultCap, Asked::ByGet},
+        {"a trailer line", Part::TrailerLine, defaultCap, Asked::ByGet},
+        {"header lines", Part::HeaderLines, defaultCap, Asked::ByGet},
+        {"trailer lines", Part::TrailerLines, defaultCap, Asked::ByGet},
+        {"a body without a length or chunks", Part::PlainBody, defaultCap, Asked::ByGet},
+        {"a body announced as a gigabyte", Part::GigabyteBody, defaultCap, Asked::ByGet},
+        {"a chunk-size line after a redirect", Part::ChunkSizeLine, defaultCap,
          Asked::ThroughARedirect},
+        {"a header line in reply to a POST", Part::HeaderLine, defaultCap, Asked::ByPost},
     };
     const HttpClient client;
     FakeHttpServer front;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EndlessReplyServer server(c.chunkBytes);
+        std::unique_ptr<EndlessReplyServer> made = std::visit(
+            [](auto endless) { return std::make_unique<EndlessReplyServer>(endless); }, c.endless);
+        EndlessReplyServer& server = *made;
+        server.timeCloseFrom(static_cast<std::size_t>(c.cap));
         Reply moved = Reply::text(302, {});
         moved.headers = {{"Location", server.url().toUtf8()}};
         front.setReply(QStringLiteral("/moved"), moved);
@@ -328,6 +452,7 @@ TEST(HttpClientTest, AnEndlessChunkedReplyEndsAtTheCapAndItsConnectionCloses) {
         options.totalTimeout = 60s;
         options.maxBodyBytes = c.cap;
         resetPeakResident();
+        const std::int64_t start = residentBytes("VmRSS:");
         const BusyWindow busy;
         const HttpError error = [&] {
             try {
@@ -342,9 +467,16 @@ TEST(HttpClientTest, AnEndlessChunkedReplyEndsAtTheCapAndItsConnectionCloses) {
         EXPECT_EQ(error.kind(), HttpError::Kind::TooLarge) << error.what();
         EXPECT_TRUE(runUntil([&] { return server.clientClosed(); }, 20s))
             << "the reply went on behind its error: " << server.bytesSent() << " bytes sent";
-        const std::int64_t peak = peakResidentBytes();
-        EXPECT_GT(peak, 0);
+        const std::optional<std::chrono::milliseconds> delay = server.closeDelay();
+        ASSERT_TRUE(delay.has_value());
+        EXPECT_LE(*delay, 2s) << "closed " << delay->count() << " ms after the cap";
+        const std::int64_t peak = residentBytes("VmHWM:");
+        EXPECT_GT(start, 0);
         EXPECT_LT(peak, 200 * 1024 * 1024) << server.bytesSent() << " bytes sent";
+        EXPECT_LT(peak - start, 100 * 1024 * 1024) << server.bytesSent() << " bytes sent";
+        std::cout << c.name << ": " << server.bytesSent() << " bytes sent, closed "
+                  << delay->count() << " ms after the cap, resident peak " << (peak - start) / 1024
+                  << " KiB above the start\n";
     }
 }
 

@@ -1,5 +1,10 @@
 // The subscription screens driven headless over a real temporary database.
 
+#include <memory>
+#include <utility>
+#include <variant>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -175,26 +180,43 @@ TEST(SubscriptionForm, ListFormHasNoAddressAndDownloadedOneValidatesIt) {
     EXPECT_EQ(stored.remark, "Home");
 }
 
+// Whatever part of the reply never ends: its chunks, a chunk-size line, a header line, the
+// status line.
 TEST(SubscriptionForm, AnUpdateWhoseReplyNeverEndsSaysItWasTooLarge) {
-    SubscriptionScreenBed bed;
-    EndlessReplyServer server(1024);
-    bed.db->subscriptionDao().upsert(
-        Model::Subscription{.url = server.url().toStdString(),
-                            .createDate = DateTime::fromSecondsSinceEpoch(3),
-                            .id = "endless"});
-    ASSERT_TRUE(runUntil([&] { return bed.row("endless") != nullptr; }));
-    QTest::mouseClick(bed.row("endless"), Qt::LeftButton);
-    ASSERT_TRUE(runUntil(
-        [&] { return qobject_cast<SubscriptionForm*>(bed.router->currentPage()) != nullptr; }));
-    auto* form = qobject_cast<SubscriptionForm*>(bed.router->currentPage());
-    form->updateButton()->click();
-    ASSERT_TRUE(runUntil(
-        [&] { return bed.snackBar->lastText() == InterfaceLanguage::texts().httpReplyTooLarge(); },
-        std::chrono::seconds(30)))
-        << "shown: " << bed.snackBar->lastText().toStdString();
-    EXPECT_TRUE(runUntil([&] { return server.clientClosed(); }));
-    EXPECT_EQ(bed.db->subscriptionDao().watch("endless").fetch().url, server.url().toStdString())
-        << "the subscription stays as it was";
+    using Part = EndlessReplyServer::Endless;
+    const std::vector<std::pair<const char*, std::variant<std::size_t, Part>>> cases = {
+        {"chunks", std::size_t{1024}},
+        {"a chunk-size line", Part::ChunkSizeLine},
+        {"a header line", Part::HeaderLine},
+        {"the status line", Part::StatusLine},
+    };
+    for (const auto& [name, endless] : cases) {
+        SCOPED_TRACE(name);
+        SubscriptionScreenBed bed;
+        std::unique_ptr<EndlessReplyServer> made = std::visit(
+            [](auto part) { return std::make_unique<EndlessReplyServer>(part); }, endless);
+        EndlessReplyServer& server = *made;
+        bed.db->subscriptionDao().upsert(
+            Model::Subscription{.url = server.url().toStdString(),
+                                .createDate = DateTime::fromSecondsSinceEpoch(3),
+                                .id = "endless"});
+        ASSERT_TRUE(runUntil([&] { return bed.row("endless") != nullptr; }));
+        QTest::mouseClick(bed.row("endless"), Qt::LeftButton);
+        ASSERT_TRUE(runUntil(
+            [&] { return qobject_cast<SubscriptionForm*>(bed.router->currentPage()) != nullptr; }));
+        auto* form = qobject_cast<SubscriptionForm*>(bed.router->currentPage());
+        form->updateButton()->click();
+        ASSERT_TRUE(runUntil(
+            [&] {
+                return bed.snackBar->lastText() == InterfaceLanguage::texts().httpReplyTooLarge();
+            },
+            std::chrono::seconds(30)))
+            << "shown: " << bed.snackBar->lastText().toStdString();
+        EXPECT_TRUE(runUntil([&] { return server.clientClosed(); }));
+        EXPECT_EQ(bed.db->subscriptionDao().watch("endless").fetch().url,
+                  server.url().toStdString())
+            << "the subscription stays as it was";
+    }
 }
 
 // An update whose list holds servers of the user's own pasted list keeps those rows and says how
