@@ -99,6 +99,10 @@ void SchemaMigrator::upgrade(int from) {
         m_connection.execute("DROP INDEX IF EXISTS \"vpns_by_owner\";");
         createIndexes();
     }
+    if (from < 18) {
+        // The index of the servers not yet synchronised.
+        createIndexes();
+    }
 }
 
 void SchemaMigrator::addColumn(const TableDefinition& table, std::string_view column) {
