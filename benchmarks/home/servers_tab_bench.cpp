@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/vpn.h"
 #include "core/repository/dao/vpn_dao.h"
-#include "core/repository/dao/vpn_status_dao.h"
 #include "core/repository/database.h"
 #include "feature/home/servers/servers_tab_sections.h"
 #include "feature/home/servers/ui/server_list_model.h"
@@ -23,44 +21,16 @@
 #include "feature/home/servers/ui/servers_tab.h"
 #include "l10n/display_format.h"
 #include "support/bench_database.h"
+#include "support/bench_servers.h"
 
 namespace {
 
 constexpr int serverCount = 10'000;
 const std::string client = "me";
-const char* const countries[] = {"de", "jp", "fr", "us", "nl", "br", "ca", "sg"};
-
-// 10,000 reachable servers of others (every tenth measured here) and 10 own ones, with
-// specifications of about 500 bytes as the free list brings them.
+// 10,000 reachable servers of others and 10 own ones.
 std::unique_ptr<Database> filledDatabase(const std::filesystem::path& file) {
     auto db = BenchSupport::openDatabase(file);
-    std::vector<Vpn> servers;
-    std::vector<VpnStatus> statuses;
-    for (int i = 0; i < serverCount + 10; ++i) {
-        const bool own = i >= serverCount;
-        const std::string ip = "10." + std::to_string(i / 65536) + "." +
-                               std::to_string(i / 256 % 256) + "." + std::to_string(i % 256);
-        const std::string id = "00000000-0000-4000-8000-" + std::to_string(100'000'000'000 + i);
-        servers.push_back(
-            {.ip = ip,
-             .port = 443,
-             .country = countries[i % 8],
-             .config = R"({"protocol":"vless","id":")" + std::string(400, 'a') + "\"}",
-             .createDate = DateTime::fromSecondsSinceEpoch(1'700'000'000 + i),
-             .city = "City",
-             .id = id,
-             .owner = own ? client : std::string("owner"),
-             .remark = "server " + std::to_string(i),
-             .protocol = VPNProtocol::vless});
-        statuses.push_back(
-            {.speed = static_cast<double>(i % 50),
-             .status = true,
-             .createDate = DateTime::fromSecondsSinceEpoch(1'700'000'000),
-             .yourSpeed = i % 10 == 0 ? std::optional<double>(i % 900) : std::nullopt,
-             .id = id});
-    }
-    db->vpnDao().insertAll(servers);
-    db->vpnStatusDao().insertAll(statuses);
+    BenchSupport::storeServers(*db, serverCount, 10, client);
     return db;
 }
 

@@ -104,8 +104,10 @@ struct RawRow {
 
 }  // namespace
 
+// The counter process_cpu_ms: the processor time of every thread of the run, per iteration.
 static void BM_PasteThroughAddServerNotifier(benchmark::State& state) {
     const auto codec = std::make_shared<OwnLinkCodec>("BenchLinkKey-0123456789abcdefghij");
+    double processCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         BenchSupport::DatabaseFolder folder;
@@ -113,7 +115,9 @@ static void BM_PasteThroughAddServerNotifier(benchmark::State& state) {
         AddServerNotifier notifier(importer);
         notifier.setUrl(pasted());
         state.ResumeTiming();
+        const double cpuBefore = BenchSupport::processCpuMilliseconds();
         const std::size_t stored = BenchSupport::submitAndWait(notifier);
+        processCpu += BenchSupport::processCpuMilliseconds() - cpuBefore;
         state.PauseTiming();
         if (stored != linkCount) {
             state.SkipWithError("not every link was stored");
@@ -122,6 +126,8 @@ static void BM_PasteThroughAddServerNotifier(benchmark::State& state) {
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+    state.counters["process_cpu_ms"] =
+        benchmark::Counter(processCpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PasteThroughAddServerNotifier)
     ->Unit(benchmark::kMillisecond)
@@ -131,17 +137,22 @@ BENCHMARK(BM_PasteThroughAddServerNotifier)
 
 static void BM_ParseAndRawInsert(benchmark::State& state) {
     const OwnLinkCodec codec("BenchLinkKey-0123456789abcdefghij");
+    double processCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         BenchSupport::DatabaseFolder folder;
         sqlite3* db = BenchSupport::openRawDatabase(folder.file());
         state.ResumeTiming();
+        const double cpuBefore = BenchSupport::processCpuMilliseconds();
         const auto rows = parseAll(pasted(), codec);
         rawInsert(db, rows, 1'700'000'000);
+        processCpu += BenchSupport::processCpuMilliseconds() - cpuBefore;
         state.PauseTiming();
         sqlite3_close_v2(db);
         state.ResumeTiming();
     }
+    state.counters["process_cpu_ms"] =
+        benchmark::Counter(processCpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ParseAndRawInsert)
     ->Unit(benchmark::kMillisecond)

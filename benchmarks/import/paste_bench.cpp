@@ -1,42 +1,47 @@
 // Pastes into the add-server screen's link field with its paste button, with the longest time the
 // event loop went without a turn meanwhile (the window cannot answer during it): 100,000 share
-// links imported through the add-server notifier into an empty database, the same through the Url
-// form's Save until its message shows (the end of an import as the user sees it, with a paged
-// live list of the servers as the servers tab keeps), 5,000 links that the parser refuses (one
+// links imported through the add-server notifier into an empty database, the same through the
+// window (the add-server screen's Save, the home screen coming back with its servers tab and its
+// live lists, as the user sees an import end), 5,000 links that the parser refuses (one
 // crash report of a day's log), and a text over the import's limit, which the field refuses. The
 // location service fails at once, as the import's probe then skips it for every link.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "base/async/clock.h"
 #include "base/errors/errors.h"
-#include "base/state/subscription.h"
 #include "base/text/utf16.h"
-#include "core/app/vpn_connection_status_notifier.h"
-#include "core/navigation/global_key.h"
-#include "core/navigation/messenger.h"
-#include "core/navigation/navigation.h"
-#include "core/repository/dao/vpn_dao.h"
 #include "core/services/queued_crash_reporter.h"
 #include "core/utils/share_link/input_limits.h"
 #include "core/utils/share_link/own_link_codec.h"
 #include "feature/add_server/add_server_notifier.h"
 #include "feature/add_server/link_importer.h"
+#include "feature/add_server/ui/add_server_screen.h"
 #include "feature/add_server/ui/add_server_url_form.h"
 #include "feature/add_server/ui/link_field.h"
 #include "feature/home/home_tab_notifier.h"
+#include "feature/home/servers/servers_tab_sections.h"
+#include "feature/home/servers/ui/server_list_model.h"
+#include "feature/home/servers/ui/server_list_view.h"
+#include "feature/home/servers/ui/servers_tab.h"
+#include "feature/home/ui/home_screen.h"
 #include "l10n/app_localizations.h"
 #include "l10n/view/interface_language.h"
 #include "support/bench_database.h"
 #include "support/bench_import.h"
+#include "support/bench_servers.h"
+#include "support/bench_window.h"
 #include "support/event_loop_gap.h"
 #include "view/components/raised_button.h"
 #include "view/snack_bar/snack_bar_host.h"
@@ -71,6 +76,13 @@ void runUntil(const std::function<bool()>& condition) {
     while (!condition()) {
         QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     }
+}
+
+// Runs the event loop for the time given.
+void runFor(std::chrono::milliseconds time) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    runUntil([&] { return elapsed.elapsed() >= time.count(); });
 }
 
 }  // namespace
@@ -112,59 +124,66 @@ BENCHMARK(BM_Paste100kLinksThroughTheField)
     ->Repetitions(3)
     ->ReportAggregatesOnly(false);
 
-static void BM_Import100kLinksThroughTheFormToItsMessage(benchmark::State& state) {
+// Through the window over 10,000 servers of others that the free list brought and
+// their statuses: the home screen's add button opens the add-server screen, the links are
+// pasted into its field and saved, until the home screen is back with the message and the servers
+// tab shows the first of the user's new servers; the time after that until the window is idle
+// counts for the gap, not for the total. Argument 0: the servers tab was never shown, so the
+// import's end makes it; 1: it was shown before and follows the import's writes.
+static void BM_Import100kLinksThroughTheWindow(benchmark::State& state) {
     const auto codec = std::make_shared<OwnLinkCodec>("BenchLinkKey-0123456789abcdefghij");
     const QString text = pasted();
+    const bool tabShownBefore = state.range(0) == 1;
     qint64 longestGap = 0;
     for (auto _ : state) {
         state.PauseTiming();
         BenchSupport::DatabaseFolder folder;
         auto importer = BenchSupport::makeImporter(folder, codec);
-        const auto notifier = std::make_shared<AddServerNotifier>(importer);
-        const auto messenger = std::make_shared<GlobalKey<Messenger>>();
-        QWidget window;
-        window.resize(800, 700);
-        SnackBarHost messages(&window);
-        messenger->attach(messages);
-        AddServerUrlForm form({.notifier = notifier,
-                               .connection = std::make_shared<VpnConnectionStatusNotifier>(),
-                               .homeTab = std::make_shared<HomeTabNotifier>(),
-                               .navigator = std::make_shared<GlobalKey<Navigation>>(),
-                               .messenger = messenger},
-                              &window);
-        window.show();
-        // The servers tab's first page of the user's servers follows every write.
-        std::size_t listed = 0;
-        const Subscription page = importer->database()
-                                      .vpnDao()
-                                      .watchYourVpnsWithStatus("me", {.limit = 40})
-                                      .listen([&listed](const std::vector<VpnWithStatus>& rows) {
-                                          listed = rows.size();
-                                      });
-        form.field()->setText(text);
+        BenchSupport::storeServers(importer->database(), 10'000, 0, "me");
+        auto window = std::make_unique<BenchSupport::BenchWindow>(importer, "me");
+        const auto tabs = window->container.read(homeTabProvider);
+        if (tabShownBefore) {
+            tabs->select(HomeTab::servers);
+            runUntil([&] { return window->servers != nullptr; });
+            runFor(std::chrono::milliseconds(100));
+            tabs->select(HomeTab::main);
+        }
+        window->homeScreen->addButton()->click();
+        runUntil([&] { return window->addScreen() != nullptr; });
+        AddServerUrlForm* form = window->addScreen()->urlForm();
+        QGuiApplication::clipboard()->setText(text);
+        form->field()->pasteButton()->click();
         QApplication::processEvents();
         state.ResumeTiming();
 
         const EventLoopGap gap;
-        form.saveButton()->click();
-        runUntil([&] { return !messages.lastText().isEmpty(); });
-        // The turns after the message: the list's new page, the freed import.
-        runUntil([&] { return listed == 40; });
-        QApplication::processEvents();
-        longestGap = std::max<qint64>(longestGap, gap.longest().count());
-
+        form->saveButton()->click();
+        runUntil([&] {
+            return window->showsHome() && !window->snackBar->lastText().isEmpty() &&
+                   window->servers &&
+                   window->servers->ownList()->model()->rowCount() ==
+                       ServersTabSections::ownLimit &&
+                   window->servers->ownList()->serverModel()->row(0)->vpn.ip.starts_with("10.");
+        });
         state.PauseTiming();
-        if (messages.lastText() != InterfaceLanguage::texts().yourVpnAddedSuccessfully()) {
+        // What the window still does once all is shown: the screen that went, the freed import.
+        runFor(std::chrono::milliseconds(300));
+        longestGap = std::max<qint64>(longestGap, gap.longest().count());
+        if (window->snackBar->lastText() != InterfaceLanguage::texts().yourVpnAddedSuccessfully()) {
             state.SkipWithError("the import did not say it added the servers");
         }
+        window.reset();
         importer.reset();
         QApplication::processEvents();
         state.ResumeTiming();
     }
     state.counters["longest_gap_ms"] = static_cast<double>(longestGap);
 }
-BENCHMARK(BM_Import100kLinksThroughTheFormToItsMessage)
+BENCHMARK(BM_Import100kLinksThroughTheWindow)
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(1)
     ->Repetitions(3)
     ->ReportAggregatesOnly(false);

@@ -140,6 +140,12 @@ TEST(SchemaMigration, EveryOlderVersionEndsWithTheCurrentSchema) {
           {"new", "0.000000", "NULL"},
           {"own", "0.000000", "7.000000"},
           {"shared", "0.000000", "12.000000"}}},
+        // Version 17 gains the index of the servers not yet synchronised; what it finds stays.
+        {17,
+         aServer + "UPDATE vpns SET owner = 'me';",
+         {},
+         "SELECT id FROM vpns WHERE last_sync_date IS NULL AND owner = 'me' AND public = 1",
+         {{"v1"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("version " + std::to_string(c.version));

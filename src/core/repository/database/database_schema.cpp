@@ -163,11 +163,17 @@ std::span<const IndexDefinition> allIndexes() {
     // speed, highest first), so the statuses are read in that order already. The user's own
     // servers are found, and joined to their statuses, from the owner's index alone: reading
     // 100,000 whole rows (long specifications) after a large import held the window a second.
-    static const std::array<IndexDefinition, 2> indexes = {{
+    // The synchronisation watches the user's public servers not yet synchronised, after every
+    // write: its own index holds just those, so a large private import adds nothing to read.
+    static const std::array<IndexDefinition, 3> indexes = {{
         {.name = "vpn_statuses_by_delay",
          .table = "vpn_statuses",
          .keys = "\"status\", (\"your_speed\" IS NULL), \"your_speed\", \"speed\" DESC"},
         {.name = "vpns_by_owner_and_id", .table = "vpns", .keys = "\"owner\", \"id\""},
+        {.name = "vpns_not_synchronised",
+         .table = "vpns",
+         .keys = "\"owner\"",
+         .where = "\"last_sync_date\" IS NULL AND \"public\" = 1"},
     }};
     return indexes;
 }

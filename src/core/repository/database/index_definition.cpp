@@ -4,5 +4,5 @@
 
 std::string IndexDefinition::createStatement() const {
     return "CREATE INDEX IF NOT EXISTS " + quoteIdentifier(name) + " ON " + quoteIdentifier(table) +
-           " (" + keys + ");";
+           " (" + keys + ")" + (where.empty() ? "" : " WHERE " + where) + ";";
 }

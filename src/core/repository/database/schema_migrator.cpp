@@ -107,6 +107,10 @@ void SchemaMigrator::upgrade(int from) {
             "UPDATE \"vpn_statuses\" SET \"speed\" = 0 WHERE \"speed\" <> 0 AND (\"speed\" = "
             "\"your_speed\" OR \"id\" IN (SELECT \"id\" FROM \"vpns\" WHERE \"public\" = 0));");
     }
+    if (from < 19) {
+        // The index of the servers not yet synchronised.
+        createIndexes();
+    }
 }
 
 void SchemaMigrator::addColumn(const TableDefinition& table, std::string_view column) {
