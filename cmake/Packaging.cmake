@@ -63,5 +63,8 @@ add_dependencies(skarnelio_installation skarnelio_changelog)
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/debian/copyright"
               "${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+# What lintian is told of the postinst's one look at systemctl.
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME skarnelio)
 
 include(CPack)

@@ -75,6 +75,17 @@ TEST(PackageTest, CarriesThePostinstAndNoRemovalScript) {
         QStringLiteral("dpkg-deb"), {QStringLiteral("--control"), package.path, control.path()});
     ASSERT_EQ(extracted.exitCode, 0) << extracted.output.toStdString();
     EXPECT_EQ(contents(control.filePath(QStringLiteral("postinst"))), contents(sourcePostinst));
+
+    // Lintian reads the postinst through (its checks of init scripts once broke off on a call of
+    // update-rc.d for v2ray's) and finds nothing in it beyond what the override explains.
+    const ScriptOutcome lint =
+        runProgram(QStringLiteral("lintian"), {package.path},
+                   QProcessEnvironment::systemEnvironment(), std::chrono::minutes(4));
+    EXPECT_FALSE(lint.output.contains(QStringLiteral("skipping check")))
+        << lint.output.toStdString();
+    EXPECT_FALSE(lint.output.contains(QStringLiteral("postinst"))) << lint.output.toStdString();
+    EXPECT_FALSE(lint.output.contains(QStringLiteral("maintainer-script")))
+        << lint.output.toStdString();
 }
 
 // Installed for real with dpkg where v2ray's package left its generated server on at boot (as on
