@@ -40,6 +40,10 @@ gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, qt6-translations-l10n, fon
 fonts-noto-cjk")
 # The developer tools' look-up of a port's owner.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "lsof")
+# v2ray's package starts a VMess server on every interface at every boot, which the program, running
+# its own core, does not use: the first configuration turns it off while its configuration is still
+# the one v2ray's package generated. No prerm or postrm: removal turns nothing back on.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_SOURCE_DIR}/packaging/debian/postinst")
 
 # The documentation Debian's policy asks of every package: the copyright file and the changelog.
 set(SKARNELIO_PACKAGE_VERSION "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
@@ -59,5 +63,8 @@ add_dependencies(skarnelio_installation skarnelio_changelog)
 install(FILES "${PROJECT_SOURCE_DIR}/packaging/debian/copyright"
               "${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz"
         DESTINATION "${CMAKE_INSTALL_DOCDIR}")
+# What lintian is told of the postinst's one look at systemctl.
+install(FILES "${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides" RENAME skarnelio)
 
 include(CPack)

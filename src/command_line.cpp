@@ -29,8 +29,8 @@ void addQtOptions(QCommandLineParser& parser) {
 
 }  // namespace
 
-CommandLine CommandLine::parse(const QStringList& arguments,
-                               const QProcessEnvironment& environment) {
+CommandLine CommandLine::parse(const QStringList& arguments, const QProcessEnvironment& environment,
+                               const DisplayOpeners& canOpen) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Client for proxy and VPN servers."));
     // Qt's options are single-dash words ("-platform offscreen"), not bundles of letters.
@@ -59,13 +59,34 @@ CommandLine CommandLine::parse(const QStringList& arguments,
     }
     const bool platformChosen = parser.isSet(QStringLiteral("platform")) ||
                                 !environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty();
-    const bool displayNamed = parser.isSet(QStringLiteral("display")) ||
-                              !environment.value(QStringLiteral("DISPLAY")).isEmpty() ||
-                              !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
-    if (!platformChosen && !displayNamed) {
-        return {noDisplayExitCode,
-                QCoreApplication::applicationName() +
-                    QStringLiteral(": cannot open a display: set DISPLAY or WAYLAND_DISPLAY\n")};
+    if (platformChosen) {
+        return {};
     }
-    return {};
+    // Qt's X platform takes -display over DISPLAY.
+    const bool xOption = parser.isSet(QStringLiteral("display"));
+    const QString x = xOption ? parser.value(QStringLiteral("display"))
+                              : environment.value(QStringLiteral("DISPLAY"));
+    const QString wayland = environment.value(QStringLiteral("WAYLAND_DISPLAY"));
+    const QString program = QCoreApplication::applicationName();
+    if (!xOption && x.isEmpty() && wayland.isEmpty()) {
+        return {
+            noDisplayExitCode,
+            program + QStringLiteral(": cannot open a display: set DISPLAY or WAYLAND_DISPLAY\n")};
+    }
+    QStringList unserved;
+    if (xOption || !x.isEmpty()) {
+        if (canOpen.x11(x)) {
+            return {};
+        }
+        unserved << x + QStringLiteral(" named by ") +
+                        (xOption ? QStringLiteral("-display") : QStringLiteral("DISPLAY"));
+    }
+    if (!wayland.isEmpty()) {
+        if (canOpen.wayland(wayland)) {
+            return {};
+        }
+        unserved << wayland + QStringLiteral(" named by WAYLAND_DISPLAY");
+    }
+    return {noDisplayExitCode, program + QStringLiteral(": cannot open display ") +
+                                   unserved.join(QStringLiteral(", nor ")) + QLatin1Char('\n')};
 }

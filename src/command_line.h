@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QProcessEnvironment>
@@ -20,11 +21,20 @@ struct CommandLine {
     std::optional<int> exitCode;
     QString output;
 
+    // Whether a display server takes a client, the display given by its name.
+    struct DisplayOpeners {
+        std::function<bool(const QString&)> x11;
+        std::function<bool(const QString&)> wayland;
+    };
+
     // Reads the arguments, the program's name first. Qt's own options (-platform, -style and the
     // like, which the application object reads) are taken and left to it. A launch that would run
     // on Qt's own choice of platform (neither -platform nor QT_QPA_PLATFORM) while the environment
-    // names no X display (DISPLAY, or Qt's -display) and no Wayland one (WAYLAND_DISPLAY) ends
-    // with one line saying so: Qt would abort there, advising to reinstall. A platform chosen is
-    // left to Qt as it is.
-    static CommandLine parse(const QStringList& arguments, const QProcessEnvironment& environment);
+    // names no X display (DISPLAY, or Qt's -display) and no Wayland one (WAYLAND_DISPLAY), or
+    // names only displays that `canOpen` finds nobody serving (a DISPLAY left from an ended
+    // session), ends with one line saying so: Qt would abort there, advising to reinstall. Qt
+    // tries each display named, so one that opens is enough. A platform chosen is left to Qt as it
+    // is.
+    static CommandLine parse(const QStringList& arguments, const QProcessEnvironment& environment,
+                             const DisplayOpeners& canOpen);
 };

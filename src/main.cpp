@@ -12,6 +12,7 @@
 #include "bootstrap.h"
 #include "build_settings.h"
 #include "command_line.h"
+#include "display_connection.h"
 #include "feature/app/ui/app.h"
 #include "platform/platform_factory.h"
 #include "production_startup_services.h"
@@ -23,8 +24,12 @@ int main(int argc, char** argv) {
     {
         // Without a display: the window's application needs one, printing the help does not.
         const QCoreApplication reader(argc, argv);
-        const CommandLine commandLine = CommandLine::parse(
-            QCoreApplication::arguments(), QProcessEnvironment::systemEnvironment());
+        const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const CommandLine commandLine =
+            CommandLine::parse(QCoreApplication::arguments(), environment,
+                               {DisplayConnection::canOpenX11, [&](const QString& display) {
+                                    return DisplayConnection::canOpenWayland(display, environment);
+                                }});
         if (commandLine.exitCode) {
             std::fputs(qPrintable(commandLine.output),
                        *commandLine.exitCode == 0 ? stdout : stderr);

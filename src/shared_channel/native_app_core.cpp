@@ -41,8 +41,9 @@ QCoro::Task<void> NativeAppCore::initialize(std::string environment) {
     if (reused) {
         co_return;
     }
-    // Another program may bind the port found free before the core does; the search is then
-    // asked again, and a start that fails on a port still free is the core's own failure.
+    // Another program may bind the port found free before the core does, for good or only for
+    // the moment its own search looks at it: the search is then asked again, and may give the same
+    // port. Any other failure is the core's own.
     for (int attempt = 1;; ++attempt) {
         const auto port = m_dependencies.findFreePort();
         if (!port) {
@@ -61,8 +62,8 @@ QCoro::Task<void> NativeAppCore::initialize(std::string environment) {
             co_await m_dependencies.channel.invoke("initializeCore", std::move(arguments));
             m_port = port;
             co_return;
-        } catch (const ChannelError& error) {
-            if (attempt == maxPortAttempts || m_dependencies.findFreePort() == port) {
+        } catch (const PortBindError& error) {
+            if (attempt == maxPortAttempts) {
                 throw;
             }
             nativeAppCoreLog().fine("Port " + std::to_string(*port) +

@@ -44,7 +44,8 @@ public:
     static std::optional<int> firstFreeCorePort();
 
     // Failures of the native side's start end the start-up, except a port taken by another
-    // program between the search and the core's bind: the search then runs again (a few times).
+    // program between the search and the core's bind (PortBindError), if only for a moment: the
+    // search then runs again (a few times).
     // StateError when no port of the range is free.
     QCoro::Task<void> initialize(std::string environment);
 

@@ -406,6 +406,42 @@ TEST_F(AppProcessTest, ALaunchWithoutADisplaySaysSoInOneLine) {
     EXPECT_FALSE(offscreen->output().contains("display")) << offscreen->output().toStdString();
 }
 
+// A display that nobody serves (a DISPLAY left from an X server that ended, a Wayland socket
+// gone) and no platform chosen: the launch names it in one line and ends with code 1, where Qt
+// would abort. Named with the test's own X server, the same launch shows its window.
+TEST_F(AppProcessTest, ALaunchOnADisplayNobodyServesSaysSoInOneLine) {
+    int unserved = 97;
+    const QString sockets = QStringLiteral("/tmp/.X11-unix/X");
+    while (QFile::exists(sockets + QString::number(unserved)) ||
+           QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(unserved))) {
+        ++unserved;
+    }
+    auto stale = environment();
+    stale.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    stale.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    stale.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(unserved));
+    auto x = launch({}, stale);
+    EXPECT_EQ(x->waitForExit(20s), 1);
+    EXPECT_EQ(x->output(), QStringLiteral("skarnelio: cannot open display :%1 named by DISPLAY\n")
+                               .arg(unserved)
+                               .toUtf8());
+
+    stale.remove(QStringLiteral("DISPLAY"));
+    stale.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-gone"));
+    auto wayland = launch({}, stale);
+    EXPECT_EQ(wayland->waitForExit(20s), 1);
+    EXPECT_EQ(wayland->output(),
+              "skarnelio: cannot open display wayland-gone named by WAYLAND_DISPLAY\n");
+
+    auto served = environment();
+    served.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    auto app = launch({}, served);
+    const auto window = waitForRootView();
+    ASSERT_TRUE(window) << app->output().toStdString();
+    m_x.requestClose(window->id);
+    EXPECT_EQ(app->waitForExit(20s), 0) << app->output().toStdString();
+}
+
 // After a crash the lock and the socket file stay behind; the next launch takes them over, and a
 // launch after it hands its link to that one.
 TEST_F(AppProcessTest, TheLaunchAfterACrashTakesOverAndGetsLaterLinks) {

@@ -33,6 +33,7 @@
 #include "bootstrap.h"
 #include "build_settings.h"
 #include "core/app/config.h"
+#include "core/model/enum_names.h"
 #include "core/repository/dao/domain_dao.h"
 #include "core/repository/dao/vpn_dao.h"
 #include "core/repository/database_provider.h"
@@ -1183,7 +1184,11 @@ TEST_P(ServerProblemInTheWindow, ARefusedIdAndAnUntrustedCertificateAreSaid) {
     EXPECT_EQ(tab.serverName(), QStringLiteral("Strict"));
     saved("server_problem_lost_certificate");
     click(tab.startButton());
-    ASSERT_TRUE(runUntil([&] { return status() == StartButtonStatus::idle; }, 30s));
+    // Once seen failing on a busy machine (still not at rest after 30 s): the state and the core's
+    // log say where the stop waited.
+    ASSERT_TRUE(runUntil([&] { return status() == StartButtonStatus::idle; }, 30s))
+        << enumName(status()) << " | " << tab.connectionCaption().toStdString() << "\n"
+        << coreLogs();
     container().read(settingsNotifierProvider)->change({.language = "en"});
 }
 

@@ -98,6 +98,7 @@ TEST_F(InstallTest, EveryFileGoesToItsPlaceUnderThePrefix) {
         metainfo,
         QStringLiteral("usr/share/doc/skarnelio/copyright"),
         QStringLiteral("usr/share/doc/skarnelio/changelog.Debian.gz"),
+        QStringLiteral("usr/share/lintian/overrides/skarnelio"),
     };
     EXPECT_EQ(filesBelow(s_stage->path()), expected);
     EXPECT_EQ(filesBelow(QDir::homePath()), QSet<QString>());

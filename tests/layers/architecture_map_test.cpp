@@ -158,14 +158,44 @@ TEST(ArchitectureMap, EveryFileAndFolderItNamesExists) {
     }
 }
 
+// The names that carry a field of the form through the code besides its own: the choice it takes
+// (an enumeration, the capitalised names of its type in the form's field list, OptionalText
+// aside) and, for a field of a record the core we run may lack, that record's key, which the
+// refusal of what the core lacks looks at.
+std::vector<std::string> carriersOf(const std::string& field, const std::string& recordKey) {
+    const std::string fields = read(root / "src/feature/server_forms/vpn_server_form_fields.h");
+    std::vector<std::string> carriers;
+    std::smatch declared;
+    if (std::regex_search(fields, declared, std::regex("X\\(" + field + ",\\s*([^,]+),"))) {
+        const std::string type = declared[1].str();
+        static const std::regex capitalised("\\b[A-Z][A-Za-z0-9]*\\b");
+        for (std::sregex_iterator it(type.begin(), type.end(), capitalised), end; it != end; ++it) {
+            if (it->str() != "OptionalText") {
+                carriers.push_back(it->str());
+            }
+        }
+    }
+    if (!recordKey.empty()) {
+        carriers.push_back(recordKey);
+    }
+    return carriers;
+}
+
 // The recipe for a new field of a server's protocol names every file that the existing fields
 // touch: each is followed from the form's field list through the code (a TLS and a REALITY field
 // of the transport section, a field of one protocol, a WireGuard credential that the form checks),
-// and every source naming it must be named in the recipe, or lie in a folder it names. A recipe
-// that misses one leaves a new field half made: absent from the core's configuration, or a secret
-// shown in the clear.
+// by its own name and by the names that carry it (its choice's enumeration, the REALITY record's
+// key), and every source naming one must be named in the recipe, or lie in a folder it names. A
+// recipe that misses one leaves a new field half made: absent from the core's configuration, a
+// choice without its values, a feature the core lacks let through, or a secret shown in the clear.
 TEST(ArchitectureMap, TheProtocolFieldRecipeNamesEveryFileAFieldTouches) {
-    const std::vector<std::string> followed = {"alpn", "spiderX", "alterId", "presharedKey"};
+    const struct {
+        std::string field;
+        std::string recordKey;
+    } followed[] = {
+        {"alpn", ""}, {"spiderX", "realitySettings"}, {"alterId", ""}, {"presharedKey", ""}};
+    // The capitalised names are followed too: the choice of ALPN is an enumeration.
+    EXPECT_EQ(carriersOf("alpn", ""), std::vector<std::string>{"Alpn"});
     const struct {
         const char* document;
         const char* row;
@@ -179,17 +209,23 @@ TEST(ArchitectureMap, TheProtocolFieldRecipeNamesEveryFileAFieldTouches) {
         const std::vector<std::string> written = pathsIn(row);
         // No folder as wide as src/, which would hold every file.
         EXPECT_FALSE(names(written, "src/core/model/stored_record.h")) << recipe.document;
-        for (const std::string& field : followed) {
+        for (const auto& [field, recordKey] : followed) {
             const std::vector<std::string> sources = sourcesNaming(field);
             // Still a field of the form: the check follows something.
             EXPECT_TRUE(std::find(sources.begin(), sources.end(),
                                   "src/feature/server_forms/vpn_server_form_fields.h") !=
                         sources.end())
                 << field;
-            for (const std::string& source : sources) {
-                EXPECT_TRUE(names(written, source))
-                    << recipe.document << ": the field " << field << " is in " << source
-                    << ", which the recipe does not name";
+            std::vector<std::string> followedNames = {field};
+            for (const std::string& carrier : carriersOf(field, recordKey)) {
+                followedNames.push_back(carrier);
+            }
+            for (const std::string& name : followedNames) {
+                for (const std::string& source : sourcesNaming(name)) {
+                    EXPECT_TRUE(names(written, source))
+                        << recipe.document << ": the field " << field << " is carried by " << name
+                        << " in " << source << ", which the recipe does not name";
+                }
             }
         }
     }

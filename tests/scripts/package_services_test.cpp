@@ -10,36 +10,13 @@
 #include <vector>
 
 #include "installed_packages.h"
+#include "script_run.h"
 
 namespace {
 
 const QString scripts = QStringLiteral(SKARNELIO_SCRIPTS_DIR);
 const QStringList units{QStringLiteral("v2ray.service"),
                         QStringLiteral("shadowsocks-libev.service")};
-
-struct Outcome {
-    int exitCode = -1;
-    QString output;
-};
-
-Outcome run(const QString& program, const QStringList& arguments,
-            const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(20000)) << program.toStdString();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAll())};
-}
-
-void writeProgram(const QString& path, const QString& text) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
 
 // A systemctl that keeps the units' states as files of its folder ("enabled-<unit>" or
 // "disabled-<unit>" for an installed unit, "active-<unit>" while it runs) and writes every call
@@ -92,8 +69,8 @@ esac
         }
         return found;
     }
-    Outcome disableServices() const {
-        return run(scripts + QStringLiteral("/disable-package-services"), {}, m_environment);
+    ScriptOutcome disableServices() const {
+        return runProgram(scripts + QStringLiteral("/disable-package-services"), {}, m_environment);
     }
 
 private:
@@ -131,8 +108,8 @@ struct SetUpPackages {
 // What install-deps installs and, as dpkg's database has it after a run, every package that came
 // with those: the boot services of all that are not the system's.
 SetUpPackages setUpPackages() {
-    const Outcome listing =
-        run(scripts + QStringLiteral("/install-deps"), {QStringLiteral("--list")});
+    const ScriptOutcome listing =
+        runProgram(scripts + QStringLiteral("/install-deps"), {QStringLiteral("--list")});
     EXPECT_EQ(listing.exitCode, 0) << listing.output.toStdString();
     SetUpPackages setUp;
     setUp.listed = listing.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -182,7 +159,7 @@ TEST(PackageServices, TheProxyServersOfThePackagesEndDisabledAndStopped) {
                 system.set(unit, c.enabled, c.active);
             }
         }
-        const Outcome first = system.disableServices();
+        const ScriptOutcome first = system.disableServices();
         ASSERT_EQ(first.exitCode, 0) << c.name << first.output.toStdString();
         QStringList expected;
         for (const QString& unit : units) {
@@ -201,7 +178,7 @@ TEST(PackageServices, TheProxyServersOfThePackagesEndDisabledAndStopped) {
         }
         EXPECT_EQ(system.changes(), expected) << c.name;
 
-        const Outcome second = system.disableServices();
+        const ScriptOutcome second = system.disableServices();
         EXPECT_EQ(second.exitCode, 0) << c.name;
         EXPECT_EQ(second.output, QString()) << c.name;
         EXPECT_EQ(system.changes(), expected) << c.name;
@@ -224,8 +201,8 @@ TEST(PackageServices, ThePolicyOfTheInstallationRefusesOnlyTheirStarts) {
         {"dbus.service", 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(run(scripts + QStringLiteral("/policy-rc.d"),
-                      {QString::fromLatin1(c.service), QStringLiteral("start")})
+        EXPECT_EQ(runProgram(scripts + QStringLiteral("/policy-rc.d"),
+                             {QString::fromLatin1(c.service), QStringLiteral("start")})
                       .exitCode,
                   c.answer)
             << c.service;
@@ -253,7 +230,7 @@ TEST(PackageServices, NoPackageOfTheSetUpLeavesAServiceToStartAtBoot) {
     for (const auto& service : setUp.bootServices) {
         system.set(service.unit, true, true);
     }
-    const Outcome outcome = system.disableServices();
+    const ScriptOutcome outcome = system.disableServices();
     ASSERT_EQ(outcome.exitCode, 0) << outcome.output.toStdString();
     for (const auto& service : setUp.bootServices) {
         EXPECT_FALSE(system.has(QStringLiteral("enabled-") + service.unit)) << describe(service);
@@ -262,7 +239,8 @@ TEST(PackageServices, NoPackageOfTheSetUpLeavesAServiceToStartAtBoot) {
     for (const auto& service : setUp.bootServices) {
         const QString name = service.script.isEmpty() ? service.unit : service.script;
         EXPECT_EQ(
-            run(scripts + QStringLiteral("/policy-rc.d"), {name, QStringLiteral("start")}).exitCode,
+            runProgram(scripts + QStringLiteral("/policy-rc.d"), {name, QStringLiteral("start")})
+                .exitCode,
             101)
             << describe(service);
     }

@@ -126,7 +126,7 @@ TEST_F(NativeAppCoreTest, APortTakenBeforeTheCoreBindsItIsLookedForAgain) {
     m_channel.setHandler("initializeCore", [&](const VpnChannel::Arguments& arguments) {
         const int port = std::stoi(arguments.at("port"));
         if (!bound.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) {
-            throw ChannelError("The core cannot listen on port " + arguments.at("port"));
+            throw PortBindError("The core cannot listen on port " + arguments.at("port"));
         }
         return QVariant();
     });
@@ -149,10 +149,46 @@ TEST_F(NativeAppCoreTest, APortTakenBeforeTheCoreBindsItIsLookedForAgain) {
     EXPECT_EQ(core.port(), bound.serverPort());
 }
 
+// Another start's search for a free port binds each port it looks at, for a moment: the core's
+// bind may fail on a port that looks free again at once. The same port is tried again, and the
+// start goes on there; a port that stays unbindable ends the start after a few tries.
+TEST_F(NativeAppCoreTest, APortHeldOnlyForAMomentIsTriedAgain) {
+    for (const int failures : {1, 4, 5, 9}) {
+        FakeVpnChannel channel;
+        int binds = 0;
+        channel.setHandler("initializeCore", [&](const VpnChannel::Arguments& arguments) {
+            if (++binds <= failures) {
+                throw PortBindError("The core cannot listen on port " + arguments.at("port") +
+                                    ": Another socket is already listening on the same port");
+            }
+            return QVariant();
+        });
+        NativeAppCore core(NativeAppCore::Dependencies{
+            .channel = channel,
+            .access = m_access,
+            .directory = "/data/support",
+            .findFreePort = [] { return std::optional(foundPort); },
+            .runningCorePort = std::nullopt,
+        });
+        const bool starts = failures < 5;
+        if (starts) {
+            runTask(core.initialize("production"));
+            EXPECT_EQ(core.port(), foundPort) << failures;
+        } else {
+            EXPECT_THROW(runTask(core.initialize("production")), PortBindError) << failures;
+            EXPECT_EQ(core.port(), std::nullopt) << failures;
+        }
+        EXPECT_EQ(channel.callsOf("initializeCore").size(), starts ? failures + 1u : 5u)
+            << failures;
+    }
+}
+
+// Any other failure of the core's start is the core's own: it reaches the caller at once.
 TEST_F(NativeAppCoreTest, AFailedCoreStartReachesTheCaller) {
-    m_channel.setFailure("initializeCore", "cannot listen");
+    m_channel.setFailure("initializeCore", "The core's directory cannot be created");
     auto core = makeCore(std::nullopt);
     EXPECT_THROW(runTask(core.initialize("production")), ChannelError);
+    EXPECT_EQ(m_channel.callsOf("initializeCore").size(), 1u);
 }
 
 }  // namespace

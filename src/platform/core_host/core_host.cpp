@@ -242,8 +242,8 @@ QCoro::Task<QVariant> CoreHost::initializeCore(const Arguments& arguments) {
     auto server = std::make_unique<CoreSocketServer>(m_options.token);
     QString error;
     if (!server->listen(*port, &error)) {
-        throw ChannelError("The core cannot listen on port " + std::to_string(*port) + ": " +
-                           error.toStdString());
+        throw PortBindError("The core cannot listen on port " + std::to_string(*port) + ": " +
+                            error.toStdString());
     }
     m_directory = directory;
     m_server = std::move(server);

@@ -920,7 +920,7 @@ TEST_F(CoreHostTest, InitializeCoreBindsThePortItself) {
                                                  {"directory", m_directory.path().toStdString()},
                                                  {"environment", "production"}}));
         FAIL() << "a taken port was accepted";
-    } catch (const ChannelError& error) {
+    } catch (const PortBindError& error) {
         EXPECT_NE(std::string(error.what()).find(std::to_string(m_socketPort)), std::string::npos);
     }
     EXPECT_EQ(second.socketPort(), std::nullopt);
