@@ -1,6 +1,6 @@
 // A helper of scripts/measure-cold-start and scripts/measure-connected-cpu: it looks at the
-// application's window on the X server of DISPLAY as a user would, and minimises it as a window
-// manager would.
+// application's window on the X server of DISPLAY as a user would, and minimises it, beside a
+// window manager (a desktop's) by asking the manager, and without one as one would.
 //
 //   window_watch first-paint [timeout-ms]   waits until the window shows the start button and
 //                                           prints that moment (CLOCK_REALTIME, nanoseconds)
@@ -8,11 +8,14 @@
 //                                           shows its green ring (or the arc of connecting): a
 //                                           click in the first moments may find the window not
 //                                           yet taking input
-//   window_watch minimise [timeout-ms]      waits for the window, then takes it off the screen
-//                                           and marks it iconic (ICCCM WM_STATE), which Qt
-//                                           reads as minimised where no window manager runs
+//   window_watch minimise [timeout-ms]      waits for the window, then has the window manager
+//                                           minimise it, or where none runs takes it off the
+//                                           screen and marks it iconic (ICCCM WM_STATE), which
+//                                           Qt reads as minimised
 //   window_watch restore [timeout-ms]       shows a window so minimised again
-//   window_watch resize <w>x<h> [timeout-ms] gives the shown window that size, at the top left
+//   window_watch resize <w>x<h> [timeout-ms] gives the shown window that size, at the top left,
+//                                           and prints the size it got (a window manager may
+//                                           keep it smaller, to fit its frame on the screen)
 //   window_watch picture <file> [timeout-ms] saves what the shown window shows (a PNG)
 //
 // The start button is found by its badge: the largest round area of the badge's purple on the
@@ -222,7 +225,8 @@ int main(int argc, char** argv) {
                 return 0;
             }
             if (command == "resize") {
-                x.resize(window->id, size);
+                const QSize got = x.resize(window->id, size);
+                std::printf("%dx%d\n", got.width(), got.height());
                 return 0;
             }
             const QImage image = x.image(window->id);

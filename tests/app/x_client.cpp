@@ -1,9 +1,12 @@
 #include "app/x_client.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 #include <QStringList>
 
@@ -21,6 +24,14 @@ Reply<T> owned(T* reply) {
     return Reply<T>(reply, &std::free);
 }
 
+// ICCCM 4.1.3.1.
+constexpr std::uint32_t normalState = 1;
+constexpr std::uint32_t iconicState = 3;
+// How long a window manager is given to do what it was asked.
+constexpr auto managerTime = std::chrono::seconds(2);
+// A program's window lies this deep in a window manager's frame at most.
+constexpr int frameDepth = 4;
+
 }  // namespace
 
 XClient::XClient(const QString& display) {
@@ -34,6 +45,7 @@ XClient::XClient(const QString& display) {
     for (int i = 0; i < screenNumber; ++i) {
         xcb_screen_next(&screens);
     }
+    m_screenNumber = screenNumber;
     m_root = screens.data->root;
     m_screenSize = QSize(screens.data->width_in_pixels, screens.data->height_in_pixels);
 }
@@ -67,6 +79,36 @@ QString XClient::windowClass(std::uint32_t window) {
     return names.size() == 2 ? names[1] : QString();
 }
 
+bool XClient::hasWindowManager() {
+    const std::string selection = "WM_S" + std::to_string(m_screenNumber);
+    const auto reply = owned(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, atom(selection.c_str())), nullptr));
+    return reply && reply->owner != XCB_WINDOW_NONE;
+}
+
+std::uint32_t XClient::clientIn(std::uint32_t child) {
+    // A window manager sets WM_STATE on the program's window it manages and on none of its own
+    // frames; without one, nothing has it, and the root's child is the program's.
+    std::vector<std::uint32_t> level{child};
+    for (int depth = 0; depth < frameDepth && !level.empty(); ++depth) {
+        std::vector<std::uint32_t> below;
+        for (const std::uint32_t window : level) {
+            if (wmState(window) != 0) {
+                return window;
+            }
+            const auto tree = owned(
+                xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+            if (tree) {
+                const xcb_window_t* children = xcb_query_tree_children(tree.get());
+                below.insert(below.end(), children,
+                             children + xcb_query_tree_children_length(tree.get()));
+            }
+        }
+        level = std::move(below);
+    }
+    return child;
+}
+
 std::vector<XClient::Window> XClient::topLevelWindows() {
     std::vector<Window> windows;
     const auto tree =
@@ -78,16 +120,21 @@ std::vector<XClient::Window> XClient::topLevelWindows() {
     const std::uint32_t netName = atom("_NET_WM_NAME");
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
-        Window window{.id = children[i]};
+        Window window{.id = clientIn(children[i])};
         const auto attributes = owned(xcb_get_window_attributes_reply(
             m_connection, xcb_get_window_attributes(m_connection, window.id), nullptr));
         const auto geometry = owned(xcb_get_geometry_reply(
             m_connection, xcb_get_geometry(m_connection, window.id), nullptr));
-        if (!attributes || !geometry) {
+        const auto onScreen = owned(xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window.id, m_root, 0, 0),
+            nullptr));
+        if (!attributes || !geometry || !onScreen) {
             continue;  // gone meanwhile
         }
+        // Viewable: mapped, and so is the frame around it.
         window.viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        window.geometry = QRect(geometry->x, geometry->y, geometry->width, geometry->height);
+        window.geometry =
+            QRect(onScreen->dst_x, onScreen->dst_y, geometry->width, geometry->height);
         window.title = property(window.id, netName, utf8);
         if (window.title.isEmpty()) {
             window.title = property(window.id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
@@ -107,7 +154,6 @@ std::optional<XClient::Window> XClient::shownWindow(const QString& title) {
 }
 
 std::optional<XClient::Window> XClient::minimisedWindow(const QString& title) {
-    constexpr std::uint32_t iconicState = 3;
     for (const auto& window : topLevelWindows()) {
         if (!window.viewable && window.title == title && wmState(window.id) == iconicState) {
             return window;
@@ -125,21 +171,42 @@ std::uint32_t XClient::focusedWindow() {
 QImage XClient::image(std::uint32_t window) {
     const auto geometry = owned(
         xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
-    if (!geometry) {
+    const auto onScreen = owned(xcb_translate_coordinates_reply(
+        m_connection, xcb_translate_coordinates(m_connection, window, m_root, 0, 0), nullptr));
+    if (!geometry || !onScreen) {
         return {};
     }
-    const auto reply =
-        owned(xcb_get_image_reply(m_connection,
-                                  xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
-                                                0, geometry->width, geometry->height, ~0u),
-                                  nullptr));
+    // The X server gives only what lies on the screen: beside a window manager, a window as
+    // large as the screen reaches past it by the frame's title. The rest stays black.
+    const QRect whole(onScreen->dst_x, onScreen->dst_y, geometry->width, geometry->height);
+    const QRect shown = whole.intersected(QRect(QPoint(), m_screenSize));
+    if (shown.isEmpty()) {
+        return {};
+    }
+    const QPoint from = shown.topLeft() - whole.topLeft();
+    const auto reply = owned(xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+                      static_cast<std::int16_t>(from.x()), static_cast<std::int16_t>(from.y()),
+                      static_cast<std::uint16_t>(shown.width()),
+                      static_cast<std::uint16_t>(shown.height()), ~0u),
+        nullptr));
     if (!reply || reply->depth != 24) {
         return {};
     }
     // Depth 24 in 32-bit pixels, blue first: Qt's RGB32 on a little-endian machine.
-    const QImage view(xcb_get_image_data(reply.get()), geometry->width, geometry->height,
-                      geometry->width * 4, QImage::Format_RGB32);
-    return view.copy();
+    const QImage view(xcb_get_image_data(reply.get()), shown.width(), shown.height(),
+                      shown.width() * 4, QImage::Format_RGB32);
+    if (shown == whole) {
+        return view.copy();
+    }
+    QImage image(whole.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    for (int y = 0; y < view.height(); ++y) {
+        std::memcpy(image.scanLine(from.y() + y) + from.x() * 4, view.constScanLine(y),
+                    static_cast<std::size_t>(view.width()) * 4);
+    }
+    return image;
 }
 
 void XClient::requestClose(std::uint32_t window) {
@@ -186,29 +253,75 @@ void XClient::setWmState(std::uint32_t window, std::uint32_t state) {
                         value);
 }
 
+void XClient::sync() {
+    owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+bool XClient::waitForWmState(std::uint32_t window, std::uint32_t state) {
+    const auto deadline = std::chrono::steady_clock::now() + managerTime;
+    while (wmState(window) != state) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 void XClient::minimise(std::uint32_t window) {
-    constexpr std::uint32_t iconicState = 3;
+    if (hasWindowManager()) {
+        // ICCCM 4.1.4: a program asks for its window to be iconified with this message.
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_CHANGE_STATE");
+        event.data.data32[0] = iconicState;
+        xcb_send_event(m_connection, 0, m_root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(m_connection);
+        waitForWmState(window, iconicState);
+        return;
+    }
     xcb_unmap_window(m_connection, window);
     setWmState(window, iconicState);
-    // A round trip, so that the window is off the screen when this returns.
-    owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    // So that the window is off the screen when this returns.
+    sync();
 }
 
 void XClient::restore(std::uint32_t window) {
-    constexpr std::uint32_t normalState = 1;
+    if (hasWindowManager()) {
+        // ICCCM 4.1.4: mapping an iconic window asks for its normal state.
+        xcb_map_window(m_connection, window);
+        xcb_flush(m_connection);
+        waitForWmState(window, normalState);
+        return;
+    }
     setWmState(window, normalState);
     xcb_map_window(m_connection, window);
-    owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    sync();
 }
 
-void XClient::resize(std::uint32_t window, QSize size) {
+QSize XClient::resize(std::uint32_t window, QSize size) {
     const std::uint32_t values[] = {0, 0, static_cast<std::uint32_t>(size.width()),
                                     static_cast<std::uint32_t>(size.height())};
     xcb_configure_window(m_connection, window,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
                          values);
-    owned(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    sync();
+    const auto sizeNow = [&] {
+        const auto geometry = owned(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+        return geometry ? QSize(geometry->width, geometry->height) : QSize();
+    };
+    // A window manager takes the request in its own time, and may grant less.
+    const auto deadline = std::chrono::steady_clock::now() + managerTime;
+    while (hasWindowManager() && sizeNow() != size && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return sizeNow();
 }
 
 std::uint32_t XClient::coverScreen() {

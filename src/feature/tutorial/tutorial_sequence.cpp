@@ -73,13 +73,28 @@ void TutorialSequence::tapBarrier() {
 }
 
 void TutorialSequence::explainMissingTarget() {
+    explain(true);
+}
+
+void TutorialSequence::explain(bool controlMissing) {
     const auto step = state();
     if (!step || m_explaining) {
         return;
     }
-    tutorialSequenceLog().fine(std::string("No control for tutorial step ") +
-                               showCaseStepSpec(*step).target + "; the step says so");
+    tutorialSequenceLog().fine(std::string(controlMissing ? "No control" : "No server to pick") +
+                               " for tutorial step " + showCaseStepSpec(*step).target +
+                               "; the step says so");
     m_explaining = true;
+    m_controlMissing = controlMissing;
+    setStateAlways(step);
+}
+
+void TutorialSequence::targetAppeared() {
+    const auto step = state();
+    if (!step || !m_explaining || !m_controlMissing) {
+        return;
+    }
+    m_explaining = false;
     setStateAlways(step);
 }
 
@@ -109,7 +124,7 @@ void TutorialSequence::run(const std::vector<TutorialAction>& actions, bool with
                 break;
             case TutorialAction::pickFirstFastServer:
                 if (!m_effects.pickFirstFastServer || !m_effects.pickFirstFastServer()) {
-                    explainMissingTarget();
+                    explain(false);
                     return;
                 }
                 break;

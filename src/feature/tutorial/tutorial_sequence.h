@@ -42,6 +42,9 @@ public:
     // step stays and says so, instead of the tutorial passing it over or ending without a word.
     void explainMissingTarget();
     bool explainsMissingTarget() const { return m_explaining; }
+    // The control of a step explained as missing has come into view: the step points at it after
+    // all. A step explained because the fast-servers dialog lists no server stays explained.
+    void targetAppeared();
 
     // Filled in later by whoever holds the controls (the overlay over the home screen).
     Effects& effects() { return m_effects; }
@@ -49,9 +52,12 @@ public:
 private:
     void enter(ShowCaseStep step);
     void run(const std::vector<TutorialAction>& actions, bool withoutControl);
+    void explain(bool controlMissing);
 
     Effects m_effects;
     std::vector<ShowCaseStep> m_steps;
     std::size_t m_index = 0;
     bool m_explaining = false;
+    // Whether the explained step's control was missing, rather than a server to pick.
+    bool m_controlMissing = false;
 };

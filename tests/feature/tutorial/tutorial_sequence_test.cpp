@@ -180,6 +180,28 @@ TEST(TutorialSequenceTest, MissingControlsAreExplainedThenPassedOver) {
     EXPECT_FALSE(bed.shown(1));
 }
 
+// A control that comes into view after its step was explained takes the step back, and a tap on
+// it acts again; a step explained because the fast-servers dialog lists no server stays so.
+TEST(TutorialSequenceTest, AControlThatComesLateEndsItsExplanation) {
+    TutorialBed bed;
+    bed.repository->startEvent();
+    bed.sequence().explainMissingTarget();
+    bed.sequence().targetAppeared();
+    EXPECT_EQ(bed.step(), Step::one);
+    EXPECT_FALSE(bed.sequence().explainsMissingTarget());
+    bed.sequence().tapTarget();
+    EXPECT_EQ(bed.step(), Step::two);
+    EXPECT_EQ(bed.tabs->state(), HomeTab::servers) << "the step acted";
+
+    TutorialBed empty(false);
+    empty.startAt(Step::four);
+    empty.sequence().tapTarget();
+    ASSERT_TRUE(empty.sequence().explainsMissingTarget());
+    empty.sequence().targetAppeared();
+    EXPECT_TRUE(empty.sequence().explainsMissingTarget());
+    EXPECT_EQ(empty.picks, 1);
+}
+
 // The drawer's entry starts the first tutorial whatever was shown before, and the view then
 // schedules no start of its own.
 TEST(TutorialSequenceTest, TheDrawerEntryStartsEvenWhenBothWereShown) {

@@ -100,6 +100,11 @@ void StartButton::updateFrames() {
     const bool moving = showsFullRing() || m_status == StartButtonStatus::connecting;
     const QWidget* top = window();
     const bool seen = isVisible() && !(top && top->isMinimized());
+    if (!showsFullRing() || !seen) {
+        // The ripples' frames are drawn anew when they start again.
+        m_discs.forgetCycle();
+        m_shownFrame = -1;
+    }
     if (!moving || !seen) {
         m_frames.stop();
         return;
@@ -110,12 +115,21 @@ void StartButton::updateFrames() {
     }
 }
 
-int StartButton::rippleFrameMs() const {
+int StartButton::rippleFramesPerSecond() const {
     // A ripple crosses from the ring to the outer disc in three seconds.
     const double pixelsPerSecond = (outerDisc - ringDiameter) / 2 / 3.0 * drawingScale();
-    const double frame = 1000.0 * 2.0 / std::max(pixelsPerSecond, 1.0);
-    return static_cast<int>(
-        std::clamp(frame, double(shortestRippleFrameMs), double(longestRippleFrameMs)));
+    return std::clamp(static_cast<int>(std::lround(pixelsPerSecond / 3.0)), fewestRippleFrames,
+                      mostRippleFrames);
+}
+
+int StartButton::rippleFrameMs() const {
+    return static_cast<int>(std::lround(1000.0 / rippleFramesPerSecond()));
+}
+
+int StartButton::rippleFrameAt(double seconds) const {
+    const int frames = rippleFramesPerSecond();
+    const double inCycle = seconds - std::floor(seconds);
+    return static_cast<int>(std::lround(inCycle * frames)) % frames;
 }
 
 void StartButton::onFrame() {
@@ -129,10 +143,18 @@ void StartButton::onFrame() {
         update(discsRect());
         return;
     }
-    // What the ripples change from the last frame to this one, or to one a frame late.
-    const double now = secondsNow();
-    const QRect change =
-        m_discs.changeAt(now) | m_discs.changeAt(now + m_frames.interval() / 1000.0);
+    const int frames = rippleFramesPerSecond();
+    const int now = rippleFrameAt(secondsNow());
+    if (m_shownFrame < 0) {
+        update(discsRect());
+        return;
+    }
+    if (now == m_shownFrame) {
+        return;  // a tick early: that frame shows already
+    }
+    // What the ripples change from the frame shown to this one, or to one a frame late.
+    const QRect change = m_discs.cycleChange(m_shownFrame, now, frames) |
+                         m_discs.cycleChange(m_shownFrame, (now + 1) % frames, frames);
     update(widgetRectOf(change));
 }
 
@@ -188,6 +210,7 @@ void StartButton::paintEvent(QPaintEvent* event) {
     if (m_layersArea != area || m_layersRatio != ratio) {
         m_layersArea = area;
         m_layersRatio = ratio;
+        m_shownFrame = -1;
         const QPointF centre((width() / 2.0 - area.x()) * ratio,
                              (height() / 2.0 - area.y()) * ratio);
         m_discs.setGeometry({.size = area.size() * ratio,
@@ -219,12 +242,18 @@ void StartButton::paintEvent(QPaintEvent* event) {
     }
     if (showsFullRing()) {
         // The discs with the ripples, the ring and the badge over them, in one picture.
-        painter.drawImage(area.topLeft(), m_discs.rippled(secondsNow()));
+        const int frames = rippleFramesPerSecond();
+        const int frame = rippleFrameAt(secondsNow());
+        painter.drawImage(area.topLeft(), m_discs.cycleFrame(frame, frames));
         // A frame later than its update (or a paint of a part) may have changed more of the
         // picture than is shown now: the next frame shows all of it.
-        if (!QRegion(widgetRectOf(m_discs.lastChange())).subtracted(event->region()).isEmpty()) {
+        const QRect changed = m_shownFrame < 0
+                                  ? area
+                                  : widgetRectOf(m_discs.cycleChange(m_shownFrame, frame, frames));
+        if (!QRegion(changed).subtracted(event->region()).isEmpty()) {
             m_wholeDiscsNext = true;
         }
+        m_shownFrame = frame;
         return;
     }
     painter.drawImage(area.topLeft(), m_discs.still());

@@ -18,7 +18,8 @@ class Clock;
 // connecting, a full ring with spreading ripples while connected. The animations take their phase
 // from the clock, so a test that steps the clock sees the frame of that moment. The parts that do
 // not move are drawn once per size; a frame of the ripples is one picture of the discs and the
-// ripples made from a table by distance (StartButtonDiscs) and repaints only the discs' square, a
+// ripples made from a table by distance (StartButtonDiscs), one of a second's cycle of frames
+// that is drawn once and then shown again each second, and repaints only the discs' square, a
 // frame of the spinner only the ring's; nothing is animated while the button is hidden or its
 // window minimised. A ripple frame repaints only the square the ripples reach (outside the
 // largest one the discs are still). Where what lies under the button is one colour (a page's
@@ -29,12 +30,16 @@ class StartButton final : public QWidget {
     Q_OBJECT
 
 public:
-    // The spinner's frame; the ripples get a frame each time they have grown by two pixels, at
-    // most 25 and at least 10 a second: their soft, fading edges look as smooth as at 30, and the
-    // smaller the button, the fewer frames.
+    // The spinner's frame; the ripples get a frame about each time they have grown by three
+    // pixels, at most 15 and at least 10 a second: their soft, fading edges, four pixels apart at
+    // the largest size, move smoothly at that pace, and the smaller the button, the fewer frames.
     static constexpr int spinnerFrameMs = 33;
-    static constexpr int shortestRippleFrameMs = 40;
-    static constexpr int longestRippleFrameMs = 100;
+    static constexpr int mostRippleFrames = 15;
+    static constexpr int fewestRippleFrames = 10;
+    static constexpr int shortestRippleFrameMs = (1000 + mostRippleFrames / 2) / mostRippleFrames;
+    static constexpr int longestRippleFrameMs =
+        (1000 + fewestRippleFrames / 2) / fewestRippleFrames;
+    int rippleFramesPerSecond() const;
     int rippleFrameMs() const;
 
     explicit StartButton(Clock& clock, QWidget* parent = nullptr);
@@ -66,6 +71,8 @@ protected:
 
 private:
     double secondsNow() const;
+    // The frame of the ripples' cycle that shows at `seconds`.
+    int rippleFrameAt(double seconds) const;
     // Starts or stops the frames: they run while something moves and the button can be seen.
     void updateFrames();
     // The drawing's scale and the square of the outer disc, in widget pixels.
@@ -103,4 +110,6 @@ private:
     bool m_backdropPending = false;
     // The next frame repaints the discs' whole square (a frame changed more than was shown).
     bool m_wholeDiscsNext = false;
+    // The frame of the ripples' cycle painted last, -1 for none.
+    int m_shownFrame = -1;
 };

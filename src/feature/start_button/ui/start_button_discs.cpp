@@ -191,6 +191,7 @@ void StartButtonDiscs::setCover(const QImage& cover, QPoint at) {
     // The next frame is drawn whole, with the cover.
     m_frameSeconds = -1;
     m_drawnReach = m_fullReach;
+    forgetCycle();
 }
 
 void StartButtonDiscs::setGeometry(const Geometry& requested) {
@@ -201,6 +202,7 @@ void StartButtonDiscs::setGeometry(const Geometry& requested) {
     }
     m_made = true;
     m_geometry = geometry;
+    forgetCycle();
     m_spans.clear();
     m_entryOf.clear();
     m_cover.clear();
@@ -359,6 +361,42 @@ const QImage& StartButtonDiscs::rippled(double seconds) {
         }
     }
     return m_frame;
+}
+
+const QImage& StartButtonDiscs::cycleFrame(int index, int frames) {
+    frames = std::max(frames, 1);
+    index = std::clamp(index, 0, frames - 1);
+    if (frames != m_cycleFrames) {
+        forgetCycle();
+        m_cycleFrames = frames;
+    }
+    const auto slot = static_cast<std::size_t>(index);
+    if (!m_cycle.empty() && !m_cycle[slot].isNull()) {
+        return m_cycle[slot];
+    }
+    const QImage& frame = rippled(static_cast<double>(index) / frames);
+    if (static_cast<std::size_t>(frame.sizeInBytes()) * static_cast<std::size_t>(frames) >
+        cycleBudget) {
+        return frame;
+    }
+    m_cycle.resize(static_cast<std::size_t>(frames));
+    m_cycle[slot] = frame.copy();
+    return m_cycle[slot];
+}
+
+QRect StartButtonDiscs::cycleChange(int from, int to, int frames) const {
+    if (from == to) {
+        return {};
+    }
+    frames = std::max(frames, 1);
+    return squareOfRadius(std::max(reachAt(static_cast<double>(from) / frames),
+                                   reachAt(static_cast<double>(to) / frames)));
+}
+
+void StartButtonDiscs::forgetCycle() {
+    m_cycle.clear();
+    m_cycle.shrink_to_fit();
+    m_cycleFrames = 0;
 }
 
 void StartButtonDiscs::draw(QImage& picture, std::vector<std::uint32_t>& colours, const QRect& area,

@@ -74,6 +74,19 @@ public:
     QRect changeAt(double seconds) const;
     QRect lastChange() const { return m_lastChange; }
 
+    // The ripples come back every second (one starts each second and grows as the one before), so
+    // one second of frames serves for all of them: frame `index` of a cycle of `frames` a second
+    // is the picture rippled() draws for `index / frames` seconds. Each is drawn once and kept, as
+    // long as the cycle's frames fit in cycleBudget bytes; otherwise each is drawn when asked for.
+    // They are kept until the geometry, the cover or the number of frames changes, or until
+    // forgetCycle().
+    static constexpr std::size_t cycleBudget = std::size_t{32} << 20;
+    const QImage& cycleFrame(int index, int frames);
+    // The part of the picture (device pixels) in which two frames of the cycle differ.
+    QRect cycleChange(int from, int to, int frames) const;
+    // Lets the kept frames go (the ripples stopped).
+    void forgetCycle();
+
     // The radius (in the drawing's units) and the opacity of each ripple at `seconds`.
     struct Ripple {
         double radius = 0;
@@ -128,6 +141,9 @@ private:
     QImage m_still;
     QImage m_frame;
     double m_frameSeconds = -1;
+    // The frames of the cycle drawn so far (null where not yet), for m_cycleFrames a second.
+    std::vector<QImage> m_cycle;
+    int m_cycleFrames = 0;
     // The reach of the ripples in the frame drawn last (the whole picture before the first).
     double m_drawnReach = 0;
     QRect m_lastChange;

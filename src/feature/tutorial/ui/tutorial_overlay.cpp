@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "base/async/spawn_guarded.h"
 #include "base/state/qt_listen.h"
 #include "feature/home/show_case_repository.h"
 #include "l10n/app_localizations.h"
@@ -160,6 +161,26 @@ QStringList TutorialOverlay::sentences() const {
     return shown;
 }
 
+void TutorialOverlay::appear() {
+    if (isVisible()) {
+        return;
+    }
+    // Until its first frame is on the screen the user sees the window alone, so a click made
+    // meanwhile is the window's.
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    show();
+}
+
+void TutorialOverlay::wakeAfterGrace() {
+    const auto wake = [](QPointer<TutorialOverlay> overlay, Clock& clock) -> QCoro::Task<void> {
+        const bool alive = co_await clock.sleepFor(targetGrace, QPointer<QObject>(overlay.data()));
+        if (alive && overlay) {
+            overlay->followTarget();
+        }
+    };
+    spawnGuarded(wake(QPointer<TutorialOverlay>(this), m_clock));
+}
+
 void TutorialOverlay::showExplanation() {
     QWidget* top = m_host->window();
     if (geometry() != top->rect()) {
@@ -169,9 +190,7 @@ void TutorialOverlay::showExplanation() {
     // No cut-out: the tooltip stands in the middle of the dimmed window, and any click goes on.
     m_cutOut = QRect(rect().center(), QSize(0, 0));
     placeTooltip();
-    if (!isVisible()) {
-        show();
-    }
+    appear();
     if (top->children().last() != this) {
         raise();
     }
@@ -231,18 +250,27 @@ void TutorialOverlay::followTarget() {
     if (waitForDialog()) {
         return;
     }
+    QWidget* target = findTarget(showCaseStepSpec(*m_step).target);
     if (explaining()) {
+        if (target != nullptr) {
+            // The step points at its control after all (and its overlay follows it from there).
+            m_tutorial->sequence().targetAppeared();
+            if (explaining()) {
+                showExplanation();
+            }
+            return;
+        }
         showExplanation();
         return;
     }
     QWidget* top = m_host->window();
-    QWidget* target = findTarget(showCaseStepSpec(*m_step).target);
     if (target == nullptr) {
         // Transparent while it waits, so that the window stays usable.
         hide();
         const auto now = m_clock.now();
         if (!m_missingSince) {
             m_missingSince = now;
+            wakeAfterGrace();
         } else if (now - *m_missingSince >= targetGrace) {
             m_tutorial->sequence().explainMissingTarget();
         }
@@ -271,9 +299,7 @@ void TutorialOverlay::followTarget() {
     const bool moved = shape != m_cutOut;
     m_cutOut = shape;
     placeTooltip();
-    if (!isVisible()) {
-        show();
-    }
+    appear();
     if (top->children().last() != this) {
         raise();
     }
@@ -364,6 +390,7 @@ void TutorialOverlay::paintEvent(QPaintEvent*) {
         painter.drawText(line, Qt::AlignHCenter | Qt::TextWordWrap, sentence);
         line.setTop(used.bottom() + 6);
     }
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }
 
 bool TutorialOverlay::inCutOut(QPoint point) const {

@@ -15,12 +15,14 @@ class ShowCaseRepository;
 // The tutorial over the window that holds `host`: the window dimmed but for the step's control,
 // which is cut out as a circle or a rounded rectangle and followed as it moves, and a tooltip with
 // the step's sentences beside it. A click in the cut-out is the step's target action, a click
-// anywhere else its barrier action. A control that does not show within a few seconds is not
-// waited on: the step's sentences then stand in the middle of the dimmed window with a line that
-// says the control is not there, and a click anywhere goes on. A dialog over the window that does
-// not hold the step's control keeps the step back, without counting as a missing control, until
-// it closes; then, for a moment, a click is taken for one meant for the dialog and does nothing.
-// The animations take their phase from the clock.
+// anywhere else its barrier action. A control that is not there a moment after the step began is
+// not waited on, so that every step shows right after the click before it: the step's sentences
+// then stand in the middle of the dimmed window with a line that says the control is not there,
+// a click anywhere goes on, and the step points at the control once it comes into view. A dialog
+// over the window that does not hold the step's control keeps the step back, without counting as
+// a missing control, until it closes; then, for a moment, a click is taken for one meant for the
+// dialog and does nothing. While the overlay shows nothing (hidden, or shown but not yet drawn)
+// clicks reach the window under it. The animations take their phase from the clock.
 class TutorialOverlay final : public QWidget {
     Q_OBJECT
 
@@ -29,8 +31,9 @@ public:
     ~TutorialOverlay() override;
     Q_DISABLE_COPY_MOVE(TutorialOverlay)
 
-    // How long a missing control is waited for.
-    static constexpr std::chrono::milliseconds targetGrace{3000};
+    // How long a missing control is waited for: what a lay-out or a tab that fills itself takes,
+    // well within the 0.3 s after which a step that has not shown looks like none.
+    static constexpr std::chrono::milliseconds targetGrace{200};
     // How long after a dialog over it has gone the overlay takes no click: the second click of a
     // double click on the dialog's close button.
     static constexpr std::chrono::milliseconds handOverPause{500};
@@ -58,6 +61,10 @@ private:
     bool explaining() const;
     QStringList sentences() const;
     void showExplanation();
+    // Shown, taking no click until it has been drawn.
+    void appear();
+    // Looks again once the grace for the missing control has passed.
+    void wakeAfterGrace();
     // Frames while the tooltip enters, a slower look once it stands.
     void paceFrames(bool entering);
     bool inCutOut(QPoint point) const;

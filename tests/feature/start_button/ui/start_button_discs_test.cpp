@@ -254,4 +254,79 @@ TEST(StartButtonDiscs, TheCoverIsPaintedOverEachFrame) {
     }
 }
 
+// A second's cycle of frames: each is the frame drawn for its moment, whatever was drawn before,
+// and it is kept (asked for again, it is not drawn anew) unless the cycle would outgrow its
+// budget; the change between two frames holds every pixel in which they differ.
+TEST(StartButtonDiscs, TheCycleKeepsTheFramesDrawnForTheirMoments) {
+    std::vector<Case> all = cases();
+    // Twenty frames of this one outgrow the budget.
+    all.push_back({"huge", {.size = {720, 720}, .centre = {360, 360}, .pixelsPerUnit = 1.88}});
+    constexpr int frames = 20;
+    for (Case c : all) {
+        for (const bool opaque : {false, true}) {
+            c.geometry.backdrop = opaque ? std::optional<QRgb>(0xFF141729) : std::nullopt;
+            const std::string what = std::string(c.name) + (opaque ? " opaque" : "");
+            StartButtonDiscs cycle;
+            cycle.setGeometry(c.geometry);
+            const bool kept = static_cast<std::size_t>(cycle.still().sizeInBytes()) * frames <=
+                              StartButtonDiscs::cycleBudget;
+            EXPECT_EQ(kept, std::string(c.name) != "huge") << what;
+            std::vector<QImage> shown;
+            for (const int index : {0, 7, 1, 19, 8, 2, 13}) {
+                StartButtonDiscs fresh;
+                fresh.setGeometry(c.geometry);
+                const QImage& expected = fresh.rippled(index / double(frames));
+                const uchar* bits = cycle.cycleFrame(index, frames).constBits();
+                ASSERT_EQ(cycle.cycleFrame(index, frames), expected) << what << " " << index;
+                // Kept, a frame has pixels of its own; otherwise each is drawn into one picture.
+                const uchar* other = cycle.cycleFrame((index + 1) % frames, frames).constBits();
+                EXPECT_EQ(other != bits, kept) << what;
+                ASSERT_EQ(cycle.cycleFrame(index, frames), expected) << what << " " << index;
+            }
+            for (int index = 0; index < frames; ++index) {
+                shown.push_back(cycle.cycleFrame(index, frames).copy());
+            }
+            for (int from = 0; from < frames; ++from) {
+                for (const int step : {1, 2}) {
+                    const int to = (from + step) % frames;
+                    const QRect change = cycle.cycleChange(from, to, frames);
+                    int outside = 0;
+                    for (int y = 0; y < shown[from].height(); ++y) {
+                        for (int x = 0; x < shown[from].width(); ++x) {
+                            outside += shown[from].pixel(x, y) != shown[to].pixel(x, y) &&
+                                       !change.contains(x, y);
+                        }
+                    }
+                    EXPECT_EQ(outside, 0) << what << " " << from << " to " << to;
+                }
+            }
+            EXPECT_TRUE(cycle.cycleChange(3, 3, frames).isEmpty());
+        }
+    }
+}
+
+// The frames of a second serve for every second: the picture of a later moment is the one of its
+// place in the cycle, within two levels of rounding where ripples overlap (they are painted over
+// each other in another order).
+TEST(StartButtonDiscs, TheCycleServesEverySecond) {
+    const Case c = cases()[1];
+    StartButtonDiscs cycle;
+    cycle.setGeometry(c.geometry);
+    StartButtonDiscs drawn;
+    drawn.setGeometry(c.geometry);
+    for (const int index : {0, 5, 12, 19}) {
+        for (const int second : {1, 2, 3, 7}) {
+            const QImage& later = drawn.rippled(second + index / 20.0);
+            const QImage& kept = cycle.cycleFrame(index, 20);
+            int worst = 0;
+            for (int y = 0; y < later.height(); ++y) {
+                for (int x = 0; x < later.width(); ++x) {
+                    worst = std::max(worst, channelDifference(later.pixel(x, y), kept.pixel(x, y)));
+                }
+            }
+            EXPECT_LE(worst, 2) << index << " in second " << second;
+        }
+    }
+}
+
 }  // namespace

@@ -111,14 +111,18 @@ TEST_F(StartButtonTest, TheCachedLayersDrawEachStateAndTheRipplesMove) {
     EXPECT_GT(rippled, 60);
 
     m_clock.advance(500ms);
-    EXPECT_NE(picture(), first);
+    const QImage later = picture();
+    EXPECT_NE(later, first);
+    // A ripple starts each second and grows as the one before: a second on, the same picture.
+    m_clock.advance(1000ms);
+    EXPECT_EQ(picture(), later);
     m_button->setGeometry(0, 0, 400, 400);
     const QImage smaller = picture();
     EXPECT_EQ(smaller.size(), QSize(400, 400) * smaller.devicePixelRatio());
     EXPECT_GT(ringPixels(smaller, QRect(200 - 70, 200 - 70, 140, 140)), 0);
 }
 
-// The ripples get a frame every two pixels they grow, at most 25 and at least 10 a second.
+// The ripples get a frame about every three pixels they grow, at most 15 and at least 10 a second.
 TEST_F(StartButtonTest, RippleFramesFollowTheSize) {
     EXPECT_EQ(m_button->rippleFrameMs(), StartButton::shortestRippleFrameMs);
     m_button->setGeometry(0, 0, 140, 140);

@@ -83,7 +83,7 @@ TEST(TutorialOverlayTest, AMissingControlIsWaitedForThenExplained) {
     bed.click(bed.centreOf(bed.home->barItem(2)));
     EXPECT_EQ(bed.tabs->state(), HomeTab::profile);
     bed.clock.advance(100ms);
-    bed.overlay->followTarget();
+    processEvents();
     EXPECT_EQ(bed.step(), ShowCaseStep::two);
     ASSERT_TRUE(bed.overlay->isVisible());
     EXPECT_EQ(bed.overlay->tooltipTexts().last(),
@@ -105,6 +105,72 @@ TEST(TutorialOverlayTest, AMissingControlIsWaitedForThenExplained) {
                                                QPoint(bed.overlay->target()->width() / 2 - 20, 0)));
 }
 
+// Without public servers step two's control is missing: the step explains itself within 0.3 s of
+// the click on step one, and so does step three after the click on step two's explanation. Until
+// a step shows, while the overlay waits hidden and while it is shown but not drawn yet, a click is
+// the window's: "+" opens the add screen and the tutorial stays where it was.
+TEST(TutorialOverlayTest, AStepWithoutItsControlShowsAtOnceAndAClickBeforeIsTheWindows) {
+    TutorialWindowBed bed;
+    bed.tutorial->startEvent();
+    processEvents();
+    ASSERT_TRUE(bed.overlay->isVisible());
+    bed.click(cutOutCentre(*bed.overlay));
+    ASSERT_EQ(bed.step(), ShowCaseStep::two);
+    EXPECT_FALSE(bed.overlay->isVisible()) << "waiting for the search button";
+    bed.click(bed.centreOf(bed.home->addButton()));
+    EXPECT_EQ(bed.adds, 1);
+    EXPECT_EQ(bed.step(), ShowCaseStep::two);
+    EXPECT_FALSE(bed.tutorial->sequence().explainsMissingTarget());
+
+    bed.clock.advance(300ms);
+    processEvents();
+    ASSERT_TRUE(bed.overlay->isVisible());
+    EXPECT_TRUE(bed.tutorial->sequence().explainsMissingTarget());
+    const QString unavailable = InterfaceLanguage::texts().tutorialStepUnavailable();
+    EXPECT_EQ(bed.overlay->tooltipTexts().last(), unavailable);
+    const QPoint middle = bed.overlay->mapToParent(bed.overlay->rect().center());
+    const QColor dimmed = windowPicture(bed.window.get()).pixelColor(5, 5);
+    bed.click(middle);
+    ASSERT_EQ(bed.step(), ShowCaseStep::three);
+    EXPECT_NE(windowPicture(bed.window.get()).pixelColor(5, 5), dimmed) << "nothing shown";
+
+    // Shown at the end of the grace, the step takes clicks once it has been drawn.
+    bed.clock.advance(300ms);
+    ASSERT_TRUE(bed.overlay->isVisible());
+    EXPECT_EQ(bed.overlay->tooltipTexts().last(), unavailable);
+    QTest::mouseClick(bed.window->windowHandle(), Qt::LeftButton, {},
+                      bed.centreOf(bed.home->addButton()));
+    EXPECT_EQ(bed.adds, 2) << "a click before the step was drawn";
+    EXPECT_EQ(bed.step(), ShowCaseStep::three);
+    processEvents();
+    EXPECT_EQ(windowPicture(bed.window.get()).pixelColor(5, 5), dimmed);
+    bed.click(bed.centreOf(bed.home->addButton()));
+    EXPECT_EQ(bed.adds, 2);
+    EXPECT_EQ(bed.step(), ShowCaseStep::four);
+}
+
+// A step explained because its control was missing points at the control once it comes into
+// view: the progress strip of a search that started late.
+TEST(TutorialOverlayTest, AnExplainedStepPointsAtItsControlOnceItComes) {
+    TutorialWindowBed bed;
+    bed.tutorial->sequence().start({ShowCaseStep::three});
+    processEvents();
+    bed.clock.advance(TutorialOverlay::targetGrace);
+    processEvents();
+    ASSERT_TRUE(bed.tutorial->sequence().explainsMissingTarget());
+    bed.home->showTester({.started = true, .progress = 40});
+    processEvents();
+    bed.overlay->followTarget();
+    EXPECT_FALSE(bed.tutorial->sequence().explainsMissingTarget());
+    ASSERT_NE(bed.overlay->target(), nullptr);
+    EXPECT_EQ(bed.overlay->target()->objectName(), QStringLiteral("testStripProgress"));
+    EXPECT_EQ(bed.overlay->tooltipTexts(),
+              QStringList{InterfaceLanguage::texts().tutorialThirdStepSentence1()});
+    bed.click(cutOutCentre(*bed.overlay));
+    EXPECT_EQ(bed.step(), std::nullopt) << "its target action";
+    EXPECT_FALSE(bed.shown(1));
+}
+
 // Without public servers the servers tab has no top section, so neither the search button nor
 // what a search shows: the tutorial still reaches its end, each step shown on its control or
 // explained, and never ends without a word. The start button is there all along, on the Home tab,
@@ -122,6 +188,7 @@ TEST(TutorialOverlayTest, WithoutPublicServersEveryStepIsShownOrExplained) {
             bed.overlay->followTarget();
         }
         ASSERT_TRUE(bed.overlay->isVisible()) << static_cast<int>(step);
+        processEvents();
         const bool explained = bed.overlay->tooltipTexts().last() == unavailable;
         seen.emplace_back(step, explained);
         bed.click(explained ? bed.overlay->mapToParent(bed.overlay->rect().center())

@@ -183,6 +183,7 @@ TEST(TutorialScreenshots, StepFiveShowsTheStartButtonAfterAPassedOverStepFour) {
             bed.overlay->followTarget();
         }
         ASSERT_TRUE(bed.tutorial->sequence().explainsMissingTarget()) << "step four passed over";
+        processEvents();
         bed.click(bed.overlay->mapToParent(bed.overlay->rect().center()));
         ASSERT_EQ(bed.step(), ShowCaseStep::five);
         // The tooltip in its place, after its entry.

@@ -24,7 +24,8 @@
 inline int beds = 0;
 
 // The home screen in a window of its own with the tutorial over it, on a test clock, counting the
-// presses of the start button and the best-server searches the tutorial asks for.
+// presses of the start button, the best-server searches the tutorial asks for and the presses of
+// "+" (the add screen).
 struct TutorialWindowBed {
     explicit TutorialWindowBed(QSize size = {800, 700}) {
         installTheme();
@@ -35,6 +36,7 @@ struct TutorialWindowBed {
             .connector = std::make_shared<StateController<VpnConnectorState>>(VpnConnectorState{}),
             .auth = std::make_shared<AuthNotifier>(nullptr, nullptr),
             .clock = &clock,
+            .addServer = [this] { ++adds; },
             .version = QStringLiteral("1.0.0"),
         };
         home = new HomeScreen(std::move(context), window.get());
@@ -76,4 +78,5 @@ struct TutorialWindowBed {
     TutorialOverlay* overlay = nullptr;
     int presses = 0;
     int searches = 0;
+    int adds = 0;
 };
