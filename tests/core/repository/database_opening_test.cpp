@@ -51,8 +51,9 @@ TEST(DatabaseOpening, NewFileIsEncryptedWithTheSchemaAndReopensOnlyWithItsKey) {
         (std::vector<std::vector<std::string>>{
             {"vpn_statuses_by_delay",
              R"(CREATE INDEX "vpn_statuses_by_delay" ON "vpn_statuses" ("status", ("your_speed" IS NULL), "your_speed", "speed" DESC))"},
-            {"vpns_by_owner_and_id",
-             R"(CREATE INDEX "vpns_by_owner_and_id" ON "vpns" ("owner", "id"))"},
+            {"vpn_statuses_by_own_delay",
+             R"(CREATE INDEX "vpn_statuses_by_own_delay" ON "vpn_statuses" ("your_speed") WHERE "your_speed" IS NOT NULL)"},
+            {"vpns_by_owner", R"(CREATE INDEX "vpns_by_owner" ON "vpns" ("owner"))"},
             {"vpns_not_synchronised",
              R"(CREATE INDEX "vpns_not_synchronised" ON "vpns" ("owner") WHERE "last_sync_date" IS NULL AND "public" = 1)"}}));
     EXPECT_EQ(selectInt(*raw, "PRAGMA user_version"), DatabaseSchema::version);

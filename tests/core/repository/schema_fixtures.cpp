@@ -70,11 +70,16 @@ void createSchemaOfVersion(SqliteConnection& connection, int version) {
             "(\"your_speed\" IS NULL), \"your_speed\", \"speed\" DESC);"
             "CREATE INDEX \"vpns_by_owner\" ON \"vpns\" (\"owner\");");
     }
-    if (version == 17) {
+    if (version >= 17) {
         connection.execute(
             "CREATE INDEX \"vpn_statuses_by_delay\" ON \"vpn_statuses\" (\"status\", "
             "(\"your_speed\" IS NULL), \"your_speed\", \"speed\" DESC);"
             "CREATE INDEX \"vpns_by_owner_and_id\" ON \"vpns\" (\"owner\", \"id\");");
+    }
+    if (version >= 19) {
+        connection.execute(
+            "CREATE INDEX \"vpns_not_synchronised\" ON \"vpns\" (\"owner\") WHERE "
+            "\"last_sync_date\" IS NULL AND \"public\" = 1;");
     }
     connection.execute("PRAGMA user_version = " + std::to_string(version) + ";");
 }

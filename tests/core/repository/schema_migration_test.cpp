@@ -146,6 +146,18 @@ TEST(SchemaMigration, EveryOlderVersionEndsWithTheCurrentSchema) {
          {},
          "SELECT id FROM vpns WHERE last_sync_date IS NULL AND owner = 'me' AND public = 1",
          {{"v1"}}},
+        // Version 19's index of the owners and ids gives way to the owner's alone and one of the
+        // delays; the own servers are found in both orders.
+        {19,
+         "INSERT INTO vpns (id, update_date, ip, port, country, config, owner) VALUES "
+         "('first', 5, '10.0.0.1', 443, 'de', '{}', 'me'), ('second', 5, '10.0.0.2', 443, 'de', "
+         "'{}', 'me');"
+         "INSERT INTO vpn_statuses (id, update_date, your_speed) VALUES ('second', 5, 80.0);",
+         {},
+         "SELECT * FROM (SELECT id FROM vpns INDEXED BY vpns_by_owner WHERE owner = 'me' "
+         "ORDER BY rowid) UNION ALL SELECT * FROM (SELECT id FROM vpn_statuses INDEXED BY "
+         "vpn_statuses_by_own_delay WHERE your_speed IS NOT NULL)",
+         {{"first"}, {"second"}, {"second"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("version " + std::to_string(c.version));

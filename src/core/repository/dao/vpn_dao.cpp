@@ -25,6 +25,8 @@ std::optional<Record> joined(const std::optional<RowReader>& reader) {
 
 struct VpnDao::JoinedQuery {
     std::string_view statusJoin;  // "LEFT OUTER JOIN" or "INNER JOIN"
+    // The statuses are read first (an inner join only), so that their index gives the order.
+    bool statusesLead = false;
     bool subscription = false;
     bool testSpeed = false;
     std::string where;  // over vpns and vpn_statuses
@@ -32,17 +34,23 @@ struct VpnDao::JoinedQuery {
     std::vector<std::pair<std::string, bool>> order;
     bool limited = false;        // the last parameter is the limit
     bool specifications = true;  // false: each server's config is left empty
-    // The statuses' index (vpn_statuses_by_delay) gives the order: rows are read in it and the
-    // limit stops the reading, without a sort.
+    // An index gives the order: rows are read in it and the limit stops the reading, without a
+    // sort.
     bool indexedOrder = false;
+};
+
+struct VpnDao::Selection {
+    std::string sql;
+    std::vector<std::string> tables;
+    bool subscription = false;
+    bool testSpeed = false;
 };
 
 // The query runs in two steps in one statement: the inner select filters, sorts and limits on
 // the row numbers and the sort keys alone, and only the rows it keeps are read whole. Sorting
 // thousands of whole server rows (their specifications are long) costs several times more. Where
 // an index gives the order there is nothing to sort, and one step reads each row once.
-LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchJoined(JoinedQuery query,
-                                                          std::vector<SqlValue> parameters) {
+VpnDao::Selection VpnDao::selection(const JoinedQuery& query) {
     using namespace DatabaseSchema;
     std::string keys;
     std::string innerOrder;
@@ -55,35 +63,40 @@ LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchJoined(JoinedQuery query,
         innerOrder += (i ? ", " : "") + expression + direction;
         outerOrder += (i ? ", " : "") + std::string("\"page\".") + key + direction;
     }
-    std::string sql = "SELECT " + vpns().labelledColumns(query.specifications ? "" : "config") +
-                      ", " + vpnStatuses().labelledColumns();
+    // CROSS JOIN keeps its left table the outer loop.
+    const std::string joined =
+        (query.statusesLead
+             ? std::string(" FROM \"vpn_statuses\" CROSS JOIN \"vpns\"")
+             : " FROM \"vpns\" " + std::string(query.statusJoin) + " \"vpn_statuses\"") +
+        " ON \"vpn_statuses\".\"id\" = \"vpns\".\"id\"";
+    Selection selected{.sql = "SELECT " +
+                              vpns().labelledColumns(query.specifications ? "" : "config") + ", " +
+                              vpnStatuses().labelledColumns(),
+                       .tables = {vpns().name, vpnStatuses().name},
+                       .subscription = query.subscription,
+                       .testSpeed = query.testSpeed};
     std::string from;
     std::string rest;
     if (query.indexedOrder) {
-        from = " FROM \"vpns\" " + std::string(query.statusJoin) +
-               " \"vpn_statuses\" ON \"vpn_statuses\".\"id\" = \"vpns\".\"id\"";
+        from = joined;
         rest = (query.where.empty() ? "" : " WHERE " + query.where) + " ORDER BY " + innerOrder +
                (query.limited ? " LIMIT ?" : "");
     } else {
         const std::string inner =
             "SELECT \"vpns\".rowid AS \"vpn_row\", \"vpn_statuses\".rowid AS \"status_row\"" +
-            keys + " FROM \"vpns\" " + std::string(query.statusJoin) +
-            " \"vpn_statuses\" ON \"vpn_statuses\".\"id\" = \"vpns\".\"id\"" +
-            (query.where.empty() ? "" : " WHERE " + query.where) + " ORDER BY " + innerOrder +
-            (query.limited ? " LIMIT ?" : "");
-        // CROSS JOIN keeps the page the outer loop.
+            keys + joined + (query.where.empty() ? "" : " WHERE " + query.where) + " ORDER BY " +
+            innerOrder + (query.limited ? " LIMIT ?" : "");
         from = " FROM (" + inner +
                ") AS \"page\" CROSS JOIN \"vpns\" ON \"vpns\".rowid = \"page\".\"vpn_row\" "
                "LEFT OUTER JOIN \"vpn_statuses\" ON \"vpn_statuses\".rowid = "
                "\"page\".\"status_row\"";
         rest = " ORDER BY " + outerOrder;
     }
-    std::vector<std::string> tables = {vpns().name, vpnStatuses().name};
     const auto leftJoin = [&](const TableDefinition& table, std::string_view onVpnColumn) {
-        sql += ", " + table.labelledColumns();
+        selected.sql += ", " + table.labelledColumns();
         from += " LEFT OUTER JOIN " + quoteIdentifier(table.name) + " ON " +
                 quoteIdentifier(table.name) + ".\"id\" = \"vpns\"." + std::string(onVpnColumn);
-        tables.push_back(table.name);
+        selected.tables.push_back(table.name);
     };
     if (query.subscription) {
         leftJoin(subscriptions(), "\"subscription\"");
@@ -91,63 +104,110 @@ LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchJoined(JoinedQuery query,
     if (query.testSpeed) {
         leftJoin(vpnTestSpeeds(), "\"id\"");
     }
-    sql += from + rest;
+    selected.sql += from + rest;
+    return selected;
+}
+
+void VpnDao::readJoined(const Selection& selected, const std::vector<SqlValue>& parameters,
+                        std::vector<VpnWithStatus>& rows) {
+    std::optional<RowReader> vpn, status, subscription, testSpeed;
+    database().select(selected.sql, parameters, [&](const SqliteStatement& statement) {
+        if (!vpn) {
+            vpn.emplace(statement, "vpns", "vpns");
+            status.emplace(statement, "vpn_statuses", "vpn_statuses");
+            if (selected.subscription) {
+                subscription.emplace(statement, "subscriptions", "subscriptions");
+            }
+            if (selected.testSpeed) {
+                testSpeed.emplace(statement, "vpn_test_speeds", "vpn_test_speeds");
+            }
+        }
+        rows.push_back({.vpn = readVpn(*vpn),
+                        .status = joined<VpnStatus>(status),
+                        .subscription = joined<Model::Subscription>(subscription),
+                        .testSpeed = joined<VpnTestSpeed>(testSpeed)});
+    });
+}
+
+LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchJoined(const JoinedQuery& query,
+                                                          std::vector<SqlValue> parameters) {
+    Selection selected = selection(query);
+    auto tables = selected.tables;
     return database().liveQuery<std::vector<VpnWithStatus>>(
-        std::move(tables), [this, sql = std::move(sql), parameters = std::move(parameters),
-                            subscriptionJoined = query.subscription, testJoined = query.testSpeed] {
+        std::move(tables),
+        [this, selected = std::move(selected), parameters = std::move(parameters)] {
             std::vector<VpnWithStatus> rows;
-            std::optional<RowReader> vpn, status, subscription, testSpeed;
-            database().select(sql, parameters, [&](const SqliteStatement& statement) {
-                if (!vpn) {
-                    vpn.emplace(statement, "vpns", "vpns");
-                    status.emplace(statement, "vpn_statuses", "vpn_statuses");
-                    if (subscriptionJoined) {
-                        subscription.emplace(statement, "subscriptions", "subscriptions");
-                    }
-                    if (testJoined) {
-                        testSpeed.emplace(statement, "vpn_test_speeds", "vpn_test_speeds");
-                    }
-                }
-                rows.push_back({.vpn = readVpn(*vpn),
-                                .status = joined<VpnStatus>(status),
-                                .subscription = joined<Model::Subscription>(subscription),
-                                .testSpeed = joined<VpnTestSpeed>(testSpeed)});
-            });
+            readJoined(selected, parameters, rows);
             return rows;
         });
 }
 
+// The servers with a delay come first, then the others in the order they were added. Each part is
+// read in its index's order (the delays', the owner's) and stops at the limit, so a page of a
+// hundred thousand own servers reads a page of rows, not all of them, and sorts none. The second
+// part is read only when the first leaves room, which bounds what it passes over: the servers
+// with a delay among those it reads are fewer than the limit.
 LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchYourVpnsWithStatus(const std::string& clientId,
                                                                       YourVpnsFilter filter) {
-    // Servers of the same delay keep the order they were added in.
-    auto order = byDelayNullsLast;
-    order.emplace_back("\"vpns\".rowid", false);
-    JoinedQuery query{.statusJoin = "LEFT OUTER JOIN",
-                      .subscription = true,
-                      .where = "\"vpns\".\"owner\" = ?",
-                      .order = std::move(order)};
+    std::string where = "\"vpns\".\"owner\" = ?";
     std::vector<SqlValue> parameters = {clientId};
     if (!filter.term.empty()) {
-        query.where += " AND (" + LikeTerm::contains("\"vpns\".\"ip\"") + " OR " +
-                       LikeTerm::contains("\"vpns\".\"country\"") + " OR " +
-                       LikeTerm::contains("\"vpns\".\"protocol\"") + " OR " +
-                       LikeTerm::contains("\"vpns\".\"remark\"") + ")";
+        where += " AND (" + LikeTerm::contains("\"vpns\".\"ip\"") + " OR " +
+                 LikeTerm::contains("\"vpns\".\"country\"") + " OR " +
+                 LikeTerm::contains("\"vpns\".\"protocol\"") + " OR " +
+                 LikeTerm::contains("\"vpns\".\"remark\"") + ")";
         const std::string term = LikeTerm::escaped(filter.term);
         parameters.insert(parameters.end(), {term, term, term, term});
     }
     if (filter.subscription) {
-        query.where += " AND \"vpns\".\"subscription\" = ?";
+        where += " AND \"vpns\".\"subscription\" = ?";
         parameters.emplace_back(*filter.subscription);
     }
     if (filter.id) {
-        query.where += " AND \"vpns\".\"id\" = ?";
+        where += " AND \"vpns\".\"id\" = ?";
         parameters.emplace_back(*filter.id);
     }
-    if (filter.limit) {
-        query.limited = true;
-        parameters.emplace_back(*filter.limit);
-    }
-    return watchJoined(std::move(query), std::move(parameters));
+    // SQLite reads a negative limit as none.
+    const std::optional<std::int64_t> limit =
+        filter.limit && *filter.limit >= 0 ? filter.limit : std::nullopt;
+    const std::pair<std::string, bool> byRow = {"\"vpns\".rowid", false};
+    Selection measured =
+        selection({.statusJoin = "INNER JOIN",
+                   .statusesLead = true,
+                   .subscription = true,
+                   .where = where + " AND \"vpn_statuses\".\"your_speed\" IS NOT NULL",
+                   .order = {{"\"vpn_statuses\".\"your_speed\"", false}, byRow},
+                   .limited = limit.has_value(),
+                   .indexedOrder = true});
+    Selection unmeasured =
+        selection({.statusJoin = "LEFT OUTER JOIN",
+                   .subscription = true,
+                   .where = where + " AND \"vpn_statuses\".\"your_speed\" IS NULL",
+                   .order = {byRow},
+                   .limited = limit.has_value(),
+                   .indexedOrder = true});
+    auto tables = measured.tables;
+    return database().liveQuery<std::vector<VpnWithStatus>>(
+        std::move(tables),
+        [this, measured = std::move(measured), unmeasured = std::move(unmeasured),
+         parameters = std::move(parameters), limit] {
+            const auto withLimit = [&](std::int64_t count) {
+                auto all = parameters;
+                all.emplace_back(count);
+                return all;
+            };
+            // One snapshot for both parts, so that no server shows twice or goes missing when
+            // its delay changes between them.
+            return database().transaction([&] {
+                std::vector<VpnWithStatus> rows;
+                readJoined(measured, limit ? withLimit(*limit) : parameters, rows);
+                const auto room = limit ? *limit - static_cast<std::int64_t>(rows.size()) : 0;
+                if (!limit || room > 0) {
+                    readJoined(unmeasured, limit ? withLimit(room) : parameters, rows);
+                }
+                return rows;
+            });
+        });
 }
 
 LiveQuery<std::vector<VpnWithStatus>> VpnDao::watchActiveVpnsWithYourStatus() {

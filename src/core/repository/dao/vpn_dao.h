@@ -57,6 +57,12 @@ public:
 
 private:
     struct JoinedQuery;
-    LiveQuery<std::vector<VpnWithStatus>> watchJoined(JoinedQuery query,
+    // A joined query's statement and the tables it reads.
+    struct Selection;
+    static Selection selection(const JoinedQuery& query);
+    // Adds the rows of `selected` to `rows`.
+    void readJoined(const Selection& selected, const std::vector<SqlValue>& parameters,
+                    std::vector<VpnWithStatus>& rows);
+    LiveQuery<std::vector<VpnWithStatus>> watchJoined(const JoinedQuery& query,
                                                       std::vector<SqlValue> parameters);
 };

@@ -161,15 +161,21 @@ std::span<const TableDefinition* const> allTables() {
 std::span<const IndexDefinition> allIndexes() {
     // The keys follow the order of the server lists (no delay last, then the delay, then the
     // speed, highest first), so the statuses are read in that order already. The user's own
-    // servers are found, and joined to their statuses, from the owner's index alone: reading
-    // 100,000 whole rows (long specifications) after a large import held the window a second.
+    // servers with a delay are read in the order of the delay alone, whatever their status; the
+    // others in the order they were added, which the owner's index holds (its rows end with the
+    // row number): a page of the own list then reads a page of rows, where sorting all 100,000
+    // after a large import held the window.
     // The synchronisation watches the user's public servers not yet synchronised, after every
     // write: its own index holds just those, so a large private import adds nothing to read.
-    static const std::array<IndexDefinition, 3> indexes = {{
+    static const std::array<IndexDefinition, 4> indexes = {{
         {.name = "vpn_statuses_by_delay",
          .table = "vpn_statuses",
          .keys = "\"status\", (\"your_speed\" IS NULL), \"your_speed\", \"speed\" DESC"},
-        {.name = "vpns_by_owner_and_id", .table = "vpns", .keys = "\"owner\", \"id\""},
+        {.name = "vpn_statuses_by_own_delay",
+         .table = "vpn_statuses",
+         .keys = "\"your_speed\"",
+         .where = "\"your_speed\" IS NOT NULL"},
+        {.name = "vpns_by_owner", .table = "vpns", .keys = "\"owner\""},
         {.name = "vpns_not_synchronised",
          .table = "vpns",
          .keys = "\"owner\"",

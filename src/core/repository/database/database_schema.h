@@ -11,7 +11,7 @@
 namespace DatabaseSchema {
 
 // Kept in the file's user_version.
-inline constexpr int version = 19;
+inline constexpr int version = 20;
 
 const TableDefinition& vpns();
 const TableDefinition& vpnStatuses();

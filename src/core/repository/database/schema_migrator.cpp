@@ -111,6 +111,12 @@ void SchemaMigrator::upgrade(int from) {
         // The index of the servers not yet synchronised.
         createIndexes();
     }
+    if (from < 20) {
+        // The own list reads a page in index order: an index of the owner alone keeps the order
+        // the servers were added in (the ids of version 17 hid it), and the delays get their own.
+        m_connection.execute("DROP INDEX IF EXISTS \"vpns_by_owner_and_id\";");
+        createIndexes();
+    }
 }
 
 void SchemaMigrator::addColumn(const TableDefinition& table, std::string_view column) {

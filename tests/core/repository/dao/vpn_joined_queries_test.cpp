@@ -72,6 +72,45 @@ TEST(VpnJoinedQueries, MembersThatAQueryFills) {
     }
 }
 
+// A page of the own list is the start of the whole list, also where the page ends among
+// servers of equal delay, among those without one, or between the two. Equal delays keep the
+// order the servers were added in (the ids sort the other way), whatever their reachability; a
+// status without a delay counts as none, and another owner's delay takes no place.
+TEST(VpnJoinedQueries, PagesOfTheOwnListAreTheStartOfTheWholeList) {
+    TestDatabase t;
+    t.db().execute(
+        "INSERT INTO vpns (id, update_date, ip, port, country, config, owner) VALUES "
+        "('g', 5, '10.0.0.1', 443, 'de', '{}', 'me'), ('f', 5, '10.0.0.2', 443, 'de', '{}', 'me'),"
+        " ('e', 5, '10.0.0.3', 443, 'de', '{}', 'me'), ('d', 5, '10.0.0.4', 443, 'de', '{}', 'me'),"
+        " ('c', 5, '10.0.0.5', 443, 'de', '{}', 'me'), ('b', 5, '10.0.0.6', 443, 'de', '{}', 'me'),"
+        " ('a', 5, '10.0.0.7', 443, 'de', '{}', 'me'),"
+        " ('theirs', 5, '10.0.0.8', 443, 'de', '{}', 'other')",
+        {}, {"vpns"});
+    t.db().execute(
+        "INSERT INTO vpn_statuses (id, update_date, status, your_speed) VALUES "
+        "('g', 5, 1, 70.0), ('e', 5, 0, 30.0), ('d', 5, 1, 70.0), ('c', 5, 1, NULL),"
+        " ('b', 5, 1, 30.0), ('theirs', 5, 1, 10.0)",
+        {}, {"vpn_statuses"});
+    const Ids whole = {"e", "b", "g", "d", "f", "c", "a"};
+    auto& dao = t->vpnDao();
+    EXPECT_EQ(idsOf(dao.watchYourVpnsWithStatus(fixtureClient).fetch()), whole);
+    for (std::int64_t limit = 0; limit <= 8; ++limit) {
+        const auto shown = std::min<std::size_t>(limit, whole.size());
+        EXPECT_EQ(idsOf(dao.watchYourVpnsWithStatus(fixtureClient, {.limit = limit}).fetch()),
+                  Ids(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(shown)))
+            << "limit " << limit;
+    }
+    // A search or one id narrows the same order.
+    EXPECT_EQ(
+        idsOf(dao.watchYourVpnsWithStatus(fixtureClient, {.limit = 3, .term = "10.0.0."}).fetch()),
+        (Ids{"e", "b", "g"}));
+    for (const std::string id : {"b", "c", "a", "theirs"}) {
+        EXPECT_EQ(idsOf(dao.watchYourVpnsWithStatus(fixtureClient, {.id = id}).fetch()),
+                  id == "theirs" ? Ids{} : Ids{id})
+            << id;
+    }
+}
+
 TEST(VpnJoinedQueries, SearchOfTheOwnServers) {
     TestDatabase t;
     writeServerFixture(t.db());
