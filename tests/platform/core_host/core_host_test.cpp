@@ -512,7 +512,11 @@ protected:
         browser.setProxy(socks(m_socks));
         std::unique_ptr<QNetworkReply> download(
             browser.get(QNetworkRequest(QUrl(m_web.url(streamPath)))));
+        // Once seen failing on a busy machine with no sign of the download in the core's log:
+        // what became of the download says where it went.
         ASSERT_TRUE(pollUntil([&] { return connected() == "connected"; }, 60s, 100ms))
+            << "download: " << download->errorString().toStdString() << ", "
+            << download->bytesAvailable() << " bytes\n"
             << coreLog().toStdString();
         EXPECT_TRUE(staysConnectedForAMinuteOfChecks());
         EXPECT_EQ(download->error(), QNetworkReply::NoError);
