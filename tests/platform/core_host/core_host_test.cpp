@@ -66,8 +66,10 @@ protected:
             .clock = m_hostClock,
             .trafficTiming = m_trafficTiming,
         });
+        // Held, as every port a test picks for a listener, until the fixture ends: a port let go
+        // before its listener binds it can meanwhile become another test's port, or the local end
+        // of another program's connection.
         m_socketPort = m_ports.take().value();
-        m_ports.release(m_socketPort);
         call("initializeCore", {{"port", std::to_string(m_socketPort)},
                                 {"directory", m_directory.path().toStdString()},
                                 {"environment", "production"}});
@@ -119,12 +121,11 @@ protected:
                 {"autoSwitch", "1"}};
     }
 
-    // Free ports for the connection's SOCKS and HTTP inbounds, kept in m_socks and m_http.
+    // Free ports for the connection's SOCKS and HTTP inbounds, kept in m_socks and m_http and held
+    // until the fixture ends: the core binds them beside the holder, nobody else can.
     void chooseInboundPorts() {
         m_socks = m_ports.take().value();
         m_http = m_ports.take().value();
-        m_ports.release(m_socks);
-        m_ports.release(m_http);
     }
 
     // A running connection through a local VMess server; its inbound ports are kept.
@@ -511,7 +512,11 @@ protected:
         browser.setProxy(socks(m_socks));
         std::unique_ptr<QNetworkReply> download(
             browser.get(QNetworkRequest(QUrl(m_web.url(streamPath)))));
+        // Once seen failing on a busy machine with no sign of the download in the core's log:
+        // what became of the download says where it went.
         ASSERT_TRUE(pollUntil([&] { return connected() == "connected"; }, 60s, 100ms))
+            << "download: " << download->errorString().toStdString() << ", "
+            << download->bytesAvailable() << " bytes\n"
             << coreLog().toStdString();
         EXPECT_TRUE(staysConnectedForAMinuteOfChecks());
         EXPECT_EQ(download->error(), QNetworkReply::NoError);
@@ -1223,8 +1228,6 @@ TEST_F(CoreHostTest, LanSharingWithCredentialsRelaysNoUdp) {
         SCOPED_TRACE(setting);
         const int socksPort = m_ports.take().value();
         const int httpPort = m_ports.take().value();
-        m_ports.release(socksPort);
-        m_ports.release(httpPort);
         Json configuration = clientConfiguration(m_vmess.port(), socksPort, httpPort);
         configuration["inbounds"][0]["listen"] = "0.0.0.0";
         ASSERT_EQ(call("startVpn", startArguments(configuration, setting)),
@@ -1263,10 +1266,7 @@ TEST_F(CoreHostTest, AStartFailsNamingAnInboundPortThatAnotherProgramHolds) {
 
 TEST_F(CoreHostTest, RulesNamingAMissingDataFileAreLeftOutWithAWarning) {
     ASSERT_TRUE(m_vmess.start());
-    m_socks = m_ports.take().value();
-    m_http = m_ports.take().value();
-    m_ports.release(m_socks);
-    m_ports.release(m_http);
+    chooseInboundPorts();
     Json configuration = clientConfiguration(m_vmess.port(), m_socks, m_http);
     configuration["routing"]["rules"] = Json::array({
         {{"type", "field"}, {"outboundTag", "block"}, {"domain", {"ext:missing.dat:ads"}}},
