@@ -116,6 +116,9 @@ void CurlDriver::watch(curl_socket_t socket, int what) {
 }
 
 void CurlDriver::act(curl_socket_t socket, int events) {
+    // Whoever is told of an end may let the last reference to this driver go; it dies after this
+    // call, not inside it.
+    const std::shared_ptr<CurlDriver> self = shared_from_this();
     int running = 0;
     curl_multi_socket_action(m_multi, socket, events, &running);
     tellEnded();

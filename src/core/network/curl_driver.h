@@ -17,8 +17,10 @@ class QSocketNotifier;
 //
 // The end of a transfer is told from outside curl's calls, so whoever is told may start or stop
 // transfers. Connections a finished transfer leaves open are kept for the next transfers of the
-// same driver; a transfer stopped before its end closes its connection.
-class CurlDriver final {
+// same driver; a transfer stopped before its end closes its connection. Made by std::make_shared:
+// the coroutine told of an end may hold the last reference, so the driver keeps itself alive
+// until its own call is over.
+class CurlDriver final : public std::enable_shared_from_this<CurlDriver> {
 public:
     using Ended = std::function<void(CURLcode)>;
 

@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
 #include "support/endless_reply_server.h"
 #include "support/event_loop.h"
@@ -379,6 +380,26 @@ TEST(HttpClientTest, ARequestOutlivesItsClient) {
     auto task = client->get(QUrl(server.url(QStringLiteral("/slow"))), quick());
     client.reset();
     EXPECT_EQ(runTask(std::move(task)).text(), "still here");
+}
+
+// A request that nobody awaits but the coroutine that made it: its end, told by the client's own
+// event handling, lets the last reference to that client's machinery go.
+TEST(HttpClientTest, RequestsOfNoAwaiterOutliveTheirClient) {
+    FakeHttpServer server;
+    server.setReply(QStringLiteral("/slow"), Reply::text(200, "still here").withDelay(200ms));
+    auto client = std::make_unique<HttpClient>();
+    int ended = 0;
+    const auto ask = [&](HttpClient& from) -> QCoro::Task<void> {
+        const HttpResponse response =
+            co_await from.get(QUrl(server.url(QStringLiteral("/slow"))), quick());
+        EXPECT_EQ(response.text(), "still here");
+        ++ended;
+    };
+    for (int i = 0; i < 3; ++i) {
+        spawnGuarded(ask(*client));
+    }
+    client.reset();
+    EXPECT_TRUE(runUntil([&] { return ended == 3; }, 20s));
 }
 
 TEST(HttpClientTest, ProxiedRequestsGoThroughARealSocks5Server) {
