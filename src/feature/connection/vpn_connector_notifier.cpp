@@ -161,6 +161,7 @@ QCoro::Task<bool> VpnConnectorNotifier::start(CurrentVpnState current, SettingsS
     const QPointer<QObject> alive = &m_context;
     const auto channel = m_dependencies.channel;
     ++m_connection;
+    ++m_starts;
     m_startRunningSince = m_clock.now();
     m_startStoppedAt = std::chrono::milliseconds(0);
     m_serversUsed = {*current.vpn};
@@ -246,6 +247,7 @@ QCoro::Task<void> VpnConnectorNotifier::stop() {
     const auto channel = m_dependencies.channel;
     const auto systemProxy = m_dependencies.systemProxy;
     ++m_connection;
+    const std::uint64_t startsBefore = m_starts;
     change({.state = VpnState::stopping});
     std::string logText;
     try {
@@ -267,8 +269,14 @@ QCoro::Task<void> VpnConnectorNotifier::stop() {
     if (!alive) {
         co_return;
     }
-    m_proxyPort.reset();
     m_systemProxySet = false;
+    if (m_starts != startsBefore) {
+        // Started again while the core was being stopped: the state and the local proxy's port
+        // are the new connection's, and the desktop is pointed at it again once it is seen up.
+        vpnConnectorNotifierLog().fine(logText);
+        co_return;
+    }
+    m_proxyPort.reset();
     change({.state = VpnState::stopped, .connectionLost = false});
     co_await clearState();
     vpnConnectorNotifierLog().fine(logText);

@@ -103,6 +103,8 @@ public:
     // the core refused (the polls then tell). Throws when the country rules cannot be read or the
     // server's specification cannot be built.
     QCoro::Task<bool> start(CurrentVpnState current, SettingsState settings);
+    // Ends the connection and clears the desktop's proxy; a start made before the core has
+    // answered keeps its own state.
     QCoro::Task<void> stop();
     // One poll of the core; true when the state is started afterwards.
     QCoro::Task<bool> isConnected();
@@ -150,6 +152,8 @@ private:
     // Counts the starts, stops and switches: a poll's answer is for the connection it was asked
     // about.
     std::uint64_t m_connection = 0;
+    // Counts the starts: a stop that a start overtook leaves the state to the start.
+    std::uint64_t m_starts = 0;
     std::optional<std::string> m_followedServerId;
     // The servers of the connection since its start, the latest last.
     std::vector<Vpn> m_serversUsed;

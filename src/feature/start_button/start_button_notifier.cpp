@@ -105,6 +105,7 @@ QCoro::Task<bool> StartButtonNotifier::idleOnFailure(QCoro::Task<void> step) {
 }
 
 QCoro::Task<void> StartButtonNotifier::startTriggered() {
+    ++m_starts;
     m_cancelRequested = false;
     show(StartButtonStatus::connecting, true);
     if (m_lastConnection && *m_lastConnection != VpnState::stopped) {
@@ -179,6 +180,7 @@ void StartButtonNotifier::cancelConnect() {
 }
 
 QCoro::Task<void> StartButtonNotifier::stopTriggered() {
+    const std::uint64_t startsBefore = m_starts;
     show(m_dependencies.visible->state().status, true);
     if (m_dependencies.searchRunsForStart()) {
         m_dependencies.stopSearch();
@@ -186,7 +188,8 @@ QCoro::Task<void> StartButtonNotifier::stopTriggered() {
     auto stopping = m_dependencies.stopVpn();
     auto stoppingUnlessGone = idleOnFailure(std::move(stopping));
     const bool alive = co_await std::move(stoppingUnlessGone);
-    if (alive) {
+    // A start pressed while the core was being stopped owns the button now.
+    if (alive && m_starts == startsBefore) {
         show(StartButtonStatus::idle, false);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -110,6 +111,8 @@ private:
     std::optional<VpnState> m_lastConnection;
     bool m_cancelRequested = false;
     bool m_pressPending = false;
+    // Counts the starts: a stop that a start overtook leaves the button to the start.
+    std::uint64_t m_starts = 0;
     Subscription m_connectionSubscription;
     Subscription m_currentSubscription;
     LifeToken m_life;

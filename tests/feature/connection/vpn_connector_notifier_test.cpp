@@ -509,6 +509,60 @@ TEST(VpnConnectorNotifierSlowCore, AnAnswerAskedBeforeAStopOrASwitchIsDropped) {
     processEvents();
 }
 
+// Holds the core's answer to a stop until the test releases it, as a core slow to end does; polls
+// get the answer the test sets.
+class SlowStopChannel final : public VpnChannel {
+public:
+    QCoro::Task<QVariant> invoke(std::string method, Arguments) override {
+        if (method == "connectedVpn") {
+            co_return QVariant(QString::fromStdString(poll));
+        }
+        if (method != "stopVpn") {
+            co_return QVariant(QStringLiteral("starting"));
+        }
+        co_return QVariant(co_await stopAnswer.future());
+    }
+    std::string poll = "stopped";
+    Completer<QString> stopAnswer;
+};
+
+// Start pressed again while the core was still being stopped: the stop's late end is not taken for
+// the new connection's, which the window would show stopped while its core runs (and, once the
+// core finds the server failing, lost with a start button that starts yet another core).
+TEST(VpnConnectorNotifierSlowCore, AStopThatAStartOvertookLeavesTheStartItsConnection) {
+    const auto channel = std::make_shared<SlowStopChannel>();
+    ConnectorTestBed bed(channel);
+    auto notifier = bed.makeNotifier();
+    processEvents();
+    ASSERT_TRUE(runTask(notifier->start(current(), proxySettings())));
+    channel->poll = "connected";
+    bed.clock().advance(2s);
+    processEvents();
+    ASSERT_EQ(notifier->state().state, VpnState::started);
+
+    auto stopping = notifier->stop();
+    // The core is gone already while its stop has not answered.
+    channel->poll = "disconnected";
+    bed.clock().advance(2s);
+    processEvents();
+    ASSERT_TRUE(runTask(notifier->start(current(), proxySettings())));
+    ASSERT_EQ(notifier->state().state, VpnState::starting);
+    channel->stopAnswer.complete(QStringLiteral("stopped"));
+    runTask(std::move(stopping));
+    EXPECT_EQ(notifier->state().state, VpnState::starting);
+
+    // The new core finds its server failing: the connection is lost, not stopped.
+    channel->poll = "lost";
+    bed.clock().advance(VpnConnectorNotifier::startGrace + VpnConnectorNotifier::pollInterval);
+    processEvents();
+    EXPECT_EQ(notifier->state().state, VpnState::lost);
+    EXPECT_TRUE(notifier->state().connectionLost);
+    EXPECT_EQ(bed.systemProxy->port(), 10811);
+    notifier.reset();
+    bed.clock().advance(VpnConnectorNotifier::pollInterval);
+    processEvents();
+}
+
 }  // namespace
 
 // A connection event that cannot be made or handed on is logged and reported, and the request

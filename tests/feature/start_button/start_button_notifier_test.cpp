@@ -81,6 +81,9 @@ protected:
             },
             .stopVpn = [this]() -> QCoro::Task<void> {
                 ++stops;
+                if (heldStop) {
+                    co_await heldStop->future();
+                }
                 if (failing == Step::stop) {
                     throw std::runtime_error("stop failed");
                 }
@@ -120,6 +123,7 @@ protected:
     bool searchFails = false;
     Step failing = Step::none;
     std::optional<Completer<bool>> heldRights;
+    std::optional<Completer<bool>> heldStop;
     std::optional<StartButtonNotifier::Choice> fastest;
     std::optional<Completer<std::optional<StartButtonNotifier::Choice>>> heldSearch;
     std::vector<Vpn> made;
@@ -210,6 +214,27 @@ TEST_F(StartButtonNotifierTest, APressWhileLostStops) {
     EXPECT_EQ(stops, 1);
     EXPECT_EQ(started.size(), 1u);
     EXPECT_EQ(status(), StartButtonStatus::idle);
+}
+
+// Start pressed again while the stop still waits for the core, which the connection already shows
+// gone: the stop's end leaves the button to the new start, so that the button says what the next
+// press does.
+TEST_F(StartButtonNotifierTest, AStopThatAStartOvertookLeavesTheStartTheButton) {
+    chosenAgo(server("7"), std::chrono::seconds(1));
+    connector->setState(VpnConnectorState{.state = VpnState::started});
+    ASSERT_EQ(status(), StartButtonStatus::connected);
+    heldStop.emplace();
+    press();
+    ASSERT_EQ(stops, 1);
+    connector->setState(VpnConnectorState{.state = VpnState::stopped});
+    ASSERT_EQ(status(), StartButtonStatus::idle);
+
+    press();
+    ASSERT_EQ(started.size(), 1u);
+    heldStop->complete(true);
+    processEvents();
+    EXPECT_EQ(status(), StartButtonStatus::connecting);
+    EXPECT_TRUE(visible->state().isLoading);
 }
 
 // No server at all: the failed connection is reported, the button is idle again and the caller
