@@ -29,16 +29,10 @@ CoreSession::CoreSession(CoreProcess::Launch launch, Setup setup, Clock& clock, 
         // The check core's output is dropped: a check every few seconds would fill the log.
         CoreProcess::Launch quiet = launch;
         quiet.log = nullptr;
-        // What the server sent back to the user: the counters the statistics report from, read
-        // once more before a loss is said.
-        TrafficWatch::ReceivedBytes received =
-            [this]() -> QCoro::Task<std::optional<std::int64_t>> {
-            auto reading = m_counters.read();
-            const auto totals = co_await std::move(reading);
-            co_return totals ? std::optional(totals->down) : std::nullopt;
-        };
+        // The counters the statistics report from, read once more before a loss is said.
+        TrafficWatch::ReadTraffic readTraffic = [this] { return m_counters.read(); };
         m_watch = std::make_unique<TrafficWatch>(std::move(quiet), *m_setup.trafficCheck,
-                                                 std::move(received), m_clock);
+                                                 std::move(readTraffic), m_clock);
         connect(m_watch.get(), &TrafficWatch::trafficLost, this, &CoreSession::trafficLost);
     }
 }
@@ -145,7 +139,7 @@ QCoro::Task<void> CoreSession::reportOnce() {
         co_return;
     }
     if (m_watch) {
-        m_watch->noteReceived(totals->down, readAt);
+        m_watch->noteTraffic(*totals, readAt);
     }
     const auto now = m_clock.now();
     const auto elapsed = std::chrono::duration_cast<milliseconds>(now - m_lastSample);

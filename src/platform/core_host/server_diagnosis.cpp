@@ -6,7 +6,13 @@ namespace ServerDiagnosis {
 
 using Greeting = ServerHandshake::Greeting;
 
-Diagnosis judge(std::optional<Greeting> greeting, bool sitesAnswerDirectly) {
+Diagnosis judge(std::optional<Greeting> greeting, bool sitesAnswerDirectly, UserTraffic traffic) {
+    if (traffic == UserTraffic::answered) {
+        sitesAnswerDirectly = false;
+    } else if (traffic == UserTraffic::unanswered) {
+        const Diagnosis found = judge(greeting, sitesAnswerDirectly);
+        return found.works ? Diagnosis{.works = false, .problem = ServerProblem::silent} : found;
+    }
     if (greeting == Greeting::certificateRefused) {
         return {.works = false, .problem = ServerProblem::certificate};
     }
@@ -18,8 +24,8 @@ Diagnosis judge(std::optional<Greeting> greeting, bool sitesAnswerDirectly) {
     return {.works = greeting == Greeting::answered, .problem = ServerProblem::silent};
 }
 
-bool sitesDecide(std::optional<Greeting> greeting) {
-    return greeting == Greeting::answered;
+bool sitesDecide(std::optional<Greeting> greeting, UserTraffic traffic) {
+    return greeting == Greeting::answered && traffic != UserTraffic::answered;
 }
 
 QCoro::Task<bool> sitesAnswer(std::vector<QUrl> sites, QNetworkAccessManager& direct,

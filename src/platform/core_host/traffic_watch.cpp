@@ -7,7 +7,6 @@
 
 #include "base/async/spawn_guarded.h"
 #include "platform/core_host/inbound_probe.h"
-#include "platform/core_host/server_diagnosis.h"
 #include "platform/core_host/site_fetcher.h"
 
 namespace {
@@ -17,14 +16,20 @@ using std::chrono::milliseconds;
 constexpr const char* loopback = "127.0.0.1";
 constexpr milliseconds inboundAttempt(250);
 constexpr milliseconds inboundPause(100);
+// The counters are the bytes on the connections to the server, so a server that cannot carry a
+// connection may still send back the framing of its protocol before it closes it (a VMess response
+// header: 38 bytes). Bytes back count as an answer only when they are at least this part of the
+// bytes sent meanwhile: a request with its protocol's header is larger than such framing many
+// times over, and an answer is seldom so much smaller than its request.
+constexpr std::int64_t answerShare = 4;
 
 }  // namespace
 
-TrafficWatch::TrafficWatch(CoreProcess::Launch launch, Setup setup, ReceivedBytes received,
+TrafficWatch::TrafficWatch(CoreProcess::Launch launch, Setup setup, ReadTraffic readTraffic,
                            Clock& clock, QObject* parent)
     : QObject(parent),
       m_setup(std::move(setup)),
-      m_received(std::move(received)),
+      m_readTraffic(std::move(readTraffic)),
       m_clock(clock),
       m_process(std::move(launch)) {
     m_throughServer.setProxy(QNetworkProxy(
@@ -51,16 +56,29 @@ QCoro::Task<void> TrafficWatch::stop() {
     co_await m_process.stop();
 }
 
-void TrafficWatch::noteReceived(std::int64_t bytes, Clock::TimePoint readAt) {
+void TrafficWatch::noteTraffic(TrafficCounters::Totals totals, Clock::TimePoint readAt) {
     // Readings may overlap: the earlier start is the one the new bytes surely came after.
     const Clock::TimePoint since = std::min(m_lastReadAt, readAt);
     m_lastReadAt = std::max(m_lastReadAt, readAt);
-    if (bytes <= m_lastReceived) {
-        return;
+    const std::int64_t sent = std::max<std::int64_t>(0, totals.up - m_lastTraffic.up);
+    const std::int64_t received = std::max<std::int64_t>(0, totals.down - m_lastTraffic.down);
+    m_lastTraffic.up = std::max(m_lastTraffic.up, totals.up);
+    m_lastTraffic.down = std::max(m_lastTraffic.down, totals.down);
+    if (received > 0 && received * answerShare >= sent) {
+        m_carried = true;
+        m_unanswered = false;
+        prove(since);
+    } else if (sent > 0) {
+        m_unanswered = true;
     }
-    m_lastReceived = bytes;
-    m_carried = true;
-    prove(since);
+}
+
+ServerDiagnosis::UserTraffic TrafficWatch::userTraffic() const {
+    using ServerDiagnosis::UserTraffic;
+    if (m_unanswered) {
+        return UserTraffic::unanswered;
+    }
+    return m_carried ? UserTraffic::answered : UserTraffic::unproven;
 }
 
 void TrafficWatch::prove(Clock::TimePoint at) {
@@ -79,16 +97,16 @@ Clock::TimePoint TrafficWatch::nextCheck() const {
     return m_lastCheckEnded + m_setup.timing.checkPeriod;
 }
 
-QCoro::Task<void> TrafficWatch::readReceived() {
-    if (!m_received) {
+QCoro::Task<void> TrafficWatch::readTraffic() {
+    if (!m_readTraffic) {
         co_return;
     }
     QPointer<TrafficWatch> self(this);
     const Clock::TimePoint readAt = m_clock.now();
-    auto reading = m_received();
-    const std::optional<std::int64_t> received = co_await std::move(reading);
-    if (self && received) {
-        noteReceived(*received, readAt);
+    auto reading = m_readTraffic();
+    const std::optional<TrafficCounters::Totals> traffic = co_await std::move(reading);
+    if (self && traffic) {
+        noteTraffic(*traffic, readAt);
     }
 }
 
@@ -121,7 +139,7 @@ QCoro::Task<void> TrafficWatch::watch() {
         }
         if (finding.outcome == Outcome::failed && m_failures + 1 >= failuresForLost) {
             // Traffic that came back since the last reading shows the server works.
-            co_await readReceived();
+            co_await readTraffic();
             if (!self || m_stopping) {
                 co_return;
             }
@@ -210,11 +228,21 @@ QCoro::Task<TrafficWatch::Finding> TrafficWatch::checkFully() {
     if (m_setup.server) {
         greeting = ServerHandshake::greet(*m_setup.server, timeout);
     }
+    // While the user's traffic gets nothing back the check fails unless a site answers through
+    // the server; the sites asked directly beside it say why without putting the verdict off.
+    std::optional<QCoro::Task<bool>> direct;
+    if (userTraffic() == ServerDiagnosis::UserTraffic::unanswered) {
+        direct = ServerDiagnosis::sitesAnswer(m_setup.checkUrls, m_direct, timeout);
+    }
     auto asking = askSites();
     const std::optional<std::size_t> answering = co_await std::move(asking);
     std::optional<ServerHandshake::Greeting> greeted;
     if (greeting) {
         greeted = co_await std::move(*greeting);
+    }
+    std::optional<bool> answeredDirectly;
+    if (direct) {
+        answeredDirectly = co_await std::move(*direct);
     }
     if (!self) {
         co_return Finding{};
@@ -224,18 +252,18 @@ QCoro::Task<TrafficWatch::Finding> TrafficWatch::checkFully() {
         co_return Finding{Outcome::passed};
     }
     // Only now, with nothing through the server from a server that greets, are the sites asked
-    // without it: an idle connection that works never sends a request around the server. A server
-    // that has carried the connection's traffic takes the user's credentials: sites that answer
-    // only directly are ones it does not reach, and its handshake decides.
-    bool answeredDirectly = false;
-    if (!m_carried && ServerDiagnosis::sitesDecide(greeted)) {
+    // without it (unless they were beside): an idle connection that works never sends a request
+    // around the server.
+    const ServerDiagnosis::UserTraffic traffic = userTraffic();
+    if (!answeredDirectly && ServerDiagnosis::sitesDecide(greeted, traffic)) {
         auto fetching = ServerDiagnosis::sitesAnswer(m_setup.checkUrls, m_direct, timeout);
         answeredDirectly = co_await std::move(fetching);
         if (!self) {
             co_return Finding{};
         }
     }
-    const ServerDiagnosis::Diagnosis diagnosis = ServerDiagnosis::judge(greeted, answeredDirectly);
+    const ServerDiagnosis::Diagnosis diagnosis =
+        ServerDiagnosis::judge(greeted, answeredDirectly.value_or(false), traffic);
     if (diagnosis.works) {
         co_return Finding{Outcome::passed};
     }

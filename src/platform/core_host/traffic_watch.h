@@ -15,7 +15,9 @@
 #include "base/async/clock.h"
 #include "base/json/strict_json.h"
 #include "platform/core_host/core_process.h"
+#include "platform/core_host/server_diagnosis.h"
 #include "platform/core_host/server_handshake.h"
+#include "platform/core_host/traffic_counters.h"
 #include "shared_channel/server_problem.h"
 
 // Whether the connection's server carries traffic. What the server has sent back to the connection
@@ -28,10 +30,14 @@
 // answered last, so an idle connection costs one connection through the server a check. When it
 // fails, or none has answered yet, every check site is fetched through the server and the
 // server's handshake asked, at the same time; any answer of a site, an error status too, passes.
-// When none answers, ServerDiagnosis decides and says what is wrong: sites that answer directly
-// but not through the server make the check fail, and when they answer neither way the handshake
-// decides. Once the server has carried the connection's traffic, its credentials have shown to
-// work: the sites are not asked directly any more, and the handshake alone decides.
+// When none answers, ServerDiagnosis decides and says what is wrong, weighing what the user's
+// traffic has shown: sites that answer directly but not through the server make the check fail,
+// and when they answer neither way the handshake decides. Once the user's traffic has come back,
+// the server's credentials have shown to work: the sites are not asked directly, and the handshake
+// decides. What the user sent that got nothing back (the figures show bytes sent and none
+// received) is no proof: until something comes back, a check in which no site answers through the
+// server fails, however the server greets, and the sites are asked directly, beside the others,
+// only to tell why.
 //
 // Until the first verdict it is unknown; two failed checks in a row make the connection lost (the
 // second one always asked every site and the diagnosis, and the traffic figures are read once more
@@ -72,11 +78,11 @@ public:
         Timing timing;
     };
 
-    // The bytes the connection's server has sent back so far; nothing when they cannot be read.
-    // Read once more before a verdict of lost, besides the readings noted.
-    using ReceivedBytes = std::function<QCoro::Task<std::optional<std::int64_t>>()>;
+    // The bytes the connection has sent through its server and got back so far; nothing when they
+    // cannot be read. Read once more before a verdict of lost, besides the readings noted.
+    using ReadTraffic = std::function<QCoro::Task<std::optional<TrafficCounters::Totals>>()>;
 
-    TrafficWatch(CoreProcess::Launch launch, Setup setup, ReceivedBytes received, Clock& clock,
+    TrafficWatch(CoreProcess::Launch launch, Setup setup, ReadTraffic readTraffic, Clock& clock,
                  QObject* parent = nullptr);
     Q_DISABLE_COPY_MOVE(TrafficWatch)
 
@@ -88,9 +94,10 @@ public:
     ServerProblem problem() const { return m_problem; }
     int socksPort() const { return m_setup.socksPort; }
 
-    // The bytes the connection's server had sent back by a reading that began at `readAt`: more
-    // than before prove that the server worked after the reading before it began.
-    void noteReceived(std::int64_t bytes, Clock::TimePoint readAt);
+    // The connection's traffic by a reading that began at `readAt`. More bytes received than
+    // before prove that the server worked after the reading before it began; more sent and none
+    // received leave what was sent unanswered, until something comes back.
+    void noteTraffic(TrafficCounters::Totals totals, Clock::TimePoint readAt);
 
 Q_SIGNALS:
     // The verdict has just turned to lost.
@@ -110,23 +117,26 @@ private:
     QCoro::Task<Finding> checkFully();
     // The first check site, in the setup's order, that answered through the server.
     QCoro::Task<std::optional<std::size_t>> askSites();
-    QCoro::Task<void> readReceived();
+    QCoro::Task<void> readTraffic();
+    ServerDiagnosis::UserTraffic userTraffic() const;
     // The server worked at `at`: the verdict passes.
     void prove(Clock::TimePoint at);
     // When the next check is due, as things stand now.
     Clock::TimePoint nextCheck() const;
 
     Setup m_setup;
-    ReceivedBytes m_received;
+    ReadTraffic m_readTraffic;
     Clock& m_clock;
     CoreProcess m_process;
     QNetworkAccessManager m_throughServer;
     QNetworkAccessManager m_direct;
     // A new connection's counters start at nothing.
-    std::int64_t m_lastReceived = 0;
+    TrafficCounters::Totals m_lastTraffic;
     Clock::TimePoint m_lastReadAt;
     // Whether the server has sent anything back to the connection since its start.
     bool m_carried = false;
+    // Whether the connection has sent bytes since the server last sent any back.
+    bool m_unanswered = false;
     // The latest time at which the server is known to have worked.
     std::optional<Clock::TimePoint> m_lastProof;
     Clock::TimePoint m_lastCheckEnded;

@@ -38,7 +38,10 @@
 #include "support/proxy_core/child_process.h"
 #include "support/proxy_core/loopback.h"
 #include "support/proxy_core/proxy_fetch.h"
+#include "support/proxy_core/socks5_server.h"
 #include "support/proxy_core/test_certificate.h"
+#include "support/proxy_core/upstream_link.h"
+#include "support/proxy_core/user_fetches.h"
 #include "support/proxy_core/v2ray_core.h"
 #include "support/recording_messenger.h"
 
@@ -505,6 +508,82 @@ TEST_F(ConnectionCarriedTrafficTest, AServerThatBlocksTheCheckSiteStaysConnected
     EXPECT_FALSE(m_notifier->state().connectionLost);
     const FetchResult last = fetched();
     EXPECT_TRUE(last.ok) << last.error;
+    runTask(m_notifier->stop(), 20s);
+    messengerKey->detach(messenger);
+}
+
+// A server whose upstream link starts to lose every packet after it carried the user's fetches
+// (the server itself still takes connections and greets): while the user keeps fetching, the
+// connection moves to the live server beside it, and the window names both, the one left and why.
+TEST_F(ConnectionCarriedTrafficTest, AServerThatStopsCarryingIsLeftForALiveOneAndBothAreNamed) {
+    RecordingMessenger messenger;
+    auto messengerKey = std::make_shared<GlobalKey<Messenger>>();
+    messengerKey->attach(messenger);
+    const auto announcer = announcerFor(messengerKey);
+    const auto followed = currentServer();
+    const auto current = [&] {
+        return followed->state().vpn ? followed->state().vpn->id.value_or("") : std::string();
+    };
+    m_autoSwitch = true;
+    const Socks5Server upstream;
+    UpstreamLink link(upstream.port());
+    const std::uint16_t behindPort = freeLoopbackPort();
+    const Json behindLink{
+        {"log", {{"loglevel", "warning"}}},
+        {"inbounds",
+         Json::array({Json{
+             {"listen", "127.0.0.1"},
+             {"port", behindPort},
+             {"protocol", "vmess"},
+             {"settings", {{"clients", Json::array({Json{{"id", userId}, {"alterId", 0}}})}}}}})},
+        {"outbounds",
+         Json::array({Json{{"protocol", "socks"},
+                           {"settings",
+                            {{"servers", Json::array({Json{{"address", "127.0.0.1"},
+                                                           {"port", link.port()}}})}}}}})}};
+    const auto behind = V2RayCore::start(behindLink.dump());
+    ASSERT_TRUE(waitUntilListening(behindPort)) << behind->output().toStdString();
+    Vpn failing = vmessServer(behindPort, serverId, "de");
+    failing.remark = "Upstream";
+    m_database.db().vpnDao().upsert(failing);
+    const std::uint16_t livePort = freeLoopbackPort();
+    auto live = V2RayCore::startVmessServer(livePort, userId);
+    ASSERT_TRUE(waitUntilListening(livePort)) << live->output().toStdString();
+    Vpn liveServer = vmessServer(livePort, "vmess-live", "fr");
+    liveServer.remark = "Live";
+    m_database.db().vpnDao().upsert(liveServer);
+    const std::string address = m_web.url(QStringLiteral("/page")).toStdString();
+
+    ASSERT_TRUE(connect(failing));
+    for (int number = 0; number < 3; ++number) {
+        const FetchResult fetched =
+            fetchThroughProxy(address, QNetworkProxy::HttpProxy, m_httpPort);
+        ASSERT_TRUE(fetched.ok) << "fetch " << number << ": " << fetched.error;
+    }
+    ASSERT_EQ(current(), serverId);
+    link.setState(UpstreamLink::State::dropping);
+    {
+        const UserFetches user(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), m_httpPort),
+            QUrl(QString::fromStdString(address)), 1s);
+        ASSERT_TRUE(runUntil(
+            [&] {
+                return current() == *liveServer.id &&
+                       m_notifier->state().state == VpnState::started && !messenger.shown.empty();
+            },
+            lossAndSwitch))
+            << m_notifier->state().toString() << "\n"
+            << coreLog();
+    }
+    EXPECT_EQ(messenger.shown,
+              std::vector<QString>{QStringLiteral(
+                  "Server Upstream takes the connection but carries nothing: its user id or "
+                  "password may be wrong, or its account expired. Now connected through Live.")});
+    EXPECT_EQ(m_preferences->getCurrentVpnId(), liveServer.id);
+    // The new core opens its HTTP inbound a moment after the SOCKS one that the switch waits for.
+    ASSERT_TRUE(waitUntilListening(m_httpPort, 5s));
+    const FetchResult after = fetchThroughProxy(address, QNetworkProxy::HttpProxy, m_httpPort);
+    EXPECT_TRUE(after.ok) << after.error;
     runTask(m_notifier->stop(), 20s);
     messengerKey->detach(messenger);
 }

@@ -29,7 +29,10 @@
 #include "support/fake_http_server.h"
 #include "support/log_capture.h"
 #include "support/proxy_core/counting_relay.h"
+#include "support/proxy_core/socks5_server.h"
 #include "support/proxy_core/test_certificate.h"
+#include "support/proxy_core/upstream_link.h"
+#include "support/proxy_core/user_fetches.h"
 #include "support/test_clock.h"
 
 namespace {
@@ -683,6 +686,134 @@ TEST_F(CoreHostTest, AServerThatEndsIsLostWithinTheBoundWhateverTheTrafficJustBe
         ASSERT_TRUE(m_vmess.start());
         ASSERT_TRUE(waitUntilConnected()) << coreLog().toStdString();
     }
+}
+
+// A server that carried the user's traffic and then stops carrying while the user keeps fetching
+// is lost within the bound of the user's check timing, counted from the first fetch that got
+// nothing back: its upstream link loses every packet or resets every connection (the server
+// itself still takes connections and greets), it no longer takes the user's id (restarted with
+// another), or it ends. Its handshake passing does not keep it connected; what is said names what
+// can be told from here, the check site answering directly.
+TEST_F(CoreHostTest, AServerThatStopsCarryingIsLostWithinTheBoundWhileTheUserFetches) {
+    const Socks5Server upstream;
+    UpstreamLink link(upstream.port());
+    ProxyFixtures::VmessServer server(m_ports);
+    server.sendOutThrough(link.port());
+    chooseInboundPorts();
+    const QUrl page(m_web.url(pagePath));
+    const auto bound = m_trafficTiming.detectionBound();
+    // The step of the poll below, and the call it makes.
+    const auto pollAllowance = 1s;
+    enum class Failure { drops, refuses, takesAnotherId, ends };
+    const struct {
+        const char* name;
+        Failure failure;
+        ServerProblem problem;
+    } cases[] = {
+        {"its upstream loses every packet", Failure::drops, ServerProblem::credentials},
+        {"its upstream resets every connection", Failure::refuses, ServerProblem::credentials},
+        {"it takes another user id", Failure::takesAnotherId, ServerProblem::credentials},
+        {"it ends", Failure::ends, ServerProblem::silent},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.setState(UpstreamLink::State::passing);
+        server.acceptUserId(ProxyFixtures::userId);
+        ASSERT_TRUE(server.start());
+        auto arguments = startArguments(clientConfiguration(server.port(), m_socks, m_http));
+        arguments["autoSwitch"] = "0";
+        m_variables.clear();
+        ASSERT_EQ(call("startVpn", arguments), QVariant(QStringLiteral("starting")));
+        ASSERT_TRUE(waitUntilConnected()) << coreLog().toStdString();
+        for (int number = 0; number < 3; ++number) {
+            ASSERT_EQ(fetch(page, socks(m_socks)), pageBody) << "fetch " << number;
+        }
+
+        switch (c.failure) {
+            case Failure::drops:
+                link.setState(UpstreamLink::State::dropping);
+                break;
+            case Failure::refuses:
+                link.setState(UpstreamLink::State::refusing);
+                break;
+            case Failure::takesAnotherId:
+                server.stop();
+                server.acceptUserId("0f6d3b2a-51c4-4e8b-9d27-6a1c0e5f4b93");
+                ASSERT_TRUE(server.start());
+                break;
+            case Failure::ends:
+                server.stop();
+                break;
+        }
+        const UserFetches user(socks(m_socks), page, 1s);
+        ASSERT_TRUE(pollUntil([&] { return connected() == "lost"; }, 4 * bound, 100ms))
+            << coreLog().toStdString();
+        const auto lostAt = std::chrono::steady_clock::now();
+        ASSERT_TRUE(runUntil([&] { return user.endedBefore(lostAt); }, 20s));
+        ASSERT_TRUE(user.firstFailureSent().has_value());
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            lostAt - *user.firstFailureSent());
+        std::cout << "lost " << took.count() << " ms after the first fetch that failed, " << c.name
+                  << '\n';
+        EXPECT_LE(took, bound + pollAllowance);
+        EXPECT_EQ(problemsReported(), (std::vector<ServerProblemReport>{{"server-1", c.problem}}));
+        EXPECT_NE(connected(), "connected");
+        EXPECT_EQ(call("stopVpn"), QVariant(QStringLiteral("stopped")));
+    }
+}
+
+// A server whose own side blocks the check site, which answers without it, stays connected while
+// the user's fetches come back, whatever the pauses between them, for a minute of the user's
+// timing, and for a minute of idling after: nothing is said and nothing switches.
+TEST_F(CoreHostTest, AServerThatBlocksTheCheckSiteStaysConnectedThroughAMinuteOfFetchesAndOneIdle) {
+    FakeHttpServer checkSite;
+    checkSite.setDefaultReply(FakeHttpServer::Reply::text(204, {}));
+    ProxyFixtures::VmessServer server(m_ports);
+    server.blockPort(checkSite.port());
+    ASSERT_TRUE(server.start());
+    chooseInboundPorts();
+    auto arguments = startArguments(clientConfiguration(server.port(), m_socks, m_http));
+    arguments["checkSites"] =
+        Json::array({checkSite.url(QStringLiteral("/generate_204")).toStdString()}).dump();
+    const QUrl page(m_web.url(pagePath));
+    ASSERT_EQ(call("startVpn", arguments), QVariant(QStringLiteral("starting")));
+    ASSERT_TRUE(pollUntil(
+        [&] { return runTask(InboundProbe::accepts("127.0.0.1", m_socks, 200ms)); }, 60s, 10ms));
+    ASSERT_EQ(fetch(page, socks(m_socks)), pageBody);
+    ASSERT_TRUE(pollUntil([&] { return connected() == "connected"; }, 60s, 100ms))
+        << coreLog().toStdString();
+
+    // Pauses shorter and longer than a check's period, so that checks fall between the fetches.
+    const std::chrono::milliseconds pauses[] = {300ms, 1s, 2500ms, 6s, 8s};
+    const auto stayConnectedFor = [&](std::chrono::seconds span, bool fetching) {
+        QElapsedTimer clock;
+        clock.start();
+        int fetches = 0;
+        for (std::size_t turn = 0; clock.elapsed() < std::chrono::milliseconds(span).count();
+             ++turn) {
+            if (fetching) {
+                ++fetches;
+                EXPECT_EQ(fetch(page, socks(m_socks)), pageBody) << "fetch " << fetches;
+            }
+            const auto pause = fetching ? pauses[turn % std::size(pauses)] : 500ms;
+            for (auto waited = 0ms; waited < pause; waited += 250ms) {
+                const std::string answer = connected();
+                if (answer != "connected") {
+                    ADD_FAILURE() << "the connection read \"" << answer << "\" after "
+                                  << clock.elapsed() << " ms "
+                                  << (fetching ? "of fetches" : "idle");
+                    return;
+                }
+                runFor(250ms);
+            }
+        }
+    };
+    stayConnectedFor(60s, true);
+    stayConnectedFor(60s, false);
+    EXPECT_TRUE(problemsReported().empty());
+    EXPECT_TRUE(switchesReported().empty());
+    EXPECT_EQ(fetch(page, socks(m_socks)), pageBody);
+    EXPECT_EQ(call("stopVpn"), QVariant(QStringLiteral("stopped")));
 }
 
 TEST_F(CoreHostTest, ProxyCredentialsOfTheSettingsGuardTheInbounds) {

@@ -34,15 +34,21 @@ bool VmessServer::start() {
     Json inbound = {{"listen", "127.0.0.1"},
                     {"port", m_port},
                     {"protocol", "vmess"},
-                    {"settings", {{"clients", Json::array({{{"id", userId}, {"alterId", 0}}})}}}};
+                    {"settings", {{"clients", Json::array({{{"id", m_userId}, {"alterId", 0}}})}}}};
     if (!m_stream.is_null()) {
         inbound["streamSettings"] = m_stream;
+    }
+    Json out = {{"protocol", "freedom"}};
+    if (m_upstreamPort) {
+        out = {
+            {"protocol", "socks"},
+            {"settings",
+             {{"servers", Json::array({{{"address", "127.0.0.1"}, {"port", *m_upstreamPort}}})}}}};
     }
     Json configuration = {
         {"log", {{"loglevel", "warning"}}},
         {"inbounds", Json::array({inbound})},
-        {"outbounds",
-         Json::array({{{"protocol", "freedom"}}, {{"tag", "block"}, {"protocol", "blackhole"}}})},
+        {"outbounds", Json::array({out, {{"tag", "block"}, {"protocol", "blackhole"}}})},
     };
     if (m_blockedPort) {
         configuration["routing"] = {

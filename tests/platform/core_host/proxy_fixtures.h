@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <QByteArray>
 #include <QNetworkProxy>
@@ -30,6 +31,11 @@ public:
     // Before start: what the server is asked to reach on this loopback port goes nowhere, as a
     // server whose own side blocks a site.
     void blockPort(int port) { m_blockedPort = port; }
+    // Before start: the one user id the server accepts (userId unless set).
+    void acceptUserId(std::string id) { m_userId = std::move(id); }
+    // Before start: the server sends what it is asked to reach through the SOCKS server on this
+    // loopback port instead of directly, as a server behind an upstream link.
+    void sendOutThrough(int socksPort) { m_upstreamPort = socksPort; }
     // Starts the core and waits until it accepts connections (over UDP there is nothing to ask:
     // until it runs); false when it did not come up.
     bool start();
@@ -41,6 +47,8 @@ private:
     LoopbackPorts& m_ports;
     Json m_stream;
     std::optional<int> m_blockedPort;
+    std::string m_userId = userId;
+    std::optional<int> m_upstreamPort;
     int m_port;
     QTemporaryDir m_directory;
     std::unique_ptr<CoreProcess> m_process;

@@ -56,6 +56,83 @@ TEST(ServerDiagnosisTest, WhatWasFoundSaysWhetherTheServerWorksAndWhy) {
     }
 }
 
+// What the user's traffic through the server has shown weighs in. Once it came back, the
+// handshake decides: sites that answer only elsewhere are ones the server does not reach, and they
+// are not asked. Once what the user sent gets nothing back, the server fails however it greets,
+// and the sites answering elsewhere only tell why.
+TEST(ServerDiagnosisTest, WhatTheUsersTrafficShowedWeighsIn) {
+    using ServerDiagnosis::UserTraffic;
+    const struct {
+        const char* name;
+        UserTraffic traffic;
+        std::optional<Greeting> greeting;
+        bool sitesAnswerDirectly;
+        Diagnosis expected;
+        bool sitesAsked;
+    } cases[] = {
+        {"came back, greets, the sites answer elsewhere",
+         UserTraffic::answered,
+         Greeting::answered,
+         true,
+         {true},
+         false},
+        {"came back, greets, the sites answer nowhere",
+         UserTraffic::answered,
+         Greeting::answered,
+         false,
+         {true},
+         false},
+        {"came back, refuses",
+         UserTraffic::answered,
+         Greeting::silent,
+         true,
+         {false, ServerProblem::silent},
+         false},
+        {"came back, a certificate not trusted",
+         UserTraffic::answered,
+         Greeting::certificateRefused,
+         false,
+         {false, ServerProblem::certificate},
+         false},
+        {"unanswered, greets, the sites answer elsewhere",
+         UserTraffic::unanswered,
+         Greeting::answered,
+         true,
+         {false, ServerProblem::credentials},
+         true},
+        {"unanswered, greets, the sites answer nowhere",
+         UserTraffic::unanswered,
+         Greeting::answered,
+         false,
+         {false, ServerProblem::silent},
+         true},
+        {"unanswered, refuses",
+         UserTraffic::unanswered,
+         Greeting::silent,
+         true,
+         {false, ServerProblem::silent},
+         false},
+        {"unanswered, a certificate not trusted",
+         UserTraffic::unanswered,
+         Greeting::certificateRefused,
+         true,
+         {false, ServerProblem::certificate},
+         false},
+        {"unanswered, no handshake to ask",
+         UserTraffic::unanswered,
+         std::nullopt,
+         false,
+         {false, ServerProblem::silent},
+         false},
+        {"nothing yet, greets", UserTraffic::unproven, Greeting::answered, false, {true}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ServerDiagnosis::judge(c.greeting, c.sitesAnswerDirectly, c.traffic), c.expected);
+        EXPECT_EQ(ServerDiagnosis::sitesDecide(c.greeting, c.traffic), c.sitesAsked);
+    }
+}
+
 // The handshake is the one the core makes: over TLS the certificate is checked for the server
 // name unless the configuration allows any, and a refused certificate is told from silence.
 TEST(ServerHandshakeTest, ATlsServerIsGreetedOnlyWithACertificateTheConnectionTrusts) {
