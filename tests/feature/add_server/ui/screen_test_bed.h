@@ -76,7 +76,7 @@ struct ScreenTestBed : ImportTestBed {
         router = new Router(std::move(routes), window.get());
         router->setGeometry(window->rect());
         router->show();
-        snackBar = new SnackBarHost(window.get());
+        snackBar = new SnackBarHost(window.get(), *messageClock);
         container.read(navigatorKeyProvider)->attach(*router);
         container.read(scaffoldMessengerKeyProvider)->attach(*snackBar);
         router->go(QStringLiteral("/"));
@@ -88,4 +88,6 @@ struct ScreenTestBed : ImportTestBed {
     std::unique_ptr<QWidget> window;
     Router* router = nullptr;
     SnackBarHost* snackBar = nullptr;
+    // The snack bar's clock, which a test may set before start().
+    Clock* messageClock = &Clock::system();
 };
