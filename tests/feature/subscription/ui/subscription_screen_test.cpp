@@ -371,6 +371,5 @@ TEST(SubscriptionForm, TheTwoMessagesOfADroppingUpdateBothShowForTheirTime) {
         for (const auto& [text, time] : shown) {
             EXPECT_GE(time, SnackBarHost::showTime) << text.toStdString();
         }
-                qPrintable(seen.join(QStringLiteral(" || "))));
     }
 }
