@@ -69,7 +69,7 @@ void BM_ServersTabSections(benchmark::State& state) {
                 servers.watchYourVpnsWithStatus(client, {.limit = ServersTabSections::ownLimit})
                     .fetch())};
         auto sections =
-            ServersTabSections::build(std::move(lists), {}, std::nullopt, DisplayFormat::of("en"));
+            ServersTabSections::build(std::move(lists), {}, false, DisplayFormat::of("en"));
         benchmark::DoNotOptimize(sections.other.size());
     }
 }
@@ -153,7 +153,7 @@ void BM_ServersTabSectionsSearch(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         auto sections =
-            ServersTabSections::build(lists, terms[i++ % 2], std::nullopt, DisplayFormat::of("en"));
+            ServersTabSections::build(lists, terms[i++ % 2], false, DisplayFormat::of("en"));
         benchmark::DoNotOptimize(sections.other.size());
     }
 }

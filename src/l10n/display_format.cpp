@@ -135,6 +135,27 @@ QString DisplayFormat::relativeTime(std::chrono::system_clock::time_point then,
     return U_SUCCESS(status) ? toQString(text) : QString();
 }
 
+std::chrono::milliseconds DisplayFormat::relativeTimeStaysFor(
+    std::chrono::system_clock::time_point then, std::chrono::system_clock::time_point now) {
+    using std::chrono::milliseconds;
+    constexpr long long minute = 60'000;
+    // The text is that of the whole seconds between, rounded towards zero, and of them only the
+    // whole minutes and the direction count ("now" below one).
+    const long long between = std::chrono::duration_cast<milliseconds>(then - now).count();
+    if (between <= 0) {
+        // Gone by: the next whole minute of the time passed.
+        const long long passed = -between;
+        return milliseconds((passed / minute + 1) * minute - passed);
+    }
+    const long long minutes = between / minute;
+    if (minutes == 0) {
+        // "now" until a whole minute has passed since `then`.
+        return milliseconds(between + minute);
+    }
+    // Still to come: until one of its whole minutes less is left.
+    return milliseconds(between - minutes * minute + 1);
+}
+
 QString DisplayFormat::number(double value, int decimals) const {
     const auto& fixed = m_formatters->fixed;
     const auto index =

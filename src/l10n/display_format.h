@@ -34,6 +34,13 @@ public:
     // within a minute either way.
     QString relativeTime(std::chrono::system_clock::time_point then,
                          std::chrono::system_clock::time_point now) const;
+    // How long, from `now` on, relativeTime(then, …) keeps the text it has at `now` at least (a
+    // millisecond to two minutes): until the whole minutes between the two change, where alone
+    // the text may change, as every unit is whole minutes. Within the hour either way, the text
+    // changes there. A text that says how long ago something was stays true when it is made again
+    // after each such time.
+    static std::chrono::milliseconds relativeTimeStaysFor(
+        std::chrono::system_clock::time_point then, std::chrono::system_clock::time_point now);
 
     // `value` rounded to `decimals` decimals (0 to 3; halves away from zero) with the language's
     // digits and decimal sign, without grouping ("1234.57", "۱۲۳۴٫۵۷").

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <vector>
 
 #include "l10n/app_language.h"
 
@@ -120,6 +121,43 @@ TEST(DisplayFormat, RelativeTimesTakeTheLargestUnitThatHasPassed) {
         EXPECT_EQ(english.relativeTime(now - c.ago, now), shown(c.text))
             << duration_cast<seconds>(c.ago).count();
     }
+}
+
+// The time a relative text stays as it is ends where its whole minutes change: a millisecond
+// before, it still reads the same; within the hour, at that time it reads otherwise (in the past
+// and to come).
+TEST(DisplayFormat, ARelativeTextStaysUntilItsWholeMinutesChange) {
+    const system_clock::time_point then{hours(24 * 20000)};
+    const DisplayFormat& english = DisplayFormat::of("en");
+    const std::vector<system_clock::duration> sinceThen = {seconds(0),
+                                                           milliseconds(1),
+                                                           milliseconds(59'999),
+                                                           seconds(60),
+                                                           seconds(61) + microseconds(500),
+                                                           minutes(59) + seconds(59),
+                                                           hours(1),
+                                                           hours(5) + minutes(3),
+                                                           hours(24 * 29) + seconds(1),
+                                                           hours(24 * 364) + minutes(59),
+                                                           -milliseconds(1),
+                                                           -seconds(59) - milliseconds(999),
+                                                           -seconds(60),
+                                                           -minutes(6) - milliseconds(1),
+                                                           -hours(2) - seconds(30)};
+    for (const system_clock::duration passed : sinceThen) {
+        SCOPED_TRACE(duration_cast<microseconds>(passed).count());
+        const system_clock::time_point now = then + passed;
+        const milliseconds stays = DisplayFormat::relativeTimeStaysFor(then, now);
+        EXPECT_GE(stays, milliseconds(1));
+        EXPECT_LE(stays, minutes(2));
+        const QString text = english.relativeTime(then, now);
+        EXPECT_EQ(english.relativeTime(then, now + stays - milliseconds(1)), text);
+        if (passed < hours(1) && passed > -hours(1)) {
+            EXPECT_NE(english.relativeTime(then, now + stays), text);
+        }
+    }
+    EXPECT_EQ(DisplayFormat::relativeTimeStaysFor(then, then + seconds(90)), seconds(30));
+    EXPECT_EQ(DisplayFormat::relativeTimeStaysFor(then, then - seconds(30)), seconds(90));
 }
 
 TEST(DisplayFormat, NumbersInTheLanguagesDigitsAndIsolatedInRightToLeftText) {

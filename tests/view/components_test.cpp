@@ -209,8 +209,9 @@ TEST(LinkButton, OpensTheLinkOrReportsThatItCannot) {
     EXPECT_EQ(errors[0], "Could not launch nosuchscheme:thing");
 }
 
-// The host keeps the text of the last message for tests and readers, also after it has gone.
-TEST(SnackBarHost, ShowsTheLastMessageAcrossTheBottom) {
+// The host keeps the text of the message shown for tests and readers, also after it has gone. A
+// message given while another has not had its time waits for it and then has its own.
+TEST(SnackBarHost, MessagesFollowOneAnotherEachForItsTime) {
     const auto window = makeThemedWindow();
     TestClock clock;
     SnackBarHost host(window.get(), clock);
@@ -218,14 +219,73 @@ TEST(SnackBarHost, ShowsTheLastMessageAcrossTheBottom) {
     host.showSnackBar(QStringLiteral("first"));
     clock.advance(3s);
     host.showSnackBar(QStringLiteral("second"));
-    clock.advance(3s);
+    EXPECT_EQ(host.lastText(), QStringLiteral("first"));
+    EXPECT_EQ(host.waitingTexts(), QStringList{QStringLiteral("second")});
+    clock.advance(999ms);
+    EXPECT_EQ(host.lastText(), QStringLiteral("first"));
+    clock.advance(1ms);
     EXPECT_TRUE(host.isShowing());
     EXPECT_EQ(host.lastText(), QStringLiteral("second"));
+    EXPECT_TRUE(host.waitingTexts().isEmpty());
     EXPECT_EQ(host.geometry().bottom(), window->rect().bottom());
     EXPECT_EQ(host.width(), window->width());
-    clock.advance(1s);
+    clock.advance(SnackBarHost::showTime - 1ms);
+    EXPECT_TRUE(host.isShowing());
+    clock.advance(1ms);
     EXPECT_TRUE(runUntil([&] { return !host.isShowing(); }, 6s));
     EXPECT_EQ(host.lastText(), QStringLiteral("second"));
+    // The bar at rest shows the next message at once.
+    host.showSnackBar(QStringLiteral("third"));
+    EXPECT_TRUE(host.isShowing());
+    EXPECT_EQ(host.lastText(), QStringLiteral("third"));
+}
+
+// A text told again while it shows has its time again when nothing waits, and is not told twice
+// when something does; one already waiting is not queued again.
+TEST(SnackBarHost, TheSameTextAgainIsNotToldTwice) {
+    const auto window = makeThemedWindow();
+    TestClock clock;
+    SnackBarHost host(window.get(), clock);
+    host.showSnackBar(QStringLiteral("copied"));
+    clock.advance(3s);
+    host.showSnackBar(QStringLiteral("copied"));
+    EXPECT_TRUE(host.waitingTexts().isEmpty());
+    clock.advance(3s);
+    EXPECT_TRUE(host.isShowing()) << "its time began again";
+    EXPECT_EQ(host.lastText(), QStringLiteral("copied"));
+
+    host.showSnackBar(QStringLiteral("saved"));
+    host.showSnackBar(QStringLiteral("copied"));
+    host.showSnackBar(QStringLiteral("saved"));
+    EXPECT_EQ(host.waitingTexts(), QStringList{QStringLiteral("saved")});
+    clock.advance(1s);
+    EXPECT_EQ(host.lastText(), QStringLiteral("saved"));
+    clock.advance(SnackBarHost::showTime);
+    EXPECT_TRUE(runUntil([&] { return !host.isShowing(); }));
+}
+
+// Of many messages told together the newest wait: beyond maxWaiting, the oldest waiting gives way.
+TEST(SnackBarHost, AtMostAFewWaitAndTheOldestGivesWay) {
+    const auto window = makeThemedWindow();
+    TestClock clock;
+    SnackBarHost host(window.get(), clock);
+    host.showSnackBar(QStringLiteral("shown"));
+    for (int i = 1; i <= 5; ++i) {
+        host.showSnackBar(QStringLiteral("waiting %1").arg(i));
+    }
+    static_assert(SnackBarHost::maxWaiting == 3);
+    EXPECT_EQ(host.waitingTexts(),
+              (QStringList{QStringLiteral("waiting 3"), QStringLiteral("waiting 4"),
+                           QStringLiteral("waiting 5")}));
+    QStringList seen{host.lastText()};
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(SnackBarHost::showTime);
+        seen << host.lastText();
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("shown"), QStringLiteral("waiting 3"),
+                                 QStringLiteral("waiting 4"), QStringLiteral("waiting 5")}));
+    clock.advance(SnackBarHost::showTime);
+    EXPECT_TRUE(runUntil([&] { return !host.isShowing(); }));
 }
 
 // A message shown before its window is on the screen, as a start link's is, has its four seconds

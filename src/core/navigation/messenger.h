@@ -4,7 +4,8 @@
 
 class AppLocalizations;
 
-// Shows short messages at the bottom of the application's window (snack bars).
+// Shows short messages at the bottom of the application's window (snack bars), one after another:
+// a message given while another is shown follows it, each shown for its time (SnackBarHost).
 class Messenger {
 public:
     virtual ~Messenger() = default;

@@ -1,5 +1,8 @@
 #include "feature/subscription/subscription_notifier.h"
 
+#include <algorithm>
+#include <set>
+
 #include "base/async/scope_exit.h"
 #include "base/async/spawn_guarded.h"
 #include "base/errors/errors.h"
@@ -168,6 +171,7 @@ QCoro::Task<ImportCounts> SubscriptionNotifier::refresh(Model::Subscription subs
     Database& database = m_importer->database();
     const DateTime now = DateTime::fromClock(m_importer->clock().now());
     ImportCounts counts;
+    std::size_t keptAsStored = 0;
     database.transaction([&] {
         // The download took its time: a subscription deleted meanwhile must not come back.
         if (!database.subscriptionDao().exists(*subscription.id)) {
@@ -177,37 +181,47 @@ QCoro::Task<ImportCounts> SubscriptionNotifier::refresh(Model::Subscription subs
         }
         // Only the subscription's own rows give way; a server stored by another list or by the
         // user stays as it is, and its link counts as already added.
-        database.vpnDao().deleteVPNsBySubscription(*subscription.id);
-        const std::vector<std::size_t> leftOut = database.vpnDao().insertAllNew(servers);
-        counts.added = LinkImporter::withoutLeftOut(std::move(servers), leftOut, *context).size();
+        VpnDao& rows = database.vpnDao();
+        const std::set<VpnDao::ServerKey> before = rows.serverKeysOfSubscription(*subscription.id);
+        rows.deleteVPNsBySubscription(*subscription.id);
+        const std::vector<std::size_t> leftOut = rows.insertAllNew(servers);
+        keptAsStored = leftOut.size();
+        const std::vector<Vpn> written =
+            LinkImporter::withoutLeftOut(std::move(servers), leftOut, *context);
+        // A server the group held before is written anew, under a new row, but not added.
+        const auto stayed = static_cast<std::size_t>(std::count_if(
+            written.begin(), written.end(),
+            [&](const Vpn& server) { return before.contains(VpnDao::keyOf(server)); }));
+        counts.added = written.size() - stayed;
+        context->refused.alreadyAdded += stayed;
         database.subscriptionDao().upsert(subscription.copyWith({.lastSyncDate = now}));
     });
     counts.notAdded = context->refused;
-    if (counts.notAdded.alreadyAdded > 0) {
-        m_logger.fine(
-            std::to_string(counts.notAdded.alreadyAdded) +
-            " links stored already, kept as they were: " + ImportLogText::ofUrl(subscription.url));
+    if (keptAsStored > 0) {
+        m_logger.fine(std::to_string(keptAsStored) + " links stored already, kept as they were: " +
+                      ImportLogText::ofUrl(subscription.url));
     }
     co_return counts;
 }
 
 QCoro::Task<SubscriptionNotifier::RunOutcome> SubscriptionNotifier::refreshEach(
     std::vector<Model::Subscription> subscriptions) {
-    std::exception_ptr lastFailure;
-    ImportCounts counts;
+    RunOutcome outcome;
     for (auto& subscription : subscriptions) {
         const std::string address = ImportLogText::ofUrl(subscription.url);
+        const bool downloaded = isDownloaded(subscription);
         try {
             QCoro::Task<ImportCounts> one = update(std::move(subscription));
-            counts += co_await one;
+            outcome.counts += co_await one;
+            outcome.refreshed += downloaded ? 1 : 0;
         } catch (const std::exception& error) {
             // One dead list must not keep the others from their refresh.
             m_logger.fine("refresh of " + address + " failed: " + describeError(error));
-            lastFailure = std::current_exception();
+            outcome.lastFailure = std::current_exception();
         }
     }
     m_preferences->setLastCheckedUpdateSubscriptionsDate(m_importer->clock().nowMilliseconds());
-    co_return RunOutcome{lastFailure, counts};
+    co_return outcome;
 }
 
 void SubscriptionNotifier::setUpdatingAll(bool value) {
@@ -231,20 +245,15 @@ QCoro::Task<SubscriptionNotifier::RunOutcome> SubscriptionNotifier::refreshAll(
     co_return outcome;
 }
 
-QCoro::Task<ImportCounts> SubscriptionNotifier::updateAll() {
+QCoro::Task<SubscriptionNotifier::RunOutcome> SubscriptionNotifier::updateAll() {
     if (m_updatingAll) {
-        co_return ImportCounts{};
+        co_return RunOutcome{};
     }
     QCoro::Task<RunOutcome> run = refreshAll([this] {
         return m_importer->database().subscriptionDao().watchEnabledSubscriptions().fetch();
     });
     const RunOutcome outcome = co_await run;
-    const std::exception_ptr failure = outcome.lastFailure;
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    const ImportCounts counts = outcome.counts;
-    co_return counts;
+    co_return outcome;
 }
 
 QCoro::Task<void> SubscriptionNotifier::updateAutomaticallyAll() {

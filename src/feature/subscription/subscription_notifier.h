@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,7 +33,9 @@ class SpeedTesterNotifier;
 // out, replaces the subscription's servers and stamps its sync date in one transaction; a list of
 // only bad links, or one that does not download, leaves everything as it was. A server of the
 // list that is stored already in another list or as the user's own stays as it is stored: its
-// link counts as already added. Subscriptions whose
+// link counts as already added. So does the link of a server the subscription held before the
+// refresh (it is stored anew, under a new row): a refresh counts as added only servers that were
+// not in its group. Subscriptions whose
 // address does not start with "http" (lists pasted or decrypted) are never downloaded.
 //
 // A refresh of all goes through the subscriptions one after another; one that fails is logged
@@ -75,10 +79,17 @@ public:
     // every path.
     QCoro::Task<ImportCounts> update(
         std::optional<Model::Subscription> subscriptionItem = std::nullopt);
-    // Refreshes every subscription that takes part in updates and gives the sum of their counts.
-    // Returns at once, with none, while a run of all is going on. When any of them failed it
-    // fails, after the run, with the last failure.
-    QCoro::Task<ImportCounts> updateAll();
+    // What a run of all gives: how many of its lists were downloaded, the sum of their counts, and
+    // the last failure of those that failed (none when none failed).
+    struct RunOutcome {
+        std::size_t refreshed = 0;
+        ImportCounts counts;
+        std::exception_ptr lastFailure;
+    };
+    // Refreshes every subscription that takes part in updates. Never fails: a failure is in the
+    // outcome, beside the counts of the others. Returns at once, with nothing refreshed, while a
+    // run of all is going on.
+    QCoro::Task<RunOutcome> updateAll();
     // When the interval has passed since the last run of all (or there was none), refreshes those
     // that update automatically. Never fails: failures are logged and reported.
     QCoro::Task<void> updateAutomaticallyAll() override;
@@ -99,10 +110,6 @@ private:
     void listenTo(std::int64_t limit);
     void setUpdatingAll(bool value);
     QCoro::Task<ImportCounts> refresh(Model::Subscription subscription);
-    struct RunOutcome {
-        std::exception_ptr lastFailure;
-        ImportCounts counts;
-    };
     QCoro::Task<RunOutcome> refreshEach(std::vector<Model::Subscription> subscriptions);
     // Refreshes the subscriptions `load` reads, with the updating-all flag set meanwhile; gives
     // the last failure (of the read too), none when every one was refreshed.

@@ -1,5 +1,6 @@
 #include "view/snack_bar/snack_bar_host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -13,8 +14,6 @@
 #include "view/theme/app_colors.h"
 #include "view/theme/custom_typography.h"
 #include "view/widgets/text_label.h"
-
-using namespace std::chrono_literals;
 
 SnackBarHost::SnackBarHost(QWidget* parent, Clock& clock)
     : QWidget(parent), m_label(new TextLabel(CustomTypography::body50r())), m_clock(clock) {
@@ -30,11 +29,35 @@ const AppLocalizations& SnackBarHost::texts() const {
 }
 
 void SnackBarHost::showSnackBar(const QString& text) {
+    if (isHidden()) {
+        display(text);
+        return;
+    }
+    if (text == m_lastText && m_waiting.empty()) {
+        // Told again: it has its whole time again.
+        startTime();
+        return;
+    }
+    if (text == m_lastText ||
+        std::find(m_waiting.begin(), m_waiting.end(), text) != m_waiting.end()) {
+        return;
+    }
+    if (m_waiting.size() == maxWaiting) {
+        m_waiting.pop_front();
+    }
+    m_waiting.push_back(text);
+}
+
+void SnackBarHost::display(const QString& text) {
     m_lastText = text;
     m_label->setText(text);
     place();
     show();
     raise();
+    startTime();
+}
+
+void SnackBarHost::startTime() {
     ++m_shown;
     const QWindow* screenWindow = window()->windowHandle();
     if (screenWindow && screenWindow->isExposed()) {
@@ -42,16 +65,24 @@ void SnackBarHost::showSnackBar(const QString& text) {
         spawnGuarded(hideLater(m_shown));
     } else {
         m_undrawn = m_shown;
+        update();
     }
 }
 
 QCoro::Task<void> SnackBarHost::hideLater(std::uint64_t message) {
     const QPointer<QObject> self(this);
-    QCoro::Task<bool> wait = m_clock.sleepFor(4s, self);
+    QCoro::Task<bool> wait = m_clock.sleepFor(showTime, self);
     const bool alive = co_await wait;
-    if (alive && message == m_shown) {
-        hide();
+    if (!alive || message != m_shown) {
+        co_return;
     }
+    if (m_waiting.empty()) {
+        hide();
+        co_return;
+    }
+    QString next = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    display(next);
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {

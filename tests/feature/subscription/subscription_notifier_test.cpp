@@ -199,6 +199,34 @@ TEST(SubscriptionRefresh, TheUsersServersOfTheSameKeyStayThroughImportAndUpdates
     EXPECT_TRUE(bed.crashReporter->reports().empty());
 }
 
+// An update rewrites the rows of its group, but counts as added only the servers the group did
+// not hold before it: one kept and one new say "added 1", and the kept one is already added.
+TEST(SubscriptionRefresh, AnUpdateCountsAsAddedOnlyServersNewToItsGroup) {
+    SubscriptionBed bed;
+    const auto row = bed.addList("sub", "/sub", 1);
+    ImportCounts counts = runTask(bed.notifier->update(row));
+    EXPECT_EQ(counts.added, 1u);
+    EXPECT_EQ(counts.notAdded.total(), 0u);
+
+    bed.serveList("/sub", QByteArray::fromStdString(vlessLinks(2, "\n", 1000)));
+    counts = runTask(bed.notifier->update(row));
+    EXPECT_EQ(counts.added, 1u);
+    EXPECT_EQ(counts.notAdded.alreadyAdded, 1u);
+    EXPECT_EQ(counts.notAdded.total(), 1u);
+    EXPECT_EQ(bed.serversOf("sub"), 2);
+
+    // The same list again adds nothing; a server that moved to another address is new.
+    counts = runTask(bed.notifier->update(row));
+    EXPECT_EQ(counts.added, 0u);
+    EXPECT_EQ(counts.notAdded.alreadyAdded, 2u);
+    bed.serveList("/sub",
+                  QByteArray::fromStdString(vlessLink(1000) + "\n" + vlessLink(1001, "10.9.9.9")));
+    counts = runTask(bed.notifier->update(row));
+    EXPECT_EQ(counts.added, 1u);
+    EXPECT_EQ(counts.notAdded.alreadyAdded, 1u);
+    EXPECT_EQ(bed.serversOf("sub"), 2);
+}
+
 // A refresh reads the list in every shape of base64 that tools write. A body without links fails
 // the refresh with that error and keeps the servers, where it once passed as an empty success.
 TEST(SubscriptionRefresh, EveryBase64ShapeRefreshesAndABodyWithoutLinksFails) {
@@ -229,7 +257,13 @@ TEST(SubscriptionRefresh, DeadListDoesNotStopTheOthers) {
     bed.lists.setReply(QStringLiteral("/dead"), FakeHttpServer::Reply::closed());
     bed.addList("last", "/last", 2);
 
-    EXPECT_THROW(runTask(bed.notifier->updateAll()), HttpError);
+    const SubscriptionNotifier::RunOutcome outcome = runTask(bed.notifier->updateAll());
+    ASSERT_TRUE(outcome.lastFailure);
+    EXPECT_THROW(std::rethrow_exception(outcome.lastFailure), HttpError);
+    // The counts of the others come beside the failure.
+    EXPECT_EQ(outcome.refreshed, 2u);
+    EXPECT_EQ(outcome.counts.added, 3u);
+    EXPECT_EQ(outcome.counts.notAdded.total(), 0u);
     EXPECT_EQ(bed.serversOf("first"), 1);
     EXPECT_EQ(bed.serversOf("last"), 2);
     EXPECT_EQ(bed.preferences->getLastCheckedUpdateSubscriptionsDate(),

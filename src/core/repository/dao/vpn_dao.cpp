@@ -260,6 +260,20 @@ LiveQuery<std::optional<Vpn>> VpnDao::watchVpnByProtocol() {
         {std::string(enumName(VPNProtocol::warp))});
 }
 
+VpnDao::ServerKey VpnDao::keyOf(const Vpn& server) {
+    return {server.ip, server.port, std::string(enumName(server.protocol))};
+}
+
+std::set<VpnDao::ServerKey> VpnDao::serverKeysOfSubscription(const std::string& subscriptionId) {
+    std::set<ServerKey> keys;
+    database().select(
+        "SELECT \"ip\", \"port\", \"protocol\" FROM \"vpns\" WHERE \"subscription\" = ?",
+        {subscriptionId}, [&](const SqliteStatement& statement) {
+            keys.emplace(statement.readText(0), statement.readInt(1), statement.readText(2));
+        });
+    return keys;
+}
+
 std::int64_t VpnDao::deleteVPNsBySubscription(const std::string& subscriptionId) {
     return database().execute("DELETE FROM \"vpns\" WHERE \"subscription\" = ?", {subscriptionId},
                               {table().name});

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/model/vpn.h"
@@ -46,6 +48,13 @@ public:
     LiveQuery<std::optional<Vpn>> watchVpn(const std::string& id);
     // The WARP server, or nothing; the newest when several are stored.
     LiveQuery<std::optional<Vpn>> watchVpnByProtocol();
+
+    // A server's key in the table, which no two rows share: its address, port and protocol (by
+    // its wire name).
+    using ServerKey = std::tuple<std::string, std::int64_t, std::string>;
+    static ServerKey keyOf(const Vpn& server);
+    // The keys of the servers of the subscription.
+    std::set<ServerKey> serverKeysOfSubscription(const std::string& subscriptionId);
 
     // Give the number of rows deleted.
     std::int64_t deleteVPNsBySubscription(const std::string& subscriptionId);

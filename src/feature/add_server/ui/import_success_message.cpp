@@ -42,9 +42,11 @@ QString ImportSuccess::message(const AppLocalizations& texts, const DisplayForma
 
 QString countedLinks(const ImportCounts& counts, const AppLocalizations& texts,
                      const DisplayFormat& format) {
+    QString text = QLatin1Char('\n') + texts.linksAdded() + QLatin1Char(' ') +
+                   format.number(static_cast<double>(counts.added));
     const RefusedLinks& notAdded = counts.notAdded;
     if (notAdded.total() == 0) {
-        return {};
+        return text;
     }
     QStringList why;
     const std::pair<std::size_t, QString> reasons[] = {
@@ -57,10 +59,8 @@ QString countedLinks(const ImportCounts& counts, const AppLocalizations& texts,
             why << format.number(static_cast<double>(count)) + QLatin1Char(' ') + reason;
         }
     }
-    return QLatin1Char('\n') + texts.linksAdded() + QLatin1Char(' ') +
-           format.number(static_cast<double>(counts.added)) +
-           countedLine(texts.linksNotAdded(), format.number(static_cast<double>(notAdded.total())),
-                       why);
+    return text + countedLine(texts.linksNotAdded(),
+                              format.number(static_cast<double>(notAdded.total())), why);
 }
 
 QString updateMessage(const ImportCounts& counts, const AppLocalizations& texts) {

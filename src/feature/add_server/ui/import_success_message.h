@@ -14,8 +14,7 @@ class DisplayFormat;
 
 // What the window says after an import: that the servers were added; when some of them need what
 // this system's proxy core lacks, how many and why (they stay stored: the same list may serve
-// other devices); and when links of it were not added, how many were added and how many not, and
-// why.
+// other devices); and how many of its links were added, and, when some were not, how many and why.
 struct ImportSuccess {
     // The added servers this core cannot run, and the features they lack.
     int coreRefused = 0;
@@ -29,9 +28,9 @@ struct ImportSuccess {
     QString message(const AppLocalizations& texts, const DisplayFormat& format) const;
 };
 
-// The lines, each after a line break, that count the links of an import or a refresh when some
-// were not added: "Links added: 2" and "Links not added: 3 (1 too long; 2 already added)". Empty
-// when every link was added.
+// The lines, each after a line break, that count the links of an import or a refresh, whatever
+// happened: "Links added: 2", and when some were not added "Links not added: 3 (1 too long; 2
+// already added)".
 QString countedLinks(const ImportCounts& counts, const AppLocalizations& texts,
                      const DisplayFormat& format);
 

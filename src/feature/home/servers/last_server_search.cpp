@@ -10,12 +10,20 @@ std::chrono::system_clock::time_point at(std::int64_t milliseconds) {
 
 }  // namespace
 
-std::optional<QString> LastServerSearch::ago(std::chrono::system_clock::time_point now,
-                                             const DisplayFormat& format) const {
+std::optional<std::chrono::system_clock::time_point> LastServerSearch::countedFrom() const {
     if (!milliseconds) {
         return std::nullopt;
     }
-    return format.relativeTime(at(*milliseconds) + std::chrono::seconds(1), now);
+    return at(*milliseconds) + std::chrono::seconds(1);
+}
+
+std::optional<QString> LastServerSearch::ago(std::chrono::system_clock::time_point now,
+                                             const DisplayFormat& format) const {
+    const auto from = countedFrom();
+    if (!from) {
+        return std::nullopt;
+    }
+    return format.relativeTime(*from, now);
 }
 
 bool LastServerSearch::lessThanOneHourAgo(std::chrono::system_clock::time_point now) const {

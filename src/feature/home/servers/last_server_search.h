@@ -14,6 +14,8 @@ class DisplayFormat;
 struct LastServerSearch {
     std::optional<std::int64_t> milliseconds;
 
+    // The time "ago" counts from: one second after the search's.
+    std::optional<std::chrono::system_clock::time_point> countedFrom() const;
     // How long ago it ran ("5 minutes ago") in the language of `format`, counted from one second
     // after it.
     std::optional<QString> ago(std::chrono::system_clock::time_point now,

@@ -39,17 +39,14 @@ bool ServersTabSections::matches(const VpnWithStatus& row, const QString& search
            QString::fromStdString(row.vpn.ip).contains(search, Qt::CaseSensitive);
 }
 
-ServersTabSections ServersTabSections::build(Lists lists, const QString& search,
-                                             std::optional<QString> lastSearch,
+ServersTabSections ServersTabSections::build(Lists lists, const QString& search, bool searched,
                                              const DisplayFormat& format) {
     ServersTabSections sections;
     sections.m_lists = std::move(lists);
     const Lists& l = sections.m_lists;
     sections.waiting = !hasRows(l.all) && !hasRows(l.own);
     sections.top = hasRows(l.fast) ? pointersTo(l.fast, l.fast->size()) : pointersTo(l.all, 3);
-    if (hasRows(l.fast)) {
-        sections.lastChecked = std::move(lastSearch);
-    }
+    sections.lastChecked = searched && hasRows(l.fast);
     sections.own = pointersTo(l.own, l.own ? l.own->size() : 0);
     sections.showMore = sections.own.size() >= static_cast<std::size_t>(ownLimit);
     if (hasRows(l.ownInUse) && hasRows(l.own)) {

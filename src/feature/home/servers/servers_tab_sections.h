@@ -35,10 +35,9 @@ struct ServersTabSections {
     // Below this many servers in the whole list the other section offers a refresh instead.
     static constexpr std::size_t otherListMinimum = 4;
 
-    // `lastSearch` is how long ago the last best-server search ran, when it ever did; `format`
-    // the language the names are shown in.
-    static ServersTabSections build(Lists lists, const QString& search,
-                                    std::optional<QString> lastSearch, const DisplayFormat& format);
+    // `searched`: a best-server search has run; `format` the language the names are shown in.
+    static ServersTabSections build(Lists lists, const QString& search, bool searched,
+                                    const DisplayFormat& format);
 
     // Whether a server is kept by the search: its country's name as `format` shows it or in
     // English, in any case, or its address as typed.
@@ -48,8 +47,9 @@ struct ServersTabSections {
     // Neither list has a row yet: the tab waits for the server list to arrive.
     bool waiting = true;
     std::vector<const VpnWithStatus*> top;
-    // "Last Checked: …", only beside measured servers.
-    std::optional<QString> lastChecked;
+    // "Last Checked: …" shows, only beside measured servers; how long ago the search ran the tab
+    // says, as the clock moves.
+    bool lastChecked = false;
     // The own list, and after it the server in use when it is one of the user's own that the
     // list does not reach, so that its row is always there to be marked.
     std::vector<const VpnWithStatus*> own;

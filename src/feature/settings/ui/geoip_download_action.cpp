@@ -18,7 +18,20 @@
 #include "view/theme/app_colors.h"
 #include "view/theme/custom_typography.h"
 #include "view/widgets/progress_indicator.h"
+#include "view/widgets/relative_time_ticker.h"
 #include "view/widgets/text_label.h"
+
+namespace {
+
+std::optional<Clock::TimePoint> geoipDownloadedAt(const GeoipAssetsState& state) {
+    if (!state.lastDownloadTime) {
+        return std::nullopt;
+    }
+    return Clock::TimePoint(std::chrono::duration_cast<Clock::TimePoint::duration>(
+        std::chrono::microseconds(state.lastDownloadTime->microsecondsSinceEpoch())));
+}
+
+}  // namespace
 
 GeoipDownloadAction::GeoipDownloadAction(std::shared_ptr<GeoipAssetsNotifier> notifier,
                                          Clock& clock, QWidget* parent)
@@ -27,6 +40,12 @@ GeoipDownloadAction::GeoipDownloadAction(std::shared_ptr<GeoipAssetsNotifier> no
       m_clock(clock),
       m_title(new TextLabel(CustomTypography::body100r())),
       m_subtitle(new TextLabel(CustomTypography::body50r().withColor(AppColors::mutedText))),
+      m_subtitleTicker(new RelativeTimeTicker(
+          m_subtitle, clock,
+          [this]() -> std::optional<Clock::TimePoint> {
+              return geoipDownloadedAt(m_notifier->state());
+          },
+          [this] { m_subtitle->setText(subtitleOf(m_notifier->state())); })),
       m_spinner(new ProgressIndicator(24)),
       m_download(new QPushButton),
       m_retryInline(new QPushButton),
@@ -76,6 +95,13 @@ GeoipDownloadAction::GeoipDownloadAction(std::shared_ptr<GeoipAssetsNotifier> no
                      [this](const GeoipAssetsState& state) { showState(state); });
 }
 
+QString GeoipDownloadAction::subtitleOf(const GeoipAssetsState& state) const {
+    const auto& texts = InterfaceLanguage::texts();
+    const std::optional<Clock::TimePoint> at = geoipDownloadedAt(state);
+    return at ? texts.lastDownloaded(InterfaceLanguage::format().relativeTime(*at, m_clock.now()))
+              : texts.downloadGeoipAssetsHint();
+}
+
 void GeoipDownloadAction::start() {
     if (!m_notifier->state().isDownloading) {
         spawnGuarded(m_notifier->downloadAssets());
@@ -85,12 +111,8 @@ void GeoipDownloadAction::start() {
 void GeoipDownloadAction::showState(const GeoipAssetsState& state) {
     const auto& texts = InterfaceLanguage::texts();
     m_title->setText(texts.downloadGeoipAssets());
-    m_subtitle->setText(state.lastDownloadTime
-                            ? texts.lastDownloaded(InterfaceLanguage::format().relativeTime(
-                                  std::chrono::system_clock::time_point(std::chrono::microseconds(
-                                      state.lastDownloadTime->microsecondsSinceEpoch())),
-                                  m_clock.now()))
-                            : texts.downloadGeoipAssetsHint());
+    m_subtitle->setText(subtitleOf(state));
+    m_subtitleTicker->follow();
     m_spinner->setVisible(state.isDownloading);
     m_download->setText(texts.download());
     m_download->setVisible(!state.isDownloading && !state.error);

@@ -11,10 +11,12 @@ class GeoipAssetsNotifier;
 class ProgressIndicator;
 class QProgressBar;
 class QPushButton;
+class RelativeTimeTicker;
 class TextLabel;
 
-// The tile that downloads fresh geo data files: the last download's time, the progress while a
-// download runs, and a failure with Retry.
+// The tile that downloads fresh geo data files: how long ago the last download was (kept true as
+// `clock` moves, while the tile shows), the progress while a download runs, and a failure with
+// Retry.
 class GeoipDownloadAction final : public QWidget {
     Q_OBJECT
 
@@ -36,11 +38,13 @@ protected:
 private:
     void start();
     void showState(const GeoipAssetsState& state);
+    QString subtitleOf(const GeoipAssetsState& state) const;
 
     std::shared_ptr<GeoipAssetsNotifier> m_notifier;
     Clock& m_clock;
     TextLabel* m_title;
     TextLabel* m_subtitle;
+    RelativeTimeTicker* m_subtitleTicker;
     ProgressIndicator* m_spinner;
     QPushButton* m_download;
     QPushButton* m_retryInline;

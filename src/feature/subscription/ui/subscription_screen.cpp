@@ -193,22 +193,21 @@ void SubscriptionScreen::onRefreshAllClicked() {
     auto messenger = m_container.read(scaffoldMessengerKeyProvider);
     spawnGuarded([](std::shared_ptr<SubscriptionNotifier> notifier,
                     std::shared_ptr<GlobalKey<Messenger>> key) -> QCoro::Task<void> {
-        std::exception_ptr failure;
-        ImportCounts counts;
-        try {
-            QCoro::Task<ImportCounts> run = notifier->updateAll();
-            counts = co_await run;
-        } catch (...) {
-            failure = std::current_exception();
-        }
+        QCoro::Task<SubscriptionNotifier::RunOutcome> run = notifier->updateAll();
+        const SubscriptionNotifier::RunOutcome outcome = co_await run;
         Messenger* shown = key->current();
         if (!shown) {
             co_return;
         }
-        if (failure) {
-            shown->showSnackBar(importFailureMessage(failure, shown->texts()));
-        } else if (counts.notAdded.total() > 0) {
-            shown->showSnackBar(updateMessage(counts, shown->texts()));
+        // A failure is told with the counts of the lists that were refreshed beside it.
+        if (outcome.lastFailure) {
+            QString text = importFailureMessage(outcome.lastFailure, shown->texts());
+            if (outcome.refreshed > 0) {
+                text += countedLinks(outcome.counts, shown->texts(), InterfaceLanguage::format());
+            }
+            shown->showSnackBar(text);
+        } else if (outcome.refreshed > 0) {
+            shown->showSnackBar(updateMessage(outcome.counts, shown->texts()));
         }
     }(m_notifier, std::move(messenger)));
 }

@@ -155,12 +155,15 @@ TEST(AddServerScreen, AFullDiskSaysSoAndTheRouteStays) {
     EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 0);
 }
 
-TEST(AddServerScreen, SuccessSaysSoSelectsTheServersTabAndCloses) {
+// An import with nothing refused says its count too.
+TEST(AddServerScreen, SuccessSaysSoWithItsCountSelectsTheServersTabAndCloses) {
     AddServerBed bed;
     bed.type(vlessLink(1) + "\n" + vlessLink(2));
     bed.form()->shareBox()->click();
     bed.save();
-    EXPECT_EQ(bed.snackBar->lastText(), bed.texts().yourVpnAddedSuccessfully());
+    EXPECT_EQ(bed.snackBar->lastText(),
+              QStringLiteral("Your VPN added successfully\nLinks added: 2"));
+    EXPECT_EQ(bed.snackBar->lastText(), importedMessage(2));
     EXPECT_EQ(bed.router->location(), QStringLiteral("/"));
     EXPECT_EQ(bed.container.read(homeTabProvider)->state(), HomeTab::servers);
     EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(*) FROM vpns WHERE public = 1"), 2);
@@ -178,7 +181,8 @@ TEST(AddServerScreen, ServersThisCoreCannotRunAreKeptAndCountedWithTheirReason) 
     EXPECT_EQ(bed.snackBar->lastText(),
               bed.texts().yourVpnAddedSuccessfully() + QStringLiteral("\n") +
                   bed.texts().addedServersCoreCannotRun() +
-                  QStringLiteral(" 2 (This core does not support the gRPC transport)"));
+                  QStringLiteral(" 2 (This core does not support the gRPC transport)\n") +
+                  bed.texts().linksAdded() + QStringLiteral(" 3"));
     EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(*) FROM vpns"), 3);
 }
 
@@ -297,7 +301,7 @@ TEST(AddServerScreen, EveryBase64ShapeOfAListIsTakenFromTheField) {
         AddServerBed bed;
         bed.type(shape.text);
         bed.save();
-        EXPECT_EQ(bed.snackBar->lastText(), bed.texts().yourVpnAddedSuccessfully());
+        EXPECT_EQ(bed.snackBar->lastText(), importedMessage(3));
         EXPECT_EQ(bed.router->location(), QStringLiteral("/"));
         EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 3);
     }
@@ -339,8 +343,7 @@ TEST(AddServerScreen, AFieldErrorGoesWhenTheTextChangesAlsoByAScan) {
     EXPECT_EQ(field->text(), link);
     errorGone();
     bed.form()->saveButton()->click();
-    EXPECT_TRUE(runUntil(
-        [&] { return bed.snackBar->lastText() == bed.texts().yourVpnAddedSuccessfully(); }, 10s));
+    EXPECT_TRUE(runUntil([&] { return bed.snackBar->lastText() == importedMessage(1); }, 10s));
     EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), 1);
 }
 

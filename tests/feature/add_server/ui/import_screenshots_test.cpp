@@ -143,7 +143,7 @@ TEST(ImportScreenshots, AddServerScreenInEnglishAndPersian) {
         screen->urlForm()->saveButton()->click();
         ASSERT_TRUE(runUntil([&] { return bed.router->location() == QStringLiteral("/"); }));
         save(bed.window.get(), QStringLiteral("add_server_success") + suffix);
-        EXPECT_EQ(bed.snackBar->lastText(), InterfaceLanguage::texts().yourVpnAddedSuccessfully());
+        EXPECT_EQ(bed.snackBar->lastText(), importedMessage(1));
         EXPECT_TRUE(bed.snackBar->isShowing());
     }
     InterfaceLanguage::set("en");

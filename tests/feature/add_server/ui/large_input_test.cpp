@@ -157,7 +157,7 @@ TEST(LargeInput, LongBlobIsShownCutAndImportedWhole) {
 
     bed.paste(blob);
     bed.save();
-    EXPECT_EQ(bed.snackBar->lastText(), InterfaceLanguage::texts().yourVpnAddedSuccessfully());
+    EXPECT_EQ(bed.snackBar->lastText(), importedMessage(3000));
     EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(*) FROM vpns"), 3000);
     EXPECT_EQ(selectInt(bed.db.db(), "SELECT count(DISTINCT url) FROM vpns"), 3000);
     EXPECT_EQ(bed.importReports(), 0);

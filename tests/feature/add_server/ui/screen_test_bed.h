@@ -17,12 +17,23 @@
 #include "core/utils/dns_resolver_provider.h"
 #include "feature/add_server/import_test_bed.h"
 #include "feature/add_server/link_importer_provider.h"
+#include "l10n/app_localizations.h"
+#include "l10n/display_format.h"
+#include "l10n/view/interface_language.h"
 #include "platform/fake/fake_data_protection.h"
 #include "platform/fake/fake_share_service.h"
 #include "view/router/message_page.h"
 #include "view/router/router.h"
 #include "view/snack_bar/snack_bar_host.h"
 #include "view/view_test_window.h"
+
+// What the window says, in the language shown, of an import that added `added` servers and
+// refused none: the success and its count.
+inline QString importedMessage(double added) {
+    const AppLocalizations& texts = InterfaceLanguage::texts();
+    return texts.yourVpnAddedSuccessfully() + QLatin1Char('\n') + texts.linksAdded() +
+           QLatin1Char(' ') + InterfaceLanguage::format().number(added);
+}
 
 // A themed window with a router over the given routes (and "/" beneath them), its snack bar, and a
 // container whose importer is the import test bed's.
@@ -65,7 +76,7 @@ struct ScreenTestBed : ImportTestBed {
         router = new Router(std::move(routes), window.get());
         router->setGeometry(window->rect());
         router->show();
-        snackBar = new SnackBarHost(window.get());
+        snackBar = new SnackBarHost(window.get(), *messageClock);
         container.read(navigatorKeyProvider)->attach(*router);
         container.read(scaffoldMessengerKeyProvider)->attach(*snackBar);
         router->go(QStringLiteral("/"));
@@ -77,4 +88,6 @@ struct ScreenTestBed : ImportTestBed {
     std::unique_ptr<QWidget> window;
     Router* router = nullptr;
     SnackBarHost* snackBar = nullptr;
+    // The snack bar's clock, which a test may set before start().
+    Clock* messageClock = &Clock::system();
 };

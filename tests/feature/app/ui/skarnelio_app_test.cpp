@@ -244,6 +244,10 @@ TEST_F(SkarnelioAppTest, HandlesTheStartLinkAfterTheFirstFrameAndLaterLinks) {
     EXPECT_EQ(view().router()->depth(), 1);
     links->deliver(QStringLiteral("skn://config"));
     processEvents();
+    // Its message follows the one before once that has had its time.
+    EXPECT_EQ(view().snackBar()->waitingTexts(),
+              QStringList{QStringLiteral("Missing config url.")});
+    run.clock.advance(SnackBarHost::showTime);
     EXPECT_EQ(view().snackBar()->lastText(), QStringLiteral("Missing config url."));
     EXPECT_EQ(links->initialLinkReads, 1);
 }

@@ -90,7 +90,7 @@ TEST(ServersTabSections, SectionsFollowTheSizesOfTheLists) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto sections = ServersTabSections::build(c.lists, {}, std::nullopt, inEnglish());
+        const auto sections = ServersTabSections::build(c.lists, {}, false, inEnglish());
         EXPECT_EQ(ids(sections.top), c.top);
         EXPECT_EQ(sections.otherRefreshOnly, c.otherRefreshOnly);
         EXPECT_EQ(sections.other.size(), c.other);
@@ -119,8 +119,8 @@ TEST(ServersTabSections, TheOwnServerInUseIsAlwaysAmongTheOwnRows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto sections = ServersTabSections::build({.own = c.own, .ownInUse = c.inUse}, {},
-                                                        std::nullopt, inEnglish());
+        const auto sections =
+            ServersTabSections::build({.own = c.own, .ownInUse = c.inUse}, {}, false, inEnglish());
         EXPECT_EQ(ids(sections.own), c.shown);
     }
 }
@@ -150,7 +150,7 @@ TEST(ServersTabSections, SearchByCountryNameOrAddress) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
         const auto sections = ServersTabSections::build(
-            {all, rows({}), rows({})}, QString::fromUtf8(c.search), {}, inEnglish());
+            {all, rows({}), rows({})}, QString::fromUtf8(c.search), false, inEnglish());
         EXPECT_EQ(ids(sections.other), c.ids);
         EXPECT_EQ(sections.otherTitle(english(), inEnglish()).toStdString(),
                   "All VPN Servers (" + std::to_string(c.ids.size()) + ")");
@@ -158,14 +158,16 @@ TEST(ServersTabSections, SearchByCountryNameOrAddress) {
     }
 }
 
-TEST(ServersTabSections, LastCheckedOnlyBesideMeasuredServers) {
-    const QString ago = QStringLiteral("5 minutes ago");
+TEST(ServersTabSections, LastCheckedOnlyBesideMeasuredServersOnceASearchRan) {
     const auto measured = ServersTabSections::build({numbered(5, "s"), numbered(1, "f"), nullptr},
-                                                    {}, ago, inEnglish());
-    EXPECT_EQ(measured.lastChecked, ago);
+                                                    {}, true, inEnglish());
+    EXPECT_TRUE(measured.lastChecked);
     const auto unmeasured =
-        ServersTabSections::build({numbered(5, "s"), rows({}), nullptr}, {}, ago, inEnglish());
-    EXPECT_EQ(unmeasured.lastChecked, std::nullopt);
+        ServersTabSections::build({numbered(5, "s"), rows({}), nullptr}, {}, true, inEnglish());
+    EXPECT_FALSE(unmeasured.lastChecked);
+    const auto neverSearched = ServersTabSections::build(
+        {numbered(5, "s"), numbered(1, "f"), nullptr}, {}, false, inEnglish());
+    EXPECT_FALSE(neverSearched.lastChecked);
 }
 
 TEST(LastServerSearch, AgoAndWithinTheHour) {
@@ -215,12 +217,12 @@ TEST(ServersTabSections, SearchByTheShownAndTheEnglishName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.search);
-        const auto sections = ServersTabSections::build({all, rows({}), rows({})},
-                                                        QString::fromUtf8(c.search), {}, persian);
+        const auto sections = ServersTabSections::build(
+            {all, rows({}), rows({})}, QString::fromUtf8(c.search), false, persian);
         EXPECT_EQ(ids(sections.other), c.ids);
     }
     const auto texts = lookupAppLocalizations("fa");
-    const auto sections = ServersTabSections::build({all, rows({}), rows({})}, {}, {}, persian);
+    const auto sections = ServersTabSections::build({all, rows({}), rows({})}, {}, false, persian);
     EXPECT_TRUE(sections.otherTitle(*texts, persian).endsWith(QStringLiteral("(\u2068۴\u2069)")))
         << sections.otherTitle(*texts, persian).toStdString();
 }

@@ -743,7 +743,8 @@ TEST_F(SettingsScreenTest, GeoDownloadErrorTileScreenshots) {
     InterfaceLanguage::set("en");
 }
 
-TEST_F(SettingsScreenTest, TheGeoDownloadTileShowsTheLastTimeAndAFailureWithRetry) {
+// The time of the last download goes on while the tile shows, as the clock moves.
+TEST_F(SettingsScreenTest, TheGeoDownloadTileShowsTheLastTimeAsItGoesOnAndAFailureWithRetry) {
     m_preferences->setLastGeoipDownloadTime(DateTime::fromClock(m_clock.now() - 5min));
     auto connectivity =
         std::make_shared<FakeConnectivity>(std::vector<ConnectionType>{ConnectionType::None});
@@ -754,8 +755,14 @@ TEST_F(SettingsScreenTest, TheGeoDownloadTileShowsTheLastTimeAndAFailureWithRetr
         .apiBase = "http://127.0.0.1:9",
         .applicationSupportPath = [this] { return m_folder.path().toStdString(); },
         .clock = &m_clock});
-    GeoipDownloadAction tile(notifier, m_clock);
+    GeoipDownloadAction tile(notifier, m_clock, m_window.get());
+    tile.show();
+    processEvents();
     EXPECT_EQ(tile.subtitle(), QStringLiteral("Last downloaded: 5 minutes ago"));
+    m_clock.advance(1min);
+    EXPECT_EQ(tile.subtitle(), QStringLiteral("Last downloaded: 6 minutes ago"));
+    m_clock.advance(1h);
+    EXPECT_EQ(tile.subtitle(), QStringLiteral("Last downloaded: 1 hour ago"));
     EXPECT_TRUE(tile.errorText().isEmpty());
     tile.downloadButton()->click();
     ASSERT_TRUE(runUntil([&] { return !notifier->state().isDownloading; }));

@@ -14,8 +14,11 @@
 
 #include "base/async/spawn_guarded.h"
 #include "core/repository/dao/subscription_dao.h"
+#include "core/repository/dao/vpn_dao.h"
 #include "feature/add_server/import_context.h"
 #include "feature/add_server/ui/screen_test_bed.h"
+#include "feature/connection/dropped_server_notice.h"
+#include "feature/connection/vpn_connector_state.h"
 #include "feature/subscription/subscription_notifier.h"
 #include "feature/subscription/ui/subscription_form.h"
 #include "feature/subscription/ui/subscription_row.h"
@@ -24,6 +27,7 @@
 #include "l10n/view/interface_language.h"
 #include "support/endless_reply_server.h"
 #include "support/event_loop.h"
+#include "support/test_clock.h"
 #include "view/components/delete_confirmation_dialog.h"
 #include "view/components/raised_button.h"
 #include "view/components/screen_app_bar.h"
@@ -250,4 +254,122 @@ TEST(SubscriptionForm, AnUpdateSaysTheLinksStoredAlreadyByCount) {
     EXPECT_EQ(bed.count("SELECT count(*) FROM vpns WHERE subscription = 'provider'"), 1);
     processEvents();
     EXPECT_TRUE(bed.crashReporter->reports().empty());
+}
+
+namespace {
+
+// The subscription screens over one list on loopback, "Provider", with a connection through its
+// first server, the notice of a dropped server and a snack bar on a clock of the test's own.
+struct DroppingUpdateBed : ScreenTestBed {
+    DroppingUpdateBed() {
+        messageClock = &barClock;
+        serveList("/provider", QByteArray::fromStdString(vlessLinks(2)));
+        provider = Model::Subscription{.url = listUrl("/provider"),
+                                       .createDate = DateTime::fromSecondsSinceEpoch(1),
+                                       .id = "provider",
+                                       .remark = "Provider"};
+        db->subscriptionDao().upsert(provider);
+        start({SubscriptionScreen::getRoute(container), SubscriptionForm::getRoute(container)});
+        runTask(container.read(subscriptionNotifier)->update(provider));
+        for (const auto& row :
+             db->vpnDao()
+                 .watchYourVpnsWithStatus(testClient, {.subscription = "provider"})
+                 .fetch()) {
+            if (row.vpn.remark == "server-0") {
+                connection->setState({.state = VpnState::started, .server = row.vpn});
+            }
+        }
+        notice = std::make_unique<DroppedServerNotice>(DroppedServerNotice::Dependencies{
+            .connection = connection,
+            .database = database(),
+            .clientId = testClient,
+            .messenger = container.read(scaffoldMessengerKeyProvider),
+        });
+        processEvents();
+        spawnGuarded(router->push(QString::fromLatin1(SubscriptionScreen::location)));
+        EXPECT_TRUE(runUntil([&] { return screen() && !screen()->rows().empty(); }));
+        // The update that follows leaves server-0 out, keeps server-1 and adds server-2.
+        serveList("/provider", QByteArray::fromStdString(vlessLinks(2, "\n", 1)));
+        db.clock.advance(std::chrono::minutes(5));
+    }
+    ~DroppingUpdateBed() {
+        // The bar goes before its clock.
+        notice.reset();
+        window.reset();
+    }
+
+    SubscriptionScreen* screen() const {
+        return qobject_cast<SubscriptionScreen*>(router->currentPage());
+    }
+    // Each text the bar shows from now on and for how long, until it rests.
+    std::vector<std::pair<QString, std::chrono::milliseconds>> shownUntilRest() {
+        using namespace std::chrono_literals;
+        std::vector<std::pair<QString, std::chrono::milliseconds>> shown;
+        for (auto spent = 0ms; snackBar->isShowing() && spent < 60s; spent += 100ms) {
+            if (shown.empty() || shown.back().first != snackBar->lastText()) {
+                shown.emplace_back(snackBar->lastText(), 0ms);
+            }
+            barClock.advance(100ms);
+            shown.back().second += 100ms;
+        }
+        return shown;
+    }
+
+    TestClock barClock;
+    Model::Subscription provider;
+    std::shared_ptr<StateController<VpnConnectorState>> connection =
+        std::make_shared<StateController<VpnConnectorState>>(VpnConnectorState{});
+    std::unique_ptr<DroppedServerNotice> notice;
+};
+
+}  // namespace
+
+// An update that drops the server in use tells so and tells its counts, by a group's own update
+// and by "refresh all" (whose second list answers later): both messages reach the bar, one after
+// the other, each for the bar's whole time.
+TEST(SubscriptionForm, TheTwoMessagesOfADroppingUpdateBothShowForTheirTime) {
+    using namespace std::chrono_literals;
+    const QString dropped = QStringLiteral(
+        "server-0 is no longer in its subscription group. Provider was updated without it; the "
+        "connection goes on until you stop it.");
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "refresh all" : "the group's update");
+        DroppingUpdateBed bed;
+        const AppLocalizations& texts = InterfaceLanguage::texts();
+        // server-1 was in the group before: already added.
+        const auto countsOf = [&](int added) {
+            return texts.subscriptionUpdated() + QLatin1Char('\n') + texts.linksAdded() +
+                   QLatin1Char(' ') + QString::number(added) + QLatin1Char('\n') +
+                   texts.linksNotAdded() + QStringLiteral(" 1 (1 ") + texts.linkAlreadyAdded() +
+                   QLatin1Char(')');
+        };
+        QString counts = countsOf(1);
+        if (all) {
+            bed.lists.setReply(
+                QStringLiteral("/later"),
+                FakeHttpServer::Reply::text(200, QByteArray::fromStdString(vlessLink(900)))
+                    .withDelay(300ms));
+            bed.db->subscriptionDao().upsert(
+                Model::Subscription{.url = bed.listUrl("/later"),
+                                    .createDate = DateTime::fromSecondsSinceEpoch(2),
+                                    .id = "later"});
+            counts = countsOf(2);
+            bed.screen()->refreshAllButton()->click();
+        } else {
+            QTest::mouseClick(bed.screen()->rows().front(), Qt::LeftButton);
+            ASSERT_TRUE(runUntil(
+                [&] { return qobject_cast<SubscriptionForm*>(bed.router->currentPage()); }));
+            qobject_cast<SubscriptionForm*>(bed.router->currentPage())->updateButton()->click();
+        }
+        ASSERT_TRUE(runUntil([&] { return bed.snackBar->waitingTexts().size() == 1; }, 30s))
+            << "shown: " << bed.snackBar->lastText().toStdString();
+        const auto shown = bed.shownUntilRest();
+        ASSERT_EQ(shown.size(), 2u);
+        const QStringList seen{shown[0].first, shown[1].first};
+        EXPECT_TRUE(seen.contains(dropped)) << seen.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(seen.contains(counts)) << seen.join(QStringLiteral(" | ")).toStdString();
+        for (const auto& [text, time] : shown) {
+            EXPECT_GE(time, SnackBarHost::showTime) << text.toStdString();
+        }
+    }
 }

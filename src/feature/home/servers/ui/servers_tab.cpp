@@ -50,6 +50,7 @@
 #include "view/components/raised_button.h"
 #include "view/theme/custom_typography.h"
 #include "view/widgets/progress_indicator.h"
+#include "view/widgets/relative_time_ticker.h"
 #include "view/widgets/text_label.h"
 
 namespace {
@@ -157,6 +158,7 @@ ServersTab::ServersTab(Context context, QWidget* parent)
       m_request(textButton()),
       m_topList(new ServerListView({.debugView = m_context.debugView}, true)),
       m_lastChecked(new TextLabel(CustomTypography::h12r().withColor(AppColors::mutedText))),
+      m_lastCheckedTicker(nullptr),
       m_ownSection(new QWidget),
       m_ownTitle(textButton()),
       m_sort(textButton()),
@@ -169,6 +171,17 @@ ServersTab::ServersTab(Context context, QWidget* parent)
       m_search(new QLineEdit),
       m_otherList(new ServerListView({.debugView = m_context.debugView}, true)),
       m_noItem(new TextLabel(CustomTypography::h16r())) {
+    if (m_context.clock == nullptr) {
+        m_context.clock = &Clock::system();
+    }
+    // The time of the last search goes on while the tab shows it.
+    m_lastCheckedTicker = new RelativeTimeTicker(
+        m_lastChecked, *m_context.clock,
+        [this]() -> std::optional<Clock::TimePoint> {
+            return m_sections->lastChecked ? LastServerSearch{lastSearch()}.countedFrom()
+                                           : std::nullopt;
+        },
+        [this] { showLastChecked(); });
     setObjectName(QStringLiteral("serversTab"));
     m_request->setObjectName(QStringLiteral("requestFastVpnButton"));
     m_sort->setObjectName(QStringLiteral("sortYourVpnBySpeedButton"));
@@ -316,11 +329,25 @@ QWidget* ServersTab::contentPage() const {
     return m_pages->widget(1);
 }
 
+std::optional<std::int64_t> ServersTab::lastSearch() const {
+    return m_context.lastSearch ? m_context.lastSearch() : std::nullopt;
+}
+
+void ServersTab::showLastChecked() {
+    if (!m_sections->lastChecked) {
+        return;
+    }
+    if (const auto ago = LastServerSearch{lastSearch()}.ago(m_context.clock->now(),
+                                                            InterfaceLanguage::format())) {
+        m_lastChecked->setText(InterfaceLanguage::texts().lastChecked(*ago));
+    }
+}
+
 void ServersTab::rebuild() {
-    const LastServerSearch last{m_context.lastSearch ? m_context.lastSearch() : std::nullopt};
+    m_searchBuilt = lastSearch();
     const DisplayFormat& format = InterfaceLanguage::format();
-    auto sections = std::make_shared<const ServersTabSections>(ServersTabSections::build(
-        m_lists, m_search->text(), last.ago(m_context.clock->now(), format), format));
+    auto sections = std::make_shared<const ServersTabSections>(
+        ServersTabSections::build(m_lists, m_search->text(), m_searchBuilt.has_value(), format));
     m_sections = sections;
     const AppLocalizations& t = InterfaceLanguage::texts();
 
@@ -331,10 +358,9 @@ void ServersTab::rebuild() {
 
     m_topSection->setVisible(!sections->top.empty());
     m_topList->serverModel()->setRows(sections, sections->top);
-    m_lastChecked->setVisible(sections->lastChecked.has_value());
-    if (sections->lastChecked) {
-        m_lastChecked->setText(t.lastChecked(*sections->lastChecked));
-    }
+    m_lastChecked->setVisible(sections->lastChecked);
+    showLastChecked();
+    m_lastCheckedTicker->follow();
     m_ownSection->setVisible(!sections->own.empty());
     m_ownList->serverModel()->setRows(sections, sections->own);
     m_showMore->setVisible(sections->showMore);
@@ -439,6 +465,10 @@ void ServersTab::onTesterChanged(const SpeedTesterState& state) {
     };
     busy(m_request, state.fastVPNClicked.value_or(false));
     busy(m_sort, state.yourVPNClicked.value_or(false));
+    // A search stores its time as it ends, after the lists it changed were shown.
+    if (lastSearch() != m_searchBuilt) {
+        rebuild();
+    }
 }
 
 void ServersTab::onServerInUseChanged() {

@@ -26,6 +26,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class RaisedButton;
+class RelativeTimeTicker;
 class ServerListView;
 class TextLabel;
 
@@ -107,6 +108,9 @@ private:
     // The row with its server's specification, which the list of all servers leaves out.
     VpnWithStatus withSpecification(const VpnWithStatus& row) const;
     void rebuild();
+    std::optional<std::int64_t> lastSearch() const;
+    // "Last Checked: …" as long ago as the last search is now.
+    void showLastChecked();
     void waitingForSyncing();
     QCoro::Task<void> refresh();
     void onTesterChanged(const SpeedTesterState& state);
@@ -127,6 +131,8 @@ private:
     std::optional<std::string> m_inUse;
     // The tab has opened and has not yet shown the row of the server in use.
     bool m_revealPending = false;
+    // The last search's time the sections were built with.
+    std::optional<std::int64_t> m_searchBuilt;
 
     QStackedWidget* m_pages;
     ProgressIndicator* m_waitSpinner;
@@ -138,6 +144,7 @@ private:
     QPushButton* m_request;
     ServerListView* m_topList;
     TextLabel* m_lastChecked;
+    RelativeTimeTicker* m_lastCheckedTicker;
     QWidget* m_ownSection;
     QPushButton* m_ownTitle;
     QPushButton* m_sort;

@@ -127,6 +127,50 @@ TEST_F(ServersTabTest, SectionsComeFromTheLiveQueries) {
     EXPECT_EQ(tabs->state(), HomeTab::main);
 }
 
+// "Last Checked" follows the test clock while it shows, without a rebuild of the lists; a search
+// that ends says its own time at once, though the lists it measured came before its time was
+// stored; hidden, the text waits, and shows true again.
+TEST_F(ServersTabTest, LastCheckedFollowsTheClockAndTheLastSearch) {
+    using namespace std::chrono_literals;
+    storeServers(t.db(), 3);
+    lastSearch = clock.nowMilliseconds() - 9 * 60'000 - 1000;
+    auto& servers = make();
+    t->execute("UPDATE vpn_statuses SET your_speed = 80 WHERE id = 'other-2'", {},
+               {"vpn_statuses"});
+    processEvents();
+    ASSERT_TRUE(servers.lastCheckedLabel()->isVisibleTo(&servers));
+    EXPECT_EQ(servers.lastCheckedLabel()->text(), QStringLiteral("Last Checked: 9 minutes ago"));
+    clock.advance(59s);
+    EXPECT_EQ(servers.lastCheckedLabel()->text(), QStringLiteral("Last Checked: 9 minutes ago"));
+    // (The wait for the server list, ServersTab::syncWait, has ended by now and built them.)
+    const ServersTabSections* built = &servers.sections();
+    clock.advance(1s);
+    EXPECT_EQ(servers.lastCheckedLabel()->text(), QStringLiteral("Last Checked: 10 minutes ago"));
+    clock.advance(6min);
+    EXPECT_EQ(servers.lastCheckedLabel()->text(), QStringLiteral("Last Checked: 16 minutes ago"));
+    clock.advance(2h);
+    EXPECT_EQ(servers.lastCheckedLabel()->text(), QStringLiteral("Last Checked: 2 hours ago"));
+    EXPECT_EQ(&servers.sections(), built) << "the lists were not built again";
+
+    // A search measures (the lists follow), then stores its time and ends.
+    tester->setState(SpeedTesterState{.started = true, .fastVPNClicked = true});
+    t->execute("UPDATE vpn_statuses SET your_speed = 90 WHERE id = 'other-1'", {},
+               {"vpn_statuses"});
+    processEvents();
+    lastSearch = clock.nowMilliseconds() - 1000;
+    tester->setState(SpeedTesterState{.started = false, .fastVPNClicked = false});
+    processEvents();
+    EXPECT_EQ(servers.lastCheckedLabel()->text(), QStringLiteral("Last Checked: now"));
+    clock.advance(1min);
+    EXPECT_EQ(servers.lastCheckedLabel()->text(), QStringLiteral("Last Checked: 1 minute ago"));
+
+    tab->hide();
+    clock.advance(12min);
+    processEvents();
+    tab->show();
+    EXPECT_EQ(servers.lastCheckedLabel()->text(), QStringLiteral("Last Checked: 13 minutes ago"));
+}
+
 // Every keystroke narrows the other list and its count; the top stays.
 TEST_F(ServersTabTest, SearchNarrowsTheOtherList) {
     storeServers(t.db(), 60);
