@@ -89,26 +89,27 @@ TEST(UntrustedListCertificate, EveryDownloadTheUserStartsSaysTheCertificateIsNot
     struct Case {
         const char* path;
         bool subscribed;  // the subscription is stored before
+        bool retried;     // through the local proxy after the direct download
         std::function<void(UntrustedListBed&)> start;
     };
     const std::vector<Case> cases = {
-        {"adding the list's address", false, [&](UntrustedListBed& bed) { bed.add(url); }},
-        {"adding an own link of the list's address", false,
+        {"adding the list's address", false, false, [&](UntrustedListBed& bed) { bed.add(url); }},
+        {"adding an own link of the list's address", false, false,
          [&](UntrustedListBed& bed) { bed.add(bed.codec->subscriptionLink(url)); }},
         // Connected, the import tries again through the local proxy, which here meets the same
         // certificate, or fails on its own.
-        {"adding it while connected", false,
+        {"adding it while connected", false, true,
          [&](UntrustedListBed& bed) {
              bed.container.read(vpnConnectionStatusProvider)->update(true, "10808");
              bed.add(url);
          }},
-        {"adding it while connected, the local proxy failing", false,
+        {"adding it while connected, the local proxy failing", false, true,
          [&](UntrustedListBed& bed) {
              bed.container.read(vpnConnectionStatusProvider)->update(true, "10808");
              bed.network->failProxied = true;
              bed.add(url);
          }},
-        {"updating the subscription", true,
+        {"updating the subscription", true, false,
          [](UntrustedListBed& bed) {
              QTest::mouseClick(bed.subscriptions()->rows().front(), Qt::LeftButton);
              ASSERT_TRUE(runUntil([&] {
@@ -116,7 +117,7 @@ TEST(UntrustedListCertificate, EveryDownloadTheUserStartsSaysTheCertificateIsNot
              }));
              qobject_cast<SubscriptionForm*>(bed.router->currentPage())->updateButton()->click();
          }},
-        {"updating all subscriptions", true,
+        {"updating all subscriptions", true, false,
          [](UntrustedListBed& bed) { bed.subscriptions()->refreshAllButton()->click(); }},
     };
     for (const char* language : {"en", "zh"}) {
@@ -135,6 +136,7 @@ TEST(UntrustedListCertificate, EveryDownloadTheUserStartsSaysTheCertificateIsNot
             c.start(bed);
             ASSERT_TRUE(runUntil([&] { return !bed.snackBar->lastText().isEmpty(); }, 30s));
             EXPECT_EQ(bed.snackBar->lastText(), said);
+            EXPECT_EQ(bed.network->proxiedPorts.empty(), !c.retried);
             EXPECT_GT(server.handshakes(), handshakes) << "the server was reached";
             EXPECT_EQ(server.requests(), 1) << "only the trusting client was answered";
             EXPECT_EQ(bed.count("SELECT count(*) FROM vpns"), servers);
