@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class AppError : public std::runtime_error {
 public:
@@ -78,14 +79,26 @@ public:
 
     HttpError(Kind kind, const std::string& message, std::optional<int> status = std::nullopt)
         : AppError(message), m_kind(kind), m_status(status) {}
+    // The ConnectionError of a certificate that TLS refused for the host (signed by no authority
+    // of the system, out of date, or of another name): the server answered, and its certificate
+    // is the fault, so the user is told that and not that the address is unreachable.
+    static HttpError untrustedCertificate(const std::string& message, std::string host) {
+        HttpError error(Kind::ConnectionError, message);
+        error.m_untrustedHost = std::move(host);
+        return error;
+    }
     std::string_view kindName() const noexcept override { return "HttpError"; }
     Kind kind() const noexcept { return m_kind; }
     // The HTTP status of a bad response.
     std::optional<int> status() const noexcept { return m_status; }
+    // The host whose certificate TLS refused; nothing for every other failure. Kept out of the
+    // message, which logs and crash reports carry.
+    const std::optional<std::string>& untrustedHost() const noexcept { return m_untrustedHost; }
 
 private:
     Kind m_kind;
     std::optional<int> m_status;
+    std::optional<std::string> m_untrustedHost;
 };
 
 std::string_view toString(HttpError::Kind kind) noexcept;

@@ -18,10 +18,10 @@ class CurlDriver;
 // event loop without blocking it (CurlDriver). A request either gives a reply whose status it
 // accepts, with the whole body, or fails with an HttpError whose kind tells what went wrong:
 // ConnectionTimeout, ReceiveTimeout, ConnectionError (refused, reset, closed, unreachable, unknown
-// host, TLS or proxy failure), BadResponse (with the status), Cancelled (its owner went), TooLarge
-// (a reply over the cap), or Other (a URL that is not http or https, a reply libcurl cannot read,
-// a redirect it may not follow). Error texts never carry the URL, which can be a subscription
-// address or hold a token.
+// host, TLS or proxy failure; a certificate that TLS refused names its host, untrustedHost()),
+// BadResponse (with the status), Cancelled (its owner went), TooLarge (a reply over the cap), or
+// Other (a URL that is not http or https, a reply libcurl cannot read, a redirect it may not
+// follow). Error texts never carry the URL, which can be a subscription address or hold a token.
 //
 // What a reply holds in memory is bounded by its cap, whatever the server sends and however it
 // frames it: the body, and every byte of the reply as it arrives (its status line, head, chunk

@@ -68,6 +68,7 @@ public:
              const HttpRequestOptions& options, std::chrono::milliseconds timeLeft)
         : m_driver(std::move(driver)),
           m_method(request.method.toStdString()),
+          m_host(request.url.host().toStdString()),
           m_options(options),
           m_transfer(curl_easy_init()) {
         if (!m_transfer) {
@@ -330,6 +331,8 @@ private:
                 }
                 throw HttpError(HttpError::Kind::Other, failure);
             }
+            case CURLE_PEER_FAILED_VERIFICATION:
+                throw HttpError::untrustedCertificate(failure, m_host);
             case CURLE_COULDNT_RESOLVE_PROXY:
             case CURLE_COULDNT_RESOLVE_HOST:
             case CURLE_COULDNT_CONNECT:
@@ -338,7 +341,6 @@ private:
             case CURLE_PARTIAL_FILE:
             case CURLE_PROXY:
             case CURLE_SSL_CONNECT_ERROR:
-            case CURLE_PEER_FAILED_VERIFICATION:
             case CURLE_SSL_CERTPROBLEM:
             case CURLE_SSL_CIPHER:
             case CURLE_SSL_CACERT_BADFILE:
@@ -408,6 +410,8 @@ private:
 
     std::shared_ptr<CurlDriver> m_driver;
     std::string m_method;
+    // The host that TLS checks the certificate for: each redirect is an exchange of its own.
+    std::string m_host;
     HttpRequestOptions m_options;
     std::unique_ptr<CURL, EasyCleanup> m_transfer;
     CurlHeaders m_headers;

@@ -13,6 +13,9 @@ QString importFailureMessage(const std::exception_ptr& failure, const AppLocaliz
             return texts.yourVPNIsAlreadyAdded();
         }
     } catch (const HttpError& error) {
+        if (const std::optional<std::string>& host = error.untrustedHost()) {
+            return texts.httpCertificateNotTrusted(QString::fromStdString(*host));
+        }
         switch (error.kind()) {
             case HttpError::Kind::ConnectionTimeout:
                 return texts.checkYourInternetAndVpn();

@@ -342,6 +342,7 @@ QCoro::Task<std::optional<std::string>> LinkImporter::downloadList(
 QCoro::Task<std::string> LinkImporter::download(std::string url,
                                                 std::optional<VPNConnectionStatus> connection) {
     std::optional<std::string> body;
+    std::optional<HttpError> directFailure;
     try {
         QCoro::Task<std::string> direct = m_services.network->getHttp(url);
         body = co_await direct;
@@ -350,6 +351,7 @@ QCoro::Task<std::string> LinkImporter::download(std::string url,
         if (!isConnectionFailure(error) || !connection || !connection->isConnected) {
             throw;
         }
+        directFailure = error;
         m_logger.fine("download failed, retrying through the local proxy: " +
                       ImportLogText::ofUrl(url));
     }
@@ -361,7 +363,16 @@ QCoro::Task<std::string> LinkImporter::download(std::string url,
             m_services.network->getHttpUsingProxy(url, connection->port);
         std::string proxiedBody = co_await proxied;
         co_return proxiedBody;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // A refused certificate, met on either way, is what the user can act on: the server
+        // answered, so "unreachable" would send them looking for a fault of the network.
+        const auto* proxiedFailure = dynamic_cast<const HttpError*>(&error);
+        if (proxiedFailure && proxiedFailure->untrustedHost()) {
+            throw;
+        }
+        if (directFailure->untrustedHost()) {
+            throw *directFailure;
+        }
         throw HttpError(HttpError::Kind::ConnectionError,
                         "the list did not download through the local proxy either");
     }

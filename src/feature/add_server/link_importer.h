@@ -94,10 +94,10 @@ public:
     // built, in link order; links that fail are left out. Fails with NoLinksError when the input
     // holds no link, with ListWithoutLinksError when the list it names holds none, with the
     // HttpError of a list that does not download (a ConnectionError when the download through the
-    // local proxy failed too), with the error of an own subscription link that does not open, with
-    // the DatabaseError of a write, and, when every link failed, with the last link's error
-    // (alreadyStoredError when the last, or every one, was stored already); no subscription row
-    // stays behind then.
+    // local proxy failed too, the one of a refused certificate when either way met one), with the
+    // error of an own subscription link that does not open, with the DatabaseError of a write,
+    // and, when every link failed, with the last link's error (alreadyStoredError when the last,
+    // or every one, was stored already); no subscription row stays behind then.
     QCoro::Task<std::vector<Vpn>> submit(std::string text, std::shared_ptr<ImportContext> context,
                                          std::optional<VPNConnectionStatus> connection);
 

@@ -26,6 +26,7 @@
 #include "support/endless_reply_server.h"
 #include "support/event_loop.h"
 #include "support/fake_http_server.h"
+#include "support/proxy_core/https_list_server.h"
 #include "support/proxy_core/loopback.h"
 #include "support/proxy_core/socks5_server.h"
 
@@ -176,6 +177,7 @@ TEST(HttpClientTest, FailuresAreClassifiedByKind) {
         EXPECT_EQ(error.kind(), c.kind) << error.what();
         EXPECT_EQ(error.status(), c.status);
         EXPECT_THAT(error.what(), Not(HasSubstr("127.0.0.1")));
+        EXPECT_FALSE(error.untrustedHost()) << "no certificate was refused";
     }
 }
 
@@ -315,7 +317,8 @@ TEST(HttpClientTest, AnEncodedBodyIsUndoneAndCappedAsItIsGiven) {
     EXPECT_EQ(bomb.kind(), HttpError::Kind::TooLarge) << bomb.what();
 }
 
-// TLS is verified: a server whose certificate no authority of the system signed gets no request.
+// TLS is verified: a server whose certificate no authority of the system signed gets no request,
+// and the failure names the host whose certificate was refused.
 TEST(HttpClientTest, AServerWithAnUnknownCertificateIsRefused) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -353,7 +356,31 @@ TEST(HttpClientTest, AServerWithAnUnknownCertificateIsRefused) {
     const HttpError error = requestError(
         client, QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(server.serverPort())), patient);
     EXPECT_EQ(error.kind(), HttpError::Kind::ConnectionError) << error.what();
+    // The host is named for the user, apart from the message that logs carry.
+    EXPECT_EQ(error.untrustedHost(), std::optional<std::string>("127.0.0.1"));
+    EXPECT_THAT(error.what(), Not(HasSubstr("127.0.0.1")));
     EXPECT_FALSE(requested);
+}
+
+// A redirect's target has a certificate of its own: the host named is the one whose certificate
+// was refused, not the first address asked.
+TEST(HttpClientTest, ARefusedCertificateNamesTheHostItWasFor) {
+    HttpsListServer target("list");
+    FakeHttpServer front;
+    Reply redirect = Reply::text(302, {});
+    redirect.headers = {
+        {"Location", QStringLiteral("https://localhost:%1/list").arg(target.port()).toUtf8()}};
+    front.setReply(QStringLiteral("/"), redirect);
+    HttpRequestOptions patient;
+    patient.connectTimeout = 60s;
+    patient.receiveTimeout = 60s;
+
+    const HttpError error =
+        requestError(HttpClient(), QUrl(front.url(QStringLiteral("/"))), patient);
+    EXPECT_EQ(error.kind(), HttpError::Kind::ConnectionError) << error.what();
+    EXPECT_EQ(error.untrustedHost(), std::optional<std::string>("localhost"));
+    EXPECT_GE(target.handshakes(), 1);
+    EXPECT_EQ(target.requests(), 0);
 }
 
 TEST(HttpClientTest, OnlyHttpAndHttpsAreRequested) {

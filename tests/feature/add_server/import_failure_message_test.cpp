@@ -44,6 +44,9 @@ TEST(ImportFailureMessageTest, TheKindOfTheFailureChoosesTheText) {
         {"list not found",
          std::make_exception_ptr(HttpError(HttpError::Kind::BadResponse, "not found", 404)),
          &AppLocalizations::httpUrlUnreachable},
+        {"list server refused the connection",
+         std::make_exception_ptr(HttpError(HttpError::Kind::ConnectionError, "refused")),
+         &AppLocalizations::httpUrlUnreachable},
         {"no links", std::make_exception_ptr(NoLinksError()), &AppLocalizations::noValidUrlsFound},
         {"list without links", std::make_exception_ptr(ListWithoutLinksError()),
          &AppLocalizations::httpListHasNoServers},
@@ -59,4 +62,9 @@ TEST(ImportFailureMessageTest, TheKindOfTheFailureChoosesTheText) {
     for (const auto& c : cases) {
         EXPECT_EQ(importFailureMessage(c.failure, *texts), (texts.get()->*c.text)()) << c.what;
     }
+    // The server answered; only its certificate was refused, and the host whose it was is named.
+    const auto refused = std::make_exception_ptr(
+        HttpError::untrustedCertificate("GET request failed", "lists.example"));
+    EXPECT_EQ(importFailureMessage(refused, *texts),
+              texts->httpCertificateNotTrusted(QStringLiteral("lists.example")));
 }

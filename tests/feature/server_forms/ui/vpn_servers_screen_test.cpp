@@ -62,8 +62,9 @@ TEST_F(VpnServersScreenTest, WarpShowsItsButtonAloneAndAnExistingAccountPointsTo
     EXPECT_EQ(button->text(), QStringLiteral("Create your WARP account"));
 
     notifier().updateState(WarpFormState{.publicKey = "peer"});
-    EXPECT_EQ(button->text(),
-              QStringLiteral("Your Warp account exists. Please select it from your VPN list"));
+    EXPECT_EQ(
+        button->text(),
+        QStringLiteral("Your Warp account already exists. Please select it from your VPN list"));
     button->click();
     EXPECT_EQ(m_container.read(homeTabProvider)->state(), HomeTab::servers);
     EXPECT_EQ(m_warp.requestCount(), 0u);
