@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <qcoro/qcorotask.h>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
@@ -72,16 +73,20 @@ inline std::string vmessServer(int port) {
            vmessUserId + R"(","alterId":0}]}}],"outbounds":[{"protocol":"freedom"}]})";
 }
 
-// Answers every request with an empty page.
+// Answers every request with an empty page, or with `body` when there is one.
 class WebServer final {
 public:
-    WebServer() {
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+    explicit WebServer(QByteArray body = {}) {
+        QByteArray reply = body.isEmpty()
+                               ? QByteArray("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n")
+                               : "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
+                                     QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this, reply] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, reply] {
                     socket->readAll();
-                    socket->write("HTTP/1.1 204 No Content\r\nConnection: close\r\n\r\n");
+                    socket->write(reply);
                     socket->disconnectFromHost();
                 });
             }

@@ -13,6 +13,11 @@ inline double minimum(const std::vector<double>& values) {
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
+// The "max" statistic of repeated runs.
+inline double maximum(const std::vector<double>& values) {
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
 // The processor time of the whole process so far, every thread's, in milliseconds. Beside the
 // wall-clock time of a run pinned to one core that other programs share, it shows what the run
 // itself took of that core.

@@ -288,6 +288,28 @@ protected:
         });
     }
 
+    // The window's message bar over the host's reports: what the announcer says while this lives
+    // is recorded in `messenger`.
+    struct WindowMessages {
+        RecordingMessenger messenger;
+        std::shared_ptr<GlobalKey<Messenger>> key = std::make_shared<GlobalKey<Messenger>>();
+        std::unique_ptr<ServerSwitchAnnouncer> announcer;
+        WindowMessages() = default;
+        Q_DISABLE_COPY_MOVE(WindowMessages)
+        ~WindowMessages() { key->detach(messenger); }
+    };
+    std::unique_ptr<WindowMessages> windowMessages() {
+        auto window = std::make_unique<WindowMessages>();
+        window->key->attach(window->messenger);
+        window->announcer = announcerFor(window->key);
+        return window;
+    }
+
+    // The id of the server the window names, "" when none.
+    static std::string currentId(const CurrentVpnNotifier& current) {
+        return current.state().vpn ? current.state().vpn->id.value_or("") : std::string();
+    }
+
     std::string coreLog() const {
         QFile log(m_hostFolder.filePath(QStringLiteral("core.log")));
         return log.open(QIODevice::ReadOnly) ? log.readAll().toStdString() : std::string();
@@ -460,10 +482,8 @@ protected:
 // fetches: the connection reads Connected while they pass and for 15 s after the last, with the
 // desktop pointed at it, no switch to the live server beside it and nothing said against it.
 TEST_F(ConnectionCarriedTrafficTest, AServerThatBlocksTheCheckSiteStaysConnectedWhileItCarries) {
-    RecordingMessenger messenger;
-    auto messengerKey = std::make_shared<GlobalKey<Messenger>>();
-    messengerKey->attach(messenger);
-    const auto announcer = announcerFor(messengerKey);
+    const auto told = windowMessages();
+    RecordingMessenger& messenger = told->messenger;
     m_autoSwitch = true;
     FakeHttpServer checkSite;
     checkSite.setDefaultReply(FakeHttpServer::Reply::text(204, {}));
@@ -509,21 +529,16 @@ TEST_F(ConnectionCarriedTrafficTest, AServerThatBlocksTheCheckSiteStaysConnected
     const FetchResult last = fetched();
     EXPECT_TRUE(last.ok) << last.error;
     runTask(m_notifier->stop(), 20s);
-    messengerKey->detach(messenger);
 }
 
 // A server whose upstream link starts to lose every packet after it carried the user's fetches
 // (the server itself still takes connections and greets): while the user keeps fetching, the
 // connection moves to the live server beside it, and the window names both, the one left and why.
 TEST_F(ConnectionCarriedTrafficTest, AServerThatStopsCarryingIsLeftForALiveOneAndBothAreNamed) {
-    RecordingMessenger messenger;
-    auto messengerKey = std::make_shared<GlobalKey<Messenger>>();
-    messengerKey->attach(messenger);
-    const auto announcer = announcerFor(messengerKey);
+    const auto told = windowMessages();
+    RecordingMessenger& messenger = told->messenger;
     const auto followed = currentServer();
-    const auto current = [&] {
-        return followed->state().vpn ? followed->state().vpn->id.value_or("") : std::string();
-    };
+    const auto current = [&] { return currentId(*followed); };
     m_autoSwitch = true;
     const Socks5Server upstream;
     UpstreamLink link(upstream.port());
@@ -585,7 +600,6 @@ TEST_F(ConnectionCarriedTrafficTest, AServerThatStopsCarryingIsLeftForALiveOneAn
     const FetchResult after = fetchThroughProxy(address, QNetworkProxy::HttpProxy, m_httpPort);
     EXPECT_TRUE(after.ok) << after.error;
     runTask(m_notifier->stop(), 20s);
-    messengerKey->detach(messenger);
 }
 
 // A press of the start button while the connection is lost ends it: the core stops, and the
@@ -712,10 +726,8 @@ TEST_F(ConnectionThroughCoreTest, ASwitchReachesTheOneLiveServerOfTwentyTwoAndSa
     }
     const auto currentNotifier = currentServer();
     CurrentVpnNotifier& current = *currentNotifier;
-    RecordingMessenger messenger;
-    auto messengerKey = std::make_shared<GlobalKey<Messenger>>();
-    messengerKey->attach(messenger);
-    const auto announcer = announcerFor(messengerKey);
+    const auto told = windowMessages();
+    RecordingMessenger& messenger = told->messenger;
     ASSERT_TRUE(connect()) << m_notifier->state().toString();
 
     m_server.reset();
@@ -732,7 +744,6 @@ TEST_F(ConnectionThroughCoreTest, ASwitchReachesTheOneLiveServerOfTwentyTwoAndSa
     EXPECT_EQ(messenger.shown,
               std::vector<QString>{
                   QStringLiteral("Server First did not answer. Now connected through Server 20.")});
-    messengerKey->detach(messenger);
 }
 
 TEST_F(ConnectionThroughCoreTest, WithoutAutomaticSwitchingALostConnectionStaysAndSaysSo) {
@@ -822,14 +833,10 @@ TEST_F(ConnectionThroughCoreTest, LinksConnectAndCarryAPageAsTheyDescribeTheirSe
 // left. A TLS server whose certificate the connection does not trust, with switching off, is named
 // with the way out.
 TEST_F(ConnectionThroughCoreTest, ARefusingServerIsLeftAndTheWindowSaysWhy) {
-    RecordingMessenger messenger;
-    auto messengerKey = std::make_shared<GlobalKey<Messenger>>();
-    messengerKey->attach(messenger);
-    const auto announcer = announcerFor(messengerKey);
+    const auto told = windowMessages();
+    RecordingMessenger& messenger = told->messenger;
     const auto followed = currentServer();
-    const auto current = [&] {
-        return followed->state().vpn ? followed->state().vpn->id.value_or("") : std::string();
-    };
+    const auto current = [&] { return currentId(*followed); };
 
     m_autoSwitch = true;
     const std::uint16_t livePort = freeLoopbackPort();
@@ -885,7 +892,6 @@ TEST_F(ConnectionThroughCoreTest, ARefusingServerIsLeftAndTheWindowSaysWhy) {
                   "The certificate of server vless-strict is not trusted. To connect anyway, turn "
                   "on \"Allow Insecure\" in Settings or when editing the server, or have the "
                   "server's certificate fixed.")});
-    messengerKey->detach(messenger);
 }
 
 }  // namespace

@@ -56,6 +56,16 @@ public:
     std::vector<std::string> asked;
 };
 
+QNetworkProxy socks(int port, const QString& user = {}, const QString& password = {}) {
+    return QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), quint16(port),
+                         user, password);
+}
+
+QNetworkProxy http(int port, const QString& user = {}, const QString& password = {}) {
+    return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(port), user,
+                         password);
+}
+
 class CoreHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -142,6 +152,18 @@ protected:
         ASSERT_TRUE(waitUntilConnected());
     }
 
+    // A start on `arguments` whose first fetch of `page` goes through the local proxy as soon as
+    // it takes connections, before the start's checks are over; it then reads connected.
+    void startCarryingAtOnce(const VpnChannel::Arguments& arguments, const QUrl& page) {
+        ASSERT_EQ(call("startVpn", arguments), QVariant(QStringLiteral("starting")));
+        ASSERT_TRUE(
+            pollUntil([&] { return runTask(InboundProbe::accepts("127.0.0.1", m_socks, 200ms)); },
+                      60s, 10ms));
+        ASSERT_EQ(fetch(page, socks(m_socks)), pageBody);
+        ASSERT_TRUE(pollUntil([&] { return connected() == "connected"; }, 60s, 100ms))
+            << coreLog().toStdString();
+    }
+
     VpnChannel::Arguments measureArguments(const Json& configuration, const std::string& id,
                                            const std::string& url,
                                            const std::string& timeout = "5") {
@@ -204,16 +226,6 @@ protected:
     std::vector<ResponseCommand> m_responses;
     std::vector<Variable> m_variables;
 };
-
-QNetworkProxy socks(int port, const QString& user = {}, const QString& password = {}) {
-    return QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), quint16(port),
-                         user, password);
-}
-
-QNetworkProxy http(int port, const QString& user = {}, const QString& password = {}) {
-    return QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), quint16(port), user,
-                         password);
-}
 
 TEST_F(CoreHostTest, ConnectsThroughALocalServerAndReportsItsTraffic) {
     connectThroughVmess();
@@ -618,12 +630,7 @@ TEST_F(CoreHostCarriedTrafficTest, AServerThatBlocksTheCheckSiteStaysConnectedOn
     arguments["autoSwitch"] = "1";
     const QUrl page(m_web.url(pagePath));
 
-    ASSERT_EQ(call("startVpn", arguments), QVariant(QStringLiteral("starting")));
-    ASSERT_TRUE(pollUntil(
-        [&] { return runTask(InboundProbe::accepts("127.0.0.1", m_socks, 200ms)); }, 60s, 10ms));
-    ASSERT_EQ(fetch(page, socks(m_socks)), pageBody);
-    ASSERT_TRUE(pollUntil([&] { return connected() == "connected"; }, 60s, 100ms))
-        << coreLog().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startCarryingAtOnce(arguments, page));
     for (int number = 0; number < 10; ++number) {
         ASSERT_EQ(fetch(page, socks(m_socks)), pageBody) << "fetch " << number;
         ASSERT_EQ(connected(), "connected") << "after fetch " << number;
@@ -689,12 +696,11 @@ TEST_F(CoreHostTest, AServerThatEndsIsLostWithinTheBoundWhateverTheTrafficJustBe
 }
 
 // A server that carried the user's traffic and then stops carrying while the user keeps fetching
-// is lost within the bound of the user's check timing, counted from the first fetch that got
-// nothing back: its upstream link loses every packet or resets every connection (the server
-// itself still takes connections and greets), it no longer takes the user's id (restarted with
-// another), or it ends. Its handshake passing does not keep it connected; what is said names what
-// can be told from here, the check site answering directly.
-TEST_F(CoreHostTest, AServerThatStopsCarryingIsLostWithinTheBoundWhileTheUserFetches) {
+// is lost, and the user's fetches fail meanwhile: its upstream link loses every packet or resets
+// every connection (the server itself still takes connections and greets), it no longer takes the
+// user's id (restarted with another), or it ends. Its handshake passing does not keep it connected;
+// what is said names what can be told from here, the check site answering directly.
+TEST_F(CoreHostTest, AServerThatStopsCarryingIsLostWhileTheUserFetches) {
     const Socks5Server upstream;
     UpstreamLink link(upstream.port());
     ProxyFixtures::VmessServer server(m_ports);
@@ -702,8 +708,6 @@ TEST_F(CoreHostTest, AServerThatStopsCarryingIsLostWithinTheBoundWhileTheUserFet
     chooseInboundPorts();
     const QUrl page(m_web.url(pagePath));
     const auto bound = m_trafficTiming.detectionBound();
-    // The step of the poll below, and the call it makes.
-    const auto pollAllowance = 1s;
     enum class Failure { drops, refuses, takesAnotherId, ends };
     const struct {
         const char* name;
@@ -746,16 +750,10 @@ TEST_F(CoreHostTest, AServerThatStopsCarryingIsLostWithinTheBoundWhileTheUserFet
                 break;
         }
         const UserFetches user(socks(m_socks), page, 1s);
+        // How soon, counted from the first fetch that fails, bench_core_host measures.
         ASSERT_TRUE(pollUntil([&] { return connected() == "lost"; }, 4 * bound, 100ms))
             << coreLog().toStdString();
-        const auto lostAt = std::chrono::steady_clock::now();
-        ASSERT_TRUE(runUntil([&] { return user.endedBefore(lostAt); }, 20s));
-        ASSERT_TRUE(user.firstFailureSent().has_value());
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-            lostAt - *user.firstFailureSent());
-        std::cout << "lost " << took.count() << " ms after the first fetch that failed, " << c.name
-                  << '\n';
-        EXPECT_LE(took, bound + pollAllowance);
+        ASSERT_TRUE(runUntil([&] { return user.firstFailureSent().has_value(); }, 20s));
         EXPECT_EQ(problemsReported(), (std::vector<ServerProblemReport>{{"server-1", c.problem}}));
         EXPECT_NE(connected(), "connected");
         EXPECT_EQ(call("stopVpn"), QVariant(QStringLiteral("stopped")));
@@ -776,40 +774,29 @@ TEST_F(CoreHostTest, AServerThatBlocksTheCheckSiteStaysConnectedThroughAMinuteOf
     arguments["checkSites"] =
         Json::array({checkSite.url(QStringLiteral("/generate_204")).toStdString()}).dump();
     const QUrl page(m_web.url(pagePath));
-    ASSERT_EQ(call("startVpn", arguments), QVariant(QStringLiteral("starting")));
-    ASSERT_TRUE(pollUntil(
-        [&] { return runTask(InboundProbe::accepts("127.0.0.1", m_socks, 200ms)); }, 60s, 10ms));
-    ASSERT_EQ(fetch(page, socks(m_socks)), pageBody);
-    ASSERT_TRUE(pollUntil([&] { return connected() == "connected"; }, 60s, 100ms))
-        << coreLog().toStdString();
+    ASSERT_NO_FATAL_FAILURE(startCarryingAtOnce(arguments, page));
 
-    // Pauses shorter and longer than a check's period, so that checks fall between the fetches.
-    const std::chrono::milliseconds pauses[] = {300ms, 1s, 2500ms, 6s, 8s};
-    const auto stayConnectedFor = [&](std::chrono::seconds span, bool fetching) {
-        QElapsedTimer clock;
-        clock.start();
-        int fetches = 0;
-        for (std::size_t turn = 0; clock.elapsed() < std::chrono::milliseconds(span).count();
-             ++turn) {
-            if (fetching) {
-                ++fetches;
-                EXPECT_EQ(fetch(page, socks(m_socks)), pageBody) << "fetch " << fetches;
-            }
-            const auto pause = fetching ? pauses[turn % std::size(pauses)] : 500ms;
-            for (auto waited = 0ms; waited < pause; waited += 250ms) {
-                const std::string answer = connected();
-                if (answer != "connected") {
-                    ADD_FAILURE() << "the connection read \"" << answer << "\" after "
-                                  << clock.elapsed() << " ms "
-                                  << (fetching ? "of fetches" : "idle");
-                    return;
-                }
-                runFor(250ms);
-            }
-        }
+    const auto readsConnected = [&](const std::string& when) {
+        const std::string answer = connected();
+        EXPECT_EQ(answer, "connected") << when;
+        return answer == "connected";
     };
-    stayConnectedFor(60s, true);
-    stayConnectedFor(60s, false);
+    // A minute of the user's fetches, with pauses shorter and longer than a check's period so that
+    // checks fall between them, then a minute idle; counted in turns of at least 250 ms, so a busy
+    // machine only makes the span longer.
+    const std::chrono::milliseconds pauses[] = {250ms, 1250ms, 2500ms, 6s, 10s};
+    const auto turn = 250ms;
+    for (std::size_t number = 0; number < 3 * std::size(pauses); ++number) {
+        EXPECT_EQ(fetch(page, socks(m_socks)), pageBody) << "fetch " << number;
+        for (auto waited = 0ms; waited < pauses[number % std::size(pauses)]; waited += turn) {
+            ASSERT_TRUE(readsConnected("after fetch " + std::to_string(number)));
+            runFor(turn);
+        }
+    }
+    for (int idle = 0; idle < 60s / turn; ++idle) {
+        ASSERT_TRUE(readsConnected("idle, turn " + std::to_string(idle)));
+        runFor(turn);
+    }
     EXPECT_TRUE(problemsReported().empty());
     EXPECT_TRUE(switchesReported().empty());
     EXPECT_EQ(fetch(page, socks(m_socks)), pageBody);
