@@ -27,8 +27,7 @@ std::optional<Clock::TimePoint> geoipDownloadedAt(const GeoipAssetsState& state)
     if (!state.lastDownloadTime) {
         return std::nullopt;
     }
-    return Clock::TimePoint(std::chrono::duration_cast<Clock::TimePoint::duration>(
-        std::chrono::microseconds(state.lastDownloadTime->microsecondsSinceEpoch())));
+    return Clock::TimePoint(state.lastDownloadTime->instant());
 }
 
 }  // namespace
